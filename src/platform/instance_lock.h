@@ -1,0 +1,34 @@
+// Named locks between running copies of the program: lock files taken with flock in the runtime
+// folder. They stand in for named mutexes and named file mappings; a lock held by a process is
+// released by the system when that process ends, however it ends.
+#pragma once
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// $MORAVEL_RUNTIME_DIR, else $XDG_RUNTIME_DIR/moravel, else the working folder.
+std::string RuntimeFolder();
+
+class NamedLock {
+public:
+    // Take the lock "<runtime>/<name>.lock" without waiting; null when another process holds it
+    // (or the file cannot be made).
+    static std::unique_ptr<NamedLock> TryTake(const std::string& name);
+    // True when some process holds the lock now.
+    static bool IsHeld(const std::string& name);
+    ~NamedLock();
+    NamedLock(const NamedLock&) = delete;
+    NamedLock& operator=(const NamedLock&) = delete;
+
+private:
+    explicit NamedLock(int fd) : fd_(fd) {}
+    int fd_;
+};
+
+// The instance number: the first k for which "instance-k" can be taken. The lock is kept until
+// the process ends (or ReleaseInstanceSlot for tests). Returns -1 when no slot could be made.
+int TakeInstanceSlot();
+void ReleaseInstanceSlot();
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+#include "forge/forge.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/registry.h"
+
+namespace fs = std::filesystem;
+
+namespace forge {
+
+std::string Join(const std::string& dir, const std::string& name) { return (fs::path(dir) / name).string(); }
+
+bool WriteFile(const std::string& path, const void* data, size_t size, std::string* error) {
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        if (error) *error = "cannot write " + path;
+        return false;
+    }
+    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok && error) *error = "short write to " + path;
+    return ok;
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
+    return WriteFile(path, bytes.data(), bytes.size(), error);
+}
+
+bool WriteText(const std::string& path, const std::string& text, std::string* error) {
+    return WriteFile(path, text.data(), text.size(), error);
+}
+
+std::string DefaultConfigText() {
+    return "ShowIntroAnim=off\n"
+           "ClientFirstLaunch=no\n"
+           "EnableMessenger=off\n"
+           "TranslationServer=off\n"
+           "Sound=off\n"
+           "Music=off\n"
+           "MouseThread=off\n"
+           "FullScreen=off\n";
+}
+
+std::string RegistryText(const std::string& exePath, const std::string& cdPath) {
+    std::string t = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tremholt\\Moravel\\1.0]\n";
+    t += platform::registry::FormatString("ExePath", exePath);
+    if (!cdPath.empty()) t += platform::registry::FormatString("InstCDPath", cdPath);
+    return t;
+}
+
+bool WriteInstall(const std::string& dir, const Options& options, std::string* error) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+        if (error) *error = "cannot create " + dir;
+        return false;
+    }
+    std::string abs = fs::absolute(dir).lexically_normal().string();
+    if (!abs.empty() && abs.back() == '/') abs.pop_back();
+    std::string cd = options.cdLayout ? abs + "/cd/" : "";
+
+    std::string cfg = DefaultConfigText();
+    for (const std::string& line : options.extraConfig) cfg += line + "\n";
+    if (!WriteText(Join(abs, "mv.cfg"), cfg, error)) return false;
+    if (!WriteText(Join(abs, "login.cfg"), "LoginServer=127.0.0.1,7775\n", error)) return false;
+    if (!WriteText(Join(abs, "registry.txt"), RegistryText(abs + "/moravel", cd), error)) return false;
+
+    // Data writers of each format are called from here as they arrive.
+    return true;
+}
+
+}  // namespace forge

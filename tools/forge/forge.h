@@ -1,0 +1,34 @@
+// The data forge: writes a small synthetic install folder in the real file formats, for the
+// demo run and for test fixtures. Each data format has its writer beside it in this folder; the
+// install writer calls them all.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace forge {
+
+struct Options {
+    // Put some data files only in a separate CD folder ("<out>/cd/client/"), registered as
+    // "InstCDPath" = "<out>/cd/".
+    bool cdLayout = false;
+    // Extra "key=value" lines appended to mv.cfg (tests override settings this way).
+    std::vector<std::string> extraConfig;
+};
+
+// Write the whole install into dir (created if missing). The registry stand-in goes to
+// "<dir>/registry.txt"; point MORAVEL_REGISTRY at it.
+bool WriteInstall(const std::string& dir, const Options& options, std::string* error);
+
+// Small file helpers shared by the writers.
+bool WriteFile(const std::string& path, const void* data, size_t size, std::string* error);
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error);
+bool WriteText(const std::string& path, const std::string& text, std::string* error);
+std::string Join(const std::string& dir, const std::string& name);
+
+// The settings the demo install starts with: intro, messenger, translation server, sound,
+// music and the cursor thread off.
+std::string DefaultConfigText();
+std::string RegistryText(const std::string& exePath, const std::string& cdPath);
+
+}  // namespace forge
