@@ -1,0 +1,48 @@
+#include "audio/sound_manager.h"
+
+#include <algorithm>
+
+#include "core/config.h"
+#include "core/mv_report.h"
+
+namespace SoundManager {
+namespace {
+bool g_on = true;
+bool g_started = false;
+int g_volume = 255;
+int g_channel_sound[kChannels];
+int g_next = 0;
+}  // namespace
+
+void CSoundManager() {
+    MVReport::outputText("SoundManager::CSoundManager(): begin.\n");
+    g_on = g_settings.Sound;
+    g_volume = std::clamp(g_settings.SoundVol, 0, 255);
+    std::fill(std::begin(g_channel_sound), std::end(g_channel_sound), -1);
+}
+
+void Shutdown() {
+    MVReport::outputText("SoundManager::Shutdown: begin.\n");
+    std::fill(std::begin(g_channel_sound), std::end(g_channel_sound), -1);
+    g_started = false;
+}
+
+void Init() { g_started = true; }
+void Update() {}
+
+int Play(int sound, int, int, int, int, int alwaysNew) {
+    if (!g_on || !g_started || sound < 0 || sound >= kSoundCount) return -1;
+    if (!alwaysNew) {
+        for (int c = 0; c < kChannels; ++c)
+            if (g_channel_sound[c] == sound) return c;
+    }
+    int c = g_next;
+    g_next = (g_next + 1) % kChannels;
+    g_channel_sound[c] = sound;
+    return c;
+}
+
+void SetSoundOn(bool on) { g_on = on; }
+void SetVolume(int volume) { g_volume = std::clamp(volume, 0, 255); }
+bool isSoundOn() { return g_on; }
+}  // namespace SoundManager

@@ -1,0 +1,72 @@
+// The application object's state: the frame step, the game tick, the game clock, the keep-alive
+// and the shutdown sequence, with the rules that pace them. CApp::startup, CApp::shutdown and the
+// tick itself call into every subsystem, so they live with the program's entry (src/app); the
+// rules here are pure so they can be stepped with an injected clock.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace CApp {
+
+constexpr uint32_t kFrameIntervalMs = 50;
+constexpr uint32_t kTickFloorMs = 76;
+constexpr int64_t kKeepAliveSeconds = 60;
+
+struct GameClock {
+    uint32_t hour = 0, minute = 0, second = 0;  // second runs 0..19
+};
+
+struct State {
+    uint32_t frameInterval = kFrameIntervalMs;
+    uint32_t lastStepTime = 0;
+    uint32_t lastFullRun = 0;
+    uint32_t lastSecondStep = 0;
+    uint32_t now = 0;               // tick count sampled at the start of the tick
+    int64_t nowCalendar = 0;        // calendar seconds sampled at the start of the tick
+    uint64_t lastKeepAlive = 0;     // monotonic seconds (a calendar step backwards must not stop pings)
+    GameClock clock;
+    uint32_t inWorld = 0;
+    uint8_t desktopRestoreFinished = 1;
+    uint32_t cursorTimerId = 0;
+    uint32_t audioBusy = 0;
+    uint32_t cursorReentry = 0;
+    bool started = false;
+};
+
+State& state();
+
+// What one frame step asks of the tick: a tick without drawing first, then one with drawing.
+struct FrameStep {
+    bool tickWithoutDrawing = false;
+    bool tickWithDrawing = false;
+};
+// Decide the frame step at `now` (unsigned differences: the tick counter's wrap is harmless) and
+// move the last step time as the rule says.
+FrameStep DecideFrameStep(uint32_t now, uint32_t& lastStepTime, uint32_t interval, bool frameSkipping);
+
+// The 76 ms floor of the game tick: true (and the last full run becomes now) when the tick runs.
+bool BeginTick(State& s, uint32_t now);
+// The once-a-second step of the game clock; true when a second passed in this tick.
+bool StepGameClock(State& s, uint32_t now);
+void AdvanceGameClockOneSecond(GameClock& c);
+// Keep-alive: true when a ping is due now. While not connected the last time follows now, so the
+// first ping comes 61 seconds after the connection starts.
+bool KeepAliveDue(State& s, uint64_t nowMonotonicSeconds, bool connected);
+
+// The install folder from the registry stand-in (with its trailing separator), "" when missing.
+const char* installFolder();
+void setInstallFolder(const std::string& folder);
+
+}  // namespace CApp
+
+// Set by the first exit-list handler; data-cache and music requests are refused after it.
+extern uint8_t shutdownSequenceStarted;
+void SetShutdownSequenceStarted();
+inline bool IsShutdownSequenceStarted() { return shutdownSequenceStarted != 0; }
+
+// The audio busy flag: music and sound hold it while opening files, and the cursor timer skips
+// its tick while it is held. Never wait for it while holding the display lock.
+void LockAudioBusy();
+void UnlockAudioBusy();
+// The cursor timer's side: take the flag only if free.
+bool TryLockAudioBusy();

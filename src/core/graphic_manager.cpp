@@ -1,0 +1,9 @@
+#include "core/graphic_manager.h"
+
+#include "core/mv_report.h"
+
+namespace GraphicManager {
+void startup() { MVReport::outputText("GraphicManager::startup: begin.\n"); }
+void deletePalette() { MVReport::outputText("GraphicManager::deletePalette: begin.\n"); }
+void createGameGumps() { MVReport::outputText("GraphicManager::createGameGumps: begin.\n"); }
+}  // namespace GraphicManager

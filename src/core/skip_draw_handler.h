@@ -1,0 +1,6 @@
+// Run-length art skipping for the blitters.
+#pragma once
+
+namespace SkipDrawHandler {
+void startup();
+}  // namespace SkipDrawHandler

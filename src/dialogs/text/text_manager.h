@@ -1,0 +1,39 @@
+// Text of the world: the journal of everything said and shown, the lines of the system-message
+// stack, and the sending of typed speech. The bark windows that show these lines over heads and
+// on the screen come with the gump framework; until then a screen line is a journal entry plus
+// a record on the system-message stack.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <string>
+
+struct JournalEntry {
+    std::string text;
+};
+
+struct ScreenLine {
+    uint16_t hue = 0;
+    int font = 0;
+    std::string text;
+};
+
+namespace TextManager {
+constexpr size_t kMaxScreenLines = 64;
+void startup();
+void shutdown();
+// Writes a line to the journal unless the journal-suppression flag is set.
+void recordText(const char* text);
+void setSuppressJournal(bool on);
+const std::deque<JournalEntry>& journal();
+const std::deque<ScreenLine>& screenLines();
+// The journal log file while journal saving is on; the program's entry closes it after the loop.
+void closeJournalLog();
+}  // namespace TextManager
+
+// A line on the system-message stack and in the journal; none for a font that does not exist.
+const ScreenLine* ShowScreenMessage(uint16_t hue, int font, const char* text);
+
+// Sends a typed line (length with terminator; type 0 say, 2 emote, 8 whisper, 9 yell), or queues
+// it while the speech budget is spent.
+void SendSpeech(const char* text, int lengthWithTerminator, int speechType);

@@ -1,0 +1,8 @@
+#include "input/macros.h"
+
+#include "core/mv_report.h"
+
+int g_macroActionDelay = 0;
+
+void LoadMacros() { MVReport::outputText("LoadMacros: begin.\n"); }
+void UpdateMacroPlayback() {}

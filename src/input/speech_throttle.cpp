@@ -1,0 +1,61 @@
+#include "input/speech_throttle.h"
+
+#include <deque>
+
+#include "core/config.h"
+#include "dialogs/text/text_manager.h"
+#include "platform/clock.h"
+
+namespace {
+struct SpeechQueueItem {
+    bool unicode = false;
+    std::string text;  // 8-bit line; the UTF-16 lines join this queue with unicode speech
+    int value = 0;
+    int speechType = 0;
+};
+std::deque<SpeechQueueItem> g_queue;
+int64_t g_budget = 0;
+uint32_t g_budget_time = 0;
+}  // namespace
+
+int64_t EffectiveSpamLimit() { return g_settings.SpamLimit < 1 ? 1 : g_settings.SpamLimit; }
+
+void DrainSpeechBudget(uint32_t now) {
+    // Signed 64-bit arithmetic: the elapsed time is an unsigned tick difference.
+    int64_t elapsed = static_cast<int64_t>(static_cast<uint32_t>(now - g_budget_time));
+    g_budget -= elapsed * EffectiveSpamLimit() / 1000;
+    if (g_budget < 0) g_budget = 0;
+    g_budget_time = now;
+}
+
+bool SpeechBudgetAvailable() { return g_budget < EffectiveSpamLimit(); }
+void AddSpeechCost(int64_t characters) { g_budget += characters; }
+
+void QueueSpeech(const std::string& text, int value, int speechType) {
+    g_queue.push_back({false, text, value, speechType});
+}
+
+void DrainSpeechQueue() {
+    while (!g_queue.empty() && SpeechBudgetAvailable()) {
+        SpeechQueueItem item = std::move(g_queue.front());
+        g_queue.pop_front();
+        SendSpeech(item.text.c_str(), item.value, item.speechType);
+    }
+}
+
+void ReportSpeechQueued() {
+    int64_t queued = 0;
+    for (const SpeechQueueItem& i : g_queue) queued += static_cast<int64_t>(i.text.size());
+    int64_t limit = EffectiveSpamLimit();
+    int64_t seconds = (g_budget + queued - limit) / limit;
+    std::string line = "[Spam detected, speech queued for " + std::to_string(seconds) + " seconds]";
+    ShowScreenMessage(0, 3, line.c_str());
+}
+
+int64_t SpeechBudget() { return g_budget; }
+size_t SpeechQueueLength() { return g_queue.size(); }
+void ResetSpeechThrottle() {
+    g_queue.clear();
+    g_budget = 0;
+    g_budget_time = platform::GetClock().TickCount();
+}

@@ -1,0 +1,4 @@
+// The intro movie at start.
+#pragma once
+
+void PlayIntroMovie();

@@ -1,0 +1,5 @@
+#include "net/translation_link.h"
+
+namespace LanguageTranslationServer::Packet {
+void update() {}
+}  // namespace LanguageTranslationServer::Packet

@@ -1,0 +1,6 @@
+// The link to the local translation server.
+#pragma once
+
+namespace LanguageTranslationServer::Packet {
+void update();
+}

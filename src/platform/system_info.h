@@ -1,0 +1,28 @@
+// What the hardware profile reports about this machine. Sizes are clamped to what the profile's
+// 16-bit fields can hold. Tests install a fake.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+struct SystemInfo {
+    uint8_t processorType = 4;     // 1 386, 2 486, 3 Pentium-class, 4 anything else
+    uint32_t processorMHz = 0;     // 0 when unknown
+    uint8_t processors = 1;
+    uint16_t ramMB = 0;            // clamped to 65535
+    uint16_t largestPartitionMB = 0;
+    bool timeZoneKnown = false;
+    int32_t timeZoneBiasMinutes = 0;  // UTC = local + bias
+};
+
+class SystemInfoSource {
+public:
+    virtual ~SystemInfoSource() = default;
+    virtual SystemInfo Read() = 0;
+};
+
+SystemInfo ReadSystemInfo();
+void SetSystemInfoSource(SystemInfoSource* source);  // null restores the real one
+
+}  // namespace platform

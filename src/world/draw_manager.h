@@ -1,0 +1,7 @@
+// The draw manager: the 64 x 64 cell draw lists of the scene around the view centre.
+#pragma once
+
+namespace DrawManager {
+void clearMap();
+void startup();
+}  // namespace DrawManager

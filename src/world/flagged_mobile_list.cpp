@@ -1,0 +1,7 @@
+#include "world/flagged_mobile_list.h"
+
+#include "core/mv_report.h"
+
+namespace FlaggedMobileList {
+void startup() { MVReport::outputText("FlaggedMobileList::startup: begin.\n"); }
+}  // namespace FlaggedMobileList

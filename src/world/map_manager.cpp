@@ -1,0 +1,7 @@
+#include "world/map_manager.h"
+
+#include "core/mv_report.h"
+
+namespace MapManager {
+void startup() { MVReport::outputText("MapManager::startup: begin.\n"); }
+}  // namespace MapManager

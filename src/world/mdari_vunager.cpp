@@ -1,0 +1,7 @@
+#include "world/mdari_vunager.h"
+
+#include "core/mv_report.h"
+
+namespace MdariVunager {
+void startup() { MVReport::outputText("MdariVunager::startup: begin.\n"); }
+}  // namespace MdariVunager

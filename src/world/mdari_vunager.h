@@ -1,0 +1,6 @@
+// Multis and their components.
+#pragma once
+
+namespace MdariVunager {
+void startup();
+}  // namespace MdariVunager

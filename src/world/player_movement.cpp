@@ -1,0 +1,3 @@
+#include "world/player_movement.h"
+
+void UpdatePlayerStep() {}

@@ -1,0 +1,7 @@
+#include "world/region_manager.h"
+
+#include "core/mv_report.h"
+
+namespace RegionManager {
+void startup() { MVReport::outputText("RegionManager::startup: begin.\n"); }
+}  // namespace RegionManager

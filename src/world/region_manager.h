@@ -1,0 +1,6 @@
+// The regions of the map.
+#pragma once
+
+namespace RegionManager {
+void startup();
+}  // namespace RegionManager
