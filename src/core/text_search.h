@@ -1,0 +1,18 @@
+// The two case-insensitive searches (Boyer-Moore with the bad-character and the strong
+// good-suffix rules over folded values, so the first occurrence is never skipped). The tables
+// live in per-thread storage reused from call to call: a search costs the pattern's length to
+// prepare, not the 65536 entries of the UTF-16 alphabet.
+#pragma once
+#include <cstddef>
+
+// 8-bit, bytes lowered as in the C locale: offset of the first occurrence of pattern in text,
+// or -1. An empty pattern is found at 0.
+int FindNoCase(const char* pattern, const char* text);
+
+// The same for UTF-16 texts, comparing UnicodeFoldCase of each unit.
+int UnicodeBuildSearchTables(const char16_t* pattern, const char16_t* text);
+
+// The UTF-16 search over counted texts (no terminators needed): for callers that search one
+// text many times and know its length. Offset or -1.
+long long UnicodeFindNoCase(const char16_t* pattern, size_t patternLength, const char16_t* text,
+                            size_t textLength);
