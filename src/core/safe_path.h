@@ -1,0 +1,25 @@
+// File names made from outside text. An account, server or character name becomes part of a path
+// ("Desktop\account\server\character\file"); a name like "..\..\x" must not choose where the
+// client writes. Every path component that comes from a server or a user goes through
+// MakeSafePathComponent, and every per-character path through MakeCharacterPath.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+constexpr size_t kMaxPathComponentBytes = 64;
+// The folder under which every per-character file lies.
+constexpr const char* kDesktopFolder = "Desktop";
+
+// One safe file name: "/", "\", ":" and control bytes become "_", leading dots and trailing
+// blanks are stripped, the result is cut to kMaxPathComponentBytes. False (out empty) when
+// nothing is left, so "", "." and ".." are refused.
+bool MakeSafePathComponent(std::string_view in, std::string& out);
+
+// "Desktop\account\server\character\file" with each part made safe, checked to stay under
+// "Desktop". False (out empty) when a part is refused.
+bool MakeCharacterPath(std::string_view account, std::string_view server, std::string_view character,
+                       std::string_view file, std::string& out);
+
+// A system name ("\" separators) as a local path ("/").
+std::string ToNativePath(std::string_view systemName);
