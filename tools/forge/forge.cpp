@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "forge/language_files.h"
 #include "platform/registry.h"
 
 namespace fs = std::filesystem;
@@ -69,6 +70,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteText(Join(abs, "registry.txt"), RegistryText(abs + "/moravel", cd), error)) return false;
 
     // Data writers of each format are called from here as they arrive.
+    if (!WriteLanguageFiles(abs, error)) return false;
     return true;
 }
 
