@@ -6,4 +6,8 @@ namespace GraphicManager {
 void startup();
 void deletePalette();
 void createGameGumps();
+// The draw step of a tick: the dirty parts of the scene, all gumps, then the frame is presented.
+void drawOverlay();
+// The animation data of art (animdata.mul).
+void LoadAnimData();
 }  // namespace GraphicManager

@@ -1,0 +1,59 @@
+// The game tick: every per-frame activity of the client in its fixed order.
+#include "app/app_startup.h"
+#include "audio/music_manager.h"
+#include "audio/sound_manager.h"
+#include "core/app.h"
+#include "core/graphic_manager.h"
+#include "gumps/gump_manager.h"
+#include "input/macros.h"
+#include "input/mouse_manager.h"
+#include "input/speech_throttle.h"
+#include "net/client_sock.h"
+#include "net/packet_manager.h"
+#include "platform/clock.h"
+#include "world/object_manager.h"
+#include "world/path_manager.h"
+#include "world/player_movement.h"
+#include "world/weather_manager.h"
+
+namespace CApp {
+
+void Update(int skipDrawing) {
+    State& s = state();
+    platform::Clock& clock = platform::GetClock();
+    s.now = clock.TickCount();
+    s.nowCalendar = clock.CalendarSeconds();
+    if (!BeginTick(s, s.now)) return;
+
+    bool secondPassed = StepGameClock(s, s.now);
+
+    DrainSpeechBudget(clock.TickCount());
+    DrainSpeechQueue();
+
+    StepAlongPath();
+    MusicManager::Update();
+    SoundManager::Update();
+    MouseManager::Update();
+    UpdatePlayerStep();
+    CObjectManager::UpdateMovement();
+
+    if (secondPassed) AgeKeptBarks();
+
+    WeatherManager::Update();
+    CGumpManager::Update();
+    UpdateMacroPlayback();
+    if (g_macroActionDelay > 0) --g_macroActionDelay;
+
+    if (!skipDrawing) GraphicManager::drawOverlay();
+
+    bool connected = s.inWorld || (g_clientSock && g_clientSock->isGamePhase());
+    if (KeepAliveDue(s, clock.MonotonicSeconds(), connected) && g_clientSock) {
+        uint8_t ping[2];
+        size_t n = PacketManager::buildPing(ping, sizeof ping, 0);
+        if (n) g_clientSock->sendPacket(ping, n);
+    }
+
+    if (!s.desktopRestoreFinished) CGumpManager::UpdateDesktopRestore();
+}
+
+}  // namespace CApp
