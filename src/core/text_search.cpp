@@ -84,19 +84,25 @@ long long BoyerMoore(const Unit* pattern, size_t m, const Unit* text, size_t n, 
         if (i == j) j = f[j];
     }
 
+    // last[v] == 0 for absent values, so m - last[v] is the bad-character shift in both cases.
     long long found = -1;
-    const int64_t nn = static_cast<int64_t>(n);
-    for (int64_t s = 0; s <= nn - mm;) {
-        int64_t k = mm - 1;
-        Value c = 0;
+    const int64_t end = static_cast<int64_t>(n) - mm;  // the last alignment
+    const Value tail = p[mm - 1];
+    for (int64_t s = 0; s <= end;) {
+        // With nothing matched yet the good-suffix shift is 1 and the bad-character shift at
+        // least 1, so the rule reduces to skipping by the bad-character shift of the last unit.
+        Value c = fold(text[s + mm - 1]);
+        if (c != tail) {
+            s += mm - last[c];
+            continue;
+        }
+        int64_t k = mm - 2;
         while (k >= 0 && p[k] == (c = fold(text[s + k]))) --k;
         if (k < 0) {
             found = s;
             break;
         }
-        int64_t matched = mm - 1 - k;
-        int64_t bad = last[c] ? mm - last[c] : mm;  // m - 1 - last index, or m when absent
-        int64_t shift = bad - matched;
+        int64_t shift = (mm - last[c]) - (mm - 1 - k);
         if (gs[k + 1] > shift) shift = gs[k + 1];
         s += shift;
     }

@@ -178,35 +178,24 @@ void UnicodeItoA(int value, char16_t* target, int base) {
 }
 
 namespace {
-constexpr char16_t FoldByRanges(char16_t u) {
-    if ((u >= 65 && u <= 90) || (u >= 192 && u <= 221)) return char16_t(u + 32);
-    // In 0x139-0x148 the capitals are the odd units, so setting bit 0 leaves them and turns
-    // their small letters into the next capital; kept for the same reason as the pairs.
-    if (u >= 256 && u <= 374) return char16_t(u | 1);
-    if (u >= 377 && u <= 381) return char16_t((u + 1) & ~1);
-    return u;
+constexpr char16_t FoldLow(char16_t u) {
+    for (size_t i = 0; i < sizeof kFoldFrom / sizeof kFoldFrom[0]; ++i)
+        if (kFoldFrom[i] == u) {
+            u = kFoldTo[i];
+            break;
+        }
+    return ((u >= 65 && u <= 90) || (u >= 192 && u <= 221)) ? char16_t(u + 32) : u;
 }
 
-// The searches fold every text unit, so the units below 256 (where the pairs live) come from a
-// table built once from the pairs and the rules.
-struct LowFoldTable {
-    char16_t to[256];
-    constexpr LowFoldTable() : to() {
-        for (int u = 0; u < 256; ++u) {
-            char16_t v = char16_t(u);
-            for (size_t i = 0; i < sizeof kFoldFrom / sizeof kFoldFrom[0]; ++i)
-                if (kFoldFrom[i] == v) {
-                    v = kFoldTo[i];
-                    break;
-                }
-            to[u] = FoldByRanges(v);
-        }
-    }
-};
-constexpr LowFoldTable kLowFold;
+constexpr std::array<char16_t, 256> MakeLowFold() {
+    std::array<char16_t, 256> table{};
+    for (int u = 0; u < 256; ++u) table[u] = FoldLow(char16_t(u));
+    return table;
+}
 }  // namespace
 
-char16_t UnicodeFoldCase(char16_t u) { return u < 256 ? kLowFold.to[u] : FoldByRanges(u); }
+// Constant-initialised, so it is ready before any static constructor searches.
+const std::array<char16_t, 256> unicode_detail::kLowFold = MakeLowFold();
 
 bool UnicodeCanBreakBetween(char16_t previous, char16_t next) {
     if (!IsCjk(previous) && !IsCjk(next)) return false;

@@ -4,6 +4,7 @@
 // Pointers must be valid NUL-terminated texts unless a function says it accepts null; target
 // buffers are the caller's and must hold the result and its terminator.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <memory>
 
@@ -51,7 +52,18 @@ void UnicodeItoA(int value, char16_t* target, int base);
 // The case folding of the searches: the old PC accented letters map to Latin-1 through a fixed
 // pair table, then Latin-1 and Latin Extended-A capitals are lowered by range rules. The table
 // and the rules are kept exactly as stored data and peers use them, even where they miss.
-char16_t UnicodeFoldCase(char16_t unit);
+// Inline because the searches fold every unit they look at.
+namespace unicode_detail {
+extern const std::array<char16_t, 256> kLowFold;  // the pairs and the rules, below 256
+}
+inline char16_t UnicodeFoldCase(char16_t unit) {
+    if (unit < 256) return unicode_detail::kLowFold[unit];
+    // In 0x139-0x148 the capitals are the odd units, so setting bit 0 leaves them and turns
+    // their small letters into the next capital; kept for the same reason as the pairs.
+    if (unit <= 374) return char16_t(unit | 1);
+    if (unit >= 377 && unit <= 381) return char16_t((unit + 1) & ~1);
+    return unit;
+}
 // Whether a line may break between two units: only next to CJK text, and not after an opening
 // or before a closing character.
 bool UnicodeCanBreakBetween(char16_t previous, char16_t next);

@@ -42,7 +42,7 @@ TEST(ObscenityFilter, AWordThatMasksToItselfEnds) {
 
 TEST(ObscenityFilter, ListLimitsAndNarrowTexts) {
     std::vector<std::u16string> words;
-    for (int i = 0; i < 100; ++i) words.push_back(u"w" + std::u16string(1, char16_t(0x4E00 + i)));
+    for (int i = 0; i < 100; ++i) words.push_back({u'w', char16_t(0x4E00 + i)});
     words.push_back(std::u16string(40, u'x'));
     SetWords(words);
     EXPECT_EQ(ObscenityFilter::wordCount(), ObscenityFilter::kMaxWords);
