@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "forge/language_files.h"
+#include "forge/data_files.h"
 #include "platform/registry.h"
 
 namespace fs = std::filesystem;
@@ -70,6 +71,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteText(Join(abs, "registry.txt"), RegistryText(abs + "/moravel", cd), error)) return false;
 
     // Data writers of each format are called from here as they arrive.
+    if (!WriteDataFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteLanguageFiles(abs, error)) return false;
     return true;
 }

@@ -1,0 +1,354 @@
+#include "forge/data_files.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "core/byte_reader.h"
+#include "core/dhd_cache.h"
+#include "forge/forge.h"
+
+namespace fs = std::filesystem;
+
+namespace forge {
+namespace {
+
+uint16_t Rgb(int r, int g, int b) { return static_cast<uint16_t>(((r & 31) << 10) | ((g & 31) << 5) | (b & 31)); }
+
+std::vector<uint8_t> LandArt(uint16_t colour) {
+    // A 44 x 44 diamond: rows of 2, 4, ... 44 pixels, then 44 down to 2.
+    ByteWriter w;
+    for (int row = 0; row < 44; ++row) {
+        int n = row < 22 ? (row + 1) * 2 : (44 - row) * 2;
+        for (int i = 0; i < n; ++i) w.u16le(static_cast<uint16_t>(colour + (i & 1)));
+    }
+    return w.take();
+}
+
+std::vector<uint8_t> RunLengthArt(int width, int height, uint16_t colour) {
+    ByteWriter w;
+    w.u32le(0);
+    w.u16le(static_cast<uint16_t>(width));
+    w.u16le(static_cast<uint16_t>(height));
+    // Each row: one run of the full width, then the ending run; offsets count 16-bit units.
+    int rowUnits = 2 + width + 2;
+    for (int r = 0; r < height; ++r) w.u16le(static_cast<uint16_t>(r * rowUnits));
+    for (int r = 0; r < height; ++r) {
+        w.u16le(0);
+        w.u16le(static_cast<uint16_t>(width));
+        for (int i = 0; i < width; ++i) w.u16le(colour);
+        w.u16le(0);
+        w.u16le(0);
+    }
+    return w.take();
+}
+
+std::vector<uint8_t> GumpArt(int width, int height, uint16_t colour) {
+    ByteWriter w;
+    for (int r = 0; r < height; ++r) w.u32le(static_cast<uint32_t>(height + r));
+    for (int r = 0; r < height; ++r) w.u32le((static_cast<uint32_t>(width) << 16) | colour);
+    return w.take();
+}
+
+std::vector<uint8_t> Texture(uint16_t colour) {
+    ByteWriter w;
+    for (int i = 0; i < 64 * 64; ++i) w.u16le(static_cast<uint16_t>(colour + ((i >> 6) & 3)));
+    return w.take();
+}
+
+std::vector<uint8_t> SoundItem(int samples) {
+    ByteWriter w;
+    w.fixedString("forged.wav", 40);
+    for (int i = 0; i < samples; ++i) w.u16le(static_cast<uint16_t>(((i / 25) & 1) ? 2000 : -2000));
+    return w.take();
+}
+
+std::vector<uint8_t> MultiItem() {
+    ByteWriter w;
+    auto rec = [&](uint16_t graphic, int16_t x, int16_t y, int16_t z, uint32_t flags) {
+        w.u16le(graphic);
+        w.u16le(static_cast<uint16_t>(x));
+        w.u16le(static_cast<uint16_t>(y));
+        w.u16le(static_cast<uint16_t>(z));
+        w.u32le(flags);
+    };
+    rec(1, 0, 0, 0, 0);
+    rec(static_cast<uint16_t>(kItemArtFirst - 0x4000), 0, 0, 0, 1);
+    rec(static_cast<uint16_t>(kItemArtFirst - 0x4000 + 1), 1, 0, 0, 1);
+    rec(static_cast<uint16_t>(kItemArtFirst - 0x4000 + 2), 0, 1, 0, 0);
+    return w.take();
+}
+
+std::vector<uint8_t> AnimEntry(uint16_t colour) {
+    ByteWriter w;
+    for (int i = 0; i < 256; ++i) w.u16le(i ? colour : 0);
+    w.u32le(1);      // frame count
+    w.u32le(8);      // the frame, counted from the end of the palette
+    w.u16le(0);      // centre x
+    w.u16le(0);      // centre y
+    w.u16le(1);      // width
+    w.u16le(1);      // height
+    w.u32le(0x7FFF7FFF);  // no runs
+    return w.take();
+}
+
+std::vector<uint8_t> Statics(uint32_t blockX, uint32_t blockY) {
+    ByteWriter w;
+    auto rec = [&](uint16_t graphic, uint8_t x, uint8_t y, int8_t z, uint16_t hue) {
+        w.u16le(graphic);
+        w.u8(x);
+        w.u8(y);
+        w.u8(static_cast<uint8_t>(z));
+        w.u16le(hue);
+    };
+    rec(static_cast<uint16_t>(kItemArtFirst - 0x4000 + (blockX + blockY) % kItemArtCount), 2, 3, 0, 0);
+    rec(static_cast<uint16_t>(kItemArtFirst - 0x4000 + 4), 6, 5, 5, 0);
+    return w.take();
+}
+
+bool InTestArea(uint32_t bx, uint32_t by) {
+    uint32_t cx = kTestSpotX / 8, cy = kTestSpotY / 8;
+    return bx + kTestSpotRadius >= cx && bx <= cx + kTestSpotRadius && by + kTestSpotRadius >= cy &&
+           by <= cy + kTestSpotRadius;
+}
+
+std::vector<uint8_t> SkillsItem(int n) {
+    ByteWriter w;
+    w.u8(n % 2 == 0 ? 1 : 0);
+    const std::string& name = SkillNameList()[static_cast<size_t>(n)];
+    w.bytes(name.data(), name.size());
+    w.u8(0);
+    return w.take();
+}
+
+std::vector<uint8_t> TileGroup(uint32_t recordSize, const char* name) {
+    ByteWriter w;
+    w.u32le(0);  // group header
+    for (int i = 0; i < 32; ++i) {
+        w.u32le(0);  // flags
+        if (recordSize == VersionData::kItemTileRecordSize) {
+            w.u8(1);      // weight
+            w.u8(0);      // quality
+            w.u32le(0);   // the 4-byte field
+            w.u16le(0);
+            w.u16le(0);
+            w.u16le(0);
+            w.u8(1);      // height
+        } else {
+            w.u16le(0);   // texture
+        }
+        w.fixedString(name, 20);
+    }
+    return w.take();
+}
+
+std::vector<uint8_t> AnimDataGroup() {
+    ByteWriter w;
+    w.u32le(0);
+    for (int r = 0; r < 8; ++r) {
+        for (int f = 0; f < 64; ++f) w.u8(static_cast<uint8_t>(f < 4 ? f : 0));
+        w.u8(0);  // kept after the frames
+        w.u8(4);  // frame count
+        w.u8(1);  // interval
+        w.u8(0);  // start delay
+    }
+    return w.take();
+}
+
+std::vector<uint8_t> HueGroup() {
+    ByteWriter w;
+    w.u32le(0);
+    for (int h = 0; h < 8; ++h) {
+        for (int c = 0; c < 32; ++c) w.u16le(Rgb(c, c / 2, 31 - c));
+        w.u16le(Rgb(0, 0, 31));
+        w.u16le(Rgb(31, 15, 0));
+        w.fixedString("patched hue " + std::to_string(h), 20);
+    }
+    return w.take();
+}
+
+std::vector<uint8_t> FontPatch() {
+    // 224 characters of 6 x 10 with a frame of pixels, so a patched font is visibly drawn.
+    ByteWriter w;
+    for (int c = 0; c < 224; ++c) {
+        w.u8(6);
+        w.u8(10);
+        w.u8(0);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 6; ++x) w.u16le((x == 0 || y == 0 || x == 5 || y == 9) ? Rgb(31, 31, 31) : 0);
+    }
+    return w.take();
+}
+
+bool WriteIndexedPair(const std::string& idxPath, const std::string& dataPath, uint32_t records,
+                      const std::vector<IndexedItem>& items, std::string* error) {
+    std::vector<uint8_t> index, data;
+    BuildIndexed(records, items, index, data);
+    return WriteFile(idxPath, index, error) && WriteFile(dataPath, data, error);
+}
+
+}  // namespace
+
+bool IsCdOnlyFile(const std::string& name) {
+    static const char* const kCdOnly[] = {"map0.mul",    "staidx0.mul", "statics0.mul", "art.mul",
+                                          "gumpidx.mul", "gumpart.mul", "skills.idx",   "skills.mul"};
+    for (const char* n : kCdOnly)
+        if (name == n) return true;
+    return false;
+}
+
+const std::vector<std::string>& SkillNameList() {
+    static const std::vector<std::string> names = {
+        "Weaving",     "Archery",      "Herb Lore",  "Smithing",     "Stargazing", "Fencing",     "Cooking",
+        "Masonry",     "Tracking",     "Healing",    "Lockcraft",    "Riddles",    "Fishing",     "Carving",
+        "Brewing",     "Climbing",     "Sailing",    "Mapmaking",    "Singing",    "Hunting",     "Glassblowing",
+        "Tinkering",   "Dancing",      "Pottery",    "Riding",       "Haggling",   "Stealth",     "Swimming",
+        "Warding",     "Runecraft",    "Leatherwork", "Candlemaking", "Beekeeping", "Juggling",    "Farming",
+        "Mining",      "Lumbering",    "Painting",   "Storytelling", "Falconry",   "Shieldwork",  "Spearwork",
+        "Axework",     "Wrestling",    "Meditation", "Scribing",     "Dyeing",     "Taming",      "Alchemy"};
+    return names;
+}
+
+std::vector<uint8_t> ForgedArt(uint32_t id) {
+    for (uint32_t land : kLandArtIds)
+        if (id == land) return LandArt(Rgb(4, 12 + static_cast<int>(land), 4));
+    if (id >= kItemArtFirst && id < kItemArtFirst + kItemArtCount)
+        return RunLengthArt(4, 4, Rgb(20, 10, static_cast<int>(id - kItemArtFirst) * 3));
+    return {};
+}
+
+std::vector<uint8_t> PatchedArt() { return RunLengthArt(3, 5, Rgb(31, 0, 31)); }
+
+void BuildIndexed(uint32_t records, const std::vector<IndexedItem>& items, std::vector<uint8_t>& index,
+                  std::vector<uint8_t>& data) {
+    ByteWriter d;
+    std::vector<const IndexedItem*> byId(records, nullptr);
+    for (const IndexedItem& it : items)
+        if (it.id < records) byId[it.id] = &it;
+    ByteWriter w;
+    for (uint32_t i = 0; i < records; ++i) {
+        if (const IndexedItem* it = byId[i]) {
+            w.u32le(static_cast<uint32_t>(d.size()));
+            w.u32le(static_cast<uint32_t>(it->bytes.size()));
+            w.u32le(it->extra);
+            d.bytes(it->bytes.data(), it->bytes.size());
+        } else {
+            w.u32le(0xFFFFFFFFu);
+            w.u32le(0);
+            w.u32le(0);
+        }
+    }
+    index = w.take();
+    data = d.take();
+}
+
+std::vector<uint8_t> BuildVersionFile(const std::vector<VersionEntry>& entries) {
+    ByteWriter w;
+    w.u32le(static_cast<uint32_t>(entries.size()));
+    uint32_t at = 4 + static_cast<uint32_t>(entries.size()) * VersionData::kEntrySize;
+    for (const VersionEntry& e : entries) {
+        w.u32le(e.file);
+        w.u32le(e.block);
+        w.u32le(e.bytes.empty() ? 0 : at);
+        w.u32le(static_cast<uint32_t>(e.bytes.size()));
+        w.u32le(e.extra);
+        at += static_cast<uint32_t>(e.bytes.size());
+    }
+    for (const VersionEntry& e : entries) w.bytes(e.bytes.data(), e.bytes.size());
+    return w.take();
+}
+
+std::vector<uint8_t> MapBlockBytes(uint32_t blockX, uint32_t blockY) {
+    ByteWriter w;
+    w.u32le(0);
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 8; ++x) {
+            uint32_t cx = blockX * 8 + x, cy = blockY * 8 + y;
+            w.u16le(static_cast<uint16_t>(((cx / 3 + cy / 3) & 1) ? 3 : 4));
+            w.u8(static_cast<uint8_t>(static_cast<int8_t>((cx + cy) % 5 == 0 ? 5 : 0)));
+        }
+    return w.take();
+}
+
+bool WriteSparseMap(const std::string& path, std::string* error) {
+    const uint64_t size = static_cast<uint64_t>(DataFile::kMapBlocks) * DataFile::kMapBlockSize;
+    if (!WriteFile(path, nullptr, 0, error)) return false;
+    std::error_code ec;
+    fs::resize_file(path, size, ec);  // holes read as zero blocks and take no disk space
+    if (ec) {
+        if (error) *error = "cannot size " + path;
+        return false;
+    }
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    const uint32_t rows = DataFile::kMapHeight / 8;
+    for (uint32_t bx = 0; bx < DataFile::kMapWidth / 8; ++bx)
+        for (uint32_t by = 0; by < rows; ++by) {
+            if (!InTestArea(bx, by)) continue;
+            std::vector<uint8_t> block = MapBlockBytes(bx, by);
+            f.seekp(static_cast<std::streamoff>((static_cast<uint64_t>(bx) * rows + by) * DataFile::kMapBlockSize));
+            f.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
+        }
+    f.close();
+    if (!f) {
+        if (error) *error = "short write to " + path;
+        return false;
+    }
+    return true;
+}
+
+bool WriteDataFiles(const std::string& installDir, const std::string& cdClientDir, std::string* error) {
+    auto place = [&](const char* name) {
+        return Join(!cdClientDir.empty() && IsCdOnlyFile(name) ? cdClientDir : installDir, name);
+    };
+    if (!WriteSparseMap(place("map0.mul"), error)) return false;
+
+    std::vector<IndexedItem> statics;
+    const uint32_t rows = DataFile::kMapHeight / 8;
+    for (uint32_t bx = kTestSpotX / 8 - kTestSpotRadius; bx <= kTestSpotX / 8 + kTestSpotRadius; ++bx)
+        for (uint32_t by = kTestSpotY / 8 - kTestSpotRadius; by <= kTestSpotY / 8 + kTestSpotRadius; ++by)
+            statics.push_back({bx * rows + by, Statics(bx, by), 0});
+    if (!WriteIndexedPair(place("staidx0.mul"), place("statics0.mul"), DataFile::kMapBlocks, statics, error))
+        return false;
+
+    std::vector<IndexedItem> art;
+    for (uint32_t id : kLandArtIds) art.push_back({id, ForgedArt(id), 0});
+    for (uint32_t i = 0; i < kItemArtCount; ++i) art.push_back({kItemArtFirst + i, ForgedArt(kItemArtFirst + i), 0});
+    if (!WriteIndexedPair(place("artidx.mul"), place("art.mul"), kArtRecords, art, error)) return false;
+
+    std::vector<IndexedItem> anim;
+    for (uint32_t id : kAnimIds) anim.push_back({id, AnimEntry(Rgb(20, 16, static_cast<int>(id % 32))), 0});
+    if (!WriteIndexedPair(place("anim.idx"), place("anim.mul"), kAnimRecords, anim, error)) return false;
+
+    std::vector<IndexedItem> sounds;
+    for (uint32_t id : kSoundIds) sounds.push_back({id, SoundItem(1100 + static_cast<int>(id) * 100), 0});
+    if (!WriteIndexedPair(place("soundidx.mul"), place("sound.mul"), kSoundRecords, sounds, error)) return false;
+
+    std::vector<IndexedItem> textures;
+    for (uint32_t id : kTextureIds) textures.push_back({id, Texture(Rgb(6, 14 + static_cast<int>(id), 6)), 0});
+    if (!WriteIndexedPair(place("texidx.mul"), place("texmaps.mul"), kTextureRecords, textures, error)) return false;
+
+    std::vector<IndexedItem> gumps;
+    for (uint32_t id : kGumpIds) gumps.push_back({id, GumpArt(8, 8, Rgb(10, 10, 10 + static_cast<int>(id % 20))), (8u << 16) | 8u});
+    if (!WriteIndexedPair(place("gumpidx.mul"), place("gumpart.mul"), kGumpRecords, gumps, error)) return false;
+
+    std::vector<IndexedItem> multis;
+    for (uint32_t id : kMultiIds) multis.push_back({id, MultiItem(), 0});
+    if (!WriteIndexedPair(place("multi.idx"), place("multi.mul"), kMultiRecords, multis, error)) return false;
+
+    std::vector<IndexedItem> skills;
+    for (uint32_t n = 0; n < kSkillRecords; ++n) skills.push_back({n, SkillsItem(static_cast<int>(n)), 0});
+    if (!WriteIndexedPair(place("skills.idx"), place("skills.mul"), kSkillRecords, skills, error)) return false;
+
+    std::vector<VersionEntry> patches = {
+        {DataFile::Art, kPatchedArtId, PatchedArt(), 0},
+        {DataFile::Art, kDeletedArtId, {}, 0},
+        {VersionData::kTileData, kPatchedLandTileBlock, TileGroup(VersionData::kLandTileRecordSize, "patched land"), 0},
+        {VersionData::kTileData, kPatchedItemTileBlock, TileGroup(VersionData::kItemTileRecordSize, "patched item"), 0},
+        {VersionData::kAnimData, kPatchedAnimDataBlock, AnimDataGroup(), 0},
+        {VersionData::kHues, kPatchedHueBlock, HueGroup(), 0},
+        {VersionData::kFonts, kPatchedFont, FontPatch(), 0},
+    };
+    return WriteFile(Join(installDir, "verdata.mul"), BuildVersionFile(patches), error);
+}
+
+}  // namespace forge
