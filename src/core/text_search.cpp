@@ -46,8 +46,8 @@ long long BoyerMoore(const Unit* pattern, size_t m, const Unit* text, size_t n, 
     if (m == 0) return 0;
     if (m > n) return -1;
     thread_local Workspace<Value, kAlphabet> ws;
-    if (!ws.reserve(m)) {
-        // Out of memory for the tables: the plain search gives the same answer.
+    if (m > INT32_MAX || !ws.reserve(m)) {
+        // No room for the tables (or indexes beyond them): the plain search gives the same answer.
         for (size_t s = 0; s + m <= n; ++s) {
             size_t j = 0;
             while (j < m && fold(pattern[j]) == fold(text[s + j])) ++j;
