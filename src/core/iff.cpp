@@ -13,8 +13,9 @@ const char* SourceFileName() {
     return slash ? slash + 1 : name;
 }
 
-// Tags come from the file: a control byte or a NUL printed as-is would cut or garble the report.
-char Printable(uint8_t c) { return (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '?'; }
+// Tags come from the file: a control byte or a NUL printed as-is would cut or garble the report,
+// so they show as '.'.
+char Printable(uint8_t c) { return (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '.'; }
 
 }  // namespace
 
@@ -33,7 +34,7 @@ size_t Iff::limit() const {
 }
 
 std::string Iff::tagText(IffTag tag) const {
-    std::string s(4, '?');
+    std::string s(4, '.');
     for (int i = 0; i < 4; ++i) s[i] = Printable(static_cast<uint8_t>(tag >> (24 - 8 * i)));
     return s;
 }
@@ -207,7 +208,7 @@ void Iff::reportError(const char* function, const char* message, bool fatal) {
     text += " Tag at current position = '";
     for (size_t i = 0; i < 4; ++i) {
         size_t at = pos_ + i;
-        text += (data_ && at < size_) ? Printable(data_[at]) : '?';
+        text += (data_ && at < size_) ? Printable(data_[at]) : '.';
     }
     text += "'.";
     if (fatal) MVReport::fatal("%s %s\n", text.c_str(), function ? function : "");
