@@ -1,0 +1,141 @@
+#include "platform/video_headless.h"
+
+namespace platform {
+
+void HeadlessVideo::PushKey(VideoEvent::Kind kind, uint32_t virtualKey, uint32_t keyData, bool ctrl,
+                            bool shift, bool alt) {
+    VideoEvent e;
+    e.kind = kind;
+    e.key.virtualKey = virtualKey;
+    e.key.keyData = keyData;
+    e.key.ctrl = ctrl;
+    e.key.shift = shift;
+    e.key.alt = alt;
+    e.key.system = alt && !ctrl;
+    events_.push_back(e);
+}
+
+void HeadlessVideo::PushChar(uint8_t ch) {
+    VideoEvent e;
+    e.kind = VideoEvent::Kind::Char;
+    e.ch = ch;
+    events_.push_back(e);
+}
+
+std::vector<uint16_t> HeadlessVideo::Picture() const {
+    std::vector<uint16_t> out;
+    const size_t pitch = static_cast<size_t>(texW + extraPitch);
+    out.reserve(static_cast<size_t>(texW) * texH);
+    for (int y = 0; y < texH; ++y)
+        out.insert(out.end(), texture.begin() + static_cast<ptrdiff_t>(y * pitch),
+                   texture.begin() + static_cast<ptrdiff_t>(y * pitch + texW));
+    return out;
+}
+
+bool HeadlessVideo::CreateWindow(const std::string& t, int w, int h, bool r) {
+    if (refuseWindow) return false;
+    windowExists = true;
+    title = t;
+    clientW = w;
+    clientH = h;
+    resizable = r;
+    fullScreen = false;
+    return true;
+}
+
+void HeadlessVideo::DestroyWindow() {
+    windowExists = false;
+    textureValid_ = false;
+    fullScreen = false;
+}
+
+void HeadlessVideo::SetClientSize(int w, int h) {
+    if (!windowExists || (w == clientW && h == clientH)) return;
+    clientW = w;
+    clientH = h;
+    VideoEvent e;
+    e.kind = VideoEvent::Kind::Resized;
+    e.x = w;
+    e.y = h;
+    events_.push_back(e);
+}
+
+bool HeadlessVideo::PollEvent(VideoEvent* out) {
+    if (events_.empty()) return false;
+    *out = events_.front();
+    events_.pop_front();
+    if (out->kind == VideoEvent::Kind::MouseMoved || out->kind == VideoEvent::Kind::ButtonDown ||
+        out->kind == VideoEvent::Kind::ButtonUp) {
+        mouseX = out->x;
+        mouseY = out->y;
+    } else if (out->kind == VideoEvent::Kind::FocusGained) {
+        focused = true;
+    } else if (out->kind == VideoEvent::Kind::FocusLost) {
+        focused = false;
+    }
+    return true;
+}
+
+bool HeadlessVideo::SetFullScreen(bool on, int lw, int lh) {
+    if (onSetFullScreen) onSetFullScreen(on);
+    if (!windowExists || (on && refuseFullScreen)) return false;
+    if (on == fullScreen) return true;
+    fullScreen = on;
+    logicalW = on ? lw : 0;
+    logicalH = on ? lh : 0;
+    // Like a desktop, the window takes the whole screen and later gets its old size back, and
+    // says so with size events.
+    if (on) {
+        savedW_ = clientW;
+        savedH_ = clientH;
+        SetClientSize(desktop.width, desktop.height);
+    } else {
+        SetClientSize(savedW_, savedH_);
+    }
+    return true;
+}
+
+bool HeadlessVideo::CreateTexture(int w, int h, PixelFormat format) {
+    textureValid_ = false;
+    if (!windowExists || w <= 0 || h <= 0) return false;
+    texW = w;
+    texH = h;
+    texFormat = format;
+    texture.assign(static_cast<size_t>(w + extraPitch) * h, 0);
+    textureValid_ = true;
+    ++texturesMade;
+    return true;
+}
+
+bool HeadlessVideo::LockTexture(uint16_t** pixels, int* pitchPixels) {
+    if (loseTextureOnNextLock) {
+        loseTextureOnNextLock = false;
+        textureValid_ = false;
+    }
+    if (!textureValid_) return false;
+    locked_ = true;
+    *pixels = texture.data();
+    *pitchPixels = texW + extraPitch;
+    return true;
+}
+
+void HeadlessVideo::UnlockAndPresent() {
+    if (!locked_) return;
+    locked_ = false;
+    ++presents;
+}
+
+bool HeadlessVideo::GetClipboardText(std::string* text) {
+    if (!hasClipboard) return false;
+    *text = clipboard;
+    return true;
+}
+
+bool HeadlessVideo::GetMousePosition(int* x, int* y) const {
+    if (!windowExists) return false;
+    *x = mouseX;
+    *y = mouseY;
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,96 @@
+// The headless video backend for tests: the window is a record, the presented picture stays in
+// memory, events come from a script, and each knob of the desktop (its mode, a refused full
+// screen, a lost texture, the clipboard, the focus) can be set by the test.
+#pragma once
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/video.h"
+
+namespace platform {
+
+class HeadlessVideo final : public VideoBackend {
+public:
+    // --- what the test sets
+    DisplayMode desktop{1024, 768, 32};
+    bool refuseWindow = false;
+    bool refuseFullScreen = false;
+    bool loseTextureOnNextLock = false;  // as after a render-target reset
+    int extraPitch = 0;                  // texture rows longer than the picture, in pixels
+    bool focused = true;
+    int mouseX = 0, mouseY = 0;
+    bool hasClipboard = false;
+    std::string clipboard;  // Windows-1252
+    // Called inside SetFullScreen, as a desktop may send messages in the middle of a switch.
+    std::function<void(bool on)> onSetFullScreen;
+
+    void PushEvent(const VideoEvent& e) { events_.push_back(e); }
+    void PushKey(VideoEvent::Kind kind, uint32_t virtualKey, uint32_t keyData, bool ctrl = false,
+                 bool shift = false, bool alt = false);
+    void PushChar(uint8_t ch);
+
+    // --- what the test reads
+    bool windowExists = false;
+    std::string title;
+    bool resizable = false;
+    int clientW = 0, clientH = 0;
+    int posX = 0, posY = 0;
+    bool fullScreen = false;
+    int logicalW = 0, logicalH = 0;
+    bool cursorShown = true;
+    bool captured = false;
+    int presents = 0;
+    int texturesMade = 0;
+    int texW = 0, texH = 0;
+    PixelFormat texFormat = PixelFormat::Rgb555;
+    std::vector<uint16_t> texture;  // texW + extraPitch pixels per row
+    // The picture as last shown: texW x texH pixels, rows packed.
+    std::vector<uint16_t> Picture() const;
+    size_t PendingEvents() const { return events_.size(); }
+
+    // --- VideoBackend
+    bool CreateWindow(const std::string& title, int w, int h, bool resizable) override;
+    void DestroyWindow() override;
+    bool HasWindow() const override { return windowExists; }
+    void SetTitle(const std::string& t) override { title = t; }
+    std::string Title() const override { return title; }
+    void SetResizable(bool on) override { resizable = on; }
+    void SetClientSize(int w, int h) override;
+    void GetClientSize(int* w, int* h) const override {
+        *w = clientW;
+        *h = clientH;
+    }
+    void SetPosition(int x, int y) override {
+        posX = x;
+        posY = y;
+    }
+    void GetPosition(int* x, int* y) const override {
+        *x = posX;
+        *y = posY;
+    }
+    void GetBorders(int* l, int* t, int* r, int* b) const override { *l = *t = *r = *b = 0; }
+    DisplayMode DesktopMode() const override { return desktop; }
+    bool PollEvent(VideoEvent* out) override;
+    bool WaitEvent(uint32_t) override { return !events_.empty(); }
+    bool SetFullScreen(bool on, int lw, int lh) override;
+    bool IsFullScreen() const override { return fullScreen; }
+    bool CreateTexture(int w, int h, PixelFormat format) override;
+    bool LockTexture(uint16_t** pixels, int* pitchPixels) override;
+    void UnlockAndPresent() override;
+    bool GetClipboardText(std::string* text) override;
+    void ShowSystemCursor(bool show) override { cursorShown = show; }
+    void CaptureMouse(bool on) override { captured = on; }
+    bool HasKeyboardFocus() const override { return windowExists && focused; }
+    void TakeFocus() override { focused = true; }
+    bool GetMousePosition(int* x, int* y) const override;
+
+private:
+    std::deque<VideoEvent> events_;
+    bool locked_ = false;
+    bool textureValid_ = false;
+    int savedW_ = 0, savedH_ = 0;
+};
+
+}  // namespace platform
