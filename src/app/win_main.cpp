@@ -1,9 +1,280 @@
 #include "app/win_main.h"
 
+#include <cstdlib>
+#include <memory>
+
+#include "app/app_startup.h"
+#include "app/cursor_timer.h"
+#include "audio/music_manager.h"
+#include "audio/sound_manager.h"
+#include "core/app.h"
+#include "core/config.h"
+#include "core/exit_list.h"
+#include "core/file_manager.h"
+#include "core/font_manager.h"
+#include "core/graphic_manager.h"
+#include "core/hue_manager.h"
+#include "core/main_window.h"
+#include "core/memory_manager.h"
 #include "core/mv_report.h"
+#include "core/player_data.h"
+#include "core/skip_draw_handler.h"
+#include "core/version_manager.h"
+#include "dialogs/text/text_manager.h"
+#include "gumps/gump_manager.h"
+#include "input/input_window.h"
+#include "input/mouse_manager.h"
+#include "movie/intro_movie.h"
+#include "net/client_sock.h"
+#include "net/gms_sock.h"
+#include "net/packet_manager.h"
+#include "net/translation_link.h"
+#include "platform/clock.h"
+#include "platform/instance_lock.h"
+#include "platform/message_box.h"
+#include "platform/signals.h"
+#include "world/draw_manager.h"
+#include "world/flagged_mobile_list.h"
+#include "world/light_manager.h"
+#include "world/map_manager.h"
+#include "world/mdari_vunager.h"
+#include "world/multi_preview.h"
+#include "world/object_manager.h"
+#include "world/path_manager.h"
+#include "world/region_manager.h"
+#include "world/weather_manager.h"
+#if __has_include("core/dhd_cache.h")
+#include "core/dhd_cache.h"
+#include "core/skill_names.h"
+#define MV_HAVE_DHD_CACHE 1
+#endif
+#if __has_include("core/language_manager.h")
+#include "core/language_manager.h"
+#define MV_HAVE_LANGUAGE 1
+#endif
+
+namespace {
+
+// Named locks standing in for the named file mappings of a running client.
+std::unique_ptr<platform::NamedLock> g_instanceMapping;
+
+// The longest the loop waits for events when no frame step is due, so that the connections are
+// still polled at a steady cadence.
+constexpr uint32_t kMaxIdleWaitMs = 10;
+
+// After the first start the intro plays only when ShowIntroAnim asks for it.
+void SaveClientFirstLaunchOff() {
+    g_settings.ClientFirstLaunch = false;
+#if __has_include("core/config_writer.h")
+#endif
+}
+
+void CloseInstanceMapping() { g_instanceMapping.reset(); }
+
+void MVReportStop() { MVReport::stop(); }
+
+void RefuseSecondInstance() {
+    // Another copy's main window: the copy that refuses to start says so with a failing code.
+    if (platform::NamedLock::IsHeld(kMainWindowLockName)) {
+        platform::ShowMessageBox("", "Another copy of MV is already running!", platform::BoxIcon::Information);
+        ExitList::Exit(1);
+    }
+}
+
+void CheckSingleInstanceAndColour() {
+    g_instanceMapping = platform::NamedLock::TryTake("MvClientApp");
+    if (!g_instanceMapping) {
+        platform::ShowMessageBox("ERROR", "Another instance of MV is already running.", platform::BoxIcon::Error);
+        ExitList::ExitImmediately(1);
+    }
+    if (platform::NamedLock::IsHeld("MvPatchApp")) {
+        platform::ShowMessageBox("ERROR", "An instance of MV Patch is already running.", platform::BoxIcon::Error);
+        ExitList::ExitImmediately(1);
+    }
+    if (GetDesktopBitsPerPixel() < 16) {
+        platform::ShowMessageBox("Error: Color Mode",
+                                 "ERROR: Moravel requires that Windows be in 16-bit color mode in order to run.\n\n"
+                                 "Please go to the Windows Display Settings in the Control Panel and change the color "
+                                 "setting before attempting to run MV.",
+                                 platform::BoxIcon::Error);
+        ExitList::ExitImmediately(1);
+    }
+}
+
+// A 640 x 480 screen, or an 800 x 600 one with an 800 x 600 game view, leaves no room to resize.
+void ApplyWindowResizeRule() {
+    int32_t w = 0, h = 0;
+    GetScreenSize(&w, &h);
+    int gw = 0, gh = 0;
+    bool view800 = std::sscanf(g_settings.GamePlayWindowSize.c_str(), "%dx%d", &gw, &gh) == 2 && gw == 800 && gh == 600;
+    if ((w == 640 && h == 480) || (w == 800 && h == 600 && view800)) g_settings.AllowWindowResize = false;
+}
+
+void DeleteProgramObjects() {
+    delete g_inputWindow;
+    g_inputWindow = nullptr;
+    delete g_clientSock;
+    g_clientSock = nullptr;
+    delete g_netInfo;
+    g_netInfo = nullptr;
+    delete g_gmsSock;
+    g_gmsSock = nullptr;
+    CMultiPreview::destroy();
+}
+
+// Handle every pending window message; true when the quit message came (with its code).
+bool HandlePendingMessages(int& exitCode) {
+    bool quit = false;
+    while (PeekAndDispatchMessage(&quit, &exitCode)) {
+        if (quit) return true;
+        SoundManager::Update();
+        LanguageTranslationServer::Packet::update();
+    }
+    return false;
+}
+
+int MainLoop() {
+    CApp::State& s = CApp::state();
+    platform::Clock& clock = platform::GetClock();
+    int exitCode = 0;
+    for (;;) {
+        if (HandlePendingMessages(exitCode)) return exitCode;
+        if (g_clientSock) g_clientSock->poll();
+        if (g_gmsSock) g_gmsSock->poll();
+        SoundManager::Update();
+
+        CApp::FrameStep step = CApp::DecideFrameStep(clock.TickCount(), s.lastStepTime, s.frameInterval,
+                                                     g_settings.FrameSkipping);
+        if (step.tickWithoutDrawing) CApp::Update(1);
+        if (step.tickWithDrawing) CApp::Update(0);
+
+        // Nothing more is due before the next frame step: wait for events instead of spinning.
+        uint32_t elapsed = clock.TickCount() - s.lastStepTime;
+        uint32_t untilStep = elapsed >= s.frameInterval ? 0 : s.frameInterval - elapsed;
+        if (untilStep > 0) WaitForMessage(untilStep < kMaxIdleWaitMs ? untilStep : kMaxIdleWaitMs);
+    }
+}
+
+void Shutdown() {
+#ifdef MV_HAVE_LANGUAGE
+    LanguageManager::shutdown();
+#endif
+    KillCursorTimer();
+    DeleteProgramObjects();
+    TextManager::closeJournalLog();
+}
+
+}  // namespace
 
 int WinMain(int, char**) {
+    if (const char* e = std::getenv("MORAVEL_LOG_STDERR"); e && *e == '1') MVReport::setEcho(true);
+    platform::InstallQuitSignalHandlers();
+
+    // 1-3: the report facility, a second copy's window, memory and debug aids.
     MVReport::start();
+    ExitList::Register(&MVReportStop, "MVReport::stop");
     MVReport::outputText("reached winmain!\n");
-    return 0;
+    RefuseSecondInstance();
+    MemoryManager::start();
+    ExitList::Register(&MemoryManager::shutdown, "MemoryManager::shutdown");
+    CreateObjectTracker();
+    ExitList::Register(&DeleteObjectTracker, "DeleteObjectTracker");
+    MonochromeMonitor::startup();
+    MonochromeMonitor::setMode(2);
+
+    // 4-19: the managers in their fixed order, each shutdown registered right after its start.
+    FileManager::startup();
+    ExitList::Register(&FileManager::shutdown, "FileManager::shutdown");
+    MouseManager::startup();
+    ExitList::Register(&MouseManager::shutdown, "MouseManager::shutdown");
+    GraphicManager::startup();
+    ExitList::Register(&GraphicManager::deletePalette, "GraphicManager::deletePalette");
+    DrawManager::clearMap();
+    DrawManager::startup();
+    TextManager::startup();
+    ExitList::Register(&TextManager::shutdown, "TextManager::shutdown");
+    MapManager::startup();
+    SkipDrawHandler::startup();
+    CVersionManager::startup();
+    ExitList::Register(&CVersionManager::shutdown, "CVersionManager::shutdown");
+    HueManager::startup();
+    FontManager::startup();
+    ExitList::Register(&FontManager::shutdown, "FontManager::shutdown");
+    CObjectManager::startup();
+    ExitList::Register(&CObjectManager::shutdown, "CObjectManager::shutdown");
+    CGumpManager::startup();
+    ExitList::Register(&CGumpManager::shutdown, "CGumpManager::shutdown");
+    PacketManager::startup();
+    MVReport::outputText("CWinApp::startup(): begin.\n");
+    CApp::state().cursorTimerId = 0;
+    MainWindowState().suppressQuit = false;
+    MainWindowState().applicationActive = true;
+#ifdef MV_HAVE_DHD_CACHE
+    CDHDCache::startup();
+    ExitList::Register(&CDHDCache::shutdown, "CDHDCache::shutdown");
+#endif
+    CApp::startup();
+    ExitList::Register(&CApp::shutdown, "CApp::shutdown");
+    MusicManager::CMusicManager();
+    ExitList::Register(&MusicManager::Shutdown, "MusicManager::Shutdown");
+    SoundManager::CSoundManager();
+    ExitList::Register(&SoundManager::Shutdown, "SoundManager::Shutdown");
+    PathManager::startup();
+    ExitList::Register(&PathManager::shutdown, "PathManager::shutdown");
+    FlaggedMobileList::startup();
+    MdariVunager::startup();
+    RegionManager::startup();
+    WeatherManager::startup();
+    ExitList::Register(&WeatherManager::shutdown, "WeatherManager::shutdown");
+    GraphicManager::LoadAnimData();
+    thelightthingie::startup();
+    ExitList::Register(&thelightthingie::shutdown, "thelightthingie::shutdown");
+
+    // 20-22: single instance and colour depth end the process at once.
+    CheckSingleInstanceAndColour();
+    ExitList::Register(&CloseInstanceMapping, "CloseInstanceMapping");
+    ExitList::Register(&KillCursorTimer, "KillCursorTimer");
+    CMultiPreview::instance();
+
+    // 23-25: lists, the window-resize rule, data files and player files.
+    LoadIgnoreAndObsceneLists();
+    ApplyWindowResizeRule();
+#ifdef MV_HAVE_DHD_CACHE
+    CDHDCache::Init();
+    LoadVersionFile();
+#endif
+    MouseManager::LoadCursors();
+    CApp::LoadPlayerFile();
+#ifdef MV_HAVE_DHD_CACHE
+    LoadSkillNames();
+#endif
+
+    // 26-31: the window, sound, network, language, intro, messenger, game gumps, connection.
+    MainWindowCallPoints().startCursorTimer = [] { StartCursorTimer(); };
+    if (!CreateMainWindow()) MVReport::fatal("WinMain: cannot create the main window.\n");
+    MouseManager::EnableCursor(1);
+    SoundManager::Init();
+    g_netInfo = new CNetInfo;
+#ifdef MV_HAVE_LANGUAGE
+    LanguageManager::startup();
+#endif
+    if (g_settings.ShowIntroAnim || g_settings.ClientFirstLaunch) {
+        PlayIntroMovie();
+        if (g_settings.ClientFirstLaunch) SaveClientFirstLaunchOff();
+    }
+    delete g_gmsSock;
+    g_gmsSock = new CGMSSock;
+    GraphicManager::createGameGumps();
+    g_inputWindow = new CInputWindow;
+    g_clientSock = new CClientSock;
+
+    // 32: into the main loop.
+    CApp::state().lastStepTime = platform::GetClock().TickCount();
+    MusicManager::PlaySong(8, 1, 0);
+    ExitList::Register(&SetShutdownSequenceStarted, "SetShutdownSequenceStarted");
+    MVReport::outputText("WinMain: just before main program loop.\n");
+
+    int code = MainLoop();
+    Shutdown();
+    return code;
 }

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The client on a forged install: managers start in their order, the loop runs, a second copy
+# is refused with exit code 1, and SIGTERM shuts down in reverse order with exit code 0.
+set -u
+MORAVEL=$1
+FORGE=$2
+work=$(mktemp -d)
+trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT
+"$FORGE" --out "$work/install" >/dev/null || { echo "forge failed"; exit 1; }
+export MORAVEL_REGISTRY="$work/install/registry.txt" MORAVEL_RUNTIME_DIR="$work"
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+cd "$work/install"
+"$MORAVEL" >"$work/out1.txt" 2>&1 &
+pid=$!
+log="$work/install/MVReport0.log"
+for _ in $(seq 1 200); do
+  grep -q "WinMain: just before main program loop." "$log" 2>/dev/null && break
+  kill -0 $pid 2>/dev/null || break
+  sleep 0.05
+done
+grep -q "WinMain: just before main program loop." "$log" || { echo "client did not reach its loop"; cat "$log" "$work/out1.txt"; exit 1; }
+
+"$MORAVEL" >"$work/out2.txt" 2>&1
+rc2=$?
+[ "$rc2" -eq 1 ] || { echo "second copy exited $rc2, expected 1"; cat "$work/out2.txt"; exit 1; }
+grep -q "Another copy of MV is already running!" "$work/install/MVReport1.log" || { echo "second copy gave no reason"; exit 1; }
+
+sleep 0.5   # a few ticks
+kill -TERM $pid
+wait $pid
+rc=$?
+[ "$rc" -eq 0 ] || { echo "client exited $rc after SIGTERM, expected 0"; cat "$log"; exit 1; }
+
+expect_order() {  # the lines must appear in this order
+  local last=0 n
+  for line in "$@"; do
+    n=$(grep -n -F -m1 "$line" "$log" | cut -d: -f1)
+    [ -n "$n" ] || { echo "missing log line: $line"; exit 1; }
+    [ "$n" -gt "$last" ] || { echo "out of order: $line"; exit 1; }
+    last=$n
+  done
+}
+expect_order "reached winmain!" "MemoryManager::start" "FileManager::startup" "MouseManager::startup: begin." \
+  "GraphicManager::startup: begin." "DrawManager::startup: begin." "TextManager::startup: begin." \
+  "MapManager::startup: begin." "SkipDrawHandler::startup: begin." "CVersionManager::startup: begin." \
+  "HueManager::startup: begin." "FontManager::startup: begin." "CObjectManager::startup: begin." \
+  "CGumpManager::startup(): begin." "PacketManager::startup: begin." "CWinApp::startup(): begin." \
+  "MusicManager::CMusicManager(): begin." "SoundManager::CSoundManager(): begin." "PathManager::startup: begin." \
+  "MdariVunager::startup: begin." "RegionManager::startup: begin." "WeatherManager::startup: begin." \
+  "thelightthingie::startup: begin." "WinMain: just before main program loop." \
+  "thelightthingie::shutdown: begin." "WeatherManager::shutdown: begin." "PathManager::shutdown: begin." \
+  "SoundManager::Shutdown: begin." "MusicManager::Shutdown: begin." "CApp::shutdown: begin." \
+  "CGumpManager::shutdown(): begin." "CObjectManager::shutdown: begin." "FontManager::shutdown: begin." \
+  "MouseManager::shutdown: begin." "MemoryManager::shutdown: stopping..." "MVReport: stopping..."
+echo "startup order, second copy and shutdown ok"
