@@ -819,6 +819,10 @@ int UsedBlockCount() { return g_cache ? CountList(kUsed) : 0; }
 int FreeBlockCount() { return g_cache ? CountList(kFree) : 0; }
 int LeastRecentlyUsedBlock() { return g_cache ? L(kUsedTail) : -1; }
 
+bool IsCached(int file, uint32_t item) {
+    return ValidFile(file) && FindNode(file, item - item % kTable[file].chunk) >= 0;
+}
+
 bool CheckInvariants(std::string* problem) {
     auto fail = [&](const std::string& why) {
         if (problem) *problem = why;

@@ -95,6 +95,7 @@ const uint8_t* BlockData(int header, uint32_t* size);
 int UsedBlockCount();
 int FreeBlockCount();
 int LeastRecentlyUsedBlock();
+bool IsCached(int file, uint32_t item);
 // Every list well formed: the free list sorted by offset with no two neighbours touching, each
 // header in exactly one list, used and free space adding up to the data area, one lookup entry
 // per used block. On failure `problem` says what is wrong.

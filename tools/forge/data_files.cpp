@@ -1,6 +1,7 @@
 #include "forge/data_files.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -221,24 +222,23 @@ std::vector<uint8_t> PatchedArt() { return RunLengthArt(3, 5, Rgb(31, 0, 31)); }
 
 void BuildIndexed(uint32_t records, const std::vector<IndexedItem>& items, std::vector<uint8_t>& index,
                   std::vector<uint8_t>& data) {
-    ByteWriter d;
+    // Every record absent first (offset -1, length 0, extra 0), then the present ones written over.
+    const size_t rs = DataFile::kIndexRecordSize;
+    index.assign(static_cast<size_t>(records) * rs, 0);
+    for (size_t at = 0; at < index.size(); at += rs) std::memset(index.data() + at, 0xFF, 4);
     std::vector<const IndexedItem*> byId(records, nullptr);
     for (const IndexedItem& it : items)
         if (it.id < records) byId[it.id] = &it;
-    ByteWriter w;
+    ByteWriter d;
     for (uint32_t i = 0; i < records; ++i) {
-        if (const IndexedItem* it = byId[i]) {
-            w.u32le(static_cast<uint32_t>(d.size()));
-            w.u32le(static_cast<uint32_t>(it->bytes.size()));
-            w.u32le(it->extra);
-            d.bytes(it->bytes.data(), it->bytes.size());
-        } else {
-            w.u32le(0xFFFFFFFFu);
-            w.u32le(0);
-            w.u32le(0);
-        }
+        const IndexedItem* it = byId[i];
+        if (!it) continue;
+        ByteWriter w(index.data() + static_cast<size_t>(i) * rs, rs);
+        w.u32le(static_cast<uint32_t>(d.size()));
+        w.u32le(static_cast<uint32_t>(it->bytes.size()));
+        w.u32le(it->extra);
+        d.bytes(it->bytes.data(), it->bytes.size());
     }
-    index = w.take();
     data = d.take();
 }
 
