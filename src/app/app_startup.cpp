@@ -6,6 +6,7 @@
 #include "core/app.h"
 #include "core/config.h"
 #include "core/exit_list.h"
+#include "core/file_manager.h"
 #include "core/mv_report.h"
 #include "core/player_data.h"
 #include "input/macros.h"
@@ -45,8 +46,11 @@ void startup() {
     setInstallFolder(cut == std::string::npos ? std::string() : exe.substr(0, cut + 1));
 
     // The configuration file and the login-server file.
-#if __has_include("core/config_reader.h")
-#endif
+    configHooks().addSearchPath = [](const char* path, int flag1, int flag2) {
+        FileManager::addSearchPath(path, static_cast<uint8_t>(flag1), static_cast<uint8_t>(flag2));
+    };
+    readConfig("mv.cfg", true);
+    readLoginServerFile();
     LoadCharData();
     LoadMacros();
 

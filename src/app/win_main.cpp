@@ -20,6 +20,7 @@
 #include "core/player_data.h"
 #include "core/skip_draw_handler.h"
 #include "core/version_manager.h"
+#include "dialogs/options/save_config_options.h"
 #include "dialogs/text/text_manager.h"
 #include "gumps/gump_manager.h"
 #include "input/input_window.h"
@@ -64,9 +65,7 @@ constexpr uint32_t kMaxIdleWaitMs = 10;
 
 // After the first start the intro plays only when ShowIntroAnim asks for it.
 void SaveClientFirstLaunchOff() {
-    g_settings.ClientFirstLaunch = false;
-#if __has_include("core/config_writer.h")
-#endif
+    saveConfigDirective(ConfigKey::ClientFirstLaunch, "no");
 }
 
 void CloseInstanceMapping() { g_instanceMapping.reset(); }
@@ -251,6 +250,7 @@ int WinMain(int, char**) {
 
     // 26-31: the window, sound, network, language, intro, messenger, game gumps, connection.
     MainWindowCallPoints().startCursorTimer = [] { StartCursorTimer(); };
+    MainWindowCallPoints().saveConfigOptions = &SaveConfigOptions;
     if (!CreateMainWindow()) MVReport::fatal("WinMain: cannot create the main window.\n");
     MouseManager::EnableCursor(1);
     SoundManager::Init();

@@ -10,6 +10,7 @@ trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT
 export MORAVEL_REGISTRY="$work/install/registry.txt" MORAVEL_RUNTIME_DIR="$work"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 cd "$work/install"
+sed -i 's/^ClientFirstLaunch=.*/ClientFirstLaunch=yes/' mv.cfg   # the first start plays the intro once
 "$MORAVEL" >"$work/out1.txt" 2>&1 &
 pid=$!
 log="$work/install/MVReport0.log"
@@ -52,4 +53,6 @@ expect_order "reached winmain!" "MemoryManager::start" "FileManager::startup" "M
   "SoundManager::Shutdown: begin." "MusicManager::Shutdown: begin." "CApp::shutdown: begin." \
   "CGumpManager::shutdown(): begin." "CObjectManager::shutdown: begin." "FontManager::shutdown: begin." \
   "MouseManager::shutdown: begin." "MemoryManager::shutdown: stopping..." "MVReport: stopping..."
+grep -q "PlayIntroMovie" "$log" || { echo "first launch did not ask for the intro"; exit 1; }
+grep -q "^ClientFirstLaunch=no" mv.cfg || { echo "ClientFirstLaunch not written back"; exit 1; }
 echo "startup order, second copy and shutdown ok"
