@@ -1,11 +1,13 @@
 #include "core/graphic_manager.h"
 
 #include "core/mv_report.h"
+#include "core/presentation.h"
 
 namespace GraphicManager {
 void startup() { MVReport::outputText("GraphicManager::startup: begin.\n"); }
 void deletePalette() { MVReport::outputText("GraphicManager::deletePalette: begin.\n"); }
 void createGameGumps() { MVReport::outputText("GraphicManager::createGameGumps: begin.\n"); }
-void drawOverlay() {}
+// The scene and the gumps are drawn here as they arrive; the frame is presented either way.
+void drawOverlay() { PresentFrame(); }
 void LoadAnimData() { MVReport::outputText("GraphicManager::LoadAnimData: begin.\n"); }
 }  // namespace GraphicManager
