@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <random>
 
+#include "core/file_manager.h"
 #include "core/mv_report.h"
 #include "core/safe_path.h"
 #include "platform/net_resolve.h"
@@ -668,7 +669,7 @@ bool PerCharacterConfigPath(std::string& out) {
         out.clear();
         return false;
     }
-    out = ToNativePath(system);
+    out = FileManager::NativeName(system);
     return true;
 }
 
@@ -786,7 +787,7 @@ bool readConfig(const char* fileName, bool mainFlag) {
         if (perActive && PerCharacterConfigPath(perPath)) opened = ReadConfigFile(perPath, text);
         if (!opened) opened = ReadConfigFile(kMainConfigFileName, text);
     } else {
-        opened = fileName && ReadConfigFile(ToNativePath(fileName), text);
+        opened = fileName && ReadConfigFile(FileManager::NativeName(fileName), text);
     }
     if (!opened) {
         MVReport::error("File:%s, Function:CApp::readConfig: cannot open file ''.\n", __FILE__);

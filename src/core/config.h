@@ -232,7 +232,7 @@ struct LoginState {
 
 extern LoginState g_login;
 
-// Modules above the core (or not yet started) that some keys pass their value to. Unset hooks
+// Modules above the core (or not built yet) that some keys pass their value to. Unset hooks
 // are skipped; the value stays in g_settings for the module to read when it starts.
 struct ConfigHooks {
     void (*setGameplayWindowPixelWidthAndHeight)(int width, int height) = nullptr;
@@ -245,7 +245,7 @@ struct ConfigHooks {
     void (*translationSetTolkarNFWMarker)(const char* text) = nullptr;
     void (*translationSetTolkarTopicalGlossaries)(const char* text) = nullptr;
     void (*translationSetTolkarDocumentType)(const char* text) = nullptr;
-    void (*addSearchPath)(const char* path, int flag1, int flag2) = nullptr;
+    void (*addSearchPath)(const char* path, int flag1, int flag2) = nullptr;  // FileManager::addSearchPath
 };
 ConfigHooks& configHooks();
 

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "core/file_manager.h"
+
 bool MakeSafePathComponent(std::string_view in, std::string& out) {
     out.clear();
     size_t first = 0;
@@ -28,7 +30,7 @@ bool MakeCharacterPath(std::string_view account, std::string_view server, std::s
     for (const std::string& p : parts) path += "\\" + p;
 
     // The parts cannot hold separators or be "." / ".."; this check keeps it so if that changes.
-    std::filesystem::path normal = std::filesystem::path(ToNativePath(path)).lexically_normal();
+    std::filesystem::path normal = std::filesystem::path(FileManager::NativeName(path)).lexically_normal();
     auto it = normal.begin();
     if (it == normal.end() || *it != kDesktopFolder) return false;
     size_t count = 0;
@@ -39,12 +41,4 @@ bool MakeCharacterPath(std::string_view account, std::string_view server, std::s
     if (count != 5) return false;
     out = path;
     return true;
-}
-
-std::string ToNativePath(std::string_view systemName) {
-    std::string s(systemName);
-    for (char& c : s) {
-        if (c == '\\') c = '/';
-    }
-    return s;
 }

@@ -20,6 +20,3 @@ bool MakeSafePathComponent(std::string_view in, std::string& out);
 // "Desktop". False (out empty) when a part is refused.
 bool MakeCharacterPath(std::string_view account, std::string_view server, std::string_view character,
                        std::string_view file, std::string& out);
-
-// A system name ("\" separators) as a local path ("/").
-std::string ToNativePath(std::string_view systemName);

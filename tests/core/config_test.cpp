@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#include "core/file_manager.h"
 #include "core/mv_report.h"
 #include "forge/forge.h"
 #include "support/test_env.h"
@@ -432,13 +434,15 @@ TEST_F(Config, LookupReturnsTheFirstWordOfTheLastLine) {
 
 TEST_F(Config, HooksReceiveTheValuesOfTheirKeys) {
     static int width, height, radius, cx, cy, enabled;
-    static std::string searchPath, translator;
+    static std::string translator;
     configHooks().setGameplayWindowPixelWidthAndHeight = [](int w, int h) { width = w, height = h; };
     configHooks().circleTransSetRadius = [](int r) { radius = r; };
     configHooks().circleTransSetCentre = [](int x, int y) { cx = x, cy = y; };
     configHooks().translationEnable = [] { ++enabled; };
     configHooks().translationSetTranslatorName = [](const char* t) { translator = t; };
-    configHooks().addSearchPath = [](const char* p, int, int) { searchPath = p; };
+    configHooks().addSearchPath = [](const char* p, int a, int b) {
+        FileManager::addSearchPath(p, static_cast<uint8_t>(a), static_cast<uint8_t>(b));
+    };
     Write("mv.cfg",
           "GamePlayWindowSize=800x600\nCircleTransRadius=90\nCircleTransPos=10,20\nTranslationServer=1\n"
           "TranslationServerTranslatorName=Ann B\nFileManagerAddSearchPath=extra\\data\n");
@@ -449,7 +453,8 @@ TEST_F(Config, HooksReceiveTheValuesOfTheirKeys) {
     EXPECT_EQ(cx * 100 + cy, 1020);
     EXPECT_EQ(enabled, 1);
     EXPECT_EQ(translator, "Ann B");
-    EXPECT_EQ(searchPath, "extra\\data");
+    std::vector<std::string> paths = FileManager::searchPaths();
+    EXPECT_NE(std::find(paths.begin(), paths.end(), "extra/data/"), paths.end());
 }
 
 }  // namespace

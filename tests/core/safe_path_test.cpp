@@ -1,5 +1,7 @@
 #include "core/safe_path.h"
 
+#include "core/file_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -39,7 +41,7 @@ TEST(SafePath, CharacterPathsStayUnderTheDesktopFolder) {
     ASSERT_TRUE(MakeCharacterPath("acct", "Shard", "Hero", "mv.cfg", out));
     EXPECT_EQ(out, "Desktop\\acct\\Shard\\Hero\\mv.cfg");
     ASSERT_TRUE(MakeCharacterPath("a", "..\\..\\x", "/etc", "chardata.mul", out));
-    EXPECT_EQ(ToNativePath(out), "Desktop/a/_.._x/_etc/chardata.mul");
+    EXPECT_EQ(FileManager::NativeName(out), "Desktop/a/_.._x/_etc/chardata.mul");
     EXPECT_FALSE(MakeCharacterPath("", "Shard", "Hero", "mv.cfg", out));
     EXPECT_FALSE(MakeCharacterPath("acct", "..", "Hero", "mv.cfg", out));
     EXPECT_TRUE(out.empty());
