@@ -2,7 +2,9 @@
 // SDL). SDL's text input never carries control codes, so Backspace, Tab, Enter, Escape and
 // Ctrl+letter are turned into character events from their key downs, auto-repeat included.
 #pragma once
-#include <SDL.h>
+// By its folder name, so that the keyboard tests (built without SDL's include flags) can drive
+// the translator with synthetic SDL events.
+#include <SDL2/SDL.h>
 
 #include <vector>
 

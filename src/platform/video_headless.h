@@ -27,6 +27,13 @@ public:
     std::function<void(bool on)> onSetFullScreen;
 
     void PushEvent(const VideoEvent& e) { events_.push_back(e); }
+    void PushEvent(VideoEvent::Kind kind, int x = 0, int y = 0) {
+        VideoEvent e;
+        e.kind = kind;
+        e.x = x;
+        e.y = y;
+        events_.push_back(e);
+    }
     void PushKey(VideoEvent::Kind kind, uint32_t virtualKey, uint32_t keyData, bool ctrl = false,
                  bool shift = false, bool alt = false);
     void PushChar(uint8_t ch);
