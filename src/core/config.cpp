@@ -40,17 +40,9 @@ constexpr KeyRow kKeyRows[] = {
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    }
-    return true;
-}
-
 bool IsOneOf(std::string_view v, std::initializer_list<const char*> words) {
     for (const char* w : words) {
-        if (EqualsNoCase(v, w)) return true;
+        if (ConfigKeyEquals(v, w)) return true;
     }
     return false;
 }
@@ -350,6 +342,14 @@ int HexDigit(char c) {
 
 ConfigHooks& configHooks() { return g_hooks; }
 
+bool ConfigKeyEquals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    }
+    return true;
+}
+
 // --- the key table and the line format -------------------------------------------------------
 
 const char* ConfigKeyName(int keyId) {
@@ -361,7 +361,7 @@ const char* ConfigKeyName(int keyId) {
 
 int LookupConfigKey(std::string_view key) {
     for (const KeyRow& r : kKeyRows) {
-        if (EqualsNoCase(key, r.name)) return r.id;
+        if (ConfigKeyEquals(key, r.name)) return r.id;
     }
     return ConfigKey::NoKey;
 }
@@ -538,7 +538,7 @@ void applyConfigDirective(int keyId, std::string_view value, bool mainFlag) {
     }
     switch (keyId) {
         case ConfigKey::HdUsage:
-            s.HdUsage = EqualsNoCase(value, "max") ? 1 : 0;
+            s.HdUsage = ConfigKeyEquals(value, "max") ? 1 : 0;
             break;
         case ConfigKey::Password:
             s.Password = Unscrambled(value);
@@ -552,7 +552,7 @@ void applyConfigDirective(int keyId, std::string_view value, bool mainFlag) {
         case ConfigKey::PageFlip:
             if (!g_gdiFullScreenGiven) s.GDIFullScreen = false;
             s.PageFlip = IsOnYes(value);
-            if (!s.PageFlip && EqualsNoCase(value, "gdi") && !g_gdiFullScreenGiven) s.GDIFullScreen = true;
+            if (!s.PageFlip && ConfigKeyEquals(value, "gdi") && !g_gdiFullScreenGiven) s.GDIFullScreen = true;
             break;
         case ConfigKey::GDIFullScreen:
             s.GDIFullScreen = IsOnYes(value);
@@ -579,7 +579,7 @@ void applyConfigDirective(int keyId, std::string_view value, bool mainFlag) {
             std::string_view rest = value;
             while (!on) {
                 size_t comma = rest.find(',');
-                on = EqualsNoCase(TrimBlanks(rest.substr(0, comma)), "startup");
+                on = ConfigKeyEquals(TrimBlanks(rest.substr(0, comma)), "startup");
                 if (comma == std::string_view::npos) break;
                 rest.remove_prefix(comma + 1);
             }
@@ -602,8 +602,8 @@ void applyConfigDirective(int keyId, std::string_view value, bool mainFlag) {
             s.MouseThread = IsOneOf(value, {"on", "yes", "fast"});
             break;
         case ConfigKey::Mouse:
-            if (EqualsNoCase(value, "slow")) s.MouseThread = false;
-            else if (EqualsNoCase(value, "fast")) s.MouseThread = true;
+            if (ConfigKeyEquals(value, "slow")) s.MouseThread = false;
+            else if (ConfigKeyEquals(value, "fast")) s.MouseThread = true;
             break;
         case ConfigKey::JournalSaveFile:
             s.JournalSaveFile = Field(value, kPathFieldBytes);

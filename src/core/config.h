@@ -292,6 +292,7 @@ int32_t ParseColorText(std::string_view text);
 
 // The key table.
 const char* ConfigKeyName(int keyId);               // null for 21 and ids outside 0..128
+bool ConfigKeyEquals(std::string_view a, std::string_view b);  // without ASCII case
 int LookupConfigKey(std::string_view key);          // case-insensitive; ConfigKey::NoKey if none
 bool IsGlobalConfigKey(int keyId);                  // skipped in the per-character copy
 

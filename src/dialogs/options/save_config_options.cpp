@@ -112,22 +112,10 @@ RadioConfigOption radioConfigOptions[] = {
 
 namespace {
 
-bool SameKey(std::string_view a, const char* b) {
-    std::string_view bv(b);
-    if (a.size() != bv.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = bv[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 template <typename Row>
 bool KeyInTable(const Row* rows, std::string_view key) {
     for (const Row* r = rows; r->key; ++r) {
-        if (SameKey(key, r->key)) return true;
+        if (ConfigKeyEquals(key, r->key)) return true;
     }
     return false;
 }
@@ -169,7 +157,7 @@ bool IsConfigOptionLine(std::string_view line) {
     return KeyInTable(boolConfigOptions, key) || KeyInTable(restartBoolConfigOptions, key) ||
            KeyInTable(colorConfigOptions, key) || KeyInTable(sliderConfigOptions, key) ||
            KeyInTable(unifontConfigOptions, key) || KeyInTable(radioConfigOptions, key) ||
-           SameKey(key, "%SpeechHue") || SameKey(key, "%EmoteHue");
+           ConfigKeyEquals(key, "%SpeechHue") || ConfigKeyEquals(key, "%EmoteHue");
 }
 
 std::string ComposeConfigOptionsText(std::string_view oldText, bool characterFile) {
