@@ -39,17 +39,6 @@ std::vector<OpenFile> g_openFiles;
 bool g_started = false;
 bool g_starting = false;
 
-bool SameNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
 std::string AsFolder(const std::string& path) {
     std::string p = NativeName(path);
     if (!p.empty() && p.back() != '/') p += '/';
@@ -150,10 +139,12 @@ void addFile(const std::string& given, const std::string& actual, const char* mo
 }
 
 // A closed entry of the same given name is opened again under its actual name; an entry whose
-// stream is still open is left to its owner and a new stream gets an entry of its own.
+// stream is still open is left to its owner and a new stream gets an entry of its own. Given
+// names compare exactly: on a file system that tells case apart, "a.txt" and "A.TXT" may both
+// exist, and each must reach its own file.
 bool reopenKnown(const char* who, const std::string& given, const char* mode, Stream& out) {
     for (OpenFile& f : g_openFiles) {
-        if (f.open || !SameNoCase(f.givenName, given)) continue;
+        if (f.open || f.givenName != given) continue;
         Stream s = std::fopen(f.actualName.c_str(), mode);
         if (!s)
             MVReport::fatal(
@@ -216,8 +207,9 @@ void startup() {
 
 void shutdown() {
     MVReport::outputText("FileManager::shutdown: stopping...\n");
-    if (!g_started) return;
-    reportOpenFiles();
+    // A start that ended in a fatal report (tests go on after one) is cleared as well.
+    if (!g_started && !g_starting) return;
+    if (g_started) reportOpenFiles();
     for (OpenFile& f : g_openFiles)
         if (f.open && f.stream) std::fclose(f.stream);
     g_openFiles.clear();
@@ -409,7 +401,7 @@ void reportOpenFiles() {
 OpenFileInfo fileInfo(const std::string& givenName) {
     OpenFileInfo info;
     for (const OpenFile& f : g_openFiles) {
-        if (!SameNoCase(f.givenName, givenName)) continue;
+        if (f.givenName != givenName) continue;
         info.found = true;
         info.open = f.open;
         info.timesOpened = f.timesOpened;

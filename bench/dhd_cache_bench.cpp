@@ -1,0 +1,109 @@
+// 100,000 random reads of cached items through CDHDCache::GetCacheItem (art index installed, art
+// data on the CD, every item already in the block cache) beside the same reads straight from the
+// mapped files: the index record parsed from the index view and the bytes taken from the data view.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/byte_reader.h"
+#include "core/config.h"
+#include "core/dhd_cache.h"
+#include "core/file_manager.h"
+#include "core/mv_report.h"
+#include "forge/data_files.h"
+#include "forge/forge.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kItems = 2000;
+constexpr int kReads = 100000;
+
+struct Install {
+    std::string dir;
+    fs::path oldCwd;
+    std::vector<uint32_t> ids;
+
+    Install() {
+        std::mt19937 rng(99);
+        dir = (fs::temp_directory_path() / ("mv-dhd-bench-" + std::to_string(rng()))).string();
+        forge::Options o;
+        o.cdLayout = true;
+        std::string err;
+        if (!forge::WriteInstall(dir, o, &err)) std::abort();
+        std::vector<forge::IndexedItem> items;
+        for (uint32_t id = 0; id < kItems; ++id)
+            items.push_back({id, std::vector<uint8_t>(100 + rng() % 4000, static_cast<uint8_t>(id)), id});
+        std::vector<uint8_t> index, data;
+        forge::BuildIndexed(kItems, items, index, data);
+        forge::WriteFile(dir + "/artidx.mul", index, nullptr);
+        forge::WriteFile(dir + "/cd/client/art.mul", data, nullptr);
+        oldCwd = fs::current_path();
+        fs::current_path(dir);
+        ::setenv("MORAVEL_REGISTRY", (dir + "/registry.txt").c_str(), 1);
+        g_settings.HdUsage = 0;
+        g_settings.CacheSize = 8;
+        g_settings.UseVerData = true;
+        FileManager::startup();
+        CDHDCache::startup();
+        CDHDCache::Init();
+        LoadVersionFile();
+        for (uint32_t id = 0; id < kItems; ++id) CDHDCache::GetCacheItem(DataFile::ArtIdx, DataFile::Art, id, nullptr, nullptr);
+        for (int i = 0; i < kReads; ++i) ids.push_back(rng() % kItems);
+    }
+    ~Install() {
+        CDHDCache::shutdown();
+        FileManager::shutdown();
+        MVReport::stop();
+        std::error_code ec;
+        fs::current_path(oldCwd, ec);
+        fs::remove_all(dir, ec);
+    }
+};
+
+Install& Shared() {
+    static Install install;
+    return install;
+}
+
+void BM_GetCacheItemCached(benchmark::State& state) {
+    Install& in = Shared();
+    for (auto _ : state) {
+        uint64_t sum = 0;
+        for (uint32_t id : in.ids) {
+            uint32_t len = 0;
+            const uint8_t* p = CDHDCache::GetCacheItem(DataFile::ArtIdx, DataFile::Art, id, &len, nullptr);
+            sum += p[len - 1];
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kReads);
+}
+
+void BM_MappedFilesDirect(benchmark::State& state) {
+    Install& in = Shared();
+    uint64_t idxSize = 0, dataSize = 0;
+    const uint8_t* idx = CDHDCache::FileView(DataFile::ArtIdx, &idxSize);
+    const uint8_t* data = CDHDCache::FileView(DataFile::Art, &dataSize);
+    for (auto _ : state) {
+        uint64_t sum = 0;
+        for (uint32_t id : in.ids) {
+            ByteReader r(idx + static_cast<size_t>(id) * 12, 12);
+            uint32_t off = r.u32le(), len = r.u32le();
+            if (static_cast<uint64_t>(off) + len > dataSize) continue;
+            sum += data[off + len - 1];
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kReads);
+}
+
+}  // namespace
+
+BENCHMARK(BM_GetCacheItemCached)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MappedFilesDirect)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,113 @@
+// Arbitrary bytes as the data files the cache parses: the first byte picks the layout (installed
+// or on the CD through the block cache) and what the rest becomes: "verdata.mul", or an index
+// file and its data file split at the second and third bytes. Every item is then read. Nothing
+// may read outside the files.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/byte_reader.h"
+#include "core/config.h"
+#include "core/dhd_cache.h"
+#include "core/file_manager.h"
+#include "core/mv_report.h"
+#include "forge/data_files.h"
+#include "forge/forge.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FatalReport {};
+[[noreturn]] void ThrowFatal(const char*) { throw FatalReport{}; }
+
+struct Installs {
+    std::string root, hd, cd;
+    Installs() {
+        MVReport::setFatalHandler(&ThrowFatal);
+        root = (fs::temp_directory_path() / ("mv-fuzz-cache-" + std::to_string(std::random_device{}()))).string();
+        forge::Options o;
+        hd = root + "/hd";
+        cd = root + "/cd";
+        forge::WriteInstall(hd, o, nullptr);
+        o.cdLayout = true;
+        forge::WriteInstall(cd, o, nullptr);
+        fs::current_path(root);
+    }
+    ~Installs() {
+        std::error_code ec;
+        fs::current_path(fs::temp_directory_path(), ec);
+        fs::remove_all(root, ec);
+    }
+};
+
+uint64_t g_sink = 0;
+void Touch(int record, ByteReader& r) {
+    while (!r.atEnd()) g_sink += r.u8();
+    g_sink += static_cast<uint64_t>(record);
+}
+
+void ReadAll(int indexFile, int dataFile, uint32_t records) {
+    for (uint32_t id = 0; id < records; ++id) {
+        uint32_t len = 0, extra = 0;
+        const uint8_t* p = CDHDCache::GetCacheItem(indexFile, dataFile, id, &len, &extra);
+        if (p && len) g_sink += p[0] + p[len - 1];
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Installs installs;
+    if (size < 3) return 0;
+    const bool cd = data[0] & 1;
+    const bool verdata = data[0] & 2;
+    const std::string dir = cd ? installs.cd : installs.hd;
+    const std::string where = cd ? dir + "/cd/client" : dir;  // gump files are CD-only in that layout
+    std::vector<uint8_t> rest(data + 3, data + size);
+    std::vector<uint8_t> saved[3];
+    const std::string files[3] = {dir + "/verdata.mul", where + "/gumpidx.mul", where + "/gumpart.mul"};
+    for (int i = 0; i < 3; ++i) {
+        std::string s;
+        if (FILE* f = std::fopen(files[i].c_str(), "rb")) {
+            char buf[65536];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+            std::fclose(f);
+        }
+        saved[i].assign(s.begin(), s.end());
+    }
+    if (verdata) {
+        forge::WriteFile(files[0], rest, nullptr);
+    } else {
+        size_t split = (static_cast<size_t>(data[1]) << 8 | data[2]) % (rest.size() + 1);
+        forge::WriteFile(files[1], rest.data(), split, nullptr);
+        forge::WriteFile(files[2], rest.data() + split, rest.size() - split, nullptr);
+    }
+    ::setenv("MORAVEL_REGISTRY", (dir + "/registry.txt").c_str(), 1);
+    for (int k = 0; k < static_cast<int>(VersionPatchKind::Count); ++k)
+        SetVersionPatcher(static_cast<VersionPatchKind>(k), &Touch);
+    g_settings.HdUsage = cd ? 0 : 1;
+    g_settings.CacheSize = 1;
+    g_settings.UseVerData = true;
+    try {
+        FileManager::startup();
+        CDHDCache::startup();
+        CDHDCache::Init();
+        LoadVersionFile();
+        ReadAll(DataFile::GumpIdx, DataFile::GumpArt, 512);
+        ReadAll(DataFile::ArtIdx, DataFile::Art, 64);
+        for (uint32_t b = 0; b < 64; ++b) CDHDCache::ReadIndexEntry(DataFile::Map0, b);
+        std::string why;
+        if (CDHDCache::HasCache() && !CDHDCache::CheckInvariants(&why)) std::abort();
+    } catch (const FatalReport&) {
+    }
+    CDHDCache::shutdown();
+    FileManager::shutdown();
+    for (int i = 0; i < 3; ++i) forge::WriteFile(files[i], saved[i], nullptr);
+    return 0;
+}
