@@ -182,17 +182,8 @@ void readLanguageCodes(const uint8_t* data, size_t size, const char* name) {
             uint8_t idByte = static_cast<uint8_t>(id & 0xFF);
             if (idByte == '?') idByte = 0;
             g_codes.push_front(std::make_unique<LanguageCode>(code, idByte, language, country));
-        } else if (tag == 0) {
-            iff.reportError(function, "Very Strange Error. Maybe Premature EOF?", false);
+        } else if (!SkipUnexpectedLanguageBlock(iff, tag, function)) {
             break;
-        } else if (tag == IFF_TAG_FORM) {
-            iff.reportError(function, "Ignoring Unexpected FORM or CHUNK.", false);
-            iff.enterForm(0);
-            iff.exitForm(0);
-        } else {
-            iff.reportError(function, "Ignoring Unexpected FORM or CHUNK.", false);
-            iff.enterChunk(tag);
-            iff.exitChunk(tag, false);
         }
     }
     iff.exitForm(IFF_TAG_WIN3);

@@ -30,6 +30,22 @@ bool IsSafeLanguageName(const char* name) {
     return true;
 }
 
+bool SkipUnexpectedLanguageBlock(Iff& iff, IffTag tag, const char* function) {
+    if (tag == 0) {
+        iff.reportError(function, "Very Strange Error. Maybe Premature EOF?", false);
+        return false;
+    }
+    iff.reportError(function, "Ignoring Unexpected FORM or CHUNK.", false);
+    if (tag == IFF_TAG_FORM) {
+        iff.enterForm(0);
+        iff.exitForm(0);
+    } else {
+        iff.enterChunk(tag);
+        iff.exitChunk(tag, false);
+    }
+    return true;
+}
+
 LanguageSection::LanguageSection() = default;
 LanguageSection::~LanguageSection() = default;
 
@@ -135,17 +151,8 @@ bool LanguageSection::read(const uint8_t* data, size_t size, const char* name) {
             if (charSize_ == 1) loadText(iff, iff.getCurrentPointer(), iff.getLastChunkSize());
             else loadWideText(iff, iff.getCurrentPointer(), iff.getLastChunkSize());
             iff.exitChunk(tag, false);
-        } else if (tag == 0) {
-            iff.reportError(function, "Very Strange Error. Maybe Premature EOF?", false);
+        } else if (!SkipUnexpectedLanguageBlock(iff, tag, function)) {
             break;
-        } else if (tag == IFF_TAG_FORM) {
-            iff.reportError(function, "Ignoring Unexpected FORM or CHUNK.", false);
-            iff.enterForm(0);
-            iff.exitForm(0);
-        } else {
-            iff.reportError(function, "Ignoring Unexpected FORM or CHUNK.", false);
-            iff.enterChunk(tag);
-            iff.exitChunk(tag, false);
         }
     }
     iff.exitForm(IFF_TAG_LANG);

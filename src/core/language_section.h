@@ -33,6 +33,10 @@ constexpr int kMaxSectionStrings = 1 << 20;
 // digits, '_' and '-' are accepted, and at least one of them.
 bool IsSafeLanguageName(const char* name);
 
+// The language files' answer to a block they do not know at the position (tag): a warning
+// from function, and the block is stepped over. False for a zero tag, where reading stops.
+bool SkipUnexpectedLanguageBlock(Iff& iff, IffTag tag, const char* function);
+
 class LanguageSection {
 public:
     struct TextKey {

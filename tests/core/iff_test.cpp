@@ -48,6 +48,35 @@ std::vector<uint8_t> ChunkBlob(IffTag tag, const std::string& content) {
     return w.take();
 }
 
+std::function<void(Iff&)> EnterChunkOf(IffTag tag) {
+    return [tag](Iff& iff) {
+        iff.enterForm(DATA);
+        iff.enterChunk(tag);
+    };
+}
+
+std::function<void(Iff&)> ReadStringOf(IffTag tag) {
+    return [tag](Iff& iff) {
+        char out[64];
+        EnterChunkOf(tag)(iff);
+        iff.readString(out, sizeof out);
+    };
+}
+
+// A chunk STRS in FORM DATA whose header claims declaredSize.
+std::function<std::vector<uint8_t>()> ClaimingChunk(uint32_t declaredSize, size_t trailing) {
+    return [declaredSize, trailing] {
+        forge::IffWriter w;
+        w.beginForm(DATA);
+        w.beginChunk(STRS);
+        w.cstr("abc");
+        w.endChunkAs(declaredSize, true);
+        w.endForm();
+        w.bytes(std::string(trailing, 'x').data(), trailing);
+        return w.take();
+    };
+}
+
 struct MalformedCase {
     const char* name;
     std::function<std::vector<uint8_t>()> blob;
@@ -71,36 +100,10 @@ TEST(Iff, MalformedBlobsEndInTheirFatalReport) {
          },
          [](Iff& iff) { iff.enterForm(DATA); },
          "File:t.iff, Path:: Cannot enter FORM 'DATA' Tag at current position = 'FORM'. bool Iff::enterForm (IffTag tag)\n"},
-        {"chunk past its FORM though inside the buffer",
-         [] {
-             forge::IffWriter w;
-             w.beginForm(DATA);
-             w.beginChunk(STRS);
-             w.cstr("abc");
-             w.endChunkAs(40, true);
-             w.endForm();
-             w.bytes(std::string(64, 'x').data(), 64);
-             return w.take();
-         },
-         [](Iff& iff) {
-             iff.enterForm(DATA);
-             iff.enterChunk(STRS);
-         },
+        {"chunk past its FORM though inside the buffer", ClaimingChunk(40, 64), EnterChunkOf(STRS),
          "File:t.iff, Path:/DATA: Cannot enter CHUNK 'STRS' Tag at current position = 'STRS'. bool Iff::enterChunk "
          "(IffTag tag)\n"},
-        {"chunk size near 2^32",
-         [] {
-             forge::IffWriter w;
-             w.beginForm(DATA);
-             w.beginChunk(STRS);
-             w.endChunkAs(0xFFFFFFF8u, true);
-             w.endForm();
-             return w.take();
-         },
-         [](Iff& iff) {
-             iff.enterForm(DATA);
-             iff.enterChunk(STRS);
-         },
+        {"chunk size near 2^32", ClaimingChunk(0xFFFFFFF8u, 0), EnterChunkOf(STRS),
          "File:t.iff, Path:/DATA: Cannot enter CHUNK 'STRS' Tag at current position = 'STRS'. bool Iff::enterChunk "
          "(IffTag tag)\n"},
         {"chunk header cut short",
@@ -113,10 +116,7 @@ TEST(Iff, MalformedBlobsEndInTheirFatalReport) {
              w.endForm();
              return w.take();
          },
-         [](Iff& iff) {
-             iff.enterForm(DATA);
-             iff.enterChunk(STRS);
-         },
+         EnterChunkOf(STRS),
          "File:t.iff, Path:/DATA: Cannot enter CHUNK 'STRS' Tag at current position = 'STRS'. bool Iff::enterChunk "
          "(IffTag tag)\n"},
         {"FORM too small for its type",
@@ -129,21 +129,11 @@ TEST(Iff, MalformedBlobsEndInTheirFatalReport) {
          [](Iff& iff) { iff.enterForm(0); },
          "File:t.iff, Path:: Cannot enter FORM '....' Tag at current position = 'FORM'. bool Iff::enterForm (IffTag tag)\n"},
         {"string without its NUL", [] { return ChunkBlob(STRS, "abcdef"); },
-         [](Iff& iff) {
-             char out[64];
-             iff.enterForm(DATA);
-             iff.enterChunk(STRS);
-             iff.readString(out, sizeof out);
-         },
+         ReadStringOf(STRS),
          "File:t.iff, Path:/DATA/STRS: At end of CHUNK. Not enough data ? Tag at current position = 'abcd'. void "
          "Iff::readString\n"},
         {"string with three bytes left", [] { return ChunkBlob(STRS, std::string("ab\0", 3)); },
-         [](Iff& iff) {
-             char out[64];
-             iff.enterForm(DATA);
-             iff.enterChunk(STRS);
-             iff.readString(out, sizeof out);
-         },
+         ReadStringOf(STRS),
          "File:t.iff, Path:/DATA/STRS: At end of CHUNK. Not enough data ? Tag at current position = 'ab..'. void "
          "Iff::readString\n"},
         {"integer with three bytes left", [] { return ChunkBlob(INTS, "123"); },
