@@ -24,20 +24,12 @@ const char* const kPreloadedSections[] = {"intro",   "gt_0000",  "gt_1010", "gt_
 constexpr int kGenSections = 6;     // "%dgen"
 constexpr int kSkillSections = 46;  // "skill%02d"
 
-bool EqualsNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    }
-    return true;
-}
-
 // A code argument is read only up to its third character.
 std::string CodeOf(const char* code) { return code ? std::string(code, strnlen(code, 3)) : std::string(); }
 
 const LanguageCode* FindCode(const std::string& code) {
     for (const auto& record : g_codes) {
-        if (EqualsNoCase(record->code, code)) return record.get();
+        if (LanguageNamesEqual(record->code, code)) return record.get();
     }
     return nullptr;
 }
@@ -45,8 +37,8 @@ const LanguageCode* FindCode(const std::string& code) {
 LanguageSection* FindLoaded(const std::string& file, const std::string& code, const std::string& section) {
     if (code.empty()) return nullptr;
     for (const auto& s : g_sections) {
-        if (EqualsNoCase(s->getFileName(), file) && EqualsNoCase(s->getLanguage(), code) &&
-            EqualsNoCase(s->getSectionName(), section)) {
+        if (LanguageNamesEqual(s->getFileName(), file) && LanguageNamesEqual(s->getLanguage(), code) &&
+            LanguageNamesEqual(s->getSectionName(), section)) {
             return s.get();
         }
     }
@@ -268,7 +260,7 @@ LanguageSection* loadSection(const char* file, const char* language, const char*
     }
     std::vector<std::string> rest;
     for (std::string fallback : {std::string(g_userCode), std::string(g_default ? g_default->code : kDefaultCode)}) {
-        if (!EqualsNoCase(fallback, code) && (rest.empty() || !EqualsNoCase(rest.back(), fallback))) rest.push_back(fallback);
+        if (!LanguageNamesEqual(fallback, code) && (rest.empty() || !LanguageNamesEqual(rest.back(), fallback))) rest.push_back(fallback);
     }
     fresh = std::make_unique<LanguageSection>();
     if (fresh->loadFirstOf(file, rest)) return Adopt(std::move(fresh));

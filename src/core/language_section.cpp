@@ -1,5 +1,6 @@
 #include "core/language_section.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "core/byte_reader.h"
@@ -30,6 +31,14 @@ bool IsSafeLanguageName(const char* name) {
     return true;
 }
 
+bool LanguageNamesEqual(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    }
+    return true;
+}
+
 bool SkipUnexpectedLanguageBlock(Iff& iff, IffTag tag, const char* function) {
     if (tag == 0) {
         iff.reportError(function, "Very Strange Error. Maybe Premature EOF?", false);
@@ -49,7 +58,8 @@ bool SkipUnexpectedLanguageBlock(Iff& iff, IffTag tag, const char* function) {
 LanguageSection::LanguageSection() = default;
 LanguageSection::~LanguageSection() = default;
 
-bool LanguageSection::load(const char* file, const char* code, const char* section) {
+// The section name comes from the file's INFO chunk; the one asked for is not needed to read it.
+bool LanguageSection::load(const char* file, const char* code, [[maybe_unused]] const char* section) {
     std::vector<std::string> codes;
     codes.push_back(code ? std::string(code, strnlen(code, 3)) : "");
     codes.push_back(LanguageManager::getUserLanguageCodeString());
@@ -57,7 +67,6 @@ bool LanguageSection::load(const char* file, const char* code, const char* secti
     codes.push_back(fallback ? fallback->code : "");
     if (loadFirstOf(file, codes)) return true;
     MVReport::warning("LanguageSection::load: cannot load from file '%s'.\n", file ? file : "");
-    (void)section;  // the section name comes from the file's INFO chunk
     return false;
 }
 
@@ -66,8 +75,11 @@ bool LanguageSection::loadFirstOf(const char* file, const std::vector<std::strin
         MVReport::error("LanguageSection::load: refusing file name '%s'.\n", file ? file : "");
         return false;
     }
-    for (const std::string& code : codes) {
-        if (code.empty()) continue;
+    for (size_t i = 0; i < codes.size(); ++i) {
+        const std::string& code = codes[i];
+        bool tried = false;
+        for (size_t k = 0; k < i; ++k) tried = tried || LanguageNamesEqual(codes[k], code);
+        if (code.empty() || tried) continue;
         if (!IsSafeLanguageName(code.c_str())) {
             MVReport::error("LanguageSection::load: refusing language code '%s'.\n", code.c_str());
             continue;

@@ -33,6 +33,9 @@ constexpr int kMaxSectionStrings = 1 << 20;
 // digits, '_' and '-' are accepted, and at least one of them.
 bool IsSafeLanguageName(const char* name);
 
+// File, section and language names compare without regard to ASCII case.
+bool LanguageNamesEqual(const std::string& a, const std::string& b);
+
 // The language files' answer to a block they do not know at the position (tag): a warning
 // from function, and the block is stepped over. False for a zero tag, where reading stops.
 bool SkipUnexpectedLanguageBlock(Iff& iff, IffTag tag, const char* function);

@@ -158,6 +158,10 @@ TEST_F(LanguageManagerTest, MissingLanguageFallsBackAndIsNotReadAgain) {
     LanguageSection* tips = LanguageManager::loadSection("gt_0000", "jpn", "gt_0000", false, false, false);
     ASSERT_NE(tips, nullptr);
     EXPECT_EQ(tips->getLanguage(), "enu");
+    LanguageSection direct;  // the same chain outside the manager
+    ASSERT_TRUE(direct.load("gt_0000", "jpn", "gt_0000"));
+    EXPECT_EQ(direct.getLanguage(), "enu");
+
     size_t count = LanguageManager::loadedSections().size();
     // An exact request reads the fall-back file again but keeps the one copy.
     EXPECT_EQ(LanguageManager::loadSection("gt_0000", "jpn", "gt_0000", false, false, true), tips);
