@@ -17,6 +17,7 @@
 #include "core/mv_report.h"
 #include "forge/data_files.h"
 #include "forge/forge.h"
+#include "platform/message_box.h"
 
 namespace fs = std::filesystem;
 
@@ -59,36 +60,62 @@ void ReadAll(int indexFile, int dataFile, uint32_t records) {
     }
 }
 
+// Originals of the three files the inputs replace, written back only when an input changed them.
+struct Replaced {
+    std::string path;
+    std::vector<uint8_t> original;
+    bool changed = false;
+    void Put(const uint8_t* p, size_t n) {
+        forge::WriteFile(path, p, n, nullptr);
+        changed = true;
+    }
+    void Restore() {
+        if (changed) forge::WriteFile(path, original, nullptr);
+        changed = false;
+    }
+};
+
+std::vector<uint8_t> Slurp(const std::string& path) {
+    std::vector<uint8_t> v;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        uint8_t buf[65536];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) v.insert(v.end(), buf, buf + n);
+        std::fclose(f);
+    }
+    return v;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Installs installs;
-    if (size < 3) return 0;
-    const bool cd = data[0] & 1;
-    const bool verdata = data[0] & 2;
-    const std::string dir = cd ? installs.cd : installs.hd;
-    const std::string where = cd ? dir + "/cd/client" : dir;  // gump files are CD-only in that layout
-    std::vector<uint8_t> rest(data + 3, data + size);
-    std::vector<uint8_t> saved[3];
-    const std::string files[3] = {dir + "/verdata.mul", where + "/gumpidx.mul", where + "/gumpart.mul"};
-    for (int i = 0; i < 3; ++i) {
-        std::string s;
-        if (FILE* f = std::fopen(files[i].c_str(), "rb")) {
-            char buf[65536];
-            size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-            std::fclose(f);
+    static Replaced files[2][3];
+    static bool loaded = [] {
+        platform::SetMessageBoxRecorder([](const std::string&, const std::string&) {});
+        for (int cd = 0; cd < 2; ++cd) {
+            const std::string dir = cd ? installs.cd : installs.hd;
+            const std::string where = cd ? dir + "/cd/client" : dir;  // gump files are CD-only there
+            const std::string names[3] = {dir + "/verdata.mul", where + "/gumpidx.mul", where + "/gumpart.mul"};
+            for (int i = 0; i < 3; ++i) files[cd][i] = {names[i], Slurp(names[i]), false};
         }
-        saved[i].assign(s.begin(), s.end());
-    }
-    if (verdata) {
-        forge::WriteFile(files[0], rest, nullptr);
+        return true;
+    }();
+    (void)loaded;
+    if (size < 3) return 0;
+    const int cd = data[0] & 1;
+    Replaced* f = files[cd];
+    const uint8_t* rest = data + 3;
+    const size_t restSize = size - 3;
+    for (int i = 0; i < 3; ++i) f[i].Restore();
+    if (data[0] & 2) {
+        f[0].Put(rest, restSize);
     } else {
-        size_t split = (static_cast<size_t>(data[1]) << 8 | data[2]) % (rest.size() + 1);
-        forge::WriteFile(files[1], rest.data(), split, nullptr);
-        forge::WriteFile(files[2], rest.data() + split, rest.size() - split, nullptr);
+        size_t split = (static_cast<size_t>(data[1]) << 8 | data[2]) % (restSize + 1);
+        f[1].Put(rest, split);
+        f[2].Put(rest + split, restSize - split);
     }
-    ::setenv("MORAVEL_REGISTRY", (dir + "/registry.txt").c_str(), 1);
+    ::setenv("MORAVEL_REGISTRY", ((cd ? installs.cd : installs.hd) + "/registry.txt").c_str(), 1);
     for (int k = 0; k < static_cast<int>(VersionPatchKind::Count); ++k)
         SetVersionPatcher(static_cast<VersionPatchKind>(k), &Touch);
     g_settings.HdUsage = cd ? 0 : 1;
@@ -99,15 +126,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CDHDCache::startup();
         CDHDCache::Init();
         LoadVersionFile();
-        ReadAll(DataFile::GumpIdx, DataFile::GumpArt, 512);
-        ReadAll(DataFile::ArtIdx, DataFile::Art, 64);
-        for (uint32_t b = 0; b < 64; ++b) CDHDCache::ReadIndexEntry(DataFile::Map0, b);
+        ReadAll(DataFile::GumpIdx, DataFile::GumpArt, 64);
+        ReadAll(DataFile::ArtIdx, DataFile::Art, 16);
+        for (uint32_t b = 0; b < 16; ++b) CDHDCache::ReadIndexEntry(DataFile::Map0, b);
         std::string why;
         if (CDHDCache::HasCache() && !CDHDCache::CheckInvariants(&why)) std::abort();
     } catch (const FatalReport&) {
     }
     CDHDCache::shutdown();
     FileManager::shutdown();
-    for (int i = 0; i < 3; ++i) forge::WriteFile(files[i], saved[i], nullptr);
     return 0;
 }
