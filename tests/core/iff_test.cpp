@@ -12,6 +12,8 @@
 
 namespace {
 
+using mvtest::FatalTextOf;
+
 constexpr IffTag DATA = MakeIffTag("DATA");
 constexpr IffTag STRS = MakeIffTag("STRS");
 constexpr IffTag INTS = MakeIffTag("INTS");
@@ -28,15 +30,6 @@ struct ExactBlob {
     size_t size;
     std::unique_ptr<uint8_t[]> data;
 };
-
-std::string FatalTextOf(const std::function<void()>& walk) {
-    try {
-        walk();
-    } catch (const mvtest::FatalError& e) {
-        return e.what();
-    }
-    return "";
-}
 
 std::vector<uint8_t> ChunkBlob(IffTag tag, const std::string& content) {
     forge::IffWriter w;

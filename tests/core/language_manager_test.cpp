@@ -20,29 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string FatalTextOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const mvtest::FatalError& e) {
-        return e.what();
-    }
-    return "";
-}
-
-// The log lies in the folder the report facility started in; the tests move between folders.
-const std::string& LogPath() {
-    static const std::string path = [] {
-        MVReport::start();
-        return fs::absolute(MVReport::logFileName()).string();
-    }();
-    return path;
-}
-
-std::string LogDuring(const std::function<void()>& f) {
-    size_t before = mvtest::ReadFile(LogPath()).size();
-    f();
-    return mvtest::ReadFile(LogPath()).substr(before);
-}
+using mvtest::FatalTextOf;
+using mvtest::LogDuring;
+using mvtest::LogPath;
 
 void SetLocale(const char* all, const char* messages, const char* lang) {
     for (auto [name, value] : {std::pair{"LC_ALL", all}, {"LC_MESSAGES", messages}, {"LANG", lang}}) {

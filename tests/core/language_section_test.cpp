@@ -14,29 +14,15 @@
 
 namespace {
 
-std::u16string Text(const CWideString* s) { return s && s->text() ? std::u16string(s->text()) : u"<null>"; }
+using mvtest::FatalTextOf;
+using mvtest::LogDuring;
 
-// Lines the log gained while f ran.
-std::string LogDuring(const std::function<void()>& f) {
-    MVReport::start();
-    size_t before = mvtest::ReadFile(MVReport::logFileName()).size();
-    f();
-    return mvtest::ReadFile(MVReport::logFileName()).substr(before);
-}
+std::u16string Text(const CWideString* s) { return s && s->text() ? std::u16string(s->text()) : u"<null>"; }
 
 int CountOf(const std::string& text, const std::string& part) {
     int n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
-}
-
-std::string FatalTextOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const mvtest::FatalError& e) {
-        return e.what();
-    }
-    return "";
 }
 
 // Parses from a heap block of exactly the file's size (the sanitizer catches any read past it).

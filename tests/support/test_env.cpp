@@ -54,4 +54,27 @@ std::string ReadFile(const std::string& path) {
     return ss.str();
 }
 
+std::string FatalTextOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const FatalError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+const std::string& LogPath() {
+    static const std::string path = [] {
+        MVReport::start();
+        return fs::absolute(MVReport::logFileName()).string();
+    }();
+    return path;
+}
+
+std::string LogDuring(const std::function<void()>& f) {
+    size_t before = ReadFile(LogPath()).size();
+    f();
+    return ReadFile(LogPath()).substr(before);
+}
+
 }  // namespace mvtest

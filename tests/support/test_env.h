@@ -1,6 +1,7 @@
 // Helpers every test may use: a temporary work folder per process, fatal reports as exceptions,
 // and a stepped clock installed for the scope of a test.
 #pragma once
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -19,6 +20,13 @@ const std::string& WorkFolder();
 std::string MakeTempDir(const std::string& stem);
 void InstallThrowingFatalHandler();
 std::string ReadFile(const std::string& path);
+
+// The text of the fatal report that f ends in ("" when it ends normally).
+std::string FatalTextOf(const std::function<void()>& f);
+// The report log's full name (the facility is started on first use; tests may change folders).
+const std::string& LogPath();
+// What the report log gained while f ran.
+std::string LogDuring(const std::function<void()>& f);
 
 class ScopedSteppedClock {
 public:
