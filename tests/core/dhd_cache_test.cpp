@@ -176,29 +176,23 @@ TEST_F(DataCache, LaterPatchWinsAndLengthZeroDeletesAnIndexRecordToo) {
     EXPECT_EQ(Item(DataFile::ArtIdx, DataFile::Art, 0x4003), forge::ForgedArt(0x4003)) << "patches off";
 }
 
+std::map<int, std::vector<int>> g_patched;  // record numbers each patcher was given, by kind
+
+// A patcher that notes the record and checks that it gets exactly one record's bytes.
+template <int Kind, size_t Size>
+void NotePatch(int record, ByteReader& r) {
+    g_patched[Kind].push_back(record);
+    EXPECT_EQ(r.size(), Size);
+}
+
 TEST_F(DataCache, DirectPatchesReachTheRegisteredTablesWithinTheirSizes) {
-    static std::map<int, std::vector<int>> seen;
+    auto& seen = g_patched;
     seen.clear();
-    SetVersionPatcher(VersionPatchKind::LandTile, [](int i, ByteReader& r) {
-        seen[0].push_back(i);
-        EXPECT_EQ(r.size(), 26u);
-    });
-    SetVersionPatcher(VersionPatchKind::ItemTile, [](int i, ByteReader& r) {
-        seen[1].push_back(i);
-        EXPECT_EQ(r.size(), 37u);
-    });
-    SetVersionPatcher(VersionPatchKind::AnimData, [](int i, ByteReader& r) {
-        seen[2].push_back(i);
-        EXPECT_EQ(r.size(), 68u);
-    });
-    SetVersionPatcher(VersionPatchKind::Hue, [](int i, ByteReader& r) {
-        seen[3].push_back(i);
-        EXPECT_EQ(r.size(), 88u);
-    });
-    SetVersionPatcher(VersionPatchKind::Font, [](int i, ByteReader& r) {
-        seen[4].push_back(i);
-        EXPECT_EQ(r.size(), 224u * 123);
-    });
+    SetVersionPatcher(VersionPatchKind::LandTile, &NotePatch<0, 26>);
+    SetVersionPatcher(VersionPatchKind::ItemTile, &NotePatch<1, 37>);
+    SetVersionPatcher(VersionPatchKind::AnimData, &NotePatch<2, 68>);
+    SetVersionPatcher(VersionPatchKind::Hue, &NotePatch<3, 88>);
+    SetVersionPatcher(VersionPatchKind::Font, &NotePatch<4, 224 * 123>);
     StartFresh({false, 1, true});
     auto range = [](int first, int n) {
         std::vector<int> v;
@@ -505,9 +499,10 @@ TEST_F(DataCache, SkillNamesSortByBytesAndMissingItemsKeepTheNumbers) {
     CDHDCache::shutdown();
     std::vector<forge::IndexedItem> items;
     auto item = [](uint8_t flag, const std::string& name) {
-        std::vector<uint8_t> v = {flag};
-        v.insert(v.end(), name.begin(), name.end());
-        return v;
+        ByteWriter w;
+        w.u8(flag);
+        w.bytes(name.data(), name.size());
+        return w.take();
     };
     items.push_back({0, item(1, "beta"), 0});
     items.push_back({1, item(0, "Alpha"), 0});
