@@ -9,15 +9,18 @@
 #include "audio/sound_manager.h"
 #include "core/app.h"
 #include "core/config.h"
+#include "core/dhd_cache.h"
 #include "core/exit_list.h"
 #include "core/file_manager.h"
 #include "core/font_manager.h"
 #include "core/graphic_manager.h"
 #include "core/hue_manager.h"
+#include "core/language_manager.h"
 #include "core/main_window.h"
 #include "core/memory_manager.h"
 #include "core/mv_report.h"
 #include "core/player_data.h"
+#include "core/skill_names.h"
 #include "core/skip_draw_handler.h"
 #include "core/version_manager.h"
 #include "dialogs/options/save_config_options.h"
@@ -44,15 +47,6 @@
 #include "world/path_manager.h"
 #include "world/region_manager.h"
 #include "world/weather_manager.h"
-#if __has_include("core/dhd_cache.h")
-#include "core/dhd_cache.h"
-#include "core/skill_names.h"
-#define MV_HAVE_DHD_CACHE 1
-#endif
-#if __has_include("core/language_manager.h")
-#include "core/language_manager.h"
-#define MV_HAVE_LANGUAGE 1
-#endif
 
 namespace {
 
@@ -155,9 +149,7 @@ int MainLoop() {
 }
 
 void Shutdown() {
-#ifdef MV_HAVE_LANGUAGE
     LanguageManager::shutdown();
-#endif
     KillCursorTimer();
     DeleteProgramObjects();
     TextManager::closeJournalLog();
@@ -208,10 +200,8 @@ int WinMain(int, char**) {
     CApp::state().cursorTimerId = 0;
     MainWindowState().suppressQuit = false;
     MainWindowState().applicationActive = true;
-#ifdef MV_HAVE_DHD_CACHE
     CDHDCache::startup();
     ExitList::Register(&CDHDCache::shutdown, "CDHDCache::shutdown");
-#endif
     CApp::startup();
     ExitList::Register(&CApp::shutdown, "CApp::shutdown");
     MusicManager::CMusicManager();
@@ -238,15 +228,11 @@ int WinMain(int, char**) {
     // 23-25: lists, the window-resize rule, data files and player files.
     LoadIgnoreAndObsceneLists();
     ApplyWindowResizeRule();
-#ifdef MV_HAVE_DHD_CACHE
     CDHDCache::Init();
     LoadVersionFile();
-#endif
     MouseManager::LoadCursors();
     CApp::LoadPlayerFile();
-#ifdef MV_HAVE_DHD_CACHE
     LoadSkillNames();
-#endif
 
     // 26-31: the window, sound, network, language, intro, messenger, game gumps, connection.
     MainWindowCallPoints().startCursorTimer = [] { StartCursorTimer(); };
@@ -255,9 +241,7 @@ int WinMain(int, char**) {
     MouseManager::EnableCursor(1);
     SoundManager::Init();
     g_netInfo = new CNetInfo;
-#ifdef MV_HAVE_LANGUAGE
     LanguageManager::startup();
-#endif
     if (g_settings.ShowIntroAnim || g_settings.ClientFirstLaunch) {
         PlayIntroMovie();
         if (g_settings.ClientFirstLaunch) SaveClientFirstLaunchOff();
