@@ -33,7 +33,7 @@ bool SetUpFrame(bool use565) {
 }
 
 void BM_PresentFrame(benchmark::State& state) {
-    if (!SetUpFrame(state.range(0) != 0)) {
+    if (!SetUpFrame(false)) {
         state.SkipWithError("no dummy video window");
         return;
     }
@@ -43,7 +43,7 @@ void BM_PresentFrame(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kW * kH * 2);
 }
-BENCHMARK(BM_PresentFrame)->Arg(0)->Arg(1)->ArgName("use565")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentFrame)->Unit(benchmark::kMicrosecond);
 
 // The unroll and conversion alone, into memory.
 void BM_UnrollRectangles565(benchmark::State& state) {

@@ -41,8 +41,10 @@ std::vector<uint16_t> g_screenCopy;
 int32_t g_screenCopyW = 0, g_screenCopyH = 0;
 std::atomic<bool> g_screenCopyFlagged{false};
 
+// The texture's format: 5-6-5 when the settings ask for it, else what the renderer shows
+// fastest. Either way the frame buffer stays 5-5-5 and is converted on the way when needed.
 platform::PixelFormat WantedFormat() {
-    return g_settings.use565 ? platform::PixelFormat::Rgb565 : platform::PixelFormat::Rgb555;
+    return g_settings.use565 ? platform::PixelFormat::Rgb565 : platform::Video().PreferredFormat();
 }
 
 // Lock the texture for a frame of the current size, making it (again) when it is missing, lost
@@ -74,9 +76,15 @@ void CopyRowSegment(uint16_t* dst, const uint16_t* src, int64_t n, bool to565) {
         std::memcpy(dst, src, static_cast<size_t>(n) * sizeof(uint16_t));
         return;
     }
-    // A plain loop: the compiler turns it into wide vector operations, more than the two pixels
-    // per 32-bit word that hand packing would give.
-    for (int64_t i = 0; i < n; ++i) dst[i] = Pixel555To565(src[i]);
+    // Four pixels per 64-bit word (the loads go through memcpy: no type punning).
+    int64_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint64_t p;
+        std::memcpy(&p, src + i, sizeof p);
+        p = (p & 0x001f001f001f001fULL) | ((p & 0x7fe07fe07fe07fe0ULL) << 1);
+        std::memcpy(dst + i, &p, sizeof p);
+    }
+    for (; i < n; ++i) dst[i] = Pixel555To565(src[i]);
 }
 
 // One rectangle of the buffer (sx, sy, w x h) to the surface at (dx, dy).

@@ -2,7 +2,8 @@
 // buffer in our own memory, read as a ring (scrolling moves the ring start, never the pixels),
 // and shown through the video layer's streaming texture: in a window (and GDI-style full screen)
 // by the four-rectangle unroll, in full screen by two linear runs. 5-6-5 exists only on the way
-// to a 5-6-5 texture: every drawing buffer holds 5-5-5.
+// to a 5-6-5 texture (Use565, or a renderer that shows 5-6-5 fastest): every drawing buffer holds
+// 5-5-5.
 //
 // Threads: everything here runs on the main thread under the display lock, except the screen
 // copy, which the cursor timer may compose into (under the display lock) while the main thread

@@ -78,6 +78,8 @@ public:
     // (pitch in pixels), then unlock and show it. Lock fails when there is no texture or it was
     // lost; the caller makes it again and skips the frame.
     virtual bool CreateTexture(int width, int height, PixelFormat format) = 0;
+    // The 16-bit format the renderer shows fastest (the one it takes without converting).
+    virtual PixelFormat PreferredFormat() const = 0;
     virtual bool LockTexture(uint16_t** pixels, int* pitchPixels) = 0;
     virtual void UnlockAndPresent() = 0;
 

@@ -19,6 +19,7 @@ public:
     bool refuseFullScreen = false;
     bool loseTextureOnNextLock = false;  // as after a render-target reset
     int extraPitch = 0;                  // texture rows longer than the picture, in pixels
+    PixelFormat preferred = PixelFormat::Rgb555;
     bool focused = true;
     int mouseX = 0, mouseY = 0;
     bool hasClipboard = false;
@@ -84,6 +85,7 @@ public:
     bool SetFullScreen(bool on, int lw, int lh) override;
     bool IsFullScreen() const override { return fullScreen; }
     bool CreateTexture(int w, int h, PixelFormat format) override;
+    PixelFormat PreferredFormat() const override { return preferred; }
     bool LockTexture(uint16_t** pixels, int* pitchPixels) override;
     void UnlockAndPresent() override;
     bool GetClipboardText(std::string* text) override;

@@ -31,7 +31,7 @@ public:
     VideoSubsystem() {
         // The program has its own SIGINT/SIGTERM handling (it closes the window).
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "Moravel");
+        SDL_SetHint("SDL_APP_NAME", "Moravel");  // the window class the desktop sees
         ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     }
     ~VideoSubsystem() {
@@ -160,6 +160,12 @@ public:
         texW_ = w;
         texH_ = h;
         return texture_ != nullptr;
+    }
+
+    PixelFormat PreferredFormat() const override {
+        // Renderers list 5-5-5 without showing it fast (the software one converts it pixel by
+        // pixel, 4x slower); SDL's table-driven conversions start from 5-6-5.
+        return PixelFormat::Rgb565;
     }
 
     bool LockTexture(uint16_t** pixels, int* pitchPixels) override {
