@@ -532,6 +532,11 @@ void ResetCursor(int kind) {
     g_calls.setCursorKind(arrow ? 0 : 17);
 }
 
+void SetSystemCursorShown(bool shown) {
+    g_flags.systemCursorShown = shown;
+    V().ShowSystemCursor(shown);
+}
+
 void ShowErrorBox(const char* text, const char* caption, bool exitFlag) {
     platform::ShowMessageBox(caption ? caption : "", text ? text : "", platform::BoxIcon::None);
     if (exitFlag) ExitList::Exit(1);

@@ -123,6 +123,9 @@ void SetMainWindowRect(int32_t x, int32_t y, int32_t clientWidth, int32_t client
 void GetMainWindowPos(int32_t* x, int32_t* y);
 void PasteClipboardText();
 void ResetCursor(int kind);
+// Show or hide the system cursor and keep the window procedure's flag in step (start-up hides it
+// once the window exists; the window procedure then follows the mouse).
+void SetSystemCursorShown(bool shown);
 void ShowErrorBox(const char* text, const char* caption, bool exitFlag);
 
 // The last mouse position in client coordinates, written by the event pump; any thread.

@@ -175,32 +175,29 @@ TEST(ClientSizeRule, Table) {
     }
 }
 
-TEST_F(MainWindowTest, ADragIsCorrectedAfterTheSizeEventAndSetsTheFrame) {
-    ASSERT_TRUE(CreateMainWindow());
-    video.clientW = 803;  // the desktop already resized the window
-    video.clientH = 601;
-    video.PushEvent(VideoEvent::Kind::Resized, 803, 601);
-    Pump();
-    EXPECT_EQ(video.clientW, 804);
-    EXPECT_EQ(video.clientH, 604);
-    EXPECT_EQ(g_frameWidth, 804);
-    EXPECT_EQ(g_frameHeight, 604);
-    EXPECT_EQ(video.PendingEvents(), 0u);
-}
-
-TEST_F(MainWindowTest, WithoutResizingNoDragChangesTheSize) {
-    g_settings.AllowWindowResize = false;
-    ASSERT_TRUE(CreateMainWindow());
-    EXPECT_FALSE(video.resizable);
-    g_gameAreaOffsetX = 10;
-    video.clientW = 900;
-    video.clientH = 700;
-    video.PushEvent(VideoEvent::Kind::Resized, 900, 700);
-    Pump();
-    EXPECT_EQ(video.clientW, 640);
-    EXPECT_EQ(video.clientH, 480);
-    EXPECT_EQ(g_frameWidth, 640);
-    EXPECT_EQ(g_frameHeight, 480);
+// The desktop resizes first and tells afterwards; the window is put back to a size the rules
+// allow, and the frame follows.
+TEST_F(MainWindowTest, DragsAreCorrectedAfterTheSizeEvent) {
+    struct Case {
+        bool allow;
+        int dragW, dragH, w, h;
+    };
+    for (const Case& c : {Case{true, 803, 601, 804, 604}, Case{false, 900, 700, 640, 480}}) {
+        SCOPED_TRACE(c.allow ? "resize on" : "resize off");
+        ResetMainWindowForTest();
+        g_settings.AllowWindowResize = c.allow;
+        ASSERT_TRUE(CreateMainWindow());
+        EXPECT_EQ(video.resizable, c.allow);
+        video.clientW = c.dragW;
+        video.clientH = c.dragH;
+        video.PushEvent(VideoEvent::Kind::Resized, c.dragW, c.dragH);
+        Pump();
+        EXPECT_EQ(video.clientW, c.w);
+        EXPECT_EQ(video.clientH, c.h);
+        EXPECT_EQ(g_frameWidth, c.w);
+        EXPECT_EQ(g_frameHeight, c.h);
+        EXPECT_EQ(video.PendingEvents(), 0u);
+    }
 }
 
 TEST_F(MainWindowTest, SizeMessageRaisesToTheGameViewAndClearsNegativeOffsets) {
@@ -468,6 +465,39 @@ TEST_F(MainWindowTest, AltF4NobodyUsesClosesTheWindow) {
     ASSERT_TRUE(CreateMainWindow());
     Key(VideoEvent::Kind::KeyDown, vk::F1 + 3, false, false, false, true);
     EXPECT_EQ(Pump(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The real backend on SDL's dummy driver (the test environment sets it): the window, a frame
+// presented through a texture, and the close.
+TEST(SdlMainWindow, OpensPresentsAndClosesOnTheDummyDriver) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("MORAVEL_RUNTIME_DIR", mvtest::MakeTempDir("sdl-runtime").c_str(), 1);
+    g_settings = Settings{};
+    g_settings.MouseThread = false;
+    ResetMainWindowForTest();
+    ResetPresentationForTest();
+    platform::SetVideoBackend(nullptr);
+    EXPECT_GE(GetDesktopBitsPerPixel(), 16);
+    ASSERT_TRUE(CreateMainWindow());
+    EXPECT_EQ(platform::Video().Title(), "Moravel");
+    EXPECT_EQ(g_frameWidth, 640);
+    PresentFrame();
+    PresentFrame();
+    WaitForMessage(1);
+    PostWindowMessage(MakeMessage(WindowMessageKind::Close));
+    bool quit = false;
+    int code = -1;
+    for (int i = 0; i < 100 && !quit; ++i)
+        if (!PeekAndDispatchMessage(&quit, &code)) break;
+    EXPECT_TRUE(quit);
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(platform::Video().HasWindow());
+    ResetMainWindowForTest();
+    ResetPresentationForTest();
 }
 
 }  // namespace
