@@ -20,6 +20,7 @@
 #include "core/memory_manager.h"
 #include "core/mv_report.h"
 #include "core/player_data.h"
+#include "core/presentation.h"
 #include "core/skill_names.h"
 #include "core/skip_draw_handler.h"
 #include "core/version_manager.h"
@@ -135,6 +136,7 @@ int MainLoop() {
         if (g_clientSock) g_clientSock->poll();
         if (g_gmsSock) g_gmsSock->poll();
         SoundManager::Update();
+        PresentScreenCopyIfFlagged();  // what the cursor timer drew since the last pass
 
         CApp::FrameStep step = CApp::DecideFrameStep(clock.TickCount(), s.lastStepTime, s.frameInterval,
                                                      g_settings.FrameSkipping);
@@ -238,6 +240,7 @@ int WinMain(int, char**) {
     MainWindowCallPoints().startCursorTimer = [] { StartCursorTimer(); };
     MainWindowCallPoints().saveConfigOptions = &SaveConfigOptions;
     if (!CreateMainWindow()) MVReport::fatal("WinMain: cannot create the main window.\n");
+    if (MainWindowState().systemCursorShown) SetSystemCursorShown(false);
     MouseManager::EnableCursor(1);
     SoundManager::Init();
     g_netInfo = new CNetInfo;
