@@ -182,9 +182,9 @@ TEST_F(LanguageManagerTest, NamesThatCouldLeaveTheFolderAreRefused) {
     Install();
     LanguageManager::startup();
     fs::create_directories(dir_ + "/x");
-    forge::LanguageSectionSpec spec = forge::DemoLanguageSections()[0];
+    forge::LanguageSectionDesc desc = forge::DemoLanguageSections()[0];
     std::string error;
-    ASSERT_TRUE(forge::WriteFile(dir_ + "/x/evil.enu", forge::LanguageSectionFile(spec), &error));
+    ASSERT_TRUE(forge::WriteFile(dir_ + "/x/evil.enu", forge::LanguageSectionFile(desc), &error));
     const std::pair<const char*, const char*> cases[] = {
         {"../x/evil", "enu"}, {"x/evil", "enu"}, {"x\\evil", "enu"}, {"", "enu"}, {"skilname", "e/u"}, {"skilname", ".."},
     };

@@ -32,8 +32,8 @@ bool Read(LanguageSection& section, const std::vector<uint8_t>& bytes) {
     return section.read(exact.get(), bytes.size(), "s.enu");
 }
 
-forge::LanguageSectionSpec WideSpec() {
-    forge::LanguageSectionSpec s;
+forge::LanguageSectionDesc WideDesc() {
+    forge::LanguageSectionDesc s;
     s.language = "enu";
     s.name = "intro";
     s.charSize = 2;
@@ -47,7 +47,7 @@ forge::LanguageSectionSpec WideSpec() {
 
 TEST(LanguageSection, ReadsWideAndNarrowSectionsWithEveryTable) {
     LanguageSection wide;
-    ASSERT_TRUE(Read(wide, forge::LanguageSectionFile(WideSpec())));
+    ASSERT_TRUE(Read(wide, forge::LanguageSectionFile(WideDesc())));
     EXPECT_EQ(wide.getLanguage(), "enu");
     EXPECT_EQ(wide.getSectionName(), "intro");
     ASSERT_EQ(wide.getStringCount(), 4);
@@ -62,7 +62,7 @@ TEST(LanguageSection, ReadsWideAndNarrowSectionsWithEveryTable) {
     EXPECT_EQ(wide.getStrForFrame(25, &index), nullptr);
     EXPECT_EQ(index, -1);
 
-    forge::LanguageSectionSpec narrowSpec;
+    forge::LanguageSectionDesc narrowSpec;
     narrowSpec.language = "deu";
     narrowSpec.name = "skilname";
     narrowSpec.charSize = 1;
@@ -80,7 +80,7 @@ TEST(LanguageSection, ReadsWideAndNarrowSectionsWithEveryTable) {
 
 TEST(LanguageSection, OutOfRangeNumbersAndTextKeys) {
     LanguageSection plain;
-    ASSERT_TRUE(Read(plain, forge::LanguageSectionFile(WideSpec())));
+    ASSERT_TRUE(Read(plain, forge::LanguageSectionFile(WideDesc())));
     EXPECT_EQ(LogDuring([&] { EXPECT_EQ(plain.getStr(4, true), nullptr); }), "");
     std::string log = LogDuring([&] { EXPECT_EQ(plain.getStr(4, false), nullptr); });
     EXPECT_NE(log.find("Function:LanguageSection::getStr: given string number (4) out of range (0-3)\n"), std::string::npos);
@@ -88,7 +88,7 @@ TEST(LanguageSection, OutOfRangeNumbersAndTextKeys) {
     EXPECT_NE(log.find("\nLanguageSection::getStr:string number (4) is NULL !\n"), std::string::npos);
     EXPECT_EQ(CountOf(log, "\n"), 3);
 
-    forge::LanguageSectionSpec keyed;
+    forge::LanguageSectionDesc keyed;
     keyed.language = "enu";
     keyed.name = "gt_0000";
     keyed.texts = {u"s0", u"s1", u"s2", u"s3", u"s4", u"s5"};
@@ -233,9 +233,9 @@ TEST(LanguageSection, MalformedSectionsAreFatal) {
 }
 
 TEST(LanguageSection, CorruptBytesLoadOrAreFatalNeverOverread) {
-    forge::LanguageSectionSpec spec = WideSpec();
-    spec.keys = {{0, {1, 2}}, {1, {3}}, {2, {}}, {3, {4, 5, 6}}};
-    const std::vector<uint8_t> whole = forge::LanguageSectionFile(spec);
+    forge::LanguageSectionDesc desc = WideDesc();
+    desc.keys = {{0, {1, 2}}, {1, {3}}, {2, {}}, {3, {4, 5, 6}}};
+    const std::vector<uint8_t> whole = forge::LanguageSectionFile(desc);
     int fatal = 0;
     for (size_t at = 0; at < whole.size(); ++at) {
         for (uint8_t value : {0x00, 0x01, 0x7F, 0xFF}) {

@@ -15,10 +15,10 @@ std::vector<LanguageCodeEntry> DemoLanguageCodes() {
     };
 }
 
-std::vector<LanguageSectionSpec> DemoLanguageSections() {
-    std::vector<LanguageSectionSpec> sections;
+std::vector<LanguageSectionDesc> DemoLanguageSections() {
+    std::vector<LanguageSectionDesc> sections;
 
-    LanguageSectionSpec names;
+    LanguageSectionDesc names;
     names.language = "enu";
     names.name = "skilname";
     names.charSize = 1;
@@ -29,7 +29,7 @@ std::vector<LanguageSectionSpec> DemoLanguageSections() {
     names.texts = {u"Kochen", u"Fischen", u"F\u00e4hrtenlesen", u"Heilen"};
     sections.push_back(names);
 
-    LanguageSectionSpec tips;
+    LanguageSectionDesc tips;
     tips.language = "enu";
     tips.name = "gt_0000";
     tips.charSize = 2;
@@ -60,22 +60,22 @@ std::vector<uint8_t> LanguageCodesFile(const std::vector<LanguageCodeEntry>& cod
     return w.take();
 }
 
-std::vector<uint8_t> LanguageSectionFile(const LanguageSectionSpec& spec) {
+std::vector<uint8_t> LanguageSectionFile(const LanguageSectionDesc& desc) {
     IffWriter w;
     w.beginForm(IFF_TAG_DATA);
     w.beginForm(IFF_TAG_LANG);
     w.beginChunk(IFF_TAG_INFO);
-    w.cstr(spec.language);
-    w.s32le(spec.charSize);
+    w.cstr(desc.language);
+    w.s32le(desc.charSize);
     w.s32le(0);
-    w.cstr(spec.name);
+    w.cstr(desc.name);
     w.s32le(0);
-    w.s32le(static_cast<int32_t>(spec.texts.size()));
+    w.s32le(static_cast<int32_t>(desc.texts.size()));
     w.endChunk();
 
     w.beginChunk(IFF_TAG_TEXT);
-    for (const std::u16string& t : spec.texts) {
-        if (spec.charSize == 1) {
+    for (const std::u16string& t : desc.texts) {
+        if (desc.charSize == 1) {
             for (char16_t unit : t) w.u8(static_cast<uint8_t>(unit));
             w.u8(0);
         } else {
@@ -84,22 +84,22 @@ std::vector<uint8_t> LanguageSectionFile(const LanguageSectionSpec& spec) {
     }
     w.endChunk();
 
-    if (!spec.colors.empty()) {
+    if (!desc.colors.empty()) {
         w.beginChunk(IFF_TAG_COLR);
-        for (uint32_t c : spec.colors) {
+        for (uint32_t c : desc.colors) {
             w.s32le(static_cast<int32_t>((c >> 16) & 0xFF));
             w.s32le(static_cast<int32_t>((c >> 8) & 0xFF));
             w.s32le(static_cast<int32_t>(c & 0xFF));
         }
         w.endChunk();
     }
-    if (!spec.fonts.empty()) {
+    if (!desc.fonts.empty()) {
         w.beginChunk(IFF_TAG_FONT);
-        for (int32_t f : spec.fonts) w.s32le(f);
+        for (int32_t f : desc.fonts) w.s32le(f);
         w.endChunk();
     }
     for (const auto& [tagValue, table] :
-         {std::make_pair(IFF_TAG_POSN, &spec.positions), std::make_pair(IFF_TAG_TIME, &spec.frames)}) {
+         {std::make_pair(IFF_TAG_POSN, &desc.positions), std::make_pair(IFF_TAG_TIME, &desc.frames)}) {
         if (table->empty()) continue;
         w.beginChunk(tagValue);
         for (const auto& [a, b] : *table) {
@@ -108,9 +108,9 @@ std::vector<uint8_t> LanguageSectionFile(const LanguageSectionSpec& spec) {
         }
         w.endChunk();
     }
-    if (!spec.keys.empty()) {
+    if (!desc.keys.empty()) {
         w.beginChunk(IFF_TAG_TKEY);
-        for (const LanguageTextKey& k : spec.keys) {
+        for (const LanguageTextKey& k : desc.keys) {
             w.s32le(k.stringIndex);
             w.s32le(static_cast<int32_t>(k.ids.size()));
             for (int32_t id : k.ids) w.s32le(id);
@@ -122,14 +122,14 @@ std::vector<uint8_t> LanguageSectionFile(const LanguageSectionSpec& spec) {
     return w.take();
 }
 
-bool WriteLanguageSection(const std::string& dir, const LanguageSectionSpec& spec, std::string* error) {
-    return WriteFile(Join(Join(dir, "language"), spec.name + "." + spec.language), LanguageSectionFile(spec), error);
+bool WriteLanguageSection(const std::string& dir, const LanguageSectionDesc& desc, std::string* error) {
+    return WriteFile(Join(Join(dir, "language"), desc.name + "." + desc.language), LanguageSectionFile(desc), error);
 }
 
 bool WriteLanguageFiles(const std::string& dir, std::string* error) {
     if (!WriteFile(Join(Join(dir, "language"), "langcode.iff"), LanguageCodesFile(DemoLanguageCodes()), error)) return false;
-    for (const LanguageSectionSpec& spec : DemoLanguageSections()) {
-        if (!WriteLanguageSection(dir, spec, error)) return false;
+    for (const LanguageSectionDesc& desc : DemoLanguageSections()) {
+        if (!WriteLanguageSection(dir, desc, error)) return false;
     }
     return true;
 }

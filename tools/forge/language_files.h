@@ -21,7 +21,7 @@ struct LanguageTextKey {
     std::vector<int32_t> ids;
 };
 
-struct LanguageSectionSpec {
+struct LanguageSectionDesc {
     std::string language;  // the INFO code, also the file's extension
     std::string name;      // the INFO section name, also the file's name
     int32_t charSize = 2;  // 1: each unit is written as one byte (Windows-1252); 2: UTF-16
@@ -35,13 +35,13 @@ struct LanguageSectionSpec {
 };
 
 std::vector<LanguageCodeEntry> DemoLanguageCodes();
-std::vector<LanguageSectionSpec> DemoLanguageSections();
+std::vector<LanguageSectionDesc> DemoLanguageSections();
 
 std::vector<uint8_t> LanguageCodesFile(const std::vector<LanguageCodeEntry>& codes);
-std::vector<uint8_t> LanguageSectionFile(const LanguageSectionSpec& spec);
+std::vector<uint8_t> LanguageSectionFile(const LanguageSectionDesc& desc);
 
 // Writes "<dir>/language/<name>.<language>".
-bool WriteLanguageSection(const std::string& dir, const LanguageSectionSpec& spec, std::string* error);
+bool WriteLanguageSection(const std::string& dir, const LanguageSectionDesc& desc, std::string* error);
 // The whole demo set: langcode.iff and the demo sections.
 bool WriteLanguageFiles(const std::string& dir, std::string* error);
 
