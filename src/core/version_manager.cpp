@@ -1,9 +1,12 @@
 #include "core/version_manager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <vector>
 
+#include "core/config.h"
+#include "core/language_manager.h"
 #include "core/mv_report.h"
 #include "platform/process.h"
 #include "platform/registry.h"
@@ -133,4 +136,14 @@ LaunchOutcome LaunchRegisteredBrowser(const std::string& url, const std::string&
     out.result = r.pid;
     out.invalidFolder = r.invalidFolder;
     return out;
+}
+
+void InitPopupHelpDefault() {
+    static bool chosen = false;
+    if (chosen) return;
+    chosen = true;
+    LanguageManager::startup();
+    std::string name = LanguageManager::getLanguageName() ? LanguageManager::getLanguageName() : "";
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    g_settings.PopupHelpEnabled = name != "english";
 }

@@ -45,6 +45,10 @@ int32_t TimeZoneBiasHours();
 uint32_t GetProcessorMHz();
 inline bool IsPrivilegedClient() { return false; }
 
+// On its first call (the first popup-help text from the server): popup help on for every
+// language but English. Later calls change nothing.
+void InitPopupHelpDefault();
+
 // A web address the browser may be given: http:// or https://, printable ASCII without blanks or
 // quotes, no leading "-", at most kMaxUrlLength bytes.
 constexpr size_t kMaxUrlLength = 1024;

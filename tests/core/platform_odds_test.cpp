@@ -6,7 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/config.h"
 #include "core/exit_list.h"
+#include "core/file_manager.h"
+#include "core/language_manager.h"
+#include "forge/forge.h"
 #include "dialogs/text/client_version.h"
 #include "dialogs/text/text_manager.h"
 #include "html/web_browser.h"
@@ -116,4 +120,21 @@ TEST(ExitList, RunsNewestFirstAndOnlyOnce) {
     ExitList::Run();
     ExitList::Run();
     EXPECT_EQ(g_order, "321");
+}
+
+TEST(PopupHelp, DefaultChosenOnceByLanguage) {
+    std::string dir = mvtest::MakeTempDir("popup");
+    std::string err;
+    ASSERT_TRUE(forge::WriteInstall(dir, forge::Options{}, &err)) << err;
+    ::setenv("MORAVEL_REGISTRY", (dir + "/registry.txt").c_str(), 1);
+    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+    FileManager::startup();
+    g_settings.PopupHelpEnabled = false;
+    InitPopupHelpDefault();
+    EXPECT_TRUE(g_settings.PopupHelpEnabled);  // German: on
+    LanguageManager::shutdown();
+    ::setenv("LC_ALL", "en_US.UTF-8", 1);
+    InitPopupHelpDefault();                    // a later call changes nothing
+    EXPECT_TRUE(g_settings.PopupHelpEnabled);
+    ::unsetenv("LC_ALL");
 }
