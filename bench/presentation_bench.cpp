@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/config.h"
-#include "core/presentation.h"
+#include "core/files/config.h"
+#include "core/gfx/presentation.h"
 #include "platform/video.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <random>
 #include <string>
 
-#include "core/text_search.h"
-#include "core/unicode.h"
+#include "core/text/text_search.h"
+#include "core/text/unicode.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/config.h"
+#include "core/files/config.h"
 #include "dialogs/options/save_config_options.h"
 
 namespace {

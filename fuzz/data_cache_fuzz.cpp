@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "core/byte_reader.h"
-#include "core/config.h"
-#include "core/dhd_cache.h"
-#include "core/file_manager.h"
-#include "core/mv_report.h"
+#include "core/files/byte_reader.h"
+#include "core/files/config.h"
+#include "core/files/dhd_cache.h"
+#include "core/files/file_manager.h"
+#include "core/app/mv_report.h"
 #include "forge/data_files.h"
 #include "forge/forge.h"
 #include "platform/message_box.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/iff.h"
-#include "core/mv_report.h"
+#include "core/text/iff.h"
+#include "core/app/mv_report.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/language_manager.h"
-#include "core/language_section.h"
-#include "core/mv_report.h"
+#include "core/text/language_manager.h"
+#include "core/text/language_section.h"
+#include "core/app/mv_report.h"
 
 namespace {
 struct FatalReport {};

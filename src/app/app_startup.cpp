@@ -3,12 +3,12 @@
 #include <new>
 #include <string>
 
-#include "core/app.h"
-#include "core/config.h"
-#include "core/exit_list.h"
-#include "core/file_manager.h"
-#include "core/mv_report.h"
-#include "core/player_data.h"
+#include "core/app/app.h"
+#include "core/files/config.h"
+#include "core/app/exit_list.h"
+#include "core/files/file_manager.h"
+#include "core/app/mv_report.h"
+#include "core/app/player_data.h"
 #include "input/macros.h"
 #include "input/speech_throttle.h"
 #include "platform/clock.h"

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "core/app.h"
+#include "core/app/app.h"
 #include "input/mouse_manager.h"
 #include "platform/display_lock.h"
 

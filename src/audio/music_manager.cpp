@@ -1,8 +1,8 @@
 #include "audio/music_manager.h"
 
-#include "core/app.h"
-#include "core/config.h"
-#include "core/mv_report.h"
+#include "core/app/app.h"
+#include "core/files/config.h"
+#include "core/app/mv_report.h"
 #include "platform/clock.h"
 
 namespace MusicManager {

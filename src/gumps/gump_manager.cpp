@@ -1,6 +1,6 @@
 #include "gumps/gump_manager.h"
 
-#include "core/mv_report.h"
+#include "core/app/mv_report.h"
 
 namespace CGumpManager {
 void startup() { MVReport::outputText("CGumpManager::startup(): begin.\n"); }

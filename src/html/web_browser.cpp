@@ -1,6 +1,6 @@
 #include "html/web_browser.h"
 
-#include "core/version_manager.h"
+#include "core/app/version_manager.h"
 #include "dialogs/text/text_manager.h"
 
 int OpenWebBrowser(const std::string& url) {

@@ -1,6 +1,6 @@
 #include "input/macros.h"
 
-#include "core/mv_report.h"
+#include "core/app/mv_report.h"
 
 int g_macroActionDelay = 0;
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "core/mv_report.h"
+#include "core/app/mv_report.h"
 
 namespace MouseManager {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "core/config.h"
+#include "core/files/config.h"
 #include "dialogs/text/text_manager.h"
 #include "platform/clock.h"
 

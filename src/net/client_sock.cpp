@@ -1,6 +1,6 @@
 #include "net/client_sock.h"
 
-#include "core/mv_report.h"
+#include "core/app/mv_report.h"
 
 CClientSock* g_clientSock = nullptr;
 CNetInfo* g_netInfo = nullptr;

@@ -1,6 +1,6 @@
 #include "world/flagged_mobile_list.h"
 
-#include "core/mv_report.h"
+#include "core/app/mv_report.h"
 
 namespace FlaggedMobileList {
 void startup() { MVReport::outputText("FlaggedMobileList::startup: begin.\n"); }

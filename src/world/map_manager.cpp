@@ -1,6 +1,6 @@
 #include "world/map_manager.h"
 
-#include "core/mv_report.h"
+#include "core/app/mv_report.h"
 
 namespace MapManager {
 void startup() { MVReport::outputText("MapManager::startup: begin.\n"); }

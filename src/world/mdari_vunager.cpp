@@ -1,6 +1,6 @@
 #include "world/mdari_vunager.h"
 
-#include "core/mv_report.h"
+#include "core/app/mv_report.h"
 
 namespace MdariVunager {
 void startup() { MVReport::outputText("MdariVunager::startup: begin.\n"); }

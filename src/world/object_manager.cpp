@@ -1,6 +1,6 @@
 #include "world/object_manager.h"
 
-#include "core/mv_report.h"
+#include "core/app/mv_report.h"
 
 namespace CObjectManager {
 void startup() { MVReport::outputText("CObjectManager::startup: begin.\n"); }

@@ -1,6 +1,6 @@
 #include "world/path_manager.h"
 
-#include "core/mv_report.h"
+#include "core/app/mv_report.h"
 
 namespace PathManager {
 void startup() { MVReport::outputText("PathManager::startup: begin.\n"); }

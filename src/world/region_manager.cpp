@@ -1,6 +1,6 @@
 #include "world/region_manager.h"
 
-#include "core/mv_report.h"
+#include "core/app/mv_report.h"
 
 namespace RegionManager {
 void startup() { MVReport::outputText("RegionManager::startup: begin.\n"); }

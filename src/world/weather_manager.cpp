@@ -1,6 +1,6 @@
 #include "world/weather_manager.h"
 
-#include "core/mv_report.h"
+#include "core/app/mv_report.h"
 
 namespace WeatherManager {
 void startup() { MVReport::outputText("WeatherManager::startup: begin.\n"); }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/config.h"
+#include "core/files/config.h"
 #include "dialogs/text/text_manager.h"
 #include "net/client_sock.h"
 #include "support/test_env.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/mv_report.h"
+#include "core/app/mv_report.h"
 
 namespace fs = std::filesystem;
 

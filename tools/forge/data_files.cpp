@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/byte_reader.h"
-#include "core/dhd_cache.h"
+#include "core/files/byte_reader.h"
+#include "core/files/dhd_cache.h"
 #include "forge/forge.h"
 
 namespace fs = std::filesystem;

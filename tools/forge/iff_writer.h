@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/byte_reader.h"
-#include "core/iff.h"
+#include "core/files/byte_reader.h"
+#include "core/text/iff.h"
 
 namespace forge {
 

@@ -1,7 +1,7 @@
 #include "forge/language_files.h"
 
-#include "core/language_manager.h"
-#include "core/language_section.h"
+#include "core/text/language_manager.h"
+#include "core/text/language_section.h"
 #include "forge/forge.h"
 #include "forge/iff_writer.h"
 

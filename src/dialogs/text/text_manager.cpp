@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/mv_report.h"
+#include "core/app/mv_report.h"
 #include "input/speech_throttle.h"
 #include "net/client_sock.h"
 #include "net/packet_manager.h"

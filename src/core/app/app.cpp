@@ -1,0 +1,101 @@
+#include "core/app/app.h"
+
+#include <mutex>
+#include <string>
+
+#include "platform/clock.h"
+
+uint8_t shutdownSequenceStarted = 0;
+void SetShutdownSequenceStarted() { shutdownSequenceStarted = 1; }
+
+namespace {
+std::mutex g_audio_busy_lock;
+std::string g_install_folder;
+}  // namespace
+
+void LockAudioBusy() {
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> g(g_audio_busy_lock);
+            if (!CApp::state().audioBusy) {
+                CApp::state().audioBusy = 1;
+                return;
+            }
+        }
+        platform::GetClock().SleepMs(1);
+    }
+}
+
+void UnlockAudioBusy() {
+    std::lock_guard<std::mutex> g(g_audio_busy_lock);
+    CApp::state().audioBusy = 0;
+}
+
+bool TryLockAudioBusy() {
+    std::lock_guard<std::mutex> g(g_audio_busy_lock);
+    if (CApp::state().audioBusy) return false;
+    CApp::state().audioBusy = 1;
+    return true;
+}
+
+namespace CApp {
+
+State& state() {
+    static State s;
+    return s;
+}
+
+FrameStep DecideFrameStep(uint32_t now, uint32_t& lastStepTime, uint32_t interval, bool frameSkipping) {
+    FrameStep step;
+    uint32_t elapsed = now - lastStepTime;
+    if (elapsed < interval) return step;
+    if (elapsed / 2 < interval) {  // one interval up to below two (no overflow of 2 * interval)
+        step.tickWithDrawing = true;
+        lastStepTime += interval;
+        return step;
+    }
+    step.tickWithoutDrawing = frameSkipping;
+    step.tickWithDrawing = true;
+    lastStepTime = now;
+    return step;
+}
+
+bool BeginTick(State& s, uint32_t now) {
+    if (now - s.lastFullRun < kTickFloorMs) return false;
+    s.lastFullRun = now;
+    return true;
+}
+
+void AdvanceGameClockOneSecond(GameClock& c) {
+    if (++c.second >= 20) {
+        c.second = 0;
+        if (++c.minute >= 60) {
+            c.minute = 0;
+            if (++c.hour >= 24) c.hour = 0;
+        }
+    }
+}
+
+bool StepGameClock(State& s, uint32_t now) {
+    if (now - s.lastSecondStep < 1000) return false;
+    s.lastSecondStep = now;
+    AdvanceGameClockOneSecond(s.clock);
+    return true;
+}
+
+bool KeepAliveDue(State& s, uint64_t nowMonotonicSeconds, bool connected) {
+    if (!connected) {
+        s.lastKeepAlive = nowMonotonicSeconds;
+        return false;
+    }
+    if (nowMonotonicSeconds - s.lastKeepAlive > static_cast<uint64_t>(kKeepAliveSeconds)) {
+        s.lastKeepAlive = nowMonotonicSeconds;
+        return true;
+    }
+    return false;
+}
+
+const char* installFolder() { return g_install_folder.c_str(); }
+void setInstallFolder(const std::string& folder) { g_install_folder = folder; }
+
+}  // namespace CApp

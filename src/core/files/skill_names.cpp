@@ -1,0 +1,36 @@
+#include "core/files/skill_names.h"
+
+#include "core/files/byte_reader.h"
+#include "core/files/dhd_cache.h"
+#include "core/app/mv_report.h"
+
+SkillNames g_skillNames;
+
+void LoadSkillNames() {
+    SkillNames s;
+    for (int n = 0; n < kMaxSkills; ++n) {
+        uint32_t length = 0;
+        const uint8_t* item =
+            CDHDCache::GetCacheItem(DataFile::SkillsIdx, DataFile::Skills, static_cast<uint32_t>(n), &length, nullptr);
+        if (!item || length == 0) continue;
+        ByteReader r(item, length);
+        s.usable[n] = r.u8();
+        std::string name = r.fixedString(length - 1);
+        if (name.size() > kMaxSkillNameLength) name.resize(kMaxSkillNameLength);
+        s.name[n] = name;
+        s.count = n + 1;
+    }
+    for (int i = 0; i < s.count; ++i) s.sorted[i] = static_cast<uint8_t>(i);
+    // Exchange neighbours until a pass exchanges nothing: names that compare equal keep their order.
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (int i = 0; i + 1 < s.count; ++i) {
+            if (s.name[s.sorted[i]].compare(s.name[s.sorted[i + 1]]) > 0) {
+                std::swap(s.sorted[i], s.sorted[i + 1]);
+                swapped = true;
+            }
+        }
+    }
+    g_skillNames = s;
+    MVReport::outputText("LoadSkillNames: %d skills.\n", s.count);
+}

@@ -1,8 +1,0 @@
-#include "core/font_manager.h"
-
-#include "core/mv_report.h"
-
-namespace FontManager {
-void startup() { MVReport::outputText("FontManager::startup: begin.\n"); }
-void shutdown() { MVReport::outputText("FontManager::shutdown: begin.\n"); }
-}  // namespace FontManager

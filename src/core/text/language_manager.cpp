@@ -1,0 +1,280 @@
+#include "core/text/language_manager.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/files/config.h"
+#include "core/files/file_manager.h"
+#include "core/app/mv_report.h"
+#include "platform/locale.h"
+
+namespace {
+
+bool g_started = false;
+std::deque<std::unique_ptr<LanguageCode>> g_codes;
+const LanguageCode* g_default = nullptr;
+const LanguageCode* g_user = nullptr;
+char g_userCode[4] = {};
+std::deque<std::unique_ptr<LanguageSection>> g_sections;
+
+const char* const kPreloadedSections[] = {"intro",   "gt_0000",  "gt_1010", "gt_2000", "gt_2310", "gt_2400",
+                                          "gt_5000", "gt_5400",  "skilname", "chat",   "options"};
+constexpr int kGenSections = 6;     // "%dgen"
+constexpr int kSkillSections = 46;  // "skill%02d"
+
+// A code argument is read only up to its third character.
+std::string CodeOf(const char* code) { return code ? std::string(code, strnlen(code, 3)) : std::string(); }
+
+const LanguageCode* FindCode(const std::string& code) {
+    for (const auto& record : g_codes) {
+        if (LanguageNamesEqual(record->code, code)) return record.get();
+    }
+    return nullptr;
+}
+
+LanguageSection* FindLoaded(const std::string& file, const std::string& code, const std::string& section) {
+    if (code.empty()) return nullptr;
+    for (const auto& s : g_sections) {
+        if (LanguageNamesEqual(s->getFileName(), file) && LanguageNamesEqual(s->getLanguage(), code) &&
+            LanguageNamesEqual(s->getSectionName(), section)) {
+            return s.get();
+        }
+    }
+    return nullptr;
+}
+
+// A freshly read section joins the list, unless the same file, language and section is already
+// there (a file whose INFO names another language than its extension): then that one is kept,
+// so that asking again does not pile up copies.
+LanguageSection* Adopt(std::unique_ptr<LanguageSection> section) {
+    LanguageSection* same = FindLoaded(section->getFileName(), section->getLanguage(), section->getSectionName());
+    if (same) return same;
+    g_sections.push_front(std::move(section));
+    return g_sections.front().get();
+}
+
+}  // namespace
+
+LanguageCode::LanguageCode(const char* code_, uint8_t id_, const char* name_, const char* country_)
+    : id(id_), name(name_ ? name_ : ""), country(country_ ? country_ : "") {
+    for (int i = 0; i < 3 && code_ && code_[i]; ++i) code[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(code_[i])));
+}
+
+namespace LanguageManager {
+
+void startup() {
+    if (g_started) return;
+    g_codes.push_front(std::make_unique<LanguageCode>(kDefaultCode, kDefaultId, "English", "United States"));
+    g_default = g_codes.front().get();
+    loadLanguageCodes();
+    setLanguageDefaults();
+    std::string wanted;
+    if (getMVCfgDirective(ConfigKey::UserLanguageCodeString, wanted) && !wanted.empty()) {
+        wanted = CodeOf(wanted.c_str());
+        if (IsSafeLanguageName(wanted.c_str())) {
+            setUserLanguageCodeString(wanted.c_str());
+            setLanguageDefaults();
+        } else {
+            MVReport::warning("LanguageManager::startup: ignoring UserLanguageCodeString '%s'.\n", wanted.c_str());
+        }
+    }
+    MVReport::message("LanguageManager::findSupportedLanguages.\n");
+    preLoad();
+    MVReport::message("LanguageManager::startup: user language set to '%s'.\n", g_userCode);
+    g_started = true;
+}
+
+void shutdown() {
+    // Everything is freed even after a start that did not finish.
+    g_sections.clear();
+    g_codes.clear();
+    g_default = nullptr;
+    g_user = nullptr;
+    g_userCode[0] = 0;
+    g_started = false;
+}
+
+bool isStarted() { return g_started; }
+
+void setUserLanguageCodeString(const char* code) {
+    std::string c = CodeOf(code);
+    std::memset(g_userCode, 0, sizeof g_userCode);
+    std::memcpy(g_userCode, c.data(), c.size());
+    MVReport::message("LanguageManager::setUserLanguageCodeString: userLanguageCodeString='%s'.\n", g_userCode);
+}
+
+const LanguageCode* getUserLanguageCode() { return g_user; }
+const char* getUserLanguageCodeString() { return g_userCode; }
+const LanguageCode* getDefaultLanguageCode() { return g_default; }
+
+const char* getDefaultFileExtension() {
+    if (!g_default) {
+        MVReport::fatal(
+            "LanguageManager::getDefaultFileExtension: shouldn't really be here. perhaps 'defaultLanguageCode' was not "
+            "set?\n");
+    }
+    return g_default->code;
+}
+
+const char* getLanguageName() {
+    const LanguageCode* record = FindCode(g_userCode);
+    if (!record) record = g_default;
+    if (!record) MVReport::fatal("LanguageManager::getLanguageName: cannot get language name. would be returning NULL.\n");
+    return record->name.c_str();
+}
+
+uint8_t getLanguageId(const char* code) {
+    if (!code) return g_user ? g_user->id : 0;
+    if (const LanguageCode* record = FindCode(CodeOf(code))) return record->id;
+    return g_default ? g_default->id : kDefaultId;
+}
+
+void loadLanguageCodes() {
+    const char* shown = "langcode.iff";
+    std::string name = "language\\langcode.iff";
+    std::vector<uint8_t> bytes = FileManager::load(name);
+    if (bytes.empty()) {
+        name = shown;
+        bytes = FileManager::load(name);
+    }
+    if (bytes.empty()) {
+        MVReport::warning("LanguageManager::loadLanguageCodes: file '%s'. no bytes read.\n", shown);
+    } else {
+        MVReport::message("LanguageManager::loadLanguageCodes: loaded %d bytes from file '%s'.\n",
+                          static_cast<int>(bytes.size()), shown);
+        readLanguageCodes(bytes.data(), bytes.size(), name.c_str());
+    }
+    MVReport::message("LanguageManager::loadLanguageCodes: loaded language codes.\n");
+}
+
+void readLanguageCodes(const uint8_t* data, size_t size, const char* name) {
+    const char* function = "LanguageManager::loadLanguageCodes:";
+    Iff iff(data, size);
+    iff.setFileName(name);
+    iff.enterForm(IFF_TAG_DATA);
+    iff.enterForm(IFF_TAG_LANG);
+    iff.enterForm(IFF_TAG_WIN3);
+    while (!iff.atEndOfBlock()) {
+        IffTag tag = iff.getCurrentTag();
+        if (tag == IFF_TAG_CODE) {
+            iff.enterChunk(tag);
+            if (iff.getLastChunkSize() > kMaxCodeChunkSize) {
+                iff.reportError(function, "Ignoring Unusually large CHUNK CODE.", false);
+                iff.exitChunk(tag, false);
+                continue;
+            }
+            char code[kMaxCodeChunkSize], language[kMaxCodeChunkSize], country[kMaxCodeChunkSize];
+            iff.readString(code, sizeof code);
+            int id = iff.readInt32(false);
+            iff.readString(language, sizeof language);
+            iff.readString(country, sizeof country);
+            iff.exitChunk(tag, false);
+            uint8_t idByte = static_cast<uint8_t>(id & 0xFF);
+            if (idByte == '?') idByte = 0;
+            g_codes.push_front(std::make_unique<LanguageCode>(code, idByte, language, country));
+        } else if (!SkipUnexpectedLanguageBlock(iff, tag, function)) {
+            break;
+        }
+    }
+    iff.exitForm(IFF_TAG_WIN3);
+    iff.exitForm(IFF_TAG_LANG);
+    iff.exitForm(IFF_TAG_DATA);
+}
+
+void setLanguageDefaults() {
+    MVReport::message("LanguageManager::setLanguageDefaults: start...\n");
+    if (!g_userCode[0]) {
+        std::string system = platform::UserLanguageCode();
+        if (system.empty() || !IsSafeLanguageName(system.c_str())) system = g_default ? g_default->code : kDefaultCode;
+        setUserLanguageCodeString(system.c_str());
+    }
+    g_user = FindCode(g_userCode);
+    if (!g_user) {
+        MVReport::warning(
+            "LanguageManager::setLanguageDefaults: Your O.S. is currently running in a language not supported by the "
+            "Translation Server. Text may not be translated for you.\n");
+        setUserLanguageCodeString(kDefaultCode);
+        g_user = FindCode(g_userCode);
+    }
+    MVReport::message("LanguageManager::setLanguageDefaults: stop...\n");
+}
+
+void preLoad() {
+    MVReport::message("LanguageManager::preLoad.\n");
+    MVReport::message("LanguageManager::preLoad: user language set to '%s'.\n", g_userCode);
+    std::vector<std::string> names(std::begin(kPreloadedSections), std::end(kPreloadedSections));
+    char name[16];
+    for (int i = 1; i <= kGenSections; ++i) {
+        std::snprintf(name, sizeof name, "%dgen", i);
+        names.push_back(name);
+    }
+    for (int i = 1; i <= kSkillSections; ++i) {
+        std::snprintf(name, sizeof name, "skill%02d", i);
+        names.push_back(name);
+    }
+    for (const std::string& n : names) loadSection(n.c_str(), g_userCode, n.c_str(), false, false, false);
+}
+
+LanguageSection* findSection(const char* file, const char* language, const char* section, bool exact) {
+    if (!file || !section) return nullptr;
+    if (LanguageSection* s = FindLoaded(file, CodeOf(language), section)) return s;
+    if (exact) return nullptr;
+    if (LanguageSection* s = FindLoaded(file, g_userCode, section)) return s;
+    return FindLoaded(file, g_default ? g_default->code : kDefaultCode, section);
+}
+
+LanguageSection* loadSection(const char* file, const LanguageCode* language, const char* section, bool force,
+                             bool report, bool exact) {
+    return loadSection(file, language ? language->code : nullptr, section, force, report, exact);
+}
+
+LanguageSection* loadSection(const char* file, const char* language, const char* section, bool force, bool report,
+                             bool exact) {
+    // Names and codes become parts of file names: nothing but plain name characters gets that far.
+    std::string code = language ? CodeOf(language) : std::string(g_userCode);
+    if (!IsSafeLanguageName(file) || !IsSafeLanguageName(section) || !IsSafeLanguageName(code.c_str())) {
+        MVReport::error("LanguageManager::loadSection: refusing section '%s' of file '%s' in language '%s'.\n",
+                        section ? section : "", file ? file : "", code.c_str());
+        return nullptr;
+    }
+    if (force) {
+        MVReport::warning("LanguageManager::loadSection: forcing load of section '%s' from file '%s'\n", section, file);
+        if (LanguageSection* old = findSection(file, code.c_str(), section, false)) {
+            for (auto it = g_sections.begin(); it != g_sections.end(); ++it) {
+                if (it->get() == old) {
+                    g_sections.erase(it);
+                    break;
+                }
+            }
+        }
+    }
+    if (LanguageSection* s = findSection(file, code.c_str(), section, true)) return s;
+
+    // The language asked for first: its own file wins over a loaded section of another language.
+    auto fresh = std::make_unique<LanguageSection>();
+    if (fresh->loadFirstOf(file, {code})) return Adopt(std::move(fresh));
+    if (!exact) {
+        if (LanguageSection* s = findSection(file, code.c_str(), section, false)) return s;
+    }
+    std::vector<std::string> rest;
+    for (std::string fallback : {std::string(g_userCode), std::string(g_default ? g_default->code : kDefaultCode)}) {
+        if (!LanguageNamesEqual(fallback, code) && (rest.empty() || !LanguageNamesEqual(rest.back(), fallback))) rest.push_back(fallback);
+    }
+    fresh = std::make_unique<LanguageSection>();
+    if (fresh->loadFirstOf(file, rest)) return Adopt(std::move(fresh));
+    MVReport::warning("LanguageSection::load: cannot load from file '%s'.\n", file);
+    if (report) {
+        char detail[MVReport::kBufferSize];
+        std::snprintf(detail, sizeof detail, "no section <%s> found for language <%s> in file <%s>.\n", section, g_userCode,
+                      file);
+        MVReport::fatal("LanguageManager::loadSection: %s\n", detail);
+    }
+    return nullptr;
+}
+
+const std::deque<std::unique_ptr<LanguageCode>>& languageCodes() { return g_codes; }
+const std::deque<std::unique_ptr<LanguageSection>>& loadedSections() { return g_sections; }
+
+}  // namespace LanguageManager

@@ -1,0 +1,8 @@
+#include "scene/draw_manager.h"
+
+#include "core/app/mv_report.h"
+
+namespace DrawManager {
+void clearMap() { }
+void startup() { MVReport::outputText("DrawManager::startup: begin.\n"); }
+}  // namespace DrawManager

@@ -1,0 +1,60 @@
+#include "core/app/mv_report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/app/memory_manager.h"
+#include "support/test_env.h"
+
+TEST(MVReport, WritesEveryLevelToTheInstanceLogAndFatalReachesTheHandler) {
+    MVReport::start();
+    std::string name = MVReport::logFileName();
+    EXPECT_EQ(name, "MVReport0.log");
+    MVReport::warning("w %d\n", 1);
+    MVReport::error(nullptr);  // a null format formats nothing and returns
+    std::string big(3000, 'x');
+    try {
+        MVReport::fatal("%s", big.c_str());
+        FAIL() << "fatal returned";
+    } catch (const mvtest::FatalError& e) {
+        EXPECT_EQ(std::string(e.what()).size(), 2047u);
+    }
+    std::string log = mvtest::ReadFile(name);
+    EXPECT_NE(log.find("MVReport: started.\n"), std::string::npos);
+    EXPECT_NE(log.find("w 1\n"), std::string::npos);
+    EXPECT_NE(log.find(std::string(2047, 'x')), std::string::npos);
+    EXPECT_EQ(log.find(std::string(2048, 'x')), std::string::npos);
+}
+
+TEST(MVReport, ReportAfterStopOpensTheErrataFile) {
+    MVReport::start();
+    MVReport::stop();
+    MVReport::message("late\n");
+    EXPECT_EQ(MVReport::logFileName(), "MVErrata0.log");
+    EXPECT_NE(mvtest::ReadFile("MVErrata0.log").find("late\n"), std::string::npos);
+    MVReport::resetForTest();
+}
+
+TEST(MonochromeMonitor, WrapsAndScrolls) {
+    MonochromeMonitor::resetForTest();
+    MonochromeMonitor::startup();
+    MonochromeMonitor::setMode(2);
+    for (int i = 0; i < 81; ++i) MonochromeMonitor::putchar('a');
+    EXPECT_EQ(MonochromeMonitor::line(), 1);
+    EXPECT_EQ(MonochromeMonitor::column(), 1);
+    for (int i = 0; i < 23; ++i) MonochromeMonitor::putchar('\n');
+    MonochromeMonitor::putchar('z');
+    ASSERT_EQ(MonochromeMonitor::line(), 24);
+    MonochromeMonitor::putchar('\n');  // a line feed on the last line scrolls
+    EXPECT_EQ(MonochromeMonitor::line(), 24);
+    EXPECT_EQ(MonochromeMonitor::page()[23 * 80 * 2], 'z');
+    EXPECT_EQ(MonochromeMonitor::page()[24 * 80 * 2], 0);
+}
+
+TEST(MemoryManager, ValidateRawPointer) {
+    int live = 0;
+    EXPECT_TRUE(MemoryManager::validateRawPointer(&live, MemoryManager::VALID_OBJECT_BIT_PATTERN, "f", 1));
+    EXPECT_FALSE(MemoryManager::validateRawPointer(&live, 0, "f", 2));
+    EXPECT_FALSE(MemoryManager::validateRawPointer(nullptr, MemoryManager::VALID_OBJECT_BIT_PATTERN, "f", 3));
+}

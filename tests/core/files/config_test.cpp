@@ -1,0 +1,552 @@
+#include "core/files/config.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "core/files/file_manager.h"
+#include "core/app/mv_report.h"
+#include "dialogs/options/save_config_options.h"
+#include "forge/forge.h"
+#include "support/test_env.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every test works in a folder of its own with the settings at their defaults.
+class Config : public testing::Test {
+protected:
+    void SetUp() override {
+        fs::current_path(mvtest::MakeTempDir("config"));
+        ResetConfigForTest();
+    }
+    void TearDown() override {
+        ResetConfigForTest();
+        MVReport::resetForTest();
+        fs::current_path(mvtest::WorkFolder());
+    }
+    static void Write(const std::string& path, const std::string& text) {
+        std::string error;
+        ASSERT_TRUE(forge::WriteText(path, text, &error)) << error;
+    }
+    static std::string Read(const std::string& path) { return mvtest::ReadFile(path); }
+    static fs::perms Perms(const std::string& path) { return fs::status(path).permissions() & fs::perms::mask; }
+    // Makes the per-character copy active for account "acct", server "Shard", character "Hero".
+    static std::string ChooseCharacter() {
+        g_settings.AcctID = "acct";
+        g_login.serverName = "Shard";
+        g_settings.PlayerName = "Hero";
+        fs::create_directories("Desktop/acct/Shard/Hero");
+        return "Desktop/acct/Shard/Hero/mv.cfg";
+    }
+};
+
+std::string Scrambled(std::string s) {
+    ScrambleString(s);
+    return s;
+}
+
+TEST_F(Config, LineIsCutIntoKeyAndValue) {
+    struct Case {
+        std::string line;
+        bool ok;
+        std::string key, value, firstWord;
+    };
+    const Case cases[] = {
+        {"Sound=yes", true, "Sound", "yes", "yes"},
+        {" \t=Sound=yes", true, "Sound", "yes", "yes"},
+        {"Sound yes", true, "Sound", "yes", "yes"},
+        {"Sound = yes", true, "Sound", "= yes", "="},  // only the byte that ended the key goes
+        {"Sound==yes", true, "Sound", "=yes", "=yes"},
+        {"JournalSaveFile=my log.txt\tmore", true, "JournalSaveFile", "my log.txt", "my"},
+        {"Key=a\fb", true, "Key", "a", "a"},
+        {"Sound", true, "Sound", "", ""},
+        {"Sound=", true, "Sound", "", ""},
+        {"", false, "", "", ""},
+        {" = \t=", false, "", "", ""},
+        {std::string("Sound=o\0n", 9), true, "Sound", "o", "o"},
+        {"PlayerName=" + std::string(300, 'x'), true, "PlayerName", std::string(255 - 11, 'x'),
+         std::string(255 - 11, 'x')},
+    };
+    for (const Case& c : cases) {
+        std::string_view key, value, word;
+        ASSERT_EQ(ParseConfigLine(c.line, key, value), c.ok) << c.line;
+        if (!c.ok) continue;
+        EXPECT_EQ(key, c.key) << c.line;
+        EXPECT_EQ(value, c.value) << c.line;
+        ParseConfigLine(c.line, key, word, true);
+        EXPECT_EQ(word, c.firstWord) << c.line;
+    }
+}
+
+TEST_F(Config, EveryLineEndFormEndsOneLine) {
+    const std::string text = "a\r\nb\n\rc\r\rd\n\ne";
+    std::vector<std::string> got;
+    for (const ConfigLineSpan& s : SplitConfigLines(text)) got.push_back(text.substr(s.begin, s.end - s.begin));
+    EXPECT_EQ(got, (std::vector<std::string>{"a", "b", "c", "", "d", "", "e"}));
+}
+
+TEST_F(Config, ValueFormsDefaultsAndClamps) {
+    struct Case {
+        const char* text;
+        std::function<void()> preset;
+        std::function<bool()> holds;
+    };
+    auto none = [] {};
+    Settings& s = g_settings;
+    const Case cases[] = {
+        {"sound=Yes\n", [&] { s.Sound = false; }, [&] { return s.Sound; }},
+        {"Sound=1\n", none, [&] { return !s.Sound; }},
+        {"Sound=true\n", none, [&] { return !s.Sound; }},
+        {"Sound = yes\n", none, [&] { return !s.Sound; }},
+        {"SoundVol = 7\n", none, [&] { return s.SoundVol == 0; }},
+        {"Sound=off\nSound=on\n", [&] { s.Sound = false; }, [&] { return s.Sound; }},
+        {"Sound=\n", [&] { s.Sound = false; }, [&] { return !s.Sound; }},
+        {"NoSuchKey=1\n", none, [&] { return s.Sound && s.SoundVol == 255; }},
+        {"ToolTipPreDelay=20\n", none, [&] { return s.ToolTipPreDelay == 100; }},
+        {"ToolTipFont=7\n", none, [&] { return s.ToolTipFont == 2; }},
+        {"ToolTipFont=-3\n", none, [&] { return s.ToolTipFont == 0; }},
+        {"PopupHelpTextFont=9\n", none, [&] { return s.PopupHelpTextFont == 2; }},
+        {"SkillReportDiff=250\n", none, [&] { return s.SkillReportDiff == 100; }},
+        {"LastServerID=-5\n", none, [&] { return s.LastServerID == 0; }},
+        {"SoundVol=99999999999\n", none, [&] { return s.SoundVol == INT32_MAX; }},
+        {"SoundVol=-99999999999\n", none, [&] { return s.SoundVol == INT32_MIN; }},
+        {"SoundVol=12abc\n", none, [&] { return s.SoundVol == 12; }},
+        {"AllowWindowResize=maybe\n", [&] { s.AllowWindowResize = false; }, [&] { return !s.AllowWindowResize; }},
+        {"AllowWindowResize=TRUE\n", [&] { s.AllowWindowResize = false; }, [&] { return s.AllowWindowResize; }},
+        {"AllowWindowResize=0\n", none, [&] { return !s.AllowWindowResize; }},
+        {"Mouse=medium\n", none, [&] { return s.MouseThread; }},
+        {"Mouse=slow\n", none, [&] { return !s.MouseThread; }},
+        {"MouseThread=fast\n", [&] { s.MouseThread = false; }, [&] { return s.MouseThread; }},
+        {"EnableMessenger=true\n", [&] { s.EnableMessenger = false; }, [&] { return s.EnableMessenger; }},
+        {"PopupHelpSticky=1\n", none, [&] { return s.PopupHelpSticky; }},
+        {"PopupHelpPersistant=False\n", none, [&] { return !s.PopupHelpPersistant; }},
+        {"PopupHelpPersistant=whatever\n", [&] { s.PopupHelpPersistant = false; }, [&] { return s.PopupHelpPersistant; }},
+        {"HdUsage=MAX\n", [&] { s.HdUsage = 0; }, [&] { return s.HdUsage == 1; }},
+        {"HdUsage=min\n", none, [&] { return s.HdUsage == 0; }},
+        {"OrderCache=never, Startup ,x\n", none, [&] { return s.OrderCacheOnStartup; }},
+        {"OrderCache=never\n", [&] { s.OrderCacheOnStartup = true; }, [&] { return !s.OrderCacheOnStartup; }},
+        {"DefaultChar=7\n", [&] { s.DefaultChar = 2; }, [&] { return s.DefaultChar == 2; }},
+        {"DefaultChar=4\n", none, [&] { return s.DefaultChar == 4; }},
+        {"NextLoginKey=300\n", none, [&] { return s.NextLoginKey == 44; }},
+        {"PageFlip=gdi\n", none, [&] { return !s.PageFlip && s.GDIFullScreen; }},
+        {"GDIFullScreen=off\nPageFlip=gdi\n", none, [&] { return !s.PageFlip && !s.GDIFullScreen; }},
+        {"PageFlip=yes\n", [&] { s.GDIFullScreen = true; }, [&] { return s.PageFlip && !s.GDIFullScreen; }},
+        {"ChatColorText=#ffffff\n", none, [&] { return s.ChatColorText == 0x7fff; }},
+        {"HighlightColorEnemy=#FF0000\n", none,
+         [&] { return s.NotorietyColor[5] == 0x7c01 && s.NotorietyHue[5] == 0; }},
+        {"HighlightColorInnocent=77\n", none, [&] { return s.NotorietyHue[1] == 77; }},
+        {"CircleTransPos=5,7\n", none, [&] { return s.CircleTransPos.x == 5 && s.CircleTransPos.y == 7; }},
+        {"CircleTransPos=5\n", none, [&] { return s.CircleTransPos.x == 320 && s.CircleTransPos.y == 240; }},
+        {"JournalSaveFile=my log.txt\n", none, [&] { return s.SaveJournal && s.JournalSaveFile == "my log.txt"; }},
+        {"AcctID=abcdefghijklmnopqrstuvwxyz0123456789\n", none,
+         [&] { return s.AcctID == "abcdefghijklmnopqrstuvwxyz01234"; }},
+        {"TranslationServerIPAddress=some.host\n", none,
+         [&] { return s.TranslationServerIPAddress.address == 0x7f000001 && s.TranslationServerIPAddress.port == 28888; }},
+        {"TranslationServerIPAddress=10.0.0.2,9999\n", none,
+         [&] { return s.TranslationServerIPAddress.address == 0x0a000002 && s.TranslationServerIPAddress.port == 9999; }},
+        {"UserCentral=1.2.3.4,5000\n", none, [&] { return s.UserCentral.address == 0x01020304 && s.UserCentral.port == 5000; }},
+        {"LoginServer=1.2.3.4,7775\n", none, [&] { return g_login.loginServers.empty(); }},  // main file
+    };
+    for (const Case& c : cases) {
+        ResetConfigForTest();
+        c.preset();
+        Write("mv.cfg", c.text);
+        ASSERT_TRUE(CApp::readConfig("mv.cfg", true));
+        EXPECT_TRUE(c.holds()) << c.text;
+    }
+}
+
+TEST_F(Config, PasswordsAreUnscrambledAndCutToTheirField) {
+    Write("mv.cfg", "Password=" + Scrambled("secret") + "\nFilterPassword=" + Scrambled("f p") + "\nAcctPassword=" +
+                        Scrambled(std::string(40, 'k')) + "\n");
+    ASSERT_TRUE(CApp::readConfig("mv.cfg", true));
+    EXPECT_EQ(g_settings.Password, "secret");
+    EXPECT_EQ(g_settings.FilterPassword, "f p");
+    EXPECT_EQ(g_settings.AcctPassword, std::string(31, 'k'));
+
+    ResetConfigForTest();
+    g_login.dontRememberPassword = true;
+    ASSERT_TRUE(CApp::readConfig("mv.cfg", true));
+    EXPECT_EQ(g_settings.AcctPassword, "");
+}
+
+TEST_F(Config, MissingFileIsReportedAndChangesNothing) {
+    MVReport::start();
+    EXPECT_FALSE(CApp::readConfig("mv.cfg", true));
+    EXPECT_FALSE(CApp::readConfig("nothing\\here.cfg", false));
+    EXPECT_TRUE(g_settings.Sound);
+    EXPECT_NE(Read(MVReport::logFileName()).find("Function:CApp::readConfig: cannot open file ''.\n"), std::string::npos);
+}
+
+TEST_F(Config, HostileBytesAreSkippedWithoutHarm) {
+    std::string junk;
+    for (int i = 0; i < 4096; ++i) junk.push_back(static_cast<char>((i * 131 + 7) & 0xff));
+    junk += "\nSound=off\n" + std::string(100000, '=') + "\nMusic=off";  // last line without a line end
+    Write("mv.cfg", junk);
+    ASSERT_TRUE(CApp::readConfig("mv.cfg", true));
+    EXPECT_FALSE(g_settings.Sound);
+    EXPECT_FALSE(g_settings.Music);
+
+    Write("big.cfg", std::string(kMaxConfigFileBytes + 1, 'x'));
+    EXPECT_FALSE(CApp::readConfig("big.cfg", false));
+}
+
+TEST_F(Config, ForgedInstallReadsWithEverythingNoisyOff) {
+    Write("mv.cfg", forge::DefaultConfigText());
+    ASSERT_TRUE(CApp::readConfig("mv.cfg", true));
+    const Settings& s = g_settings;
+    EXPECT_FALSE(s.ShowIntroAnim || s.ClientFirstLaunch || s.EnableMessenger || s.TranslationServer || s.Sound ||
+                 s.Music || s.MouseThread || s.FullScreen);
+}
+
+TEST_F(Config, LoginServerFileAddressFormsAndLimits) {
+    std::string text = "LoginServerFile=other.cfg\n";
+    Write("mv.cfg", text);
+    std::string servers =
+        "LoginServer=1.2.3.4,7775\n"
+        "LoginServer=1.2.3.4,80\n"
+        "LoginServer=login.example.net,2593\n"
+        "BackupLoginServer=10.0.0.1,7776\n";
+    for (int i = 0; i < 8; ++i) servers += "LoginServer=9.9.9." + std::to_string(i) + ",7775\n";
+    Write("other.cfg", servers);
+    ASSERT_TRUE(CApp::readConfig("mv.cfg", true));
+    ASSERT_TRUE(CApp::readLoginServerFile());
+
+    ASSERT_EQ(g_login.loginServers.size(), kMaxLoginServers);
+    EXPECT_EQ(g_login.currentLoginServer, 0);
+    const LoginServerEntry& numeric = g_login.loginServers[0];
+    EXPECT_TRUE(numeric.name.empty());
+    EXPECT_EQ(numeric.address, 0x01020304u);
+    EXPECT_EQ(numeric.port, 7775);
+    EXPECT_EQ(g_login.loginServers[1].name, "1.2.3.4,80");  // a two-digit port makes it a host name
+    EXPECT_EQ(g_login.loginServers[1].address, 0u);
+    EXPECT_EQ(g_login.loginServers[2].name, "login.example.net,2593");
+    EXPECT_EQ(g_login.loginServers[7].address, 0x09090904u);
+    ASSERT_EQ(g_login.backupLoginServers.size(), 1u);
+    EXPECT_EQ(g_login.backupLoginServers[0].port, 7776);
+}
+
+TEST_F(Config, NumericAddressForms) {
+    const std::pair<const char*, bool> cases[] = {
+        {"1.2.3.4,7775", true},       {"255.255.255.255,65535", true}, {"0.0.0.0,0080", true},
+        {"1.2.3.4,80", false},        {"1.2.3.4,99999", false},        {"1.2.3.4,0000", false},
+        {"999.1.1.1,7775", false},    {"256.1.1.1,7775", false},       {"1234.1.1.1,7775", false},
+        {"1.2.3,7775", false},        {"1.2.3.4.5,7775", false},       {"1.2.3.4,7775x", false},
+        {"1.2.3.4,123456", false},    {"1..3.4,7775", false},          {"a.b.c.d,7775", false},
+        {"1.2.3.4 ,7775", false},     {"", false},                     {"1.2.3.4", false},
+    };
+    for (const auto& [text, numeric] : cases) EXPECT_EQ(IsNumericAddress(text), numeric) << text;
+}
+
+TEST_F(Config, ResolvesNamesButRefusesMalformedText) {
+    uint8_t a[4] = {0, 0, 0, 0};
+    uint16_t port = 0;
+    ASSERT_TRUE(resolveLoginServerAddress("1.2.3.4,80", a, port));
+    EXPECT_EQ((std::vector<int>{a[0], a[1], a[2], a[3]}), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(port, 80);
+    ASSERT_TRUE(resolveLoginServerAddress("localhost,2593", a, port));
+    EXPECT_EQ(a[0], 127);
+    EXPECT_EQ(port, 2593);
+
+    for (const char* bad : {"bad name!,80", ",80", "localhost,70000", "localhost,-1", "/etc/passwd,1"}) {
+        uint8_t b[4] = {9, 9, 9, 9};
+        uint16_t p = 9;
+        EXPECT_FALSE(resolveLoginServerAddress(bad, b, p)) << bad;
+        EXPECT_EQ(b[0], 9) << bad;
+        EXPECT_EQ(p, 9) << bad;
+    }
+}
+
+TEST_F(Config, ColorText) {
+    const std::pair<const char*, int32_t> cases[] = {
+        {"#FF0000", 0x7c00}, {"#ffffff", 0x7fff}, {"16711680", 0x7c00}, {"-34", -34},
+        {"#zz0000", 0},      {"#0f", 0x0400},     {"#", 0},             {"65535", 0x03ff},
+    };
+    for (const auto& [text, value] : cases) EXPECT_EQ(ParseColorText(text), value) << text;
+}
+
+TEST_F(Config, ScramblingRoundTripsAndLeavesOtherBytes) {
+    std::string all;
+    for (int b = 1; b < 256; ++b) all.push_back(static_cast<char>(b));
+    std::string s = all;
+    ScrambleString(s);
+    ASSERT_EQ(s.size(), all.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        unsigned char in = static_cast<unsigned char>(all[i]), out = static_cast<unsigned char>(s[i]);
+        if (in >= 32 && in <= 126) {
+            EXPECT_TRUE(out >= 32 && out <= 126) << int(in);
+            EXPECT_NE(out, in) << int(in);
+        } else {
+            EXPECT_EQ(out, in);
+        }
+    }
+    std::string c = all;
+    ScrambleString(c.data());
+    EXPECT_EQ(c, s);
+    UnscrambleString(s);
+    EXPECT_EQ(s, all);
+    UnscrambleString(c.data());
+    EXPECT_EQ(c, all);
+}
+
+TEST_F(Config, RewriteKeepsOtherBytesAndTheLastDuplicatesPlace) {
+    Write("mv.cfg", "Alpha=1\r\nSound=off\nOdd line \t here\r\nSOUND=off\n\rTail=x");
+    ASSERT_TRUE(saveMainConfigDirective(ConfigKey::Sound, "on"));
+    EXPECT_EQ(Read("mv.cfg"), "Alpha=1\r\nOdd line \t here\r\nSound=on\r\nTail=x");
+    ASSERT_TRUE(CApp::readConfig("mv.cfg", true));
+    EXPECT_TRUE(g_settings.Sound);
+}
+
+TEST_F(Config, AppendEndsInCrLfAndKeepsAnUnendedLastLineWhole) {
+    ASSERT_TRUE(saveConfigDirective(ConfigKey::Music, "off"));
+    EXPECT_EQ(Read("mv.cfg"), "Music=off\r\n");
+    Write("mv.cfg", "Alpha=1");
+    ASSERT_TRUE(saveConfigDirective(ConfigKey::Sound, "off\r\nAcctPassword=injected"));
+    EXPECT_EQ(Read("mv.cfg"), "Alpha=1\r\nSound=off\r\n");
+    std::string s;
+    EXPECT_FALSE(getMVCfgDirective(ConfigKey::AcctPassword, s));
+    EXPECT_FALSE(saveConfigDirective(21, "x"));
+}
+
+TEST_F(Config, FilesHoldingAPasswordAreOwnerOnlyAndNoValueIsLogged) {
+    MVReport::start();
+    Write("mv.cfg", "Sound=on\n");
+    fs::permissions("mv.cfg", fs::perms(0644), fs::perm_options::replace);
+    ASSERT_TRUE(saveMainConfigDirective(ConfigKey::Music, "off"));
+    EXPECT_EQ(Perms("mv.cfg"), fs::perms(0644));  // a file without a password keeps its mode
+
+    g_settings.RememberAcctPW = true;
+    ASSERT_TRUE(saveConfigDirective(ConfigKey::AcctPassword, Scrambled("hunter22").c_str()));
+    EXPECT_EQ(Perms("mv.cfg"), fs::perms(0600));
+    ResetConfigForTest();
+    ASSERT_TRUE(CApp::readConfig("mv.cfg", true));
+    std::string raw;
+    ASSERT_TRUE(getMVCfgDirective(ConfigKey::AcctPassword, raw));
+    EXPECT_EQ(g_settings.AcctPassword, "hunter22");
+    std::string log = Read(MVReport::logFileName());
+    EXPECT_EQ(log.find("hunter22"), std::string::npos);
+    EXPECT_EQ(log.find(raw), std::string::npos);
+    for (const auto& e : fs::directory_iterator(".")) EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos);
+}
+
+TEST_F(Config, RememberedPasswordIsWrittenOnlyWhenAllowed) {
+    struct Case {
+        bool rememberOn, dontRemember, perCharacter, mainWriter;
+        bool passwordStored, triesStored;
+    };
+    const Case cases[] = {
+        {true, false, false, true, true, true},    {true, false, false, false, true, true},
+        {false, false, false, true, false, true},  {true, true, false, true, false, false},
+        {true, false, true, false, false, false},  {true, false, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        ResetConfigForTest();
+        Write("mv.cfg", "AcctPassword=old\nNumPassTries=3\nSound=on\n");
+        std::string file = "mv.cfg";
+        if (c.perCharacter) {
+            file = ChooseCharacter();
+            Write(file, "AcctPassword=old\nNumPassTries=3\nSound=on\n");
+            if (c.mainWriter) file = "mv.cfg";
+        }
+        g_settings.RememberAcctPW = c.rememberOn;
+        g_login.dontRememberPassword = c.dontRemember;
+        auto save = c.mainWriter ? saveMainConfigDirective : saveConfigDirective;
+        ASSERT_TRUE(save(ConfigKey::AcctPassword, "new"));
+        ASSERT_TRUE(save(ConfigKey::NumPassTries, "1"));
+        std::string text = Read(file);
+        std::string want = std::string(c.passwordStored ? "AcctPassword=new\r\n" : "") +
+                           (c.triesStored ? "NumPassTries=1\r\n" : "") + "Sound=on\n";
+        EXPECT_EQ(text, want) << c.rememberOn << c.dontRemember << c.perCharacter << c.mainWriter;
+        fs::remove_all("Desktop");
+    }
+}
+
+TEST_F(Config, FailedSaveIsAnErrorNotAnEnd) {
+    MVReport::start();
+    fs::create_directory("mv.cfg");  // neither readable nor replaceable
+    EXPECT_FALSE(saveMainConfigDirective(ConfigKey::Sound, "on"));
+    EXPECT_FALSE(saveConfigDirective(ConfigKey::Sound, "on"));
+    EXPECT_NE(Read(MVReport::logFileName()).find("saveConfigDirective: cannot open 'mv.cfg'.\n"), std::string::npos);
+}
+
+TEST_F(Config, PerCharacterCopyOverridesButNotTheGlobalKeys) {
+    Write("mv.cfg", "Music=off\nFullScreen=on\nSound=on\n");
+    std::string copy = ChooseCharacter();
+    Write(copy, "FullScreen=on\nSound=off\nNextLoginKey=9\nTranslationServer=on\nSpamLimit=5\n");
+    ASSERT_TRUE(CApp::readConfig("ignored.cfg", true));
+    EXPECT_FALSE(g_settings.Sound);
+    EXPECT_EQ(g_settings.SpamLimit, 5);
+    EXPECT_TRUE(g_settings.Music);  // the main file is not read when the copy opens
+    EXPECT_FALSE(g_settings.FullScreen);
+    EXPECT_FALSE(g_settings.TranslationServer);
+    EXPECT_EQ(g_settings.NextLoginKey, 0);
+
+    // Without the copy the main file is read in its place, still without its global keys.
+    fs::remove(copy);
+    ASSERT_TRUE(CApp::readConfig(nullptr, true));
+    EXPECT_FALSE(g_settings.Music);
+    EXPECT_FALSE(g_settings.FullScreen);
+
+    // Writes go to the copy; a found key is written there from the main file's text.
+    ASSERT_TRUE(saveConfigDirective(ConfigKey::Sound, "off"));
+    EXPECT_EQ(Read(copy), "Music=off\nFullScreen=on\nSound=off\r\n");
+    EXPECT_EQ(Read("mv.cfg"), "Music=off\nFullScreen=on\nSound=on\n");
+    ASSERT_TRUE(saveConfigDirective(ConfigKey::SpamLimit, "7"));
+    std::string value;
+    ASSERT_TRUE(getMVCfgDirective(ConfigKey::SpamLimit, value));
+    EXPECT_EQ(value, "7");
+}
+
+TEST_F(Config, ServerChosenNamesCannotLeaveTheDesktopFolder) {
+    Write("mv.cfg", "Sound=on\n");
+    g_settings.AcctID = "acct";
+    g_login.serverName = "..\\..\\..\\evil";
+    g_settings.PlayerName = "../../x";
+    std::string path;
+    ASSERT_TRUE(PerCharacterConfigPath(path));
+    EXPECT_EQ(path, "Desktop/acct/_.._.._evil/_.._x/mv.cfg");
+    fs::create_directories("Desktop/acct/_.._.._evil/_.._x");
+    ASSERT_TRUE(saveConfigDirective(ConfigKey::Sound, "off"));
+    EXPECT_EQ(Read(path), "Sound=off\r\n");
+
+    g_login.serverName = "..";  // nothing left of the name: the main file stands in
+    EXPECT_FALSE(PerCharacterConfigPath(path));
+    ASSERT_TRUE(saveConfigDirective(ConfigKey::Music, "off"));
+    EXPECT_EQ(Read("mv.cfg"), "Sound=on\nMusic=off\r\n");
+}
+
+TEST_F(Config, LookupReturnsTheFirstWordOfTheLastLine) {
+    MVReport::start();
+    Write("mv.cfg", "JournalSaveFile=first.txt\nJournalSaveFile=my log.txt\nUserLanguageCodeString=deu\n");
+    std::string v;
+    ASSERT_TRUE(getMVCfgDirective(ConfigKey::JournalSaveFile, v));
+    EXPECT_EQ(v, "my");
+    ASSERT_TRUE(getMVCfgDirective(ConfigKey::UserLanguageCodeString, v));
+    EXPECT_EQ(v, "deu");
+    EXPECT_FALSE(getMVCfgDirective(ConfigKey::Sound, v));
+    EXPECT_NE(Read(MVReport::logFileName()).find("getMVCfgDirective: found 'JournalSaveFile'.\n"), std::string::npos);
+}
+
+TEST_F(Config, HooksReceiveTheValuesOfTheirKeys) {
+    static int width, height, radius, cx, cy, enabled;
+    static std::string translator;
+    configHooks().setGameplayWindowPixelWidthAndHeight = [](int w, int h) { width = w, height = h; };
+    configHooks().circleTransSetRadius = [](int r) { radius = r; };
+    configHooks().circleTransSetCentre = [](int x, int y) { cx = x, cy = y; };
+    configHooks().translationEnable = [] { ++enabled; };
+    configHooks().translationSetTranslatorName = [](const char* t) { translator = t; };
+    configHooks().addSearchPath = [](const char* p, int a, int b) {
+        FileManager::addSearchPath(p, static_cast<uint8_t>(a), static_cast<uint8_t>(b));
+    };
+    Write("mv.cfg",
+          "GamePlayWindowSize=800x600\nCircleTransRadius=90\nCircleTransPos=10,20\nTranslationServer=1\n"
+          "TranslationServerTranslatorName=Ann B\nFileManagerAddSearchPath=extra\\data\n");
+    ASSERT_TRUE(CApp::readConfig("mv.cfg", false));
+    EXPECT_EQ(g_settings.GamePlayWindowSize, "800x600");
+    EXPECT_EQ(width * 1000 + height, 800600);
+    EXPECT_EQ(radius, 90);
+    EXPECT_EQ(cx * 100 + cy, 1020);
+    EXPECT_EQ(enabled, 1);
+    EXPECT_EQ(translator, "Ann B");
+    std::vector<std::string> paths = FileManager::searchPaths();
+    EXPECT_NE(std::find(paths.begin(), paths.end(), "extra/data/"), paths.end());
+}
+
+// --- saving the options screen's settings ---
+
+bool Has(const std::string& text, const std::string& line) { return text.find("\r\n" + line + "\r\n") != std::string::npos; }
+
+TEST_F(Config, OptionsKeepsForeignLinesInPlaceAndRewritesTheTableRows) {
+    Write("mv.cfg",
+          "LoginServerFile=my.cfg\r\nSound=off\nPlayerName=Hero\r\nuse565=on\r\nacctpassword=xyz\r\n" +
+              std::string(300, 'L') + "\r\n\r\n\r\n");
+    g_settings.Sound = true;
+    SaveConfigOptions();
+    std::string text = mvtest::ReadFile("mv.cfg");
+    const std::string head = "LoginServerFile=my.cfg\r\nPlayerName=Hero\r\n" + std::string(300, 'L') + "\r\n" +
+                             kConfigOptionsSeparator + "\r\nSound=on\r\nMusic=on\r\n";
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    EXPECT_TRUE(Has(text, "StatReport=on"));     // an on/off row is always written
+    EXPECT_FALSE(Has(text, "SoundVol=255"));     // a number at its default is not
+    EXPECT_EQ(text.find("565"), std::string::npos);        // the restart row at its default, any case
+    EXPECT_EQ(text.find("xyz"), std::string::npos);        // the password is not remembered
+    EXPECT_EQ(text.find("RememberAcctPW=off"), text.find("RememberAcctPW"));
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+}
+
+TEST_F(Config, OptionsSavedValuesReadBackTheSame) {
+    Write("mv.cfg", "Sound=on\n");
+    Settings& s = g_settings;
+    s.Music = false;
+    s.MouseThread = false;
+    s.use565 = true;
+    s.ChatColorInput = 0x1234;
+    s.ToolTipTextColor = 0x0001;
+    s.NotorietyHue[5] = 77;
+    s.SoundVol = 10;
+    s.ToolTipFont = 2;
+    s.FullScreenRes = "800x600";
+    s.GamePlayWindowSize = "800x600";
+    const Settings saved = s;
+    SaveConfigOptions();
+    ResetConfigForTest();
+    ASSERT_TRUE(CApp::readConfig("mv.cfg", true));
+    EXPECT_EQ(s.Music, saved.Music);
+    EXPECT_EQ(s.MouseThread, saved.MouseThread);
+    EXPECT_EQ(s.use565, saved.use565);
+    EXPECT_EQ(s.ChatColorInput, saved.ChatColorInput);
+    EXPECT_EQ(s.ToolTipTextColor, saved.ToolTipTextColor);
+    EXPECT_EQ(s.NotorietyHue[5], 77);
+    EXPECT_EQ(s.SoundVol, 10);
+    EXPECT_EQ(s.ToolTipFont, 2);
+    EXPECT_EQ(s.FullScreenRes, "800x600");
+    EXPECT_EQ(s.GamePlayWindowSize, "800x600");
+}
+
+TEST_F(Config, OptionsCharacterCopyNeverKeepsTheAccountPasswordAndMissingFilesStayMissing) {
+    g_settings.AcctID = "acct";
+    g_login.serverName = "Shard";
+    g_settings.PlayerName = "Hero";
+    g_settings.RememberAcctPW = true;
+    SaveConfigOptions();  // neither file exists: nothing is created
+    EXPECT_FALSE(fs::exists("mv.cfg"));
+    EXPECT_FALSE(fs::exists("Desktop"));
+
+    const std::string copy = "Desktop/acct/Shard/Hero/mv.cfg";
+    Write(copy, "AcctPassword=abc\r\nRememberAcctPW=on\r\nNumPassTries=2\r\nX=1\r\n");
+    Write("mv.cfg", "AcctPassword=abc\r\nX=2\r\n");
+    SaveConfigOptions();
+    std::string c = mvtest::ReadFile(copy);
+    EXPECT_EQ(c.substr(0, 5), "X=1\r\n");
+    EXPECT_EQ(c.find("AcctPassword"), std::string::npos);
+    EXPECT_EQ(c.find("RememberAcctPW"), std::string::npos);
+    EXPECT_EQ(c.find("NumPassTries"), std::string::npos);
+    std::string m = mvtest::ReadFile("mv.cfg");
+    EXPECT_EQ(m.substr(0, 23), "AcctPassword=abc\r\nX=2\r\n");  // remembered in the global file
+    EXPECT_TRUE(Has(m, "RememberAcctPW=on"));
+    EXPECT_EQ(fs::status("mv.cfg").permissions() & fs::perms::mask, fs::perms(0600));
+
+    g_login.dontRememberPassword = true;
+    SaveConfigOptions();
+    m = mvtest::ReadFile("mv.cfg");
+    EXPECT_EQ(m.find("AcctPassword"), std::string::npos);
+    EXPECT_EQ(m.find("RememberAcctPW"), std::string::npos);
+}
+
+TEST_F(Config, OptionsOptionLines) {
+    const std::pair<const char*, bool> cases[] = {
+        {";------------------------------", true}, {";-----", false},       {"Sound=on", true},
+        {"  sound off", true},                        {"Use565=on", true},     {"%SpeechHue=3", true},
+        {"Language=English", true},                   {"PlayerName=x", false}, {"", false},
+        {"HighlightColorEnemy=5", true},              {"Sound8Bit=on", true},
+    };
+    for (const auto& [line, option] : cases) EXPECT_EQ(IsConfigOptionLine(line), option) << line;
+}
+
+}  // namespace

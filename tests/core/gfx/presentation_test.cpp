@@ -1,0 +1,305 @@
+// Presentation: the ring unroll of both paths, the 5-5-5 to 5-6-5 conversion on the way to the
+// texture, lost textures, the full-screen display modes, the screen copy of the cursor timer,
+// and the pixel-row helpers.
+#include "core/gfx/presentation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "core/files/config.h"
+#include "platform/video_headless.h"
+
+namespace {
+
+// The picture the ring rule gives: pixel (i, j) is buffer pixel (start + w*i + j) mod (w*h).
+std::vector<uint16_t> Expected(const std::vector<uint16_t>& buf, int w, int h, int64_t ringStart, int ox, int oy) {
+    std::vector<uint16_t> pic(buf.size());
+    const int64_t total = int64_t(w) * h;
+    for (int i = 0; i < h; ++i)
+        for (int j = 0; j < w; ++j) {
+            int64_t n = (ringStart - int64_t(w) * oy - ox + int64_t(w) * i + j) % total;
+            if (n < 0) n += total;
+            pic[size_t(i) * w + j] = buf[size_t(n)];
+        }
+    return pic;
+}
+
+std::vector<uint16_t> Numbered(int w, int h) {
+    std::vector<uint16_t> b(size_t(w) * h);
+    for (size_t i = 0; i < b.size(); ++i) b[i] = uint16_t(i + 1);
+    return b;
+}
+
+// Unroll onto a surface whose rows are longer than the picture; returns the packed picture.
+std::vector<uint16_t> Unroll(bool rectangles, const std::vector<uint16_t>& buf, int w, int h, int64_t start,
+                             bool to565 = false) {
+    const int pitch = w + 3;
+    std::vector<uint16_t> surface(size_t(pitch) * h, 0xBEEF);
+    if (rectangles) UnrollRectangles(surface.data(), pitch, buf.data(), w, h, start, to565);
+    else UnrollRuns(surface.data(), pitch, buf.data(), w, h, start, to565);
+    std::vector<uint16_t> pic;
+    for (int y = 0; y < h; ++y) {
+        pic.insert(pic.end(), surface.begin() + y * pitch, surface.begin() + y * pitch + w);
+        for (int x = w; x < pitch; ++x) EXPECT_EQ(surface[size_t(y) * pitch + x], 0xBEEF) << "wrote past a row";
+    }
+    return pic;
+}
+
+TEST(RingUnroll, NamedCasesOnBothPaths) {
+    const int w = 8, h = 4;
+    const auto buf = Numbered(w, h);
+    struct Case {
+        const char* what;
+        int64_t ringStart;
+        int ox, oy;
+    };
+    const Case cases[] = {
+        {"start 0", 0, 0, 0},
+        {"one row", w, 0, 0},
+        {"mid-row", w + 3, 0, 0},
+        {"last pixel", int64_t(w) * h - 1, 0, 0},
+        {"offsets", 0, 2, 1},
+        {"offsets and start", 2 * w + 5, 3, 2},
+        {"negative offsets", 5, -3, -1},
+        // More than one whole frame below zero: a single raise by one frame would stay negative.
+        {"offsets beyond a frame", 3, 1, 3 * h},
+        {"start beyond a frame", 5 * int64_t(w) * h + 7, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int64_t start = PictureRingStart(c.ringStart, w, h, c.ox, c.oy);
+        ASSERT_GE(start, 0);
+        ASSERT_LT(start, int64_t(w) * h);
+        const auto want = Expected(buf, w, h, c.ringStart, c.ox, c.oy);
+        EXPECT_EQ(Unroll(true, buf, w, h, start), want);
+        EXPECT_EQ(Unroll(false, buf, w, h, start), want);
+    }
+    // The named edge cases, spelled out.
+    auto oneRow = Unroll(true, buf, w, h, w);
+    EXPECT_EQ(oneRow[0], buf[w]);                   // first picture row from buffer row 1
+    EXPECT_EQ(oneRow[size_t(w) * (h - 1)], buf[0]); // last picture row from buffer row 0
+    auto mid = Unroll(true, buf, w, h, 3);
+    EXPECT_EQ(mid[w - 3], buf[w]);                  // right part of row 0 from the start of buffer row 1
+    EXPECT_EQ(mid[size_t(w) * (h - 1) + (w - 3)], buf[0]);  // last row's right part from buffer row 0
+}
+
+TEST(RingUnroll, BothPathsAgreeOnRandomStarts) {
+    std::mt19937 rng(1234);
+    for (int round = 0; round < 200; ++round) {
+        const int w = 4 * int(1 + rng() % 6), h = int(1 + rng() % 7);
+        const auto buf = Numbered(w, h);
+        const int64_t start = int64_t(rng() % uint32_t(w * h));
+        ASSERT_EQ(Unroll(true, buf, w, h, start, true), Unroll(false, buf, w, h, start, true)) << w << "x" << h;
+    }
+}
+
+TEST(PixelConversion, FiveFiveFiveToFiveSixFive) {
+    struct Case {
+        uint16_t in, out;
+    };
+    const Case cases[] = {{0x7fff, 0xffc0 | 0x001f}, {0x001f, 0x001f}, {0x7c00, 0xf800},
+                          {0x03e0, 0x07c0},          {0x0000, 0x0000}, {0x8000, 0x0000}};
+    for (const Case& c : cases) EXPECT_EQ(Pixel555To565(c.in), c.out) << std::hex << c.in;
+    // CopyRows555To565 splits the run at the surface's rows.
+    const int w = 4, pitch = 6;
+    std::vector<uint16_t> frame = {0x7fff, 0x001f, 0x7c00, 0x03e0, 0x7fff, 0x7c00};
+    std::vector<uint16_t> surface(size_t(pitch) * 3, 0);
+    CopyRows555To565(surface.data(), frame.data(), 2, 0, pitch, 6, w);
+    EXPECT_EQ(surface[2], 0xffdf);
+    EXPECT_EQ(surface[3], 0x001f);
+    EXPECT_EQ(surface[4], 0);          // past the frame width: not written
+    EXPECT_EQ(surface[pitch], 0xf800); // continues on the next row
+    EXPECT_EQ(surface[pitch + 3], 0xf800);
+}
+
+class PresentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_settings = Settings{};
+        g_settings.MouseThread = false;
+        ResetPresentationForTest();
+        SetFillTestPattern(false);
+        platform::SetVideoBackend(&video);
+        video.extraPitch = 5;
+        ASSERT_TRUE(video.CreateWindow("t", 640, 480, true));
+    }
+    void TearDown() override {
+        ResetPresentationForTest();
+        platform::SetVideoBackend(nullptr);
+    }
+    void MakeFrame(int w, int h) {
+        g_frameWidth = w;
+        g_frameHeight = h;
+        CreateFrameBuffer();
+        ASSERT_NE(g_frameBufferPixels, nullptr);
+        for (int i = 0; i < w * h; ++i) g_frameBufferPixels[i] = uint16_t((i * 7) & 0x7fff);
+    }
+    std::vector<uint16_t> Buffer() const {
+        return std::vector<uint16_t>(g_frameBufferPixels, g_frameBufferPixels + g_frameWidth * g_frameHeight);
+    }
+    platform::HeadlessVideo video;
+};
+
+TEST_F(PresentTest, WindowPathShowsTheRingOnTheTexture) {
+    MakeFrame(64, 32);
+    g_frameRingStart = 64 * 5 + 17;
+    g_gameAreaOffsetX = 3;
+    g_gameAreaOffsetY = 2;
+    PresentFrame();
+    EXPECT_EQ(video.presents, 1);
+    EXPECT_EQ(video.texFormat, platform::PixelFormat::Rgb555);
+    EXPECT_EQ(video.Picture(), Expected(Buffer(), 64, 32, g_frameRingStart, 3, 2));
+}
+
+TEST_F(PresentTest, Use565ConvertsOnlyOnTheWayToTheTexture) {
+    g_settings.use565 = true;
+    MakeFrame(16, 8);
+    const auto before = Buffer();
+    PresentFrame();
+    EXPECT_EQ(video.texFormat, platform::PixelFormat::Rgb565);
+    auto want = Expected(before, 16, 8, 0, 0, 0);
+    for (auto& p : want) p = Pixel555To565(p);
+    EXPECT_EQ(video.Picture(), want);
+    EXPECT_EQ(Buffer(), before);  // the frame buffer itself stays 5-5-5
+}
+
+TEST_F(PresentTest, LostTextureIsMadeAgainAndTheFrameSkipped) {
+    MakeFrame(16, 8);
+    PresentFrame();
+    const int made = video.texturesMade;
+    video.loseTextureOnNextLock = true;
+    PresentFrame();
+    EXPECT_EQ(video.presents, 1);
+    EXPECT_EQ(video.texturesMade, made + 1);
+    PresentFrame();
+    EXPECT_EQ(video.presents, 2);
+    // A reset reported by the video layer also makes it again.
+    OnTexturesLost();
+    PresentFrame();
+    EXPECT_EQ(video.texturesMade, made + 2);
+    EXPECT_EQ(video.presents, 3);
+}
+
+TEST_F(PresentTest, NoFrameBufferPresentsNothing) {
+    int polls = 0, ends = 0;
+    PresentationCallPoints().pollCursorPos = [&] { ++polls; };
+    PresentationCallPoints().endFrame = [&] { ++ends; };
+    PresentFrame();
+    EXPECT_EQ(video.presents, 0);
+    EXPECT_EQ(polls, 1);
+    EXPECT_EQ(ends, 0);
+    MakeFrame(8, 4);
+    PresentFrame();
+    EXPECT_EQ(ends, 1);
+}
+
+TEST_F(PresentTest, FullScreenModesAndTheirRunPathGiveTheSamePicture) {
+    struct Case {
+        bool inGame;
+        const char* res;
+        int w, h;
+    };
+    const Case cases[] = {{false, "800x600", 640, 480}, {true, "800x600", 800, 600},
+                          {true, "1024x768", 640, 480}, {true, "junk", 640, 480}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.res);
+        g_settings.FullScreenRes = c.res;
+        PresentationCallPoints().isInGame = [&] { return c.inGame; };
+        StartDirectDraw();
+        ASSERT_TRUE(GetDisplayState().fullScreen);
+        EXPECT_EQ(g_frameWidth, c.w);
+        EXPECT_EQ(g_frameHeight, c.h);
+        EXPECT_EQ(video.logicalW, c.w);
+        for (int i = 0; i < c.w * c.h; ++i) g_frameBufferPixels[i] = uint16_t(i & 0x7fff);
+        g_frameRingStart = c.w * 7 + 11;
+        PresentFrame();
+        EXPECT_EQ(video.Picture(), Expected(Buffer(), c.w, c.h, g_frameRingStart, 0, 0));
+        StopDirectDraw();
+        EXPECT_FALSE(GetDisplayState().fullScreen);
+        EXPECT_FALSE(video.fullScreen);
+    }
+}
+
+TEST_F(PresentTest, RefusedFullScreenLeavesTheFrameAlone) {
+    MakeFrame(640, 480);
+    video.refuseFullScreen = true;
+    StartDirectDraw();
+    EXPECT_FALSE(GetDisplayState().fullScreen);
+    EXPECT_EQ(g_frameWidth, 640);
+}
+
+TEST_F(PresentTest, CursorTimerComposesIntoTheScreenCopyAndTheMainLoopShowsIt) {
+    g_settings.MouseThread = true;
+    MakeFrame(16, 8);
+    PresentScreenCopyIfFlagged();
+    EXPECT_EQ(video.presents, 0);  // nothing presented yet, nothing flagged
+    PresentFrame();
+    EXPECT_EQ(video.presents, 1);
+    PresentScreenCopyIfFlagged();
+    EXPECT_EQ(video.presents, 1);
+    ComposeOnScreenCopy([](uint16_t* px, int32_t w, int32_t h) {
+        ASSERT_EQ(w, 16);
+        ASSERT_EQ(h, 8);
+        px[w + 1] = 0x1234;
+    });
+    PresentScreenCopyIfFlagged();
+    EXPECT_EQ(video.presents, 2);
+    EXPECT_EQ(video.Picture()[17], 0x1234);
+    EXPECT_NE(g_frameBufferPixels[17], 0x1234);  // the frame buffer is not touched
+}
+
+TEST_F(PresentTest, ClearGameViewWrapsRowsAtTheBufferEnd) {
+    MakeFrame(8, 4);
+    for (int i = 0; i < 32; ++i) g_frameBufferPixels[i] = 1;
+    g_frameRingStart = 3 * 8 + 4;  // row 3, column 4: the first row crosses the end
+    ClearGameView(6, 2);
+    std::vector<uint16_t> want(32, 1);
+    for (int n : {28, 29, 30, 31, 0, 1, 4, 5, 6, 7, 8, 9}) want[size_t(n)] = 0;
+    EXPECT_EQ(Buffer(), want);
+    ClearBackBuffer();
+    EXPECT_EQ(Buffer(), std::vector<uint16_t>(32, 0));
+}
+
+const uint16_t kHueColours[32] = {100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115,
+                                  116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131};
+
+TEST(HueGreyRow, GreyPixelsTakeTheHueEntrysColourByRed) {
+    SetHueColourSource([](int32_t entry) -> const uint16_t* { return entry == 4 ? kHueColours : nullptr; });
+    const uint16_t grey10 = (10 << 10) | (10 << 5) | 10, red = 0x7c00;
+    const uint16_t src[] = {0, grey10, red, 0x7fff};
+    uint16_t dst[] = {9, 9, 9, 9};
+    HueGreyRow(dst, src, 4, 4);
+    EXPECT_EQ(dst[0], 9);  // transparent leaves the target
+    EXPECT_EQ(dst[1], 110);
+    EXPECT_EQ(dst[2], red);
+    EXPECT_EQ(dst[3], 131);
+    uint16_t none[] = {9, 9, 9, 9};
+    HueGreyRow(none, src, 4, 5);  // no such entry: copied
+    EXPECT_EQ(none[1], grey10);
+    SetHueColourSource(nullptr);
+}
+
+TEST(FrameBitmaps, SizesAndClippedBlits) {
+    uint16_t* px = nullptr;
+    EXPECT_EQ(CreateFrameDIB(0, 10, &px), nullptr);
+    EXPECT_EQ(CreateFrameDIB(100000, 10, &px), nullptr);
+    EXPECT_EQ(px, nullptr);
+    auto bmp = CreateFrameDIB(4, 3, &px);
+    ASSERT_NE(bmp, nullptr);
+    for (int i = 0; i < 12; ++i) px[i] = uint16_t(i + 1);
+    std::vector<uint16_t> target(5 * 4, 0);
+    BlitBitmap(target.data(), 5, 4, 3, 2, 4, 3, *bmp, 0, 0);  // runs off the right and bottom
+    EXPECT_EQ(target[2 * 5 + 3], 1);
+    EXPECT_EQ(target[2 * 5 + 4], 2);
+    EXPECT_EQ(target[3 * 5 + 3], 5);
+    BlitBitmap(target.data(), 5, 4, -1, -1, 4, 3, *bmp, 0, 0);  // runs off the left and top
+    EXPECT_EQ(target[0], 6);
+    BlitBitmap(target.data(), 5, 4, 0, 0, 10, 10, *bmp, 3, 2);  // source rectangle past the bitmap
+    EXPECT_EQ(target[0], 12);
+    EXPECT_EQ(target[1], 7);  // only the one pixel inside the bitmap was copied
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+#include "core/text/text_search.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "core/text/unicode.h"
+
+namespace {
+
+char LowerC(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+
+// The reference: try every alignment from the left.
+template <typename S, typename Fold>
+int NaiveFind(const S& pattern, const S& text, Fold fold) {
+    if (pattern.empty()) return 0;
+    for (size_t s = 0; s + pattern.size() <= text.size(); ++s) {
+        size_t j = 0;
+        while (j < pattern.size() && fold(pattern[j]) == fold(text[s + j])) ++j;
+        if (j == pattern.size()) return static_cast<int>(s);
+    }
+    return -1;
+}
+
+TEST(TextSearch, FixedCases) {
+    struct Case {
+        const char* pattern;
+        const char* text;
+        int expected;
+    };
+    const Case cases[] = {
+        {"ABA", "bbabab", 2}, {"x", "", -1},        {"", "", 0},          {"", "abc", 0},
+        {"abc", "ab", -1},    {"NAME", "a name", 2}, {"\xC9", "\xE9\xC9", 1},  // only A-Z fold
+        {"abab", "abaabab", 3}, {"aaa", "aabaaa", 3},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FindNoCase(c.pattern, c.text), c.expected) << c.pattern << "|" << c.text;
+
+    EXPECT_EQ(UnicodeBuildSearchTables(u"ABA", u"bbabab"), 2);
+    EXPECT_EQ(UnicodeBuildSearchTables(u"x", u""), -1);
+    EXPECT_EQ(UnicodeBuildSearchTables(u"", u"abc"), 0);
+    // Folded units match: 0x8E folds like 0xC4 and 0xE4; 0x0100 like 0x0101.
+    EXPECT_EQ(UnicodeBuildSearchTables(u"\u00E4x", u"ab\u008EX"), 2);
+    EXPECT_EQ(UnicodeBuildSearchTables(u"\u0100", u"a\u0101"), 1);
+    EXPECT_EQ(UnicodeFindNoCase(u"ab", 2, u"xxAB", 4), 2);
+    EXPECT_EQ(UnicodeFindNoCase(u"ab", 2, u"xxAB", 3), -1);  // the count bounds the text
+}
+
+TEST(TextSearch, BothSearchesAgreeWithTheNaiveSearchOnRandomTexts) {
+    std::mt19937 rng(20240611);
+    // Small alphabets make repeats and near-misses (the good-suffix rule's work) common.
+    const std::string bytes = "aAbB\xC9\xE9";
+    const std::u16string units = {u'a', u'A', u'b', u'B', 0x80, 0xC7, 0xE7, 0x0100, 0x0101, 0x013A, 0x4E00};
+    for (int round = 0; round < 3000; ++round) {
+        int alphabet = 2 + round % 5;
+        std::uniform_int_distribution<int> pick(0, alphabet - 1);
+        std::uniform_int_distribution<int> textLen(0, 60), patLen(0, 6);
+        std::string t, p;
+        std::u16string wt, wp;
+        int n = textLen(rng), m = patLen(rng);
+        for (int i = 0; i < n; ++i) t += bytes[pick(rng)], wt += units[(pick(rng) * 3 + round) % units.size()];
+        for (int i = 0; i < m; ++i) p += bytes[pick(rng)], wp += units[(pick(rng) * 3 + round) % units.size()];
+        // Half the time plant the pattern (in another case) so hits are common.
+        if (round % 2 && m <= n) {
+            size_t at = static_cast<size_t>(pick(rng)) % (n - m + 1);
+            for (int i = 0; i < m; ++i) {
+                t[at + i] = (p[i] >= 'a' && p[i] <= 'z') ? char(p[i] - 32) : p[i];
+                wt[at + i] = wp[i];
+            }
+        }
+        ASSERT_EQ(FindNoCase(p.c_str(), t.c_str()), NaiveFind(p, t, LowerC)) << "round " << round;
+        ASSERT_EQ(UnicodeBuildSearchTables(wp.c_str(), wt.c_str()), NaiveFind(wp, wt, UnicodeFoldCase))
+            << "round " << round;
+    }
+}
+
+TEST(TextSearch, LongPatternsAndLongTexts) {
+    std::u16string text(70000, u'a');
+    std::u16string pattern(300, u'A');
+    pattern.back() = u'b';
+    EXPECT_EQ(UnicodeBuildSearchTables(pattern.c_str(), text.c_str()), -1);
+    text[69999] = u'B';
+    EXPECT_EQ(UnicodeBuildSearchTables(pattern.c_str(), text.c_str()), 70000 - 300);
+    EXPECT_EQ(UnicodeBuildSearchTables(text.c_str(), pattern.c_str()), -1);  // pattern longer than text
+}
+
+}  // namespace
