@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/app/mv_report.h"
 #include "core/files/byte_reader.h"
 #include "core/files/config.h"
 #include "core/files/dhd_cache.h"
 #include "core/files/file_manager.h"
-#include "core/app/mv_report.h"
 #include "forge/data_files.h"
 #include "forge/forge.h"
 
@@ -53,7 +53,8 @@ struct Install {
         CDHDCache::startup();
         CDHDCache::Init();
         LoadVersionFile();
-        for (uint32_t id = 0; id < kItems; ++id) CDHDCache::GetCacheItem(DataFile::ArtIdx, DataFile::Art, id, nullptr, nullptr);
+        for (uint32_t id = 0; id < kItems; ++id)
+            CDHDCache::GetCacheItem(DataFile::ArtIdx, DataFile::Art, id, nullptr, nullptr);
         for (int i = 0; i < kReads; ++i) ids.push_back(rng() % kItems);
     }
     ~Install() {

@@ -17,8 +17,10 @@ size_t CountKeyLines(std::string_view text, int keyId, size_t* others) {
     for (const ConfigLineSpan& s : SplitConfigLines(text)) {
         std::string_view key, value;
         bool parsed = ParseConfigLine(text.substr(s.begin, s.end - s.begin), key, value);
-        if (parsed && LookupConfigKey(key) == keyId) ++n;
-        else if (s.end > s.begin) ++*others;
+        if (parsed && LookupConfigKey(key) == keyId)
+            ++n;
+        else if (s.end > s.begin)
+            ++*others;
     }
     return n;
 }

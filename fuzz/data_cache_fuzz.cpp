@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "core/app/mv_report.h"
 #include "core/files/byte_reader.h"
 #include "core/files/config.h"
 #include "core/files/dhd_cache.h"
 #include "core/files/file_manager.h"
-#include "core/app/mv_report.h"
 #include "forge/data_files.h"
 #include "forge/forge.h"
 #include "platform/message_box.h"
@@ -131,8 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (uint32_t b = 0; b < 16; ++b) CDHDCache::ReadIndexEntry(DataFile::Map0, b);
         std::string why;
         if (CDHDCache::HasCache() && !CDHDCache::CheckInvariants(&why)) std::abort();
-    } catch (const FatalReport&) {
-    }
+    } catch (const FatalReport&) {}
     CDHDCache::shutdown();
     FileManager::shutdown();
     return 0;

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/text/iff.h"
 #include "core/app/mv_report.h"
+#include "core/text/iff.h"
 
 namespace {
 
@@ -19,8 +19,10 @@ void Walk(const uint8_t* data, size_t size) {
     std::vector<bool> isChunk;  // kind of each entered block
     for (int steps = 0; steps < 100000; ++steps) {
         if (!isChunk.empty() && iff.atEndOfBlock()) {
-            if (isChunk.back()) iff.exitChunk(0, true);
-            else iff.exitForm(0);
+            if (isChunk.back())
+                iff.exitChunk(0, true);
+            else
+                iff.exitForm(0);
             isChunk.pop_back();
             continue;
         }
@@ -35,10 +37,20 @@ void Walk(const uint8_t* data, size_t size) {
             const uint8_t* p = iff.getCurrentPointer();
             char text[16];
             switch (p[0] % 4) {
-                case 0: iff.readString(text, sizeof text); break;
-                case 1: iff.readInt32(p[0] & 0x80); break;
-                case 2: iff.exitChunk(tag, false); isChunk.pop_back(); break;
-                default: iff.exitChunk(tag, true); isChunk.pop_back(); break;
+                case 0:
+                    iff.readString(text, sizeof text);
+                    break;
+                case 1:
+                    iff.readInt32(p[0] & 0x80);
+                    break;
+                case 2:
+                    iff.exitChunk(tag, false);
+                    isChunk.pop_back();
+                    break;
+                default:
+                    iff.exitChunk(tag, true);
+                    isChunk.pop_back();
+                    break;
             }
             continue;
         }
@@ -56,7 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> copy(data, data + size);
     try {
         Walk(copy.data(), copy.size());
-    } catch (const FatalReport&) {
-    }
+    } catch (const FatalReport&) {}
     return 0;
 }

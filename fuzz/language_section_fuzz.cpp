@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/app/mv_report.h"
 #include "core/text/language_manager.h"
 #include "core/text/language_section.h"
-#include "core/app/mv_report.h"
 
 namespace {
 struct FatalReport {};
@@ -30,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (!section.getFrameStarts().empty()) section.getStrForFrame(data[0], &index);
             }
         }
-    } catch (const FatalReport&) {
-    }
+    } catch (const FatalReport&) {}
     LanguageManager::shutdown();
     return 0;
 }

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "core/app/app.h"
-#include "core/files/config.h"
 #include "core/app/exit_list.h"
-#include "core/files/file_manager.h"
 #include "core/app/mv_report.h"
 #include "core/app/player_data.h"
+#include "core/files/config.h"
+#include "core/files/file_manager.h"
 #include "input/macros.h"
 #include "input/speech_throttle.h"
 #include "platform/clock.h"

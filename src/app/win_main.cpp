@@ -8,22 +8,22 @@
 #include "audio/music_manager.h"
 #include "audio/sound_manager.h"
 #include "core/app/app.h"
-#include "core/files/config.h"
-#include "core/files/dhd_cache.h"
 #include "core/app/exit_list.h"
-#include "core/files/file_manager.h"
-#include "core/gfx/font_manager.h"
-#include "core/gfx/graphic_manager.h"
-#include "core/gfx/hue_manager.h"
-#include "core/text/language_manager.h"
-#include "core/gfx/main_window.h"
 #include "core/app/memory_manager.h"
 #include "core/app/mv_report.h"
 #include "core/app/player_data.h"
-#include "core/gfx/presentation.h"
-#include "core/files/skill_names.h"
-#include "core/gfx/skip_draw_handler.h"
 #include "core/app/version_manager.h"
+#include "core/files/config.h"
+#include "core/files/dhd_cache.h"
+#include "core/files/file_manager.h"
+#include "core/files/skill_names.h"
+#include "core/gfx/font_manager.h"
+#include "core/gfx/graphic_manager.h"
+#include "core/gfx/hue_manager.h"
+#include "core/gfx/main_window.h"
+#include "core/gfx/presentation.h"
+#include "core/gfx/skip_draw_handler.h"
+#include "core/text/language_manager.h"
 #include "dialogs/options/save_config_options.h"
 #include "dialogs/text/text_manager.h"
 #include "gumps/gump_manager.h"
@@ -39,8 +39,8 @@
 #include "platform/message_box.h"
 #include "platform/signals.h"
 #include "scene/draw_manager.h"
-#include "world/flagged_mobile_list.h"
 #include "scene/light_manager.h"
+#include "world/flagged_mobile_list.h"
 #include "world/map_manager.h"
 #include "world/mdari_vunager.h"
 #include "world/multi_preview.h"
@@ -59,9 +59,7 @@ std::unique_ptr<platform::NamedLock> g_instanceMapping;
 constexpr uint32_t kMaxIdleWaitMs = 10;
 
 // After the first start the intro plays only when ShowIntroAnim asks for it.
-void SaveClientFirstLaunchOff() {
-    saveConfigDirective(ConfigKey::ClientFirstLaunch, "no");
-}
+void SaveClientFirstLaunchOff() { saveConfigDirective(ConfigKey::ClientFirstLaunch, "no"); }
 
 void CloseInstanceMapping() { g_instanceMapping.reset(); }
 
@@ -138,8 +136,8 @@ int MainLoop() {
         SoundManager::Update();
         PresentScreenCopyIfFlagged();  // what the cursor timer drew since the last pass
 
-        CApp::FrameStep step = CApp::DecideFrameStep(clock.TickCount(), s.lastStepTime, s.frameInterval,
-                                                     g_settings.FrameSkipping);
+        CApp::FrameStep step =
+            CApp::DecideFrameStep(clock.TickCount(), s.lastStepTime, s.frameInterval, g_settings.FrameSkipping);
         if (step.tickWithoutDrawing) CApp::Update(1);
         if (step.tickWithDrawing) CApp::Update(0);
 

@@ -1,8 +1,8 @@
 #include "audio/music_manager.h"
 
 #include "core/app/app.h"
-#include "core/files/config.h"
 #include "core/app/mv_report.h"
+#include "core/files/config.h"
 #include "platform/clock.h"
 
 namespace MusicManager {
@@ -30,8 +30,9 @@ void Shutdown() {
 bool PlaySong(int song, int restart, int force) {
     (void)restart;
     if (IsShutdownSequenceStarted()) {
-        MVReport::error("MusicManager::PlaySong: 'shutdownSequenceStarted'. program would probably crash if we did not "
-                        "'return FALSE'!");
+        MVReport::error(
+            "MusicManager::PlaySong: 'shutdownSequenceStarted'. program would probably crash if we did not "
+            "'return FALSE'!");
         return false;
     }
     uint32_t now = platform::GetClock().TickCount();

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/files/config.h"
 #include "core/app/mv_report.h"
+#include "core/files/config.h"
 
 namespace SoundManager {
 namespace {

@@ -5,6 +5,6 @@
 namespace CGumpManager {
 void startup() { MVReport::outputText("CGumpManager::startup(): begin.\n"); }
 void shutdown() { MVReport::outputText("CGumpManager::shutdown(): begin.\n"); }
-void Update() { }
-void UpdateDesktopRestore() { }
+void Update() {}
+void UpdateDesktopRestore() {}
 }  // namespace CGumpManager

@@ -2,7 +2,7 @@
 #pragma once
 
 class CInputWindow {
-public:
+  public:
     CInputWindow();
 };
 extern CInputWindow* g_inputWindow;

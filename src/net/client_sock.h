@@ -6,7 +6,7 @@
 #include <vector>
 
 class CClientSock {
-public:
+  public:
     static constexpr size_t kBufferSize = 65536;
     CClientSock();
     ~CClientSock();
@@ -19,7 +19,7 @@ public:
     void clearPendingForTest() { send_.clear(); }
     void setGamePhaseForTest(bool on) { gamePhase_ = on; }
 
-private:
+  private:
     std::vector<uint8_t> send_;
     bool connected_ = false;
     bool gamePhase_ = false;
@@ -29,7 +29,7 @@ extern CClientSock* g_clientSock;
 
 // The network library object.
 class CNetInfo {
-public:
+  public:
     CNetInfo();
 };
 extern CNetInfo* g_netInfo;

@@ -2,7 +2,7 @@
 #pragma once
 
 class CGMSSock {
-public:
+  public:
     CGMSSock();
     void poll();
 };

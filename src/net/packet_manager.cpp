@@ -1,8 +1,8 @@
 #include "net/packet_manager.h"
 
-#include "core/files/byte_reader.h"
 #include "core/app/mv_report.h"
 #include "core/app/player_data.h"
+#include "core/files/byte_reader.h"
 
 namespace PacketManager {
 

@@ -23,15 +23,14 @@ LocalTime FromEpoch(int64_t seconds) {
 }
 
 class SystemClock : public Clock {
-public:
+  public:
     uint32_t TickCount() override {
-        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now().time_since_epoch());
+        auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
         return static_cast<uint32_t>(ms.count());
     }
     uint64_t MonotonicSeconds() override {
-        auto s = std::chrono::duration_cast<std::chrono::seconds>(
-            std::chrono::steady_clock::now().time_since_epoch());
+        auto s = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch());
         return static_cast<uint64_t>(s.count());
     }
     int64_t CalendarSeconds() override { return static_cast<int64_t>(std::time(nullptr)); }
@@ -41,7 +40,7 @@ public:
 
 // xorshift32: small and good enough for picking songs and pitch variations.
 class SystemRandom : public Random {
-public:
+  public:
     uint32_t Next() override {
         uint32_t x = state_;
         x ^= x << 13;
@@ -52,7 +51,7 @@ public:
     }
     void Seed(uint32_t seed) override { state_ = seed ? seed : 0x9e3779b9u; }
 
-private:
+  private:
     uint32_t state_ = 0x9e3779b9u;
 };
 

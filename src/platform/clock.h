@@ -11,7 +11,7 @@ struct LocalTime {
 };
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Milliseconds since an arbitrary start; wraps after 49.7 days, so take differences unsigned.
     virtual uint32_t TickCount() = 0;
@@ -30,7 +30,7 @@ void SetClock(Clock* clock);
 
 // A clock that moves only when told to; SleepMs advances it.
 class SteppedClock : public Clock {
-public:
+  public:
     uint32_t TickCount() override { return tick_; }
     uint64_t MonotonicSeconds() override { return mono_ms_ / 1000; }
     int64_t CalendarSeconds() override { return calendar_ms_ / 1000; }
@@ -45,7 +45,7 @@ public:
     void SetTick(uint32_t t) { tick_ = t; }
     void SetCalendar(int64_t seconds) { calendar_ms_ = seconds * 1000; }
 
-private:
+  private:
     uint32_t tick_ = 1000;
     uint64_t mono_ms_ = 1000000;
     int64_t calendar_ms_ = 1700000000000LL;
@@ -53,7 +53,7 @@ private:
 
 // The random source: a small generator that can be seeded and replaced.
 class Random {
-public:
+  public:
     virtual ~Random() = default;
     virtual uint32_t Next() = 0;
     virtual void Seed(uint32_t seed) = 0;

@@ -11,7 +11,7 @@ namespace platform {
 std::string RuntimeFolder();
 
 class NamedLock {
-public:
+  public:
     // Take the lock "<runtime>/<name>.lock" without waiting; null when another process holds it
     // (or the file cannot be made).
     static std::unique_ptr<NamedLock> TryTake(const std::string& name);
@@ -21,7 +21,7 @@ public:
     NamedLock(const NamedLock&) = delete;
     NamedLock& operator=(const NamedLock&) = delete;
 
-private:
+  private:
     explicit NamedLock(int fd) : fd_(fd) {}
     int fd_;
 };

@@ -36,8 +36,8 @@ constexpr uint32_t kPreviousDown = 1u << 30;
 constexpr uint32_t kReleased = 1u << 31;
 }  // namespace keydata
 
-uint32_t MakeKeyData(uint16_t repeatCount, uint8_t scanCode, bool extended, bool altContext,
-                     bool previousDown, bool released);
+uint32_t MakeKeyData(uint16_t repeatCount, uint8_t scanCode, bool extended, bool altContext, bool previousDown,
+                     bool released);
 inline uint8_t KeyDataScanCode(uint32_t keyData) { return static_cast<uint8_t>(keyData >> 16); }
 inline bool KeyDataIsRepeat(uint32_t keyData) { return (keyData & keydata::kPreviousDown) != 0; }
 

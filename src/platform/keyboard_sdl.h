@@ -19,11 +19,11 @@ bool SdlScancodeToScanCode(SDL_Scancode sc, uint8_t* scan, bool* extended);
 uint32_t SdlKeyToVirtualKey(SDL_Scancode sc, SDL_Keycode sym);
 
 class SdlKeyTranslator {
-public:
+  public:
     // Appends the events that one SDL event gives (none for events that are not keyboard input).
     void Translate(const SDL_Event& event, std::vector<VideoEvent>& out);
 
-private:
+  private:
     bool down_[SDL_NUM_SCANCODES] = {};
     uint16_t mods_ = 0;  // modifiers of the last key event, for the text that follows it
 };

@@ -13,9 +13,8 @@ struct LocaleCode {
 
 // Countries first, so that en_GB is not taken by en.
 const LocaleCode kCodes[] = {
-    {"en_GB", "eng"}, {"zh_TW", "cht"}, {"zh_CN", "chs"}, {"pt_BR", "ptb"}, {"en", "enu"},
-    {"de", "deu"},    {"fr", "fra"},    {"es", "esp"},    {"it", "ita"},    {"ja", "jpn"},
-    {"ko", "kor"},
+    {"en_GB", "eng"}, {"zh_TW", "cht"}, {"zh_CN", "chs"}, {"pt_BR", "ptb"}, {"en", "enu"}, {"de", "deu"},
+    {"fr", "fra"},    {"es", "esp"},    {"it", "ita"},    {"ja", "jpn"},    {"ko", "kor"},
 };
 
 }  // namespace
@@ -28,7 +27,8 @@ std::string LanguageCodeFromLocale(const std::string& locale) {
         if (name.size() < prefix.size()) continue;
         bool same = true;
         for (size_t i = 0; i < prefix.size() && same; ++i) {
-            same = std::tolower(static_cast<unsigned char>(name[i])) == std::tolower(static_cast<unsigned char>(prefix[i]));
+            same = std::tolower(static_cast<unsigned char>(name[i])) ==
+                   std::tolower(static_cast<unsigned char>(prefix[i]));
         }
         if (!same) continue;
         // The language part must end here ("de" is not "dev_XX").

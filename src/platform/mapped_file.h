@@ -11,7 +11,7 @@
 namespace platform {
 
 class MappedFile {
-public:
+  public:
     // Where an attempt failed, with the system error number.
     enum class Stage { None, OpenFile, CreateMapping, MapView };
     struct Failure {
@@ -35,7 +35,7 @@ public:
     // Write the shared view back to its file now.
     bool Flush();
 
-private:
+  private:
     MappedFile(int fd, uint8_t* data, uint64_t size, bool writable)
         : fd_(fd), data_(data), size_(size), writable_(writable) {}
     int fd_;

@@ -7,8 +7,8 @@
 namespace platform {
 
 struct LaunchResult {
-    int pid = -1;                 // -1 on failure
-    bool invalidFolder = false;   // the working folder does not exist (or is not a folder)
+    int pid = -1;  // -1 on failure
+    bool invalidFolder = false;  // the working folder does not exist (or is not a folder)
 };
 
 // argv[0] is looked up on PATH when it holds no "/". An empty folder keeps the current one.

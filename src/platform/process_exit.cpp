@@ -1,7 +1,7 @@
 #include "platform/process_exit.h"
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 namespace platform {
 void ExitProcessNow(int code) {

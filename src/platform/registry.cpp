@@ -135,9 +135,12 @@ std::string HexBody(const std::vector<uint8_t>& value) {
 std::string FilePath() {
     if (const char* p = std::getenv("MORAVEL_REGISTRY"); p && *p) return p;
     std::string base;
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) base = x;
-    else if (const char* h = std::getenv("HOME"); h && *h) base = std::string(h) + "/.config";
-    else base = ".";
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x)
+        base = x;
+    else if (const char* h = std::getenv("HOME"); h && *h)
+        base = std::string(h) + "/.config";
+    else
+        base = ".";
     return base + "/moravel/registry.txt";
 }
 

@@ -48,7 +48,7 @@ uint64_t LargestFixedPartitionMB() {
 }
 
 class RealSource : public SystemInfoSource {
-public:
+  public:
     SystemInfo Read() override {
         SystemInfo s;
 #if defined(__i386__) || defined(__x86_64__)

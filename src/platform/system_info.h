@@ -7,17 +7,17 @@
 namespace platform {
 
 struct SystemInfo {
-    uint8_t processorType = 4;     // 1 386, 2 486, 3 Pentium-class, 4 anything else
-    uint32_t processorMHz = 0;     // 0 when unknown
+    uint8_t processorType = 4;  // 1 386, 2 486, 3 Pentium-class, 4 anything else
+    uint32_t processorMHz = 0;  // 0 when unknown
     uint8_t processors = 1;
-    uint16_t ramMB = 0;            // clamped to 65535
+    uint16_t ramMB = 0;  // clamped to 65535
     uint16_t largestPartitionMB = 0;
     bool timeZoneKnown = false;
     int32_t timeZoneBiasMinutes = 0;  // UTC = local + bias
 };
 
 class SystemInfoSource {
-public:
+  public:
     virtual ~SystemInfoSource() = default;
     virtual SystemInfo Read() = 0;
 };

@@ -24,19 +24,19 @@ struct VideoEvent {
     enum class Kind {
         None,
         CloseRequested,  // the desktop (or a quit request) asks the window to close
-        Resized,         // new client size in x, y
+        Resized,  // new client size in x, y
         Exposed,
         FocusGained,
         FocusLost,
         MouseEntered,
         MouseLeft,
-        MouseMoved,      // client position in x, y
-        ButtonDown,      // button at client x, y
+        MouseMoved,  // client position in x, y
+        ButtonDown,  // button at client x, y
         ButtonUp,
-        KeyDown,         // key
+        KeyDown,  // key
         KeyUp,
-        Char,            // one Windows-1252 code in ch
-        RenderReset,     // textures were lost and must be made again
+        Char,  // one Windows-1252 code in ch
+        RenderReset,  // textures were lost and must be made again
     };
     Kind kind = Kind::None;
     int x = 0, y = 0;
@@ -46,7 +46,7 @@ struct VideoEvent {
 };
 
 class VideoBackend {
-public:
+  public:
     virtual ~VideoBackend() = default;
 
     // The window. Creating it again replaces the old one.

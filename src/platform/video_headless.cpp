@@ -2,8 +2,8 @@
 
 namespace platform {
 
-void HeadlessVideo::PushKey(VideoEvent::Kind kind, uint32_t virtualKey, uint32_t keyData, bool ctrl,
-                            bool shift, bool alt) {
+void HeadlessVideo::PushKey(VideoEvent::Kind kind, uint32_t virtualKey, uint32_t keyData, bool ctrl, bool shift,
+                            bool alt) {
     VideoEvent e;
     e.kind = kind;
     e.key.virtualKey = virtualKey;

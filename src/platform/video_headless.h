@@ -12,13 +12,13 @@
 namespace platform {
 
 class HeadlessVideo final : public VideoBackend {
-public:
+  public:
     // --- what the test sets
     DisplayMode desktop{1024, 768, 32};
     bool refuseWindow = false;
     bool refuseFullScreen = false;
     bool loseTextureOnNextLock = false;  // as after a render-target reset
-    int extraPitch = 0;                  // texture rows longer than the picture, in pixels
+    int extraPitch = 0;  // texture rows longer than the picture, in pixels
     PixelFormat preferred = PixelFormat::Rgb555;
     bool focused = true;
     int mouseX = 0, mouseY = 0;
@@ -35,8 +35,8 @@ public:
         e.y = y;
         events_.push_back(e);
     }
-    void PushKey(VideoEvent::Kind kind, uint32_t virtualKey, uint32_t keyData, bool ctrl = false,
-                 bool shift = false, bool alt = false);
+    void PushKey(VideoEvent::Kind kind, uint32_t virtualKey, uint32_t keyData, bool ctrl = false, bool shift = false,
+                 bool alt = false);
     void PushChar(uint8_t ch);
 
     // --- what the test reads
@@ -95,7 +95,7 @@ public:
     void TakeFocus() override { focused = true; }
     bool GetMousePosition(int* x, int* y) const override;
 
-private:
+  private:
     std::deque<VideoEvent> events_;
     bool locked_ = false;
     bool textureValid_ = false;

@@ -27,7 +27,7 @@ using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
 
 // SDL's video subsystem for the lifetime of the backend.
 class VideoSubsystem {
-public:
+  public:
     VideoSubsystem() {
         // The program has its own SIGINT/SIGTERM handling (it closes the window).
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -41,12 +41,12 @@ public:
     VideoSubsystem& operator=(const VideoSubsystem&) = delete;
     bool ok() const { return ok_; }
 
-private:
+  private:
     bool ok_ = false;
 };
 
 class SdlVideo final : public VideoBackend {
-public:
+  public:
     ~SdlVideo() override { DestroyWindow(); }
 
     bool CreateWindow(const std::string& title, int w, int h, bool resizable) override {
@@ -227,7 +227,7 @@ public:
         return true;
     }
 
-private:
+  private:
     void Translate(const SDL_Event& e) {
         VideoEvent ev;
         switch (e.type) {
@@ -236,18 +236,31 @@ private:
                 break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
-                    case SDL_WINDOWEVENT_CLOSE: ev.kind = VideoEvent::Kind::CloseRequested; break;
+                    case SDL_WINDOWEVENT_CLOSE:
+                        ev.kind = VideoEvent::Kind::CloseRequested;
+                        break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         ev.kind = VideoEvent::Kind::Resized;
                         ev.x = e.window.data1;
                         ev.y = e.window.data2;
                         break;
-                    case SDL_WINDOWEVENT_EXPOSED: ev.kind = VideoEvent::Kind::Exposed; break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED: ev.kind = VideoEvent::Kind::FocusGained; break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST: ev.kind = VideoEvent::Kind::FocusLost; break;
-                    case SDL_WINDOWEVENT_ENTER: ev.kind = VideoEvent::Kind::MouseEntered; break;
-                    case SDL_WINDOWEVENT_LEAVE: ev.kind = VideoEvent::Kind::MouseLeft; break;
-                    default: return;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        ev.kind = VideoEvent::Kind::Exposed;
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        ev.kind = VideoEvent::Kind::FocusGained;
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        ev.kind = VideoEvent::Kind::FocusLost;
+                        break;
+                    case SDL_WINDOWEVENT_ENTER:
+                        ev.kind = VideoEvent::Kind::MouseEntered;
+                        break;
+                    case SDL_WINDOWEVENT_LEAVE:
+                        ev.kind = VideoEvent::Kind::MouseLeft;
+                        break;
+                    default:
+                        return;
                 }
                 break;
             case SDL_RENDER_TARGETS_RESET:
@@ -265,10 +278,14 @@ private:
                 ev.kind = e.type == SDL_MOUSEBUTTONDOWN ? VideoEvent::Kind::ButtonDown : VideoEvent::Kind::ButtonUp;
                 ev.x = e.button.x;
                 ev.y = e.button.y;
-                if (e.button.button == SDL_BUTTON_LEFT) ev.button = MouseButton::Left;
-                else if (e.button.button == SDL_BUTTON_RIGHT) ev.button = MouseButton::Right;
-                else if (e.button.button == SDL_BUTTON_MIDDLE) ev.button = MouseButton::Middle;
-                else return;
+                if (e.button.button == SDL_BUTTON_LEFT)
+                    ev.button = MouseButton::Left;
+                else if (e.button.button == SDL_BUTTON_RIGHT)
+                    ev.button = MouseButton::Right;
+                else if (e.button.button == SDL_BUTTON_MIDDLE)
+                    ev.button = MouseButton::Middle;
+                else
+                    return;
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
@@ -285,8 +302,8 @@ private:
     }
 
     VideoSubsystem video_;
-    const bool dummyDriver_ = video_.ok() && SDL_GetCurrentVideoDriver() &&
-                              SDL_strcmp(SDL_GetCurrentVideoDriver(), "dummy") == 0;
+    const bool dummyDriver_ =
+        video_.ok() && SDL_GetCurrentVideoDriver() && SDL_strcmp(SDL_GetCurrentVideoDriver(), "dummy") == 0;
     WindowPtr window_;
     RendererPtr renderer_;
     TexturePtr texture_;

@@ -3,6 +3,6 @@
 #include "core/app/mv_report.h"
 
 namespace DrawManager {
-void clearMap() { }
+void clearMap() {}
 void startup() { MVReport::outputText("DrawManager::startup: begin.\n"); }
 }  // namespace DrawManager

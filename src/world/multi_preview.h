@@ -2,7 +2,7 @@
 #pragma once
 
 class CMultiPreview {
-public:
+  public:
     static CMultiPreview* instance();
     static void destroy();
 };

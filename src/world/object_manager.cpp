@@ -5,7 +5,7 @@
 namespace CObjectManager {
 void startup() { MVReport::outputText("CObjectManager::startup: begin.\n"); }
 void shutdown() { MVReport::outputText("CObjectManager::shutdown: begin.\n"); }
-void UpdateMovement() { }
+void UpdateMovement() {}
 }  // namespace CObjectManager
 
 void AgeKeptBarks() {}

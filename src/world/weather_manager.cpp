@@ -5,5 +5,5 @@
 namespace WeatherManager {
 void startup() { MVReport::outputText("WeatherManager::startup: begin.\n"); }
 void shutdown() { MVReport::outputText("WeatherManager::shutdown: begin.\n"); }
-void Update() { }
+void Update() {}
 }  // namespace WeatherManager

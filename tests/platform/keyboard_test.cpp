@@ -138,12 +138,12 @@ TEST(KeyboardTranslation, TypedTextBecomesWindows1252AndDropsWhatHasNoCode) {
     };
     const Case cases[] = {
         {"ab", "ab"},
-        {"\xC3\xA9", "\xE9"},          // e acute
-        {"\xE2\x82\xAC", "\x80"},      // euro sign
-        {"\xC5\xB8", "\x9F"},          // Y diaeresis
+        {"\xC3\xA9", "\xE9"},  // e acute
+        {"\xE2\x82\xAC", "\x80"},  // euro sign
+        {"\xC5\xB8", "\x9F"},  // Y diaeresis
         {"\xC3\xBF", "\xFF"},
-        {"\xE6\x97\xA5x", "x"},        // a CJK character has no code
-        {"\xF0\x9F\x98\x80", ""},      // nor an emoji
+        {"\xE6\x97\xA5x", "x"},  // a CJK character has no code
+        {"\xF0\x9F\x98\x80", ""},  // nor an emoji
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.utf8);
@@ -193,14 +193,22 @@ TEST(KeyNames, NamesAndScanCodesAsMacrosStoreThem) {
         uint32_t key;  // ScanCodeToVirtualKey of the scan code
     };
     const Case cases[] = {
-        {0x1E, false, "A", 'A'},          {0x02, false, "1", '1'},
-        {0x3B, false, "F1", vk::F1},      {0x58, false, "F12", vk::F1 + 11},
-        {0x39, false, "Space", vk::Space}, {0x01, false, "Esc", vk::Escape},
-        {0x48, false, "Num 8", vk::Up},   {0x48, true, "Up", vk::Up},
-        {0x49, true, "Page Up", vk::Prior}, {0x1D, false, "Ctrl", vk::Control},
-        {0x1D, true, "Right Ctrl", vk::Control}, {0x1C, true, "Num Enter", vk::Return},
-        {0x35, true, "Num /", vk::Oem2},  {0x0F, false, "Tab", vk::Tab},
-        {0x55, false, "", 0},             {0x00, false, "", 0},
+        {0x1E, false, "A", 'A'},
+        {0x02, false, "1", '1'},
+        {0x3B, false, "F1", vk::F1},
+        {0x58, false, "F12", vk::F1 + 11},
+        {0x39, false, "Space", vk::Space},
+        {0x01, false, "Esc", vk::Escape},
+        {0x48, false, "Num 8", vk::Up},
+        {0x48, true, "Up", vk::Up},
+        {0x49, true, "Page Up", vk::Prior},
+        {0x1D, false, "Ctrl", vk::Control},
+        {0x1D, true, "Right Ctrl", vk::Control},
+        {0x1C, true, "Num Enter", vk::Return},
+        {0x35, true, "Num /", vk::Oem2},
+        {0x0F, false, "Tab", vk::Tab},
+        {0x55, false, "", 0},
+        {0x00, false, "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,7 +223,9 @@ TEST(KeyNames, NamesAndScanCodesAsMacrosStoreThem) {
 
 TEST(Windows1252, Utf8ConversionRefusesMalformedInput) {
     // An overlong ESC, a lone continuation byte, a cut sequence, an encoded surrogate.
-    EXPECT_EQ(platform::Utf8ToWindows1252("a\xC0\x9B" "b"), "ab");
+    EXPECT_EQ(platform::Utf8ToWindows1252("a\xC0\x9B"
+                                          "b"),
+              "ab");
     EXPECT_EQ(platform::Utf8ToWindows1252("\x80z"), "z");
     EXPECT_EQ(platform::Utf8ToWindows1252("z\xE2\x82"), "z");
     EXPECT_EQ(platform::Utf8ToWindows1252("\xED\xA0\x80q"), "q");

@@ -29,7 +29,7 @@ const std::string& LogPath();
 std::string LogDuring(const std::function<void()>& f);
 
 class ScopedSteppedClock {
-public:
+  public:
     ScopedSteppedClock() { platform::SetClock(&clock); }
     ~ScopedSteppedClock() { platform::SetClock(nullptr); }
     platform::SteppedClock clock;

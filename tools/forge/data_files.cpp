@@ -83,12 +83,12 @@ std::vector<uint8_t> MultiItem() {
 std::vector<uint8_t> AnimEntry(uint16_t colour) {
     ByteWriter w;
     for (int i = 0; i < 256; ++i) w.u16le(i ? colour : 0);
-    w.u32le(1);      // frame count
-    w.u32le(8);      // the frame, counted from the end of the palette
-    w.u16le(0);      // centre x
-    w.u16le(0);      // centre y
-    w.u16le(1);      // width
-    w.u16le(1);      // height
+    w.u32le(1);  // frame count
+    w.u32le(8);  // the frame, counted from the end of the palette
+    w.u16le(0);  // centre x
+    w.u16le(0);  // centre y
+    w.u16le(1);  // width
+    w.u16le(1);  // height
     w.u32le(0x7FFF7FFF);  // no runs
     return w.take();
 }
@@ -128,15 +128,15 @@ std::vector<uint8_t> TileGroup(uint32_t recordSize, const char* name) {
     for (int i = 0; i < 32; ++i) {
         w.u32le(0);  // flags
         if (recordSize == VersionData::kItemTileRecordSize) {
-            w.u8(1);      // weight
-            w.u8(0);      // quality
-            w.u32le(0);   // the 4-byte field
+            w.u8(1);  // weight
+            w.u8(0);  // quality
+            w.u32le(0);  // the 4-byte field
             w.u16le(0);
             w.u16le(0);
             w.u16le(0);
-            w.u8(1);      // height
+            w.u8(1);  // height
         } else {
-            w.u16le(0);   // texture
+            w.u16le(0);  // texture
         }
         w.fixedString(name, 20);
     }
@@ -200,13 +200,13 @@ bool IsCdOnlyFile(const std::string& name) {
 
 const std::vector<std::string>& SkillNameList() {
     static const std::vector<std::string> names = {
-        "Weaving",     "Archery",      "Herb Lore",  "Smithing",     "Stargazing", "Fencing",     "Cooking",
-        "Masonry",     "Tracking",     "Healing",    "Lockcraft",    "Riddles",    "Fishing",     "Carving",
-        "Brewing",     "Climbing",     "Sailing",    "Mapmaking",    "Singing",    "Hunting",     "Glassblowing",
-        "Tinkering",   "Dancing",      "Pottery",    "Riding",       "Haggling",   "Stealth",     "Swimming",
-        "Warding",     "Runecraft",    "Leatherwork", "Candlemaking", "Beekeeping", "Juggling",    "Farming",
-        "Mining",      "Lumbering",    "Painting",   "Storytelling", "Falconry",   "Shieldwork",  "Spearwork",
-        "Axework",     "Wrestling",    "Meditation", "Scribing",     "Dyeing",     "Taming",      "Alchemy"};
+        "Weaving",   "Archery",   "Herb Lore",   "Smithing",     "Stargazing", "Fencing",    "Cooking",
+        "Masonry",   "Tracking",  "Healing",     "Lockcraft",    "Riddles",    "Fishing",    "Carving",
+        "Brewing",   "Climbing",  "Sailing",     "Mapmaking",    "Singing",    "Hunting",    "Glassblowing",
+        "Tinkering", "Dancing",   "Pottery",     "Riding",       "Haggling",   "Stealth",    "Swimming",
+        "Warding",   "Runecraft", "Leatherwork", "Candlemaking", "Beekeeping", "Juggling",   "Farming",
+        "Mining",    "Lumbering", "Painting",    "Storytelling", "Falconry",   "Shieldwork", "Spearwork",
+        "Axework",   "Wrestling", "Meditation",  "Scribing",     "Dyeing",     "Taming",     "Alchemy"};
     return names;
 }
 
@@ -328,7 +328,8 @@ bool WriteDataFiles(const std::string& installDir, const std::string& cdClientDi
     if (!WriteIndexedPair(place("texidx.mul"), place("texmaps.mul"), kTextureRecords, textures, error)) return false;
 
     std::vector<IndexedItem> gumps;
-    for (uint32_t id : kGumpIds) gumps.push_back({id, GumpArt(8, 8, Rgb(10, 10, 10 + static_cast<int>(id % 20))), (8u << 16) | 8u});
+    for (uint32_t id : kGumpIds)
+        gumps.push_back({id, GumpArt(8, 8, Rgb(10, 10, 10 + static_cast<int>(id % 20))), (8u << 16) | 8u});
     if (!WriteIndexedPair(place("gumpidx.mul"), place("gumpart.mul"), kGumpRecords, gumps, error)) return false;
 
     std::vector<IndexedItem> multis;

@@ -14,8 +14,8 @@ constexpr uint32_t kTestSpotX = 1000, kTestSpotY = 1000;
 constexpr uint32_t kTestSpotRadius = 4;
 
 // Records of each index file (the id ranges the client reads).
-constexpr uint32_t kArtRecords = 0x8000;       // land art 0..0x3FFF, item art 0x4000 + graphic
-constexpr uint32_t kAnimRecords = 144200;      // bodies up to 1023 by the group-index rule
+constexpr uint32_t kArtRecords = 0x8000;  // land art 0..0x3FFF, item art 0x4000 + graphic
+constexpr uint32_t kAnimRecords = 144200;  // bodies up to 1023 by the group-index rule
 constexpr uint32_t kSoundRecords = 0x1000;
 constexpr uint32_t kTextureRecords = 0x1000;
 constexpr uint32_t kGumpRecords = 0x10000;
@@ -25,7 +25,7 @@ constexpr uint32_t kSkillRecords = 49;
 // Items present in the forged files.
 constexpr uint32_t kLandArtIds[] = {1, 2, 3, 4};
 constexpr uint32_t kItemArtFirst = 0x4001, kItemArtCount = 8;  // 4 x 4 run-length art
-constexpr uint32_t kGumpIds[] = {0, 1, 2, 3, 100};            // 8 x 8 solid gump art
+constexpr uint32_t kGumpIds[] = {0, 1, 2, 3, 100};  // 8 x 8 solid gump art
 constexpr uint32_t kTextureIds[] = {1, 2};
 constexpr uint32_t kSoundIds[] = {0, 1};
 constexpr uint32_t kMultiIds[] = {0};

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "forge/language_files.h"
 #include "forge/data_files.h"
+#include "forge/language_files.h"
 #include "platform/registry.h"
 
 namespace fs = std::filesystem;

@@ -12,7 +12,7 @@
 namespace forge {
 
 class IffWriter {
-public:
+  public:
     void beginForm(IffTag type);
     void endForm();
     // A FORM header with declaredSize (which counts the type) in place of the real one.
@@ -36,7 +36,7 @@ public:
     // Every block must be closed.
     std::vector<uint8_t> take();
 
-private:
+  private:
     struct Open {
         bool form = false;
         IffTag tag = 0;

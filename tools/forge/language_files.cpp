@@ -127,7 +127,8 @@ bool WriteLanguageSection(const std::string& dir, const LanguageSectionDesc& des
 }
 
 bool WriteLanguageFiles(const std::string& dir, std::string* error) {
-    if (!WriteFile(Join(Join(dir, "language"), "langcode.iff"), LanguageCodesFile(DemoLanguageCodes()), error)) return false;
+    if (!WriteFile(Join(Join(dir, "language"), "langcode.iff"), LanguageCodesFile(DemoLanguageCodes()), error))
+        return false;
     for (const LanguageSectionDesc& desc : DemoLanguageSections()) {
         if (!WriteLanguageSection(dir, desc, error)) return false;
     }

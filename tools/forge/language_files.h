@@ -23,7 +23,7 @@ struct LanguageTextKey {
 
 struct LanguageSectionDesc {
     std::string language;  // the INFO code, also the file's extension
-    std::string name;      // the INFO section name, also the file's name
+    std::string name;  // the INFO section name, also the file's name
     int32_t charSize = 2;  // 1: each unit is written as one byte (Windows-1252); 2: UTF-16
     std::vector<std::u16string> texts;
     // Optional tables, one record per text when present.

@@ -21,9 +21,9 @@ struct State {
     uint32_t lastStepTime = 0;
     uint32_t lastFullRun = 0;
     uint32_t lastSecondStep = 0;
-    uint32_t now = 0;               // tick count sampled at the start of the tick
-    int64_t nowCalendar = 0;        // calendar seconds sampled at the start of the tick
-    uint64_t lastKeepAlive = 0;     // monotonic seconds (a calendar step backwards must not stop pings)
+    uint32_t now = 0;  // tick count sampled at the start of the tick
+    int64_t nowCalendar = 0;  // calendar seconds sampled at the start of the tick
+    uint64_t lastKeepAlive = 0;  // monotonic seconds (a calendar step backwards must not stop pings)
     GameClock clock;
     uint32_t inWorld = 0;
     uint8_t desktopRestoreFinished = 1;

@@ -20,7 +20,7 @@ bool validateRawPointer(const void* p, uint32_t validationWord, const char* file
 // The object tracker: its presence turns on the live-pointer checks of list walks. Objects
 // unlink themselves from their lists when destroyed, so a live check is a null check.
 class ObjectTracker {
-public:
+  public:
     void Register(const void*) {}
     void Unregister(const void*) {}
     void Clear() {}

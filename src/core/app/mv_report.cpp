@@ -59,8 +59,10 @@ void openFile(const char* pattern) {
     if (g_file) std::fclose(g_file);
     g_file = std::fopen(name, "we");
     g_file_name = g_file ? name : "";
-    if (g_file) reportf(kPlainMask, "MVReport: created file '%s' for writing.\n", name);
-    else reportf(kPlainMask, "MVReport: cannot open file '%s' for writing.\n", name);
+    if (g_file)
+        reportf(kPlainMask, "MVReport: created file '%s' for writing.\n", name);
+    else
+        reportf(kPlainMask, "MVReport: cannot open file '%s' for writing.\n", name);
     reportf(kPlainMask, "MVReport: starting up...\n");
 }
 
@@ -93,8 +95,10 @@ void start() {
         platform::SetMessageBoxLogSink(&boxToLog);
         if (!g_instance_known) {
             int slot = platform::TakeInstanceSlot();
-            if (slot < 0) platform::ShowMessageBox("MVReport::startup:", "Cannot CreateMutex.", platform::BoxIcon::Error);
-            else g_instance = slot;
+            if (slot < 0)
+                platform::ShowMessageBox("MVReport::startup:", "Cannot CreateMutex.", platform::BoxIcon::Error);
+            else
+                g_instance = slot;
             g_instance_known = true;
         }
         openFile("MVReport%d.log");
@@ -104,8 +108,8 @@ void start() {
         g_errata = true;
         char name[64];
         std::snprintf(name, sizeof name, "MVErrata%d.log", g_instance);
-        reportf(kPlainMask,
-                "MVReport::start: already started & stopped! look in file '%s' for further information.\n", name);
+        reportf(kPlainMask, "MVReport::start: already started & stopped! look in file '%s' for further information.\n",
+                name);
         openFile("MVErrata%d.log");
     } else if (!g_started && g_stopped) {
         reportf(kFatalMask, "MVReport::start: !started && stopped => freak occurance!\n");
@@ -133,10 +137,10 @@ void stop() {
 
 int getInstance() { return g_instance; }
 
-#define MV_REPORT_BODY(mask)   \
-    va_list ap;                \
-    va_start(ap, fmt);         \
-    report(mask, fmt, ap);     \
+#define MV_REPORT_BODY(mask) \
+    va_list ap;              \
+    va_start(ap, fmt);       \
+    report(mask, fmt, ap);   \
     va_end(ap)
 
 void fatal(const char* fmt, ...) {

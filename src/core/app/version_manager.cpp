@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "core/app/mv_report.h"
 #include "core/files/config.h"
 #include "core/text/language_manager.h"
-#include "core/app/mv_report.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/system_info.h"
@@ -101,7 +101,7 @@ int LoadHardwareProfile(HardwareProfile& out) {
 int SaveHardwareProfile(const HardwareProfile& p) {
     using platform::registry::WriteBinary;
     using platform::registry::WriteString;
-    auto text = [](const char (&f)[32]) { return std::string(f, strnlen(f, 32)); };
+    auto text = [](const char(&f)[32]) { return std::string(f, strnlen(f, 32)); };
     bool ok = WriteBinary(kProfileKey, "processorType", LE(p.processorType, 1)) &&
               WriteBinary(kProfileKey, "processorClock", LE(p.processorClock, 2)) &&
               WriteBinary(kProfileKey, "nProcessors", LE(p.processors, 1)) &&

@@ -8,10 +8,9 @@
 #include <vector>
 
 class ByteReader {
-public:
+  public:
     ByteReader() = default;
-    ByteReader(const void* data, size_t size)
-        : data_(static_cast<const uint8_t*>(data)), size_(data ? size : 0) {}
+    ByteReader(const void* data, size_t size) : data_(static_cast<const uint8_t*>(data)), size_(data ? size : 0) {}
 
     size_t size() const { return size_; }
     size_t pos() const { return pos_; }
@@ -77,7 +76,7 @@ public:
         return s;
     }
 
-private:
+  private:
     uint64_t uintLE(size_t n) {
         if (!has(n)) return 0;
         uint64_t v = 0;
@@ -101,7 +100,7 @@ private:
 
 // Appends to a growable buffer, or writes into a fixed one without passing its end.
 class ByteWriter {
-public:
+  public:
     ByteWriter() = default;
     ByteWriter(void* fixed, size_t capacity) : fixed_(static_cast<uint8_t*>(fixed)), cap_(capacity) {}
 
@@ -137,7 +136,7 @@ public:
         patch(at, b, 4);
     }
 
-private:
+  private:
     void put(const uint8_t* p, size_t n) {
         if (fixed_) {
             if (n > cap_ - pos_) {
@@ -155,8 +154,10 @@ private:
             error_ = true;
             return;
         }
-        if (fixed_) std::memcpy(fixed_ + at, p, n);
-        else std::memcpy(buf_.data() + at, p, n);
+        if (fixed_)
+            std::memcpy(fixed_ + at, p, n);
+        else
+            std::memcpy(buf_.data() + at, p, n);
     }
     void uintLE(uint64_t v, size_t n) {
         uint8_t b[8];

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <random>
 
-#include "core/files/file_manager.h"
 #include "core/app/mv_report.h"
+#include "core/files/file_manager.h"
 #include "core/files/safe_path.h"
 #include "platform/net_resolve.h"
 
@@ -209,10 +209,10 @@ constexpr TextKey kTextKeys[] = {
     {ConfigKey::LoginServerFile, &Settings::LoginServerFile, kPathFieldBytes, nullptr},
     {ConfigKey::AcctID, &Settings::AcctID, kNameFieldBytes, nullptr},
     {ConfigKey::AcctLastName, &Settings::AcctLastName, kNameFieldBytes, nullptr},
-    {ConfigKey::TranslationServerTranslatorName, &Settings::TranslationServerTranslatorName,
-     kMaxConfigLineBytes + 1, &ConfigHooks::translationSetTranslatorName},
-    {ConfigKey::TranslationServerTolkarNFWMarker, &Settings::TranslationServerTolkarNFWMarker,
-     kMaxConfigLineBytes + 1, &ConfigHooks::translationSetTolkarNFWMarker},
+    {ConfigKey::TranslationServerTranslatorName, &Settings::TranslationServerTranslatorName, kMaxConfigLineBytes + 1,
+     &ConfigHooks::translationSetTranslatorName},
+    {ConfigKey::TranslationServerTolkarNFWMarker, &Settings::TranslationServerTolkarNFWMarker, kMaxConfigLineBytes + 1,
+     &ConfigHooks::translationSetTolkarNFWMarker},
     {ConfigKey::TranslationServerTolkarTopicalGlossaries, &Settings::TranslationServerTolkarTopicalGlossaries,
      kMaxConfigLineBytes + 1, &ConfigHooks::translationSetTolkarTopicalGlossaries},
     {ConfigKey::TranslationServerTolkarDocumentType, &Settings::TranslationServerTolkarDocumentType,
@@ -241,8 +241,7 @@ void AppendLoginServer(int keyId, std::string_view value) {
 }
 
 bool IsRememberGuardedKey(int keyId) {
-    return keyId == ConfigKey::RememberAcctPW || keyId == ConfigKey::AcctPassword ||
-           keyId == ConfigKey::NumPassTries;
+    return keyId == ConfigKey::RememberAcctPW || keyId == ConfigKey::AcctPassword || keyId == ConfigKey::NumPassTries;
 }
 
 bool FileExists(const std::string& path) {
@@ -446,7 +445,8 @@ bool ParseNumericAddress(std::string_view text, uint32_t& address, uint16_t& por
     for (int group = 0; group < 4; ++group) {
         size_t start = i;
         uint32_t v = 0;
-        while (i < text.size() && IsDigit(text[i]) && i - start < 3) v = v * 10 + static_cast<uint32_t>(text[i++] - '0');
+        while (i < text.size() && IsDigit(text[i]) && i - start < 3)
+            v = v * 10 + static_cast<uint32_t>(text[i++] - '0');
         if (i == start || v > 255) return false;
         if (i < text.size() && IsDigit(text[i])) return false;  // a fourth digit
         a = a << 8 | v;
@@ -504,7 +504,8 @@ void UnscrambleString(std::string& text) {
     for (char& c : text) c = static_cast<char>(ScrambleByte(static_cast<uint8_t>(c), 95 - kScrambleDistance));
 }
 void ScrambleString(char* text) {
-    for (; text && *text; ++text) *text = static_cast<char>(ScrambleByte(static_cast<uint8_t>(*text), kScrambleDistance));
+    for (; text && *text; ++text)
+        *text = static_cast<char>(ScrambleByte(static_cast<uint8_t>(*text), kScrambleDistance));
 }
 void UnscrambleString(char* text) {
     for (; text && *text; ++text)
@@ -602,8 +603,10 @@ void applyConfigDirective(int keyId, std::string_view value, bool mainFlag) {
             s.MouseThread = IsOneOf(value, {"on", "yes", "fast"});
             break;
         case ConfigKey::Mouse:
-            if (ConfigKeyEquals(value, "slow")) s.MouseThread = false;
-            else if (ConfigKeyEquals(value, "fast")) s.MouseThread = true;
+            if (ConfigKeyEquals(value, "slow"))
+                s.MouseThread = false;
+            else if (ConfigKeyEquals(value, "fast"))
+                s.MouseThread = true;
             break;
         case ConfigKey::JournalSaveFile:
             s.JournalSaveFile = Field(value, kPathFieldBytes);
@@ -646,8 +649,10 @@ void applyConfigDirective(int keyId, std::string_view value, bool mainFlag) {
             if (g_hooks.translationSetPort) g_hooks.translationSetPort(s.TranslationServerIPAddress.port);
             break;
         case ConfigKey::AllowWindowResize:
-            if (IsOneOf(value, {"on", "yes", "true", "1"})) s.AllowWindowResize = true;
-            else if (IsOneOf(value, {"off", "no", "false", "0"})) s.AllowWindowResize = false;
+            if (IsOneOf(value, {"on", "yes", "true", "1"}))
+                s.AllowWindowResize = true;
+            else if (IsOneOf(value, {"off", "no", "false", "0"}))
+                s.AllowWindowResize = false;
             break;
         case ConfigKey::FileManagerAddSearchPath:
             if (g_hooks.addSearchPath) g_hooks.addSearchPath(std::string(value).c_str(), 1, 0);
@@ -683,7 +688,8 @@ bool ReadConfigFile(const std::string& path, std::string& out) {
         size_t n = std::fread(buf, 1, sizeof buf, f);
         if (n == 0) break;
         if (out.size() + n > kMaxConfigFileBytes) {
-            MVReport::error("ReadConfigFile: '%s' is larger than %zu bytes; not read.\n", path.c_str(), kMaxConfigFileBytes);
+            MVReport::error("ReadConfigFile: '%s' is larger than %zu bytes; not read.\n", path.c_str(),
+                            kMaxConfigFileBytes);
             ok = false;
             break;
         }
@@ -715,8 +721,10 @@ bool WriteConfigFileAtomic(const std::string& path, const std::string& text) {
     }
     if (!f) return false;
     // Restrict the file while it is still empty, before any secret reaches it.
-    if (secret) fs::permissions(tmp, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
-    else if (keep != fs::perms::unknown) fs::permissions(tmp, keep, fs::perm_options::replace, ec);
+    if (secret)
+        fs::permissions(tmp, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
+    else if (keep != fs::perms::unknown)
+        fs::permissions(tmp, keep, fs::perm_options::replace, ec);
     bool ok = !(secret && ec);
     ok = ok && (text.empty() || std::fwrite(text.data(), 1, text.size(), f) == text.size());
     ok = std::fflush(f) == 0 && ok;
@@ -807,7 +815,8 @@ bool readConfig(const char* fileName, bool mainFlag) {
 }
 
 bool readLoginServerFile() {
-    const std::string& name = g_settings.LoginServerFile.empty() ? std::string("login.cfg") : g_settings.LoginServerFile;
+    const std::string& name =
+        g_settings.LoginServerFile.empty() ? std::string("login.cfg") : g_settings.LoginServerFile;
     return readConfig(name.c_str(), false);
 }
 

@@ -8,24 +8,32 @@
 #include <vector>
 
 #include "core/app/app.h"
+#include "core/app/mv_report.h"
 #include "core/files/byte_reader.h"
 #include "core/files/config.h"
 #include "core/files/file_manager.h"
 #include "core/files/mmf.h"
-#include "core/app/mv_report.h"
 #include "platform/file_system.h"
 #include "platform/mapped_file.h"
 
 namespace DataFile {
 const Info kTable[Count] = {
-    {Map0, 1, kMapBlockSize, "map0.mul"},           {StaIdx0, 4096, kIndexRecordSize, "staidx0.mul"},
-    {Statics0, 1, 0, "statics0.mul"},               {ArtIdx, 4096, kIndexRecordSize, "artidx.mul"},
-    {Art, 1, 0, "art.mul"},                         {AnimIdx, 4096, kIndexRecordSize, "anim.idx"},
-    {Anim, 1, 0, "anim.mul"},                       {SoundIdx, 4096, kIndexRecordSize, "soundidx.mul"},
-    {Sound, 1, 0, "sound.mul"},                     {TexIdx, 4096, kIndexRecordSize, "texidx.mul"},
-    {TexMaps, 1, 0, "texmaps.mul"},                 {GumpIdx, 4096, kIndexRecordSize, "gumpidx.mul"},
-    {GumpArt, 1, 0, "gumpart.mul"},                 {MultiIdx, 4096, kIndexRecordSize, "multi.idx"},
-    {Multi, 1, 0, "multi.mul"},                     {SkillsIdx, 256, kIndexRecordSize, "skills.idx"},
+    {Map0, 1, kMapBlockSize, "map0.mul"},
+    {StaIdx0, 4096, kIndexRecordSize, "staidx0.mul"},
+    {Statics0, 1, 0, "statics0.mul"},
+    {ArtIdx, 4096, kIndexRecordSize, "artidx.mul"},
+    {Art, 1, 0, "art.mul"},
+    {AnimIdx, 4096, kIndexRecordSize, "anim.idx"},
+    {Anim, 1, 0, "anim.mul"},
+    {SoundIdx, 4096, kIndexRecordSize, "soundidx.mul"},
+    {Sound, 1, 0, "sound.mul"},
+    {TexIdx, 4096, kIndexRecordSize, "texidx.mul"},
+    {TexMaps, 1, 0, "texmaps.mul"},
+    {GumpIdx, 4096, kIndexRecordSize, "gumpidx.mul"},
+    {GumpArt, 1, 0, "gumpart.mul"},
+    {MultiIdx, 4096, kIndexRecordSize, "multi.idx"},
+    {Multi, 1, 0, "multi.mul"},
+    {SkillsIdx, 256, kIndexRecordSize, "skills.idx"},
     {Skills, 1, 0, "skills.mul"},
 };
 }  // namespace DataFile
@@ -107,10 +115,14 @@ void SetL(Slot s, int32_t v) { SetWord(static_cast<uint64_t>(s) * 4, v); }
 
 void Unlink(List l, int h) {
     int p = H(h, kPrev), n = H(h, kNext);
-    if (p >= 0) SetH(p, kNext, n);
-    else SetL(l.head, n);
-    if (n >= 0) SetH(n, kPrev, p);
-    else SetL(l.tail, p);
+    if (p >= 0)
+        SetH(p, kNext, n);
+    else
+        SetL(l.head, n);
+    if (n >= 0)
+        SetH(n, kPrev, p);
+    else
+        SetL(l.tail, p);
     SetH(h, kNext, -1);
     SetH(h, kPrev, -1);
 }
@@ -119,10 +131,14 @@ void InsertBefore(List l, int h, int before) {
     int p = before >= 0 ? H(before, kPrev) : L(l.tail);
     SetH(h, kPrev, p);
     SetH(h, kNext, before);
-    if (p >= 0) SetH(p, kNext, h);
-    else SetL(l.head, h);
-    if (before >= 0) SetH(before, kPrev, h);
-    else SetL(l.tail, h);
+    if (p >= 0)
+        SetH(p, kNext, h);
+    else
+        SetL(l.head, h);
+    if (before >= 0)
+        SetH(before, kPrev, h);
+    else
+        SetL(l.tail, h);
 }
 void PushFront(List l, int h) { InsertBefore(l, h, L(l.head)); }
 void ToSpare(int h) {
@@ -159,8 +175,10 @@ void RemoveNodeOfHeader(int h) {
     int n = g_nodeOfHeader[h];
     if (n < 0) return;
     Node& node = g_nodes[n];
-    if (node.prev >= 0) g_nodes[node.prev].next = node.next;
-    else g_buckets[Bucket(node.file, node.item)] = node.next;
+    if (node.prev >= 0)
+        g_nodes[node.prev].next = node.next;
+    else
+        g_buckets[Bucket(node.file, node.item)] = node.next;
     if (node.next >= 0) g_nodes[node.next].prev = node.prev;
     node = Node{};
     node.next = g_freeNode;
@@ -323,8 +341,9 @@ const uint8_t* GetItem(int indexFile, int dataFile, uint32_t item, uint32_t& len
     uint32_t extra = r.u32le();
     if (offset < 0 || length == 0) return nullptr;
     if (static_cast<int32_t>(length) < 0 || static_cast<uint64_t>(offset) + length > data.size || !data.view) {
-        MVReport::warning("CDHDCache::GetCacheItem: item %u of '%s' (%u bytes at %d) lies outside the file (%llu bytes).\n",
-                          item, kTable[dataFile].name, length, offset, static_cast<unsigned long long>(data.size));
+        MVReport::warning(
+            "CDHDCache::GetCacheItem: item %u of '%s' (%u bytes at %d) lies outside the file (%llu bytes).\n", item,
+            kTable[dataFile].name, length, offset, static_cast<unsigned long long>(data.size));
         return nullptr;
     }
     if (data.onHD) {
@@ -390,7 +409,8 @@ bool MakeCache() {
     g_freeNode = 0;
     g_buckets.assign(static_cast<size_t>(DataFile::Count) * CDHDCache::kLookupBuckets, -1);
     g_nodeOfHeader.assign(static_cast<size_t>(g_numHeaders), -1);
-    MVReport::outputText("CDHDCache::Init(): making a cache of size %llu bytes.\n", static_cast<unsigned long long>(bytes));
+    MVReport::outputText("CDHDCache::Init(): making a cache of size %llu bytes.\n",
+                         static_cast<unsigned long long>(bytes));
     MVReport::outputText("CDHDCache::Init(): creating cache...\n");
     MVReport::outputText("CDHDCache::Init(): opening cache...\n");
     // The mapping makes the file its full size with its space reserved; the bytes read as zeros.
@@ -466,33 +486,33 @@ void ApplyRecords(VersionPatchKind kind, ByteReader& r, uint64_t first, uint32_t
 void ApplyDirectPatch(uint32_t fileId, uint32_t block, ByteReader& r, int& skipped) {
     using namespace VersionData;
     switch (fileId) {
-    case kTileData:
-        if (block >= 512)
-            ApplyRecords(VersionPatchKind::ItemTile, r, (static_cast<uint64_t>(block) - 512) * 32, 32,
-                         kItemTileRecordSize, kTileRecords, skipped);
-        else
-            ApplyRecords(VersionPatchKind::LandTile, r, static_cast<uint64_t>(block) * 32, 32, kLandTileRecordSize,
-                         kTileRecords, skipped);
-        break;
-    case kAnimData:
-        ApplyRecords(VersionPatchKind::AnimData, r, static_cast<uint64_t>(block) * 8, 8, kAnimDataRecordSize,
-                     kAnimDataRecords, skipped);
-        break;
-    case kHues:
-        ApplyRecords(VersionPatchKind::Hue, r, static_cast<uint64_t>(block) * 8, 8, kHueRecordSize, kHueRecords,
-                     skipped);
-        break;
-    case kFonts:
-        if (block >= kFontCount) {
-            MVReport::warning("LoadVersionFile(): there is no font %u; patch skipped.\n", block);
-        } else if (VersionPatcher p = g_patchers[static_cast<int>(VersionPatchKind::Font)]) {
-            p(static_cast<int>(block), r);
-        } else {
-            ++skipped;
-        }
-        break;
-    default:
-        break;
+        case kTileData:
+            if (block >= 512)
+                ApplyRecords(VersionPatchKind::ItemTile, r, (static_cast<uint64_t>(block) - 512) * 32, 32,
+                             kItemTileRecordSize, kTileRecords, skipped);
+            else
+                ApplyRecords(VersionPatchKind::LandTile, r, static_cast<uint64_t>(block) * 32, 32, kLandTileRecordSize,
+                             kTileRecords, skipped);
+            break;
+        case kAnimData:
+            ApplyRecords(VersionPatchKind::AnimData, r, static_cast<uint64_t>(block) * 8, 8, kAnimDataRecordSize,
+                         kAnimDataRecords, skipped);
+            break;
+        case kHues:
+            ApplyRecords(VersionPatchKind::Hue, r, static_cast<uint64_t>(block) * 8, 8, kHueRecordSize, kHueRecords,
+                         skipped);
+            break;
+        case kFonts:
+            if (block >= kFontCount) {
+                MVReport::warning("LoadVersionFile(): there is no font %u; patch skipped.\n", block);
+            } else if (VersionPatcher p = g_patchers[static_cast<int>(VersionPatchKind::Font)]) {
+                p(static_cast<int>(block), r);
+            } else {
+                ++skipped;
+            }
+            break;
+        default:
+            break;
     }
 }
 
@@ -766,7 +786,8 @@ const uint8_t* AddVersionedItem(int indexFile, int dataFile, uint32_t item, uint
         dat = FileSlot{};
         std::FILE* fd = std::fopen(datPath.c_str(), "r+b");
         if (!fd) {
-            MVReport::error("CDHDCache::AddVersionedItem: failed to open file '%s' with mode 'r+b'.\n", datPath.c_str());
+            MVReport::error("CDHDCache::AddVersionedItem: failed to open file '%s' with mode 'r+b'.\n",
+                            datPath.c_str());
             ok = false;
         } else {
             ok = std::fseek(fd, newOffset, SEEK_SET) == 0 &&
@@ -915,9 +936,10 @@ void LoadVersionFile() {
         bool known = fileId < DataFile::Count || (fileId >= VersionData::kTileData && fileId <= VersionData::kFonts);
         if (!known) continue;
         if (static_cast<int32_t>(length) < 0 || (length > 0 && static_cast<uint64_t>(offset) + length > size)) {
-            MVReport::warning("LoadVersionFile(): entry %llu (file %u, block %u: %u bytes at %u) lies outside the "
-                              "file; skipped.\n",
-                              static_cast<unsigned long long>(i), fileId, block, length, offset);
+            MVReport::warning(
+                "LoadVersionFile(): entry %llu (file %u, block %u: %u bytes at %u) lies outside the "
+                "file; skipped.\n",
+                static_cast<unsigned long long>(i), fileId, block, length, offset);
             continue;
         }
         if (fileId < DataFile::Count) {

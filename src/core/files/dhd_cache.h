@@ -39,14 +39,14 @@ enum : int {
 
 struct Info {
     int id;
-    uint32_t chunk;       // records cached together when read from the CD
+    uint32_t chunk;  // records cached together when read from the CD
     uint32_t recordSize;  // 0: variable-sized items reached through an index file
     const char* name;
 };
 extern const Info kTable[Count];
 
 constexpr uint32_t kIndexRecordSize = 12;  // offset (signed; negative: absent), length, extra
-constexpr uint32_t kMapBlockSize = 196;    // 4-byte header, 64 cells of tile id (16) and height (8)
+constexpr uint32_t kMapBlockSize = 196;  // 4-byte header, 64 cells of tile id (16) and height (8)
 constexpr uint32_t kMapWidth = 6144, kMapHeight = 4096;
 constexpr uint32_t kMapBlocks = (kMapWidth / 8) * (kMapHeight / 8);
 }  // namespace DataFile

@@ -91,7 +91,8 @@ void setCDPath() {
     g_cdSet = true;
     std::string value;
     if (platform::registry::ReadString(kRegistryKey, kCDPathValue, value) && !value.empty()) {
-        if (value.size() >= MAX_CD_PATH_LENGTH) MVReport::fatal("FileManager::setCDPath: temp >= MAX_CD_PATH_LENGTH.\n");
+        if (value.size() >= MAX_CD_PATH_LENGTH)
+            MVReport::fatal("FileManager::setCDPath: temp >= MAX_CD_PATH_LENGTH.\n");
         g_cdPath = AsFolder(value) + "client/";
     }
     if (g_cdPath.empty()) {
@@ -368,8 +369,10 @@ std::vector<uint8_t> load(const std::string& name) {
     }
     const OpenFile* f = FindOpen(s);
     uint64_t len = 0;
-    if (f) len = f->size;
-    else MVReport::error("FileManager::getOpenFileSize: file not found.\n");
+    if (f)
+        len = f->size;
+    else
+        MVReport::error("FileManager::getOpenFileSize: file not found.\n");
     if (len < 1) {
         MVReport::error("FileManager::load: len=%d.\n", 0);
         MVReport::warning("FileManager::load: failed to load '%s'.\n", name.c_str());
@@ -423,7 +426,8 @@ std::string FullName(const std::string& folder, const std::string& name, const c
     std::string full = folder;
     if (!full.empty() && full.back() != '/' && full.back() != '\\') full += '/';
     full += FileManager::NativeName(name);
-    if (full.empty()) MVReport::fatal("CApp::%s: currently no code support for this hardware version of the client.\n", who);
+    if (full.empty())
+        MVReport::fatal("CApp::%s: currently no code support for this hardware version of the client.\n", who);
     return FileManager::NativeName(full);
 }
 }  // namespace

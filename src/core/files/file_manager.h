@@ -16,9 +16,9 @@ constexpr const char* kRegistryKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tremholt\\Mo
 constexpr const char* kExePathValue = "ExePath";
 constexpr const char* kCDPathValue = "InstCDPath";
 
-constexpr int MAX_SEARCH_PATHS = 10;      // the addition that fills the table is fatal: nine usable
-constexpr size_t MAX_PATH_LENGTH = 512;   // of a search path
-constexpr int MAX_OPEN_FILES = 1000;      // registered streams; the one that fills the table is fatal
+constexpr int MAX_SEARCH_PATHS = 10;  // the addition that fills the table is fatal: nine usable
+constexpr size_t MAX_PATH_LENGTH = 512;  // of a search path
+constexpr int MAX_OPEN_FILES = 1000;  // registered streams; the one that fills the table is fatal
 constexpr size_t MAX_FILENAME_LENGTH = 1024;
 constexpr size_t MAX_ACCESS_MODE_LENGTH = 8;
 constexpr size_t MAX_CD_PATH_LENGTH = 1024;

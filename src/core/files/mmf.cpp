@@ -26,7 +26,9 @@ void ReportOutOfMemory() {
     MVReport::fatal("Out of memory\n");
 }
 
-CMMF::CMMF(const char* name) : name_(CheckedName(name)) { MVReport::message("CMMF::CMMF: begin. file '%s'\n", name_.c_str()); }
+CMMF::CMMF(const char* name) : name_(CheckedName(name)) {
+    MVReport::message("CMMF::CMMF: begin. file '%s'\n", name_.c_str());
+}
 
 CMMF::~CMMF() { Close(); }
 
@@ -51,8 +53,8 @@ const uint8_t* CMMF::Open() {
 uint64_t CMMF::Read(uint64_t offset, uint64_t length, void* destination) const {
     if (!view_ || !destination || offset > size_ || length > size_ - offset) {
         MVReport::error("CMMF::Read: %llu bytes at %llu are outside '%s' (%llu bytes)\n",
-                        static_cast<unsigned long long>(length), static_cast<unsigned long long>(offset),
-                        name_.c_str(), static_cast<unsigned long long>(size_));
+                        static_cast<unsigned long long>(length), static_cast<unsigned long long>(offset), name_.c_str(),
+                        static_cast<unsigned long long>(size_));
         return 0;
     }
     if (length) std::memcpy(destination, view_ + offset, static_cast<size_t>(length));

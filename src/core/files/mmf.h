@@ -13,7 +13,7 @@ class MappedFile;
 }
 
 class CMMF {
-public:
+  public:
     explicit CMMF(const char* name);
     ~CMMF();
     CMMF(const CMMF&) = delete;
@@ -29,7 +29,7 @@ public:
     uint64_t size() const { return size_; }
     const std::string& name() const { return name_; }
 
-private:
+  private:
     std::string name_;
     std::unique_ptr<platform::MappedFile> map_;
     const uint8_t* view_ = nullptr;
@@ -37,7 +37,7 @@ private:
 };
 
 class CMMF_Wr {
-public:
+  public:
     CMMF_Wr(const char* name, uint64_t size);
     ~CMMF_Wr();
     CMMF_Wr(const CMMF_Wr&) = delete;
@@ -52,7 +52,7 @@ public:
     uint64_t size() const { return size_; }
     const std::string& name() const { return name_; }
 
-private:
+  private:
     std::string name_;
     std::unique_ptr<platform::MappedFile> map_;
     uint8_t* view_ = nullptr;

@@ -1,8 +1,8 @@
 #include "core/files/skill_names.h"
 
+#include "core/app/mv_report.h"
 #include "core/files/byte_reader.h"
 #include "core/files/dhd_cache.h"
-#include "core/app/mv_report.h"
 
 SkillNames g_skillNames;
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <mutex>
 
-#include "core/files/config.h"
 #include "core/app/exit_list.h"
 #include "core/app/mv_report.h"
+#include "core/files/config.h"
 #include "core/gfx/presentation.h"
 #include "platform/display_lock.h"
 #include "platform/instance_lock.h"
@@ -134,8 +134,10 @@ void OnKeyDown(const WindowMessage& m) {
         }
     }
     if (CurrentFocus() != FocusKind::None) {
-        if (!IsFocusNavigationKey(key)) DefaultKeyHandling(m);
-        else if (g_calls.sendKeyToFocus) g_calls.sendKeyToFocus(kFocusKeyBase + key);
+        if (!IsFocusNavigationKey(key))
+            DefaultKeyHandling(m);
+        else if (g_calls.sendKeyToFocus)
+            g_calls.sendKeyToFocus(kFocusKeyBase + key);
         return;
     }
     if (g_calls.inputWindowKeyDown && g_calls.inputWindowKeyDown(key, m.key.keyData)) return;
@@ -144,8 +146,10 @@ void OnKeyDown(const WindowMessage& m) {
 
 void ToggleFullScreen() {
     g_flags.suppressQuit = true;
-    if (GetDisplayState().fullScreen) LeaveFullScreen();
-    else EnterFullScreen();
+    if (GetDisplayState().fullScreen)
+        LeaveFullScreen();
+    else
+        EnterFullScreen();
     g_flags.suppressQuit = false;
 }
 
@@ -202,9 +206,15 @@ void PumpVideoEvents() {
         using K = platform::VideoEvent::Kind;
         WindowMessage m;
         switch (e.kind) {
-            case K::CloseRequested: m.kind = WindowMessageKind::Close; break;
-            case K::Resized: OnResizedEvent(e.x, e.y); continue;
-            case K::Exposed: m.kind = WindowMessageKind::Paint; break;
+            case K::CloseRequested:
+                m.kind = WindowMessageKind::Close;
+                break;
+            case K::Resized:
+                OnResizedEvent(e.x, e.y);
+                continue;
+            case K::Exposed:
+                m.kind = WindowMessageKind::Paint;
+                break;
             case K::FocusGained:
             case K::FocusLost:
                 m.kind = WindowMessageKind::Activate;
@@ -221,8 +231,9 @@ void PumpVideoEvents() {
                 if (e.button == platform::MouseButton::Middle) continue;
                 StoreMousePosition(e.x, e.y);
                 const bool left = e.button == platform::MouseButton::Left;
-                m.kind = e.kind == K::ButtonDown ? (left ? WindowMessageKind::LButtonDown : WindowMessageKind::RButtonDown)
-                                                 : (left ? WindowMessageKind::LButtonUp : WindowMessageKind::RButtonUp);
+                m.kind = e.kind == K::ButtonDown
+                             ? (left ? WindowMessageKind::LButtonDown : WindowMessageKind::RButtonDown)
+                             : (left ? WindowMessageKind::LButtonUp : WindowMessageKind::RButtonUp);
                 m.x = e.x;
                 m.y = e.y;
                 break;
@@ -239,8 +250,11 @@ void PumpVideoEvents() {
                 m.kind = WindowMessageKind::Char;
                 m.wParam = e.ch;
                 break;
-            case K::RenderReset: OnTexturesLost(); continue;
-            case K::None: continue;
+            case K::RenderReset:
+                OnTexturesLost();
+                continue;
+            case K::None:
+                continue;
         }
         g_queue.push_back(m);
     }
@@ -252,8 +266,10 @@ bool TranslateAccelerator(const WindowMessage& m) {
     if (m.kind != WindowMessageKind::KeyDown && m.kind != WindowMessageKind::SysKeyDown) return false;
     const platform::KeyEvent& k = m.key;
     uint32_t command = 0;
-    if (k.virtualKey == platform::vk::Return && k.alt && !k.ctrl && !k.shift) command = kCmdToggleFullScreen;
-    else if (k.virtualKey == 'F' && k.ctrl && k.shift && !k.alt) command = kCmdToggleFootsteps;
+    if (k.virtualKey == platform::vk::Return && k.alt && !k.ctrl && !k.shift)
+        command = kCmdToggleFullScreen;
+    else if (k.virtualKey == 'F' && k.ctrl && k.shift && !k.alt)
+        command = kCmdToggleFootsteps;
     if (command == 0 || (command == kCmdToggleFullScreen && platform::KeyDataIsRepeat(k.keyData))) return false;
     MainWndProc(MakeMessage(WindowMessageKind::Command, command));
     return true;
@@ -277,8 +293,10 @@ MainWindowFlags& MainWindowState() { return g_flags; }
 bool MainWindowExists() { return g_windowExists; }
 
 void GetGameViewSize(int32_t* w, int32_t* h) {
-    if (g_calls.gameViewSize) g_calls.gameViewSize(w, h);
-    else GameViewFromSetting(w, h);
+    if (g_calls.gameViewSize)
+        g_calls.gameViewSize(w, h);
+    else
+        GameViewFromSetting(w, h);
 }
 
 void ApplyClientSizeRule(const ClientSizeRule& rule, int32_t* w, int32_t* h) {
@@ -384,8 +402,10 @@ intptr_t MainWndProc(const WindowMessage& m) {
             if (g_calls.handleKeyCommand) g_calls.handleKeyCommand(m.wParam & 0xFF);
             return 0;
         case WindowMessageKind::Command:
-            if (m.wParam == kCmdToggleFullScreen) ToggleFullScreen();
-            else if (m.wParam == kCmdToggleFootsteps) g_settings.Footsteps = !g_settings.Footsteps;
+            if (m.wParam == kCmdToggleFullScreen)
+                ToggleFullScreen();
+            else if (m.wParam == kCmdToggleFootsteps)
+                g_settings.Footsteps = !g_settings.Footsteps;
             return 0;
         case WindowMessageKind::LButtonDown:
         case WindowMessageKind::LButtonUp:
@@ -406,8 +426,10 @@ bool PeekAndDispatchMessage(bool* quit, int* exitCode) {
     if (platform::QuitSignalled() && !g_quitSignalHandled) {
         // A quit signal closes the window as the desktop's close does, so shutdown runs normally.
         g_quitSignalHandled = true;
-        if (g_windowExists) g_queue.push_back(MakeMessage(WindowMessageKind::Close));
-        else g_queue.push_back(MakeMessage(WindowMessageKind::Quit, 0));
+        if (g_windowExists)
+            g_queue.push_back(MakeMessage(WindowMessageKind::Close));
+        else
+            g_queue.push_back(MakeMessage(WindowMessageKind::Quit, 0));
     }
     if (g_queue.empty()) PumpVideoEvents();
     if (g_queue.empty()) {
@@ -521,7 +543,8 @@ void PasteClipboardText() {
     // target, answer a prompt or move the focus.
     for (char c : lines) {
         const uint8_t b = static_cast<uint8_t>(c);
-        const bool printable = (b >= 0x20 && b != 0x7F) && (b >= 0xA0 || b < 0x80 || platform::Windows1252ToUnicode(b) != 0);
+        const bool printable =
+            (b >= 0x20 && b != 0x7F) && (b >= 0xA0 || b < 0x80 || platform::Windows1252ToUnicode(b) != 0);
         if (printable || (b == '\r' && keepCr)) g_calls.handleKeyCommand(b);
     }
 }

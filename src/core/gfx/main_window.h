@@ -25,7 +25,7 @@ enum class WindowMessageKind {
     Create,
     Destroy,
     Close,
-    Size,      // x, y: the new client size
+    Size,  // x, y: the new client size
     Activate,  // wParam 1 activated, 0 deactivated
     Paint,
     MouseMove,  // only for the cursor check that precedes every message
@@ -33,7 +33,7 @@ enum class WindowMessageKind {
     SysKeyDown,
     KeyUp,
     SysKeyUp,
-    Char,     // wParam: the Windows-1252 code
+    Char,  // wParam: the Windows-1252 code
     Command,  // wParam: the command id
     LButtonDown,
     LButtonUp,
@@ -64,23 +64,23 @@ enum class FocusKind { None, InputLine, OtherControl };
 // (nothing, or "not used"); the program's entry installs the real ones as the subsystems exist.
 struct MainWindowCalls {
     std::function<void()> startCursorTimer;  // creation with MouseThread on
-    std::function<void()> saveDesktop;       // CGumpManager::SaveDesktop, on destroy
-    std::function<void()> saveConfigOptions; // SaveConfigOptions, after a mode switch
+    std::function<void()> saveDesktop;  // CGumpManager::SaveDesktop, on destroy
+    std::function<void()> saveConfigOptions;  // SaveConfigOptions, after a mode switch
     // GraphicManager::getGameplayWindowPixelWidth/Height; empty: GamePlayWindowSize as read.
     std::function<void(int32_t* width, int32_t* height)> gameViewSize;
-    std::function<bool()> isTargeting;                   // targeting on
-    std::function<void(int kind)> setCursorKind;         // MouseManager::SetCursorKind
-    std::function<bool()> isWarModeOn;                   // last unanswered request, else the player's flag
-    std::function<void(int mode)> requestWarMode;        // RequestWarMode: 1 war, 0 peace, -1 toggle
+    std::function<bool()> isTargeting;  // targeting on
+    std::function<void(int kind)> setCursorKind;  // MouseManager::SetCursorKind
+    std::function<bool()> isWarModeOn;  // last unanswered request, else the player's flag
+    std::function<void(int mode)> requestWarMode;  // RequestWarMode: 1 war, 0 peace, -1 toggle
     // The focused key-capture field takes the key (true: done).
     std::function<bool(uint32_t virtualKey, uint32_t keyData)> offerToKeyCaptureField;
     // The index of the macro bound to this key and modifiers, or -1.
     std::function<int(uint32_t virtualKey, bool ctrl, bool alt, bool shift)> findMacro;
     std::function<void(int index)> playMacro;
     std::function<FocusKind()> focusKind;
-    std::function<void(uint32_t code)> sendKeyToFocus;   // the focused control's OnKey
+    std::function<void(uint32_t code)> sendKeyToFocus;  // the focused control's OnKey
     std::function<bool(uint32_t virtualKey, uint32_t keyData)> inputWindowKeyDown;  // CInputWindow::OnKeyDown
-    std::function<void(uint32_t code)> handleKeyCommand;                           // HandleKeyCommand
+    std::function<void(uint32_t code)> handleKeyCommand;  // HandleKeyCommand
     std::function<void(int32_t x, int32_t y)> lButtonDown, lButtonUp, rButtonDown, rButtonUp;  // MouseManager
 };
 MainWindowCalls& MainWindowCallPoints();

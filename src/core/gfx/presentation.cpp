@@ -6,8 +6,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "core/files/config.h"
 #include "core/app/mv_report.h"
+#include "core/files/config.h"
 #include "platform/display_lock.h"
 #include "platform/video.h"
 
@@ -96,8 +96,8 @@ void CopyRect(uint16_t* surface, int32_t pitch, const uint16_t* frame, int32_t f
                        frame + static_cast<int64_t>(sy + r) * frameWidth + sx, w, to565);
 }
 
-void CopyRowsImpl(uint16_t* surface, const uint16_t* frame, int64_t firstTarget, int64_t firstSource,
-                  int32_t pitch, int64_t count, int32_t frameWidth, bool to565) {
+void CopyRowsImpl(uint16_t* surface, const uint16_t* frame, int64_t firstTarget, int64_t firstSource, int32_t pitch,
+                  int64_t count, int32_t frameWidth, bool to565) {
     if (frameWidth <= 0) return;
     int64_t target = firstTarget, source = firstSource, left = count;
     while (left > 0) {
@@ -164,8 +164,10 @@ void CreateFrameBuffer() {
 }
 
 void RecreateDrawContext() {
-    if (g_calls.recreateDrawContext) g_calls.recreateDrawContext();
-    else CreateFrameBuffer();
+    if (g_calls.recreateDrawContext)
+        g_calls.recreateDrawContext();
+    else
+        CreateFrameBuffer();
 }
 
 void BlitBitmap(uint16_t* target, int32_t tw, int32_t th, int32_t x, int32_t y, int32_t w, int32_t h,
@@ -173,12 +175,28 @@ void BlitBitmap(uint16_t* target, int32_t tw, int32_t th, int32_t x, int32_t y, 
     if (!target) return;
     // Clip against the source bitmap, then against the target.
     int64_t x0 = x, y0 = y, sx0 = sx, sy0 = sy, cw = w, ch = h;
-    if (sx0 < 0) { x0 -= sx0; cw += sx0; sx0 = 0; }
-    if (sy0 < 0) { y0 -= sy0; ch += sy0; sy0 = 0; }
+    if (sx0 < 0) {
+        x0 -= sx0;
+        cw += sx0;
+        sx0 = 0;
+    }
+    if (sy0 < 0) {
+        y0 -= sy0;
+        ch += sy0;
+        sy0 = 0;
+    }
     cw = std::min<int64_t>(cw, bmp.width - sx0);
     ch = std::min<int64_t>(ch, bmp.height - sy0);
-    if (x0 < 0) { sx0 -= x0; cw += x0; x0 = 0; }
-    if (y0 < 0) { sy0 -= y0; ch += y0; y0 = 0; }
+    if (x0 < 0) {
+        sx0 -= x0;
+        cw += x0;
+        x0 = 0;
+    }
+    if (y0 < 0) {
+        sy0 -= y0;
+        ch += y0;
+        y0 = 0;
+    }
     cw = std::min<int64_t>(cw, tw - x0);
     ch = std::min<int64_t>(ch, th - y0);
     if (cw <= 0 || ch <= 0) return;
@@ -233,8 +251,8 @@ int64_t PictureRingStart(int64_t ringStart, int32_t width, int32_t height, int32
     return s < 0 ? s + total : s;
 }
 
-void UnrollRectangles(uint16_t* surface, int32_t pitch, const uint16_t* frame, int32_t w, int32_t h,
-                      int64_t start, bool to565) {
+void UnrollRectangles(uint16_t* surface, int32_t pitch, const uint16_t* frame, int32_t w, int32_t h, int64_t start,
+                      bool to565) {
     const int32_t x = static_cast<int32_t>(start % w), y = static_cast<int32_t>(start / w);
     if (x == 0 && y == 0) {
         CopyRect(surface, pitch, frame, w, 0, 0, w, h, 0, 0, to565);
@@ -258,8 +276,8 @@ void CopyRows(uint16_t* surface, const uint16_t* frame, int64_t firstTarget, int
     CopyRowsImpl(surface, frame, firstTarget, firstSource, pitch, count, frameWidth, false);
 }
 
-void CopyRows555To565(uint16_t* surface, const uint16_t* frame, int64_t firstTarget, int64_t firstSource,
-                      int32_t pitch, int64_t count, int32_t frameWidth) {
+void CopyRows555To565(uint16_t* surface, const uint16_t* frame, int64_t firstTarget, int64_t firstSource, int32_t pitch,
+                      int64_t count, int32_t frameWidth) {
     CopyRowsImpl(surface, frame, firstTarget, firstSource, pitch, count, frameWidth, true);
 }
 

@@ -29,9 +29,9 @@ extern uint16_t* g_frameBufferPixels;
 
 // Full-screen state (the display side of full screen).
 struct DisplayState {
-    bool started = false;       // full-screen display taken
-    bool fullScreen = false;    // full screen on
-    bool flipChain = false;     // page flipping asked for and granted
+    bool started = false;  // full-screen display taken
+    bool fullScreen = false;  // full screen on
+    bool flipChain = false;  // page flipping asked for and granted
     bool surfaceIs565 = false;  // the texture holds 5-6-5
 };
 const DisplayState& GetDisplayState();
@@ -51,8 +51,8 @@ void DeleteFrameBitmap();
 
 // Copy a rectangle of a bitmap onto a target of targetWidth x targetHeight pixels (the screen
 // copy for the software cursor), clipped on both sides.
-void BlitBitmap(uint16_t* target, int32_t targetWidth, int32_t targetHeight, int32_t x, int32_t y,
-                int32_t width, int32_t height, const FrameBitmap& bitmap, int32_t sourceX, int32_t sourceY);
+void BlitBitmap(uint16_t* target, int32_t targetWidth, int32_t targetHeight, int32_t x, int32_t y, int32_t width,
+                int32_t height, const FrameBitmap& bitmap, int32_t sourceX, int32_t sourceY);
 
 // Take the full-screen display (the display mode: in the game FullScreenRes when allowed, else
 // 640 x 480) and rebuild the frame for it; on refusal full screen stays off.
@@ -64,8 +64,8 @@ void PresentFrame();
 
 // Copy count frame pixels from source index firstSource to surface index firstTarget, a surface
 // index n being row n / frameWidth, column n % frameWidth of a surface of the given pitch.
-void CopyRows(uint16_t* surface, const uint16_t* frame, int64_t firstTarget, int64_t firstSource,
-              int32_t pitchPixels, int64_t count, int32_t frameWidth);
+void CopyRows(uint16_t* surface, const uint16_t* frame, int64_t firstTarget, int64_t firstSource, int32_t pitchPixels,
+              int64_t count, int32_t frameWidth);
 // The same, converting 5-5-5 to 5-6-5: (p & 0x1f) | ((p & 0x7fe0) << 1).
 void CopyRows555To565(uint16_t* surface, const uint16_t* frame, int64_t firstTarget, int64_t firstSource,
                       int32_t pitchPixels, int64_t count, int32_t frameWidth);
@@ -76,8 +76,8 @@ inline uint16_t Pixel555To565(uint16_t p) { return static_cast<uint16_t>((p & 0x
 int64_t PictureRingStart(int64_t ringStart, int32_t width, int32_t height, int32_t offsetX, int32_t offsetY);
 // The two unrolls of the ring onto a surface, with or without the 5-6-5 conversion: the window
 // path's four rectangles and the full-screen path's two runs. They give the same picture.
-void UnrollRectangles(uint16_t* surface, int32_t pitchPixels, const uint16_t* frame, int32_t width,
-                      int32_t height, int64_t pictureStart, bool to565);
+void UnrollRectangles(uint16_t* surface, int32_t pitchPixels, const uint16_t* frame, int32_t width, int32_t height,
+                      int64_t pictureStart, bool to565);
 void UnrollRuns(uint16_t* surface, int32_t pitchPixels, const uint16_t* frame, int32_t width, int32_t height,
                 int64_t pictureStart, bool to565);
 
@@ -110,11 +110,11 @@ bool IsAllowedDisplayMode(int32_t width, int32_t height);
 // The calls presentation makes outside its module. Empty ones do nothing, except
 // recreateDrawContext, which without the gump manager's version rebuilds the frame buffer.
 struct PresentationCalls {
-    std::function<void()> pollCursorPos;        // MouseManager::PollCursorPos
-    std::function<void()> endFrame;             // MouseManager::EndFrame
-    std::function<void()> invalidateView;       // InvalidateView of the scrolling view buffer
+    std::function<void()> pollCursorPos;  // MouseManager::PollCursorPos
+    std::function<void()> endFrame;  // MouseManager::EndFrame
+    std::function<void()> invalidateView;  // InvalidateView of the scrolling view buffer
     std::function<void()> recreateDrawContext;  // CGumpManager::RecreateDrawContext
-    std::function<bool()> isInGame;             // the in-game flag
+    std::function<bool()> isInGame;  // the in-game flag
 };
 PresentationCalls& PresentationCallPoints();
 

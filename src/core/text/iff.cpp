@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/files/byte_reader.h"
 #include "core/app/mv_report.h"
+#include "core/files/byte_reader.h"
 
 namespace {
 
@@ -121,7 +121,8 @@ bool Iff::enterChunk(IffTag tag) {
 bool Iff::exitChunk(IffTag tag, bool check) {
     const char* function = "bool Iff::exitChunk (IffTag tag)";
     if (stack_.empty()) {
-        std::string message = tag ? "depth <= 0. Cannot exit CHUNK '" + tagText(tag) + "'" : "depth <= 0. Cannot exit CHUNK";
+        std::string message =
+            tag ? "depth <= 0. Cannot exit CHUNK '" + tagText(tag) + "'" : "depth <= 0. Cannot exit CHUNK";
         reportError(function, message.c_str(), true);
         return false;
     }
@@ -140,7 +141,8 @@ bool Iff::exitChunk(IffTag tag, bool check) {
 
 bool Iff::exitForm(IffTag tag) {
     if (stack_.empty()) {
-        std::string message = tag ? "depth <= 0. Cannot exit FORM '" + tagText(tag) + "'" : "depth <= 0. Cannot exit FORM";
+        std::string message =
+            tag ? "depth <= 0. Cannot exit FORM '" + tagText(tag) + "'" : "depth <= 0. Cannot exit FORM";
         reportError("bool Iff::exitForm (IffTag tag)", message.c_str(), true);
         return false;
     }

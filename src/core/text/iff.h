@@ -15,7 +15,8 @@ using IffTag = uint32_t;
 constexpr IffTag MakeIffTag(const char (&text)[5]) {
     return (static_cast<IffTag>(static_cast<uint8_t>(text[0])) << 24) |
            (static_cast<IffTag>(static_cast<uint8_t>(text[1])) << 16) |
-           (static_cast<IffTag>(static_cast<uint8_t>(text[2])) << 8) | static_cast<IffTag>(static_cast<uint8_t>(text[3]));
+           (static_cast<IffTag>(static_cast<uint8_t>(text[2])) << 8) |
+           static_cast<IffTag>(static_cast<uint8_t>(text[3]));
 }
 
 constexpr IffTag IFF_TAG_FORM = MakeIffTag("FORM");
@@ -31,7 +32,7 @@ struct IffBlock {
 };
 
 class Iff {
-public:
+  public:
     static constexpr uint32_t kInitialStackCapacity = 64;
 
     // A reader over size bytes at data; the caller keeps the block alive and frees it.
@@ -69,7 +70,7 @@ public:
     uint32_t getLastChunkSize() const { return lastChunkSize_; }
     size_t getStackCapacity() const { return stack_.capacity(); }
 
-private:
+  private:
     // End of the innermost block, or of the buffer at depth 0.
     size_t limit() const;
     bool hasData(const char* function);

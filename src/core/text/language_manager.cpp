@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "core/app/mv_report.h"
 #include "core/files/config.h"
 #include "core/files/file_manager.h"
-#include "core/app/mv_report.h"
 #include "platform/locale.h"
 
 namespace {
@@ -19,9 +19,9 @@ const LanguageCode* g_user = nullptr;
 char g_userCode[4] = {};
 std::deque<std::unique_ptr<LanguageSection>> g_sections;
 
-const char* const kPreloadedSections[] = {"intro",   "gt_0000",  "gt_1010", "gt_2000", "gt_2310", "gt_2400",
-                                          "gt_5000", "gt_5400",  "skilname", "chat",   "options"};
-constexpr int kGenSections = 6;     // "%dgen"
+const char* const kPreloadedSections[] = {"intro",   "gt_0000", "gt_1010",  "gt_2000", "gt_2310", "gt_2400",
+                                          "gt_5000", "gt_5400", "skilname", "chat",    "options"};
+constexpr int kGenSections = 6;  // "%dgen"
 constexpr int kSkillSections = 46;  // "skill%02d"
 
 // A code argument is read only up to its third character.
@@ -59,7 +59,8 @@ LanguageSection* Adopt(std::unique_ptr<LanguageSection> section) {
 
 LanguageCode::LanguageCode(const char* code_, uint8_t id_, const char* name_, const char* country_)
     : id(id_), name(name_ ? name_ : ""), country(country_ ? country_ : "") {
-    for (int i = 0; i < 3 && code_ && code_[i]; ++i) code[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(code_[i])));
+    for (int i = 0; i < 3 && code_ && code_[i]; ++i)
+        code[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(code_[i])));
 }
 
 namespace LanguageManager {
@@ -121,7 +122,8 @@ const char* getDefaultFileExtension() {
 const char* getLanguageName() {
     const LanguageCode* record = FindCode(g_userCode);
     if (!record) record = g_default;
-    if (!record) MVReport::fatal("LanguageManager::getLanguageName: cannot get language name. would be returning NULL.\n");
+    if (!record)
+        MVReport::fatal("LanguageManager::getLanguageName: cannot get language name. would be returning NULL.\n");
     return record->name.c_str();
 }
 
@@ -260,15 +262,16 @@ LanguageSection* loadSection(const char* file, const char* language, const char*
     }
     std::vector<std::string> rest;
     for (std::string fallback : {std::string(g_userCode), std::string(g_default ? g_default->code : kDefaultCode)}) {
-        if (!LanguageNamesEqual(fallback, code) && (rest.empty() || !LanguageNamesEqual(rest.back(), fallback))) rest.push_back(fallback);
+        if (!LanguageNamesEqual(fallback, code) && (rest.empty() || !LanguageNamesEqual(rest.back(), fallback)))
+            rest.push_back(fallback);
     }
     fresh = std::make_unique<LanguageSection>();
     if (fresh->loadFirstOf(file, rest)) return Adopt(std::move(fresh));
     MVReport::warning("LanguageSection::load: cannot load from file '%s'.\n", file);
     if (report) {
         char detail[MVReport::kBufferSize];
-        std::snprintf(detail, sizeof detail, "no section <%s> found for language <%s> in file <%s>.\n", section, g_userCode,
-                      file);
+        std::snprintf(detail, sizeof detail, "no section <%s> found for language <%s> in file <%s>.\n", section,
+                      g_userCode, file);
         MVReport::fatal("LanguageManager::loadSection: %s\n", detail);
     }
     return nullptr;

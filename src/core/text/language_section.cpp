@@ -3,10 +3,10 @@
 #include <cctype>
 #include <cstring>
 
+#include "core/app/mv_report.h"
 #include "core/files/byte_reader.h"
 #include "core/files/file_manager.h"
 #include "core/text/language_manager.h"
-#include "core/app/mv_report.h"
 
 namespace {
 
@@ -34,7 +34,8 @@ bool IsSafeLanguageName(const char* name) {
 bool LanguageNamesEqual(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     }
     return true;
 }
@@ -90,8 +91,9 @@ bool LanguageSection::loadFirstOf(const char* file, const std::vector<std::strin
             if (bytes.empty()) continue;
             fileName_ = file;
             if (!read(bytes.data(), bytes.size(), name.c_str())) return false;
-            MVReport::outputText("LanguageSection::load: loaded section '%s' of language '%s' from file '%s' (%d strings).\n",
-                                 sectionName_.c_str(), language_.c_str(), name.c_str(), stringCount_);
+            MVReport::outputText(
+                "LanguageSection::load: loaded section '%s' of language '%s' from file '%s' (%d strings).\n",
+                sectionName_.c_str(), language_.c_str(), name.c_str(), stringCount_);
             return true;
         }
     }
@@ -149,10 +151,14 @@ bool LanguageSection::read(const uint8_t* data, size_t size, const char* name) {
         IffTag tag = iff.getCurrentTag();
         if (tag == IFF_TAG_COLR || tag == IFF_TAG_FONT || tag == IFF_TAG_POSN || tag == IFF_TAG_TIME) {
             iff.enterChunk(tag);
-            if (tag == IFF_TAG_COLR) readTable(iff, tag, &colors_, nullptr);
-            else if (tag == IFF_TAG_FONT) readTable(iff, tag, &fonts_, nullptr);
-            else if (tag == IFF_TAG_POSN) readTable(iff, tag, &xPositions_, &yPositions_);
-            else readTable(iff, tag, &frameStarts_, &frameEnds_);
+            if (tag == IFF_TAG_COLR)
+                readTable(iff, tag, &colors_, nullptr);
+            else if (tag == IFF_TAG_FONT)
+                readTable(iff, tag, &fonts_, nullptr);
+            else if (tag == IFF_TAG_POSN)
+                readTable(iff, tag, &xPositions_, &yPositions_);
+            else
+                readTable(iff, tag, &frameStarts_, &frameEnds_);
             iff.exitChunk(tag, true);
         } else if (tag == IFF_TAG_TKEY) {
             iff.enterChunk(tag);
@@ -160,8 +166,10 @@ bool LanguageSection::read(const uint8_t* data, size_t size, const char* name) {
             iff.exitChunk(tag, true);
         } else if (tag == IFF_TAG_TEXT) {
             iff.enterChunk(tag);
-            if (charSize_ == 1) loadText(iff, iff.getCurrentPointer(), iff.getLastChunkSize());
-            else loadWideText(iff, iff.getCurrentPointer(), iff.getLastChunkSize());
+            if (charSize_ == 1)
+                loadText(iff, iff.getCurrentPointer(), iff.getLastChunkSize());
+            else
+                loadWideText(iff, iff.getCurrentPointer(), iff.getLastChunkSize());
             iff.exitChunk(tag, false);
         } else if (!SkipUnexpectedLanguageBlock(iff, tag, function)) {
             break;
@@ -247,7 +255,8 @@ void LanguageSection::loadWideText(Iff& iff, const uint8_t* data, size_t size) {
         }
         string = std::make_unique<CWideString>(text.c_str());
     }
-    if (reader.remaining() >= 2) iff.reportError("LanguageSection::loadText:", "TOO MUCH DATA! Check string count.", true);
+    if (reader.remaining() >= 2)
+        iff.reportError("LanguageSection::loadText:", "TOO MUCH DATA! Check string count.", true);
     strings_ = std::move(strings);
 }
 
@@ -257,7 +266,8 @@ const CWideString* LanguageSection::getStr(int number, bool quiet) const {
             bool listed = false;
             for (int32_t id : key.ids) listed = listed || id == number;
             if (!listed) continue;
-            if (key.stringIndex >= 0 && key.stringIndex < stringCount_ && strings_[static_cast<size_t>(key.stringIndex)]) {
+            if (key.stringIndex >= 0 && key.stringIndex < stringCount_ &&
+                strings_[static_cast<size_t>(key.stringIndex)]) {
                 return strings_[static_cast<size_t>(key.stringIndex)].get();
             }
             break;
@@ -274,7 +284,8 @@ const CWideString* LanguageSection::getStr(int number, bool quiet) const {
         return strings_[static_cast<size_t>(number)].get();
     }
     if (!quiet) {
-        MVReport::error("FILE:%s, Function:LanguageSection::getStr: string number (%d) is NULL !\n", SourceFileName(), number);
+        MVReport::error("FILE:%s, Function:LanguageSection::getStr: string number (%d) is NULL !\n", SourceFileName(),
+                        number);
         MVReport::error("LanguageSection::getStr:string number (%d) is NULL !\n", number);
     }
     return nullptr;
@@ -283,7 +294,8 @@ const CWideString* LanguageSection::getStr(int number, bool quiet) const {
 const CWideString* LanguageSection::getStrForFrame(int frame, int* index) const {
     if (index) *index = -1;
     if (frameStarts_.empty()) {
-        MVReport::error("FILE:%s, Function:LanguageSection::getStrForFrame: no frame timing information\n", SourceFileName());
+        MVReport::error("FILE:%s, Function:LanguageSection::getStrForFrame: no frame timing information\n",
+                        SourceFileName());
         return nullptr;
     }
     for (size_t i = 0; i < frameStarts_.size() && i < frameEnds_.size() && i < strings_.size(); ++i) {

@@ -41,7 +41,7 @@ bool LanguageNamesEqual(const std::string& a, const std::string& b);
 bool SkipUnexpectedLanguageBlock(Iff& iff, IffTag tag, const char* function);
 
 class LanguageSection {
-public:
+  public:
     struct TextKey {
         int stringIndex = 0;
         std::vector<int32_t> ids;  // at most kMaxTextKeyIds
@@ -83,7 +83,7 @@ public:
     const std::vector<int32_t>& getFrameEnds() const { return frameEnds_; }
     const std::vector<TextKey>& getTextKeys() const { return textKeys_; }
 
-private:
+  private:
     void loadText(Iff& iff, const uint8_t* data, size_t size);
     void loadWideText(Iff& iff, const uint8_t* data, size_t size);
     void readTable(Iff& iff, IffTag tag, std::vector<int32_t>* first, std::vector<int32_t>* second);

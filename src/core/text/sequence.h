@@ -8,7 +8,7 @@
 #include <memory>
 
 class CSequence {
-public:
+  public:
     struct Node {
         int32_t key = 0;
         std::unique_ptr<uint8_t[]> data;  // null for an empty block
@@ -31,7 +31,7 @@ public:
     const Node* currentRecord = nullptr;
     uint8_t repeatCount = 0;
 
-private:
+  private:
     std::unique_ptr<Node> first_;
     Node* last_ = nullptr;
 };

@@ -6,7 +6,7 @@
 #include "core/text/text_buffer.h"
 
 class CStringBuf {
-public:
+  public:
     CStringBuf() = default;
     // A copy with room for 64 more bytes; a null text gives an empty string without text.
     explicit CStringBuf(const char* text);
@@ -30,7 +30,7 @@ public:
     void assign(const char* text);
     void appendNumber(int value);
 
-private:
+  private:
     static constexpr uint32_t kGrowStep = 64;
     TextBuffer<char> buf_{kGrowStep};
 };

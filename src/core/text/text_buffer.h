@@ -10,7 +10,7 @@
 
 template <typename Unit>
 class TextBuffer {
-public:
+  public:
     // Longest text kept; the 32-bit counts of the strings stay in range below it.
     static constexpr size_t kMaxLength = 0x3FFFFFFF;
 
@@ -112,7 +112,7 @@ public:
         units_[n] = 0;
     }
 
-private:
+  private:
     // A fresh buffer of `capacity` units; on failure the string has none.
     bool replace(size_t capacity, uint32_t length) {
         units_.reset(new (std::nothrow) Unit[capacity]);

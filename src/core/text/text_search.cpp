@@ -120,8 +120,7 @@ int FindNoCase(const char* pattern, const char* text) {
     return ToOffset(BoyerMoore<unsigned char, 256>(pattern, std::strlen(pattern), text, n, FoldByte));
 }
 
-long long UnicodeFindNoCase(const char16_t* pattern, size_t patternLength, const char16_t* text,
-                            size_t textLength) {
+long long UnicodeFindNoCase(const char16_t* pattern, size_t patternLength, const char16_t* text, size_t textLength) {
     return BoyerMoore<char16_t, 65536>(pattern, patternLength, text, textLength, UnicodeFoldCase);
 }
 

@@ -14,5 +14,4 @@ int UnicodeBuildSearchTables(const char16_t* pattern, const char16_t* text);
 
 // The UTF-16 search over counted texts (no terminators needed): for callers that search one
 // text many times and know its length. Offset or -1.
-long long UnicodeFindNoCase(const char16_t* pattern, size_t patternLength, const char16_t* text,
-                            size_t textLength);
+long long UnicodeFindNoCase(const char16_t* pattern, size_t patternLength, const char16_t* text, size_t textLength);

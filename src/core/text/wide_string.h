@@ -7,7 +7,7 @@
 #include "core/text/text_buffer.h"
 
 class CWideString {
-public:
+  public:
     // Empty, with a one-unit buffer holding the terminator.
     CWideString();
     // A copy; a null text gives no buffer and length 0.
@@ -51,7 +51,7 @@ public:
     // Removes the last unit when it equals unit.
     bool dropLastChar(char16_t unit);
 
-private:
+  private:
     static constexpr uint32_t kGrowStep = 1;
     TextBuffer<char16_t> buf_{kGrowStep};
 };

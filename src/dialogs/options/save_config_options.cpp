@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/files/config.h"
 #include "core/app/mv_report.h"
+#include "core/files/config.h"
 
 // clang-format off
 BoolConfigOption boolConfigOptions[] = {

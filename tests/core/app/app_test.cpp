@@ -15,7 +15,7 @@ TEST(FrameStep, IntervalsDecideTheTicksAndTheStepTime) {
         bool noDraw, draw;
         uint32_t stepAdvance;  // how far the step time moves (UINT32_MAX: to now)
     } cases[] = {
-        {49, false, false, false, 0},  {50, false, false, true, 50},  {99, false, false, true, 50},
+        {49, false, false, false, 0},   {50, false, false, true, 50}, {99, false, false, true, 50},
         {100, false, false, true, ~0u}, {100, true, true, true, ~0u}, {5000, true, true, true, ~0u},
         {99, true, false, true, 50},
     };
@@ -64,7 +64,7 @@ TEST(KeepAlive, FirstAfter61SecondsThenEvery60AndNoneWhileDisconnected) {
     uint64_t t = 5000;
     EXPECT_FALSE(CApp::KeepAliveDue(s, t, false));
     EXPECT_FALSE(CApp::KeepAliveDue(s, t + 200, false));  // never while disconnected
-    t += 200;                                              // the connection starts here
+    t += 200;  // the connection starts here
     int pings = 0;
     uint64_t first = 0;
     for (uint64_t now = t; now <= t + 200; ++now) {

@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/files/config.h"
 #include "core/app/exit_list.h"
+#include "core/files/config.h"
 #include "core/files/file_manager.h"
 #include "core/text/language_manager.h"
-#include "forge/forge.h"
 #include "dialogs/text/client_version.h"
 #include "dialogs/text/text_manager.h"
+#include "forge/forge.h"
 #include "html/web_browser.h"
 #include "platform/process.h"
 #include "platform/system_info.h"
@@ -134,7 +134,7 @@ TEST(PopupHelp, DefaultChosenOnceByLanguage) {
     EXPECT_TRUE(g_settings.PopupHelpEnabled);  // German: on
     LanguageManager::shutdown();
     ::setenv("LC_ALL", "en_US.UTF-8", 1);
-    InitPopupHelpDefault();                    // a later call changes nothing
+    InitPopupHelpDefault();  // a later call changes nothing
     EXPECT_TRUE(g_settings.PopupHelpEnabled);
     ::unsetenv("LC_ALL");
 }

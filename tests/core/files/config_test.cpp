@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "core/files/file_manager.h"
 #include "core/app/mv_report.h"
+#include "core/files/file_manager.h"
 #include "dialogs/options/save_config_options.h"
 #include "forge/forge.h"
 #include "support/test_env.h"
@@ -20,7 +20,7 @@ namespace {
 
 // Every test works in a folder of its own with the settings at their defaults.
 class Config : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fs::current_path(mvtest::MakeTempDir("config"));
         ResetConfigForTest();
@@ -126,7 +126,8 @@ TEST_F(Config, ValueFormsDefaultsAndClamps) {
         {"EnableMessenger=true\n", [&] { s.EnableMessenger = false; }, [&] { return s.EnableMessenger; }},
         {"PopupHelpSticky=1\n", none, [&] { return s.PopupHelpSticky; }},
         {"PopupHelpPersistant=False\n", none, [&] { return !s.PopupHelpPersistant; }},
-        {"PopupHelpPersistant=whatever\n", [&] { s.PopupHelpPersistant = false; }, [&] { return s.PopupHelpPersistant; }},
+        {"PopupHelpPersistant=whatever\n", [&] { s.PopupHelpPersistant = false; },
+         [&] { return s.PopupHelpPersistant; }},
         {"HdUsage=MAX\n", [&] { s.HdUsage = 0; }, [&] { return s.HdUsage == 1; }},
         {"HdUsage=min\n", none, [&] { return s.HdUsage == 0; }},
         {"OrderCache=never, Startup ,x\n", none, [&] { return s.OrderCacheOnStartup; }},
@@ -147,10 +148,15 @@ TEST_F(Config, ValueFormsDefaultsAndClamps) {
         {"AcctID=abcdefghijklmnopqrstuvwxyz0123456789\n", none,
          [&] { return s.AcctID == "abcdefghijklmnopqrstuvwxyz01234"; }},
         {"TranslationServerIPAddress=some.host\n", none,
-         [&] { return s.TranslationServerIPAddress.address == 0x7f000001 && s.TranslationServerIPAddress.port == 28888; }},
+         [&] {
+             return s.TranslationServerIPAddress.address == 0x7f000001 && s.TranslationServerIPAddress.port == 28888;
+         }},
         {"TranslationServerIPAddress=10.0.0.2,9999\n", none,
-         [&] { return s.TranslationServerIPAddress.address == 0x0a000002 && s.TranslationServerIPAddress.port == 9999; }},
-        {"UserCentral=1.2.3.4,5000\n", none, [&] { return s.UserCentral.address == 0x01020304 && s.UserCentral.port == 5000; }},
+         [&] {
+             return s.TranslationServerIPAddress.address == 0x0a000002 && s.TranslationServerIPAddress.port == 9999;
+         }},
+        {"UserCentral=1.2.3.4,5000\n", none,
+         [&] { return s.UserCentral.address == 0x01020304 && s.UserCentral.port == 5000; }},
         {"LoginServer=1.2.3.4,7775\n", none, [&] { return g_login.loginServers.empty(); }},  // main file
     };
     for (const Case& c : cases) {
@@ -163,8 +169,8 @@ TEST_F(Config, ValueFormsDefaultsAndClamps) {
 }
 
 TEST_F(Config, PasswordsAreUnscrambledAndCutToTheirField) {
-    Write("mv.cfg", "Password=" + Scrambled("secret") + "\nFilterPassword=" + Scrambled("f p") + "\nAcctPassword=" +
-                        Scrambled(std::string(40, 'k')) + "\n");
+    Write("mv.cfg", "Password=" + Scrambled("secret") + "\nFilterPassword=" + Scrambled("f p") +
+                        "\nAcctPassword=" + Scrambled(std::string(40, 'k')) + "\n");
     ASSERT_TRUE(CApp::readConfig("mv.cfg", true));
     EXPECT_EQ(g_settings.Password, "secret");
     EXPECT_EQ(g_settings.FilterPassword, "f p");
@@ -181,7 +187,8 @@ TEST_F(Config, MissingFileIsReportedAndChangesNothing) {
     EXPECT_FALSE(CApp::readConfig("mv.cfg", true));
     EXPECT_FALSE(CApp::readConfig("nothing\\here.cfg", false));
     EXPECT_TRUE(g_settings.Sound);
-    EXPECT_NE(Read(MVReport::logFileName()).find("Function:CApp::readConfig: cannot open file ''.\n"), std::string::npos);
+    EXPECT_NE(Read(MVReport::logFileName()).find("Function:CApp::readConfig: cannot open file ''.\n"),
+              std::string::npos);
 }
 
 TEST_F(Config, HostileBytesAreSkippedWithoutHarm) {
@@ -234,12 +241,24 @@ TEST_F(Config, LoginServerFileAddressFormsAndLimits) {
 
 TEST_F(Config, NumericAddressForms) {
     const std::pair<const char*, bool> cases[] = {
-        {"1.2.3.4,7775", true},       {"255.255.255.255,65535", true}, {"0.0.0.0,0080", true},
-        {"1.2.3.4,80", false},        {"1.2.3.4,99999", false},        {"1.2.3.4,0000", false},
-        {"999.1.1.1,7775", false},    {"256.1.1.1,7775", false},       {"1234.1.1.1,7775", false},
-        {"1.2.3,7775", false},        {"1.2.3.4.5,7775", false},       {"1.2.3.4,7775x", false},
-        {"1.2.3.4,123456", false},    {"1..3.4,7775", false},          {"a.b.c.d,7775", false},
-        {"1.2.3.4 ,7775", false},     {"", false},                     {"1.2.3.4", false},
+        {"1.2.3.4,7775", true},
+        {"255.255.255.255,65535", true},
+        {"0.0.0.0,0080", true},
+        {"1.2.3.4,80", false},
+        {"1.2.3.4,99999", false},
+        {"1.2.3.4,0000", false},
+        {"999.1.1.1,7775", false},
+        {"256.1.1.1,7775", false},
+        {"1234.1.1.1,7775", false},
+        {"1.2.3,7775", false},
+        {"1.2.3.4.5,7775", false},
+        {"1.2.3.4,7775x", false},
+        {"1.2.3.4,123456", false},
+        {"1..3.4,7775", false},
+        {"a.b.c.d,7775", false},
+        {"1.2.3.4 ,7775", false},
+        {"", false},
+        {"1.2.3.4", false},
     };
     for (const auto& [text, numeric] : cases) EXPECT_EQ(IsNumericAddress(text), numeric) << text;
 }
@@ -265,8 +284,14 @@ TEST_F(Config, ResolvesNamesButRefusesMalformedText) {
 
 TEST_F(Config, ColorText) {
     const std::pair<const char*, int32_t> cases[] = {
-        {"#FF0000", 0x7c00}, {"#ffffff", 0x7fff}, {"16711680", 0x7c00}, {"-34", -34},
-        {"#zz0000", 0},      {"#0f", 0x0400},     {"#", 0},             {"65535", 0x03ff},
+        {"#FF0000", 0x7c00},
+        {"#ffffff", 0x7fff},
+        {"16711680", 0x7c00},
+        {"-34", -34},
+        {"#zz0000", 0},
+        {"#0f", 0x0400},
+        {"#", 0},
+        {"65535", 0x03ff},
     };
     for (const auto& [text, value] : cases) EXPECT_EQ(ParseColorText(text), value) << text;
 }
@@ -341,9 +366,9 @@ TEST_F(Config, RememberedPasswordIsWrittenOnlyWhenAllowed) {
         bool passwordStored, triesStored;
     };
     const Case cases[] = {
-        {true, false, false, true, true, true},    {true, false, false, false, true, true},
-        {false, false, false, true, false, true},  {true, true, false, true, false, false},
-        {true, false, true, false, false, false},  {true, false, true, true, true, true},
+        {true, false, false, true, true, true},   {true, false, false, false, true, true},
+        {false, false, false, true, false, true}, {true, true, false, true, false, false},
+        {true, false, true, false, false, false}, {true, false, true, true, true, true},
     };
     for (const Case& c : cases) {
         ResetConfigForTest();
@@ -460,22 +485,23 @@ TEST_F(Config, HooksReceiveTheValuesOfTheirKeys) {
 
 // --- saving the options screen's settings ---
 
-bool Has(const std::string& text, const std::string& line) { return text.find("\r\n" + line + "\r\n") != std::string::npos; }
+bool Has(const std::string& text, const std::string& line) {
+    return text.find("\r\n" + line + "\r\n") != std::string::npos;
+}
 
 TEST_F(Config, OptionsKeepsForeignLinesInPlaceAndRewritesTheTableRows) {
-    Write("mv.cfg",
-          "LoginServerFile=my.cfg\r\nSound=off\nPlayerName=Hero\r\nuse565=on\r\nacctpassword=xyz\r\n" +
-              std::string(300, 'L') + "\r\n\r\n\r\n");
+    Write("mv.cfg", "LoginServerFile=my.cfg\r\nSound=off\nPlayerName=Hero\r\nuse565=on\r\nacctpassword=xyz\r\n" +
+                        std::string(300, 'L') + "\r\n\r\n\r\n");
     g_settings.Sound = true;
     SaveConfigOptions();
     std::string text = mvtest::ReadFile("mv.cfg");
     const std::string head = "LoginServerFile=my.cfg\r\nPlayerName=Hero\r\n" + std::string(300, 'L') + "\r\n" +
                              kConfigOptionsSeparator + "\r\nSound=on\r\nMusic=on\r\n";
     EXPECT_EQ(text.substr(0, head.size()), head);
-    EXPECT_TRUE(Has(text, "StatReport=on"));     // an on/off row is always written
-    EXPECT_FALSE(Has(text, "SoundVol=255"));     // a number at its default is not
-    EXPECT_EQ(text.find("565"), std::string::npos);        // the restart row at its default, any case
-    EXPECT_EQ(text.find("xyz"), std::string::npos);        // the password is not remembered
+    EXPECT_TRUE(Has(text, "StatReport=on"));  // an on/off row is always written
+    EXPECT_FALSE(Has(text, "SoundVol=255"));  // a number at its default is not
+    EXPECT_EQ(text.find("565"), std::string::npos);  // the restart row at its default, any case
+    EXPECT_EQ(text.find("xyz"), std::string::npos);  // the password is not remembered
     EXPECT_EQ(text.find("RememberAcctPW=off"), text.find("RememberAcctPW"));
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
 }
@@ -541,10 +567,17 @@ TEST_F(Config, OptionsCharacterCopyNeverKeepsTheAccountPasswordAndMissingFilesSt
 
 TEST_F(Config, OptionsOptionLines) {
     const std::pair<const char*, bool> cases[] = {
-        {";------------------------------", true}, {";-----", false},       {"Sound=on", true},
-        {"  sound off", true},                        {"Use565=on", true},     {"%SpeechHue=3", true},
-        {"Language=English", true},                   {"PlayerName=x", false}, {"", false},
-        {"HighlightColorEnemy=5", true},              {"Sound8Bit=on", true},
+        {";------------------------------", true},
+        {";-----", false},
+        {"Sound=on", true},
+        {"  sound off", true},
+        {"Use565=on", true},
+        {"%SpeechHue=3", true},
+        {"Language=English", true},
+        {"PlayerName=x", false},
+        {"", false},
+        {"HighlightColorEnemy=5", true},
+        {"Sound8Bit=on", true},
     };
     for (const auto& [line, option] : cases) EXPECT_EQ(IsConfigOptionLine(line), option) << line;
 }

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "core/app/app.h"
+#include "core/app/mv_report.h"
 #include "core/files/byte_reader.h"
 #include "core/files/config.h"
 #include "core/files/file_manager.h"
-#include "core/app/mv_report.h"
 #include "core/files/skill_names.h"
 #include "forge/data_files.h"
 #include "forge/forge.h"
@@ -32,7 +32,9 @@ struct Layout {
     bool verData = true;
 };
 
-std::vector<uint8_t> Bytes(const uint8_t* p, uint32_t n) { return p ? std::vector<uint8_t>(p, p + n) : std::vector<uint8_t>{}; }
+std::vector<uint8_t> Bytes(const uint8_t* p, uint32_t n) {
+    return p ? std::vector<uint8_t>(p, p + n) : std::vector<uint8_t>{};
+}
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
     std::string s = mvtest::ReadFile(path);
@@ -47,9 +49,10 @@ std::vector<uint8_t> Pattern(uint32_t id, uint32_t size) {
 }
 
 class DataCache : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        platform::SetMessageBoxRecorder([this](const std::string& c, const std::string& t) { boxes_.push_back(c + ": " + t); });
+        platform::SetMessageBoxRecorder(
+            [this](const std::string& c, const std::string& t) { boxes_.push_back(c + ": " + t); });
     }
     void TearDown() override {
         CDHDCache::shutdown();
@@ -354,7 +357,7 @@ TEST_F(DataCache, DataFileNamesAreFoundIgnoringCase) {
 
 // A CD art file of many items of mixed sizes, far more than a cache of 1 holds.
 class CacheWorkload : public DataCache {
-protected:
+  protected:
     void SetUp() override {
         DataCache::SetUp();
         Forge({true, 1, true});
@@ -433,7 +436,8 @@ TEST_F(DataCache, FullCacheOfMapBlocksEvictsTheLeastRecentlyUsed) {
 
 TEST_F(DataCache, AnItemLargerThanTheCacheIsRefusedAndEvictsNothing) {
     Forge({true, 0, true});  // clamped to 1
-    std::vector<forge::IndexedItem> items = {{0, Pattern(0, 1000), 0}, {1, Pattern(1, 903977), 0}, {2, Pattern(2, 903976), 0}};
+    std::vector<forge::IndexedItem> items = {
+        {0, Pattern(0, 1000), 0}, {1, Pattern(1, 903977), 0}, {2, Pattern(2, 903976), 0}};
     std::vector<uint8_t> index, data;
     forge::BuildIndexed(3, items, index, data);
     ASSERT_TRUE(forge::WriteFile(Where("artidx.mul"), index, nullptr));
@@ -470,7 +474,8 @@ TEST_F(DataCache, AddVersionedItemOverwritesShorterAndAppendsLonger) {
     EXPECT_EQ(fs::file_size(art), before);
 
     std::vector<uint8_t> longer = Pattern(6, old + 50);
-    ASSERT_NE(CDHDCache::AddVersionedItem(DataFile::ArtIdx, DataFile::Art, 3, 1, longer.data(), longer.size()), nullptr);
+    ASSERT_NE(CDHDCache::AddVersionedItem(DataFile::ArtIdx, DataFile::Art, 3, 1, longer.data(), longer.size()),
+              nullptr);
     EXPECT_EQ(Item(DataFile::ArtIdx, DataFile::Art, 3), longer);
     EXPECT_EQ(fs::file_size(art), before + longer.size());
 
@@ -492,8 +497,7 @@ TEST_F(DataCache, SkillNamesSortByBytesAndMissingItemsKeepTheNumbers) {
     EXPECT_EQ(g_skillNames.count, 49);
     EXPECT_EQ(g_skillNames.usable[0], 1);
     EXPECT_EQ(g_skillNames.usable[1], 0);
-    for (int i = 0; i + 1 < 49; ++i)
-        EXPECT_LE(names[g_skillNames.sorted[i]], names[g_skillNames.sorted[i + 1]]);
+    for (int i = 0; i + 1 < 49; ++i) EXPECT_LE(names[g_skillNames.sorted[i]], names[g_skillNames.sorted[i + 1]]);
     EXPECT_EQ(names[g_skillNames.sorted[0]], "Alchemy");
 
     CDHDCache::shutdown();

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/files/mmf.h"
 #include "core/app/mv_report.h"
+#include "core/files/mmf.h"
 #include "forge/forge.h"
 #include "platform/message_box.h"
 #include "support/test_env.h"
@@ -26,9 +26,10 @@ std::string ReadStream(FileManager::Stream s) {
 }
 
 class Files : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        platform::SetMessageBoxRecorder([this](const std::string& c, const std::string& t) { boxes_.push_back(c + ": " + t); });
+        platform::SetMessageBoxRecorder(
+            [this](const std::string& c, const std::string& t) { boxes_.push_back(c + ": " + t); });
     }
     void TearDown() override {
         FileManager::shutdown();
@@ -94,7 +95,8 @@ TEST_F(Files, AnInstallFolderThatIsMissingOrUnsetIsFatal) {
         {"no key", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\nExePath=/x/y\n", "does not appear to be installed"},
         {"no value", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tremholt\\Moravel\\1.0]\nInstCDPath=/cd/\n",
          "does not appear to be installed"},
-        {"empty value", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tremholt\\Moravel\\1.0]\nExePath=\n", "does not appear to be installed"},
+        {"empty value", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tremholt\\Moravel\\1.0]\nExePath=\n",
+         "does not appear to be installed"},
         {"folder missing", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tremholt\\Moravel\\1.0]\nExePath=" + missing + "\n",
          "does not exist"},
     };

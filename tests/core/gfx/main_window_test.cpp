@@ -23,7 +23,7 @@ using platform::VideoEvent;
 namespace vk = platform::vk;
 
 class MainWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("MORAVEL_RUNTIME_DIR", mvtest::MakeTempDir("runtime").c_str(), 1);
         g_settings = Settings{};
@@ -151,16 +151,13 @@ TEST(ClientSizeRule, Table) {
     struct Case {
         const char* what;
         bool allow;
-        int32_t w, h;    // asked
+        int32_t w, h;  // asked
         int32_t ew, eh;  // given
     };
     const Case cases[] = {
-        {"drag to 803x601", true, 803, 601, 804, 604},
-        {"multiples stay", true, 800, 600, 800, 600},
-        {"below the game view", true, 500, 300, 640, 480},
-        {"beyond the screen", true, 1100, 900, 1020, 764},
-        {"resize off", false, 803, 601, 640, 480},
-        {"resize off, tiny", false, 10, 10, 640, 480},
+        {"drag to 803x601", true, 803, 601, 804, 604},     {"multiples stay", true, 800, 600, 800, 600},
+        {"below the game view", true, 500, 300, 640, 480}, {"beyond the screen", true, 1100, 900, 1020, 764},
+        {"resize off", false, 803, 601, 640, 480},         {"resize off, tiny", false, 10, 10, 640, 480},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -253,13 +250,15 @@ TEST_F(MainWindowTest, KeyPathOrder) {
     FocusKind focus = FocusKind::None;
     MainWindowCalls& c = MainWindowCallPoints();
     c.offerToKeyCaptureField = [&](uint32_t, uint32_t) { return capture; };
-    c.findMacro = [](uint32_t key, bool ctrl, bool alt, bool shift) { return key == 'M' && ctrl && !alt && !shift ? 3 : -1; };
+    c.findMacro = [](uint32_t key, bool ctrl, bool alt, bool shift) {
+        return key == 'M' && ctrl && !alt && !shift ? 3 : -1;
+    };
     c.playMacro = [&](int i) { played.push_back(i); };
     c.focusKind = [&] { return focus; };
     c.sendKeyToFocus = [&](uint32_t code) { focusKeys.push_back(code); };
 
     Key(VideoEvent::Kind::KeyDown, 'M', false, true);  // a macro's key
-    Key(VideoEvent::Kind::KeyDown, 'M');               // the same key without Ctrl is not
+    Key(VideoEvent::Kind::KeyDown, 'M');  // the same key without Ctrl is not
     Pump();
     EXPECT_EQ(played, std::vector<int>{3});
     EXPECT_EQ(lineKeys, std::vector<uint32_t>{'M'});
@@ -269,8 +268,8 @@ TEST_F(MainWindowTest, KeyPathOrder) {
                        vk::Delete, uint32_t('A'), vk::Escape})
         Key(VideoEvent::Kind::KeyDown, k);
     Pump();
-    EXPECT_EQ(focusKeys, (std::vector<uint32_t>{0xE021, 0xE022, 0xE023, 0xE024, 0xE025, 0xE026, 0xE027, 0xE028,
-                                                0xE02D, 0xE02E}));
+    EXPECT_EQ(focusKeys,
+              (std::vector<uint32_t>{0xE021, 0xE022, 0xE023, 0xE024, 0xE025, 0xE026, 0xE027, 0xE028, 0xE02D, 0xE02E}));
     EXPECT_EQ(lineKeys.size(), 1u);  // with a focused control the speech line gets no keys
 
     capture = true;  // a key-capture field takes everything, even a macro's key
@@ -357,7 +356,7 @@ TEST_F(MainWindowTest, CtrlShiftFSwitchesFootsteps) {
 }
 
 class PasteTest : public MainWindowTest {
-protected:
+  protected:
     std::vector<uint32_t> Paste(const std::string& text, FocusKind focus) {
         MainWindowCallPoints().focusKind = [focus] { return focus; };
         video.hasClipboard = true;
@@ -379,7 +378,10 @@ TEST_F(PasteTest, HighBytesAreTypedAndNeverWalk) {
 
 TEST_F(PasteTest, ControlBytesAreDroppedAndLinesCutAsTheFocusSays) {
     ASSERT_TRUE(CreateMainWindow());
-    const std::string text = "a\x1b" "b\tc\x7f" "d\r\ne\nf";
+    const std::string text =
+        "a\x1b"
+        "b\tc\x7f"
+        "d\r\ne\nf";
     EXPECT_EQ(Paste(text, FocusKind::None), (std::vector<uint32_t>{'a', 'b', 'c', 'd'}));
     EXPECT_EQ(Paste(text, FocusKind::InputLine), (std::vector<uint32_t>{'a', 'b', 'c', 'd'}));
     EXPECT_EQ(Paste(text, FocusKind::OtherControl), (std::vector<uint32_t>{'a', 'b', 'c', 'd', '\r', 'e', '\r', 'f'}));

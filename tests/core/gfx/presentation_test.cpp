@@ -38,8 +38,10 @@ std::vector<uint16_t> Unroll(bool rectangles, const std::vector<uint16_t>& buf, 
                              bool to565 = false) {
     const int pitch = w + 3;
     std::vector<uint16_t> surface(size_t(pitch) * h, 0xBEEF);
-    if (rectangles) UnrollRectangles(surface.data(), pitch, buf.data(), w, h, start, to565);
-    else UnrollRuns(surface.data(), pitch, buf.data(), w, h, start, to565);
+    if (rectangles)
+        UnrollRectangles(surface.data(), pitch, buf.data(), w, h, start, to565);
+    else
+        UnrollRuns(surface.data(), pitch, buf.data(), w, h, start, to565);
     std::vector<uint16_t> pic;
     for (int y = 0; y < h; ++y) {
         pic.insert(pic.end(), surface.begin() + y * pitch, surface.begin() + y * pitch + w);
@@ -79,10 +81,10 @@ TEST(RingUnroll, NamedCasesOnBothPaths) {
     }
     // The named edge cases, spelled out.
     auto oneRow = Unroll(true, buf, w, h, w);
-    EXPECT_EQ(oneRow[0], buf[w]);                   // first picture row from buffer row 1
-    EXPECT_EQ(oneRow[size_t(w) * (h - 1)], buf[0]); // last picture row from buffer row 0
+    EXPECT_EQ(oneRow[0], buf[w]);  // first picture row from buffer row 1
+    EXPECT_EQ(oneRow[size_t(w) * (h - 1)], buf[0]);  // last picture row from buffer row 0
     auto mid = Unroll(true, buf, w, h, 3);
-    EXPECT_EQ(mid[w - 3], buf[w]);                  // right part of row 0 from the start of buffer row 1
+    EXPECT_EQ(mid[w - 3], buf[w]);  // right part of row 0 from the start of buffer row 1
     EXPECT_EQ(mid[size_t(w) * (h - 1) + (w - 3)], buf[0]);  // last row's right part from buffer row 0
 }
 
@@ -110,13 +112,13 @@ TEST(PixelConversion, FiveFiveFiveToFiveSixFive) {
     CopyRows555To565(surface.data(), frame.data(), 2, 0, pitch, 6, w);
     EXPECT_EQ(surface[2], 0xffdf);
     EXPECT_EQ(surface[3], 0x001f);
-    EXPECT_EQ(surface[4], 0);          // past the frame width: not written
-    EXPECT_EQ(surface[pitch], 0xf800); // continues on the next row
+    EXPECT_EQ(surface[4], 0);  // past the frame width: not written
+    EXPECT_EQ(surface[pitch], 0xf800);  // continues on the next row
     EXPECT_EQ(surface[pitch + 3], 0xf800);
 }
 
 class PresentTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         g_settings = Settings{};
         g_settings.MouseThread = false;
@@ -202,8 +204,10 @@ TEST_F(PresentTest, FullScreenModesAndTheirRunPathGiveTheSamePicture) {
         const char* res;
         int w, h;
     };
-    const Case cases[] = {{false, "800x600", 640, 480}, {true, "800x600", 800, 600},
-                          {true, "1024x768", 640, 480}, {true, "junk", 640, 480}};
+    const Case cases[] = {{false, "800x600", 640, 480},
+                          {true, "800x600", 800, 600},
+                          {true, "1024x768", 640, 480},
+                          {true, "junk", 640, 480}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.res);
         g_settings.FullScreenRes = c.res;

@@ -121,12 +121,10 @@ TEST(Iff, MalformedBlobsEndInTheirFatalReport) {
          },
          [](Iff& iff) { iff.enterForm(0); },
          "File:t.iff, Path:: Cannot enter FORM '....' Tag at current position = 'FORM'. bool Iff::enterForm (IffTag tag)\n"},
-        {"string without its NUL", [] { return ChunkBlob(STRS, "abcdef"); },
-         ReadStringOf(STRS),
+        {"string without its NUL", [] { return ChunkBlob(STRS, "abcdef"); }, ReadStringOf(STRS),
          "File:t.iff, Path:/DATA/STRS: At end of CHUNK. Not enough data ? Tag at current position = 'abcd'. void "
          "Iff::readString\n"},
-        {"string with three bytes left", [] { return ChunkBlob(STRS, std::string("ab\0", 3)); },
-         ReadStringOf(STRS),
+        {"string with three bytes left", [] { return ChunkBlob(STRS, std::string("ab\0", 3)); }, ReadStringOf(STRS),
          "File:t.iff, Path:/DATA/STRS: At end of CHUNK. Not enough data ? Tag at current position = 'ab..'. void "
          "Iff::readString\n"},
         {"integer with three bytes left", [] { return ChunkBlob(INTS, "123"); },

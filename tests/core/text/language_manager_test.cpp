@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/files/file_manager.h"
 #include "core/app/mv_report.h"
+#include "core/files/file_manager.h"
 #include "forge/forge.h"
 #include "forge/iff_writer.h"
 #include "forge/language_files.h"
@@ -26,17 +26,24 @@ using mvtest::LogPath;
 
 void SetLocale(const char* all, const char* messages, const char* lang) {
     for (auto [name, value] : {std::pair{"LC_ALL", all}, {"LC_MESSAGES", messages}, {"LANG", lang}}) {
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
     }
 }
 
 TEST(Locale, MapsLocaleNamesToLanguageCodes) {
     const std::pair<const char*, const char*> cases[] = {
-        {"en_US.UTF-8", "enu"}, {"en_GB", "eng"},   {"en", "enu"},          {"de_AT@euro", "deu"}, {"fr_CA", "fra"},
-        {"es_ES", "esp"},       {"it_IT", "ita"},   {"ja_JP.eucJP", "jpn"}, {"ko_KR", "kor"},      {"zh_TW.Big5", "cht"},
-        {"zh_CN.GB2312", "chs"}, {"pt_BR", "ptb"},  {"pt_PT", ""},          {"C", ""},             {"POSIX", ""},
-        {"sv_SE", ""},          {"dev_XX", ""},     {"", ""},
+        {"en_US.UTF-8", "enu"},  {"en_GB", "eng"},
+        {"en", "enu"},           {"de_AT@euro", "deu"},
+        {"fr_CA", "fra"},        {"es_ES", "esp"},
+        {"it_IT", "ita"},        {"ja_JP.eucJP", "jpn"},
+        {"ko_KR", "kor"},        {"zh_TW.Big5", "cht"},
+        {"zh_CN.GB2312", "chs"}, {"pt_BR", "ptb"},
+        {"pt_PT", ""},           {"C", ""},
+        {"POSIX", ""},           {"sv_SE", ""},
+        {"dev_XX", ""},          {"", ""},
     };
     for (auto [locale, code] : cases) EXPECT_EQ(platform::LanguageCodeFromLocale(locale), code) << locale;
 
@@ -51,7 +58,7 @@ TEST(Locale, MapsLocaleNamesToLanguageCodes) {
 }
 
 class LanguageManagerTest : public testing::Test {
-protected:
+  protected:
     void Install(const std::vector<std::string>& extraConfig = {}) {
         dir_ = mvtest::MakeTempDir("install");
         forge::Options options;
@@ -87,7 +94,7 @@ TEST_F(LanguageManagerTest, ChoosesTheUserLanguage) {
         {nullptr, nullptr, "enu", "English", false},
         {"ko_KR.UTF-8", nullptr, "enu", "English", true},  // a code, but not one of the install's
         {"de_DE.UTF-8", "jpnese", "jpn", "Japanese", false},  // the setting wins, first three letters
-        {"de_DE.UTF-8", "../x", "deu", "German", false},      // not a code: ignored
+        {"de_DE.UTF-8", "../x", "deu", "German", false},  // not a code: ignored
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.locale ? c.locale : "(none)") + " / " + (c.setting ? c.setting : "(none)"));
@@ -154,8 +161,10 @@ TEST_F(LanguageManagerTest, MissingLanguageFallsBackAndIsNotReadAgain) {
     });
     EXPECT_EQ(log.find("gt_0000.enu"), std::string::npos);
 
-    std::string fatal = FatalTextOf([] { LanguageManager::loadSection("nosuch", "jpn", "nosuch", false, true, false); });
-    EXPECT_EQ(fatal, "LanguageManager::loadSection: no section <nosuch> found for language <jpn> in file <nosuch>.\n\n");
+    std::string fatal =
+        FatalTextOf([] { LanguageManager::loadSection("nosuch", "jpn", "nosuch", false, true, false); });
+    EXPECT_EQ(fatal,
+              "LanguageManager::loadSection: no section <nosuch> found for language <jpn> in file <nosuch>.\n\n");
 }
 
 TEST_F(LanguageManagerTest, RequestedLanguageFileIsTriedBeforeALoadedFallback) {
@@ -186,7 +195,8 @@ TEST_F(LanguageManagerTest, NamesThatCouldLeaveTheFolderAreRefused) {
     std::string error;
     ASSERT_TRUE(forge::WriteFile(dir_ + "/x/evil.enu", forge::LanguageSectionFile(desc), &error));
     const std::pair<const char*, const char*> cases[] = {
-        {"../x/evil", "enu"}, {"x/evil", "enu"}, {"x\\evil", "enu"}, {"", "enu"}, {"skilname", "e/u"}, {"skilname", ".."},
+        {"../x/evil", "enu"}, {"x/evil", "enu"},   {"x\\evil", "enu"},
+        {"", "enu"},          {"skilname", "e/u"}, {"skilname", ".."},
     };
     for (auto [file, code] : cases) {
         EXPECT_EQ(LanguageManager::loadSection(file, code, file, false, false, false), nullptr) << file << " " << code;
@@ -224,7 +234,8 @@ TEST(LanguageCodes, OddBlocksAreSkippedAndCorruptionNeverOverreads) {
     w.endForm();
     const std::vector<uint8_t> whole = w.take();
 
-    std::string log = LogDuring([&] { LanguageManager::readLanguageCodes(whole.data(), whole.size(), "langcode.iff"); });
+    std::string log =
+        LogDuring([&] { LanguageManager::readLanguageCodes(whole.data(), whole.size(), "langcode.iff"); });
     ASSERT_EQ(LanguageManager::languageCodes().size(), 1u);
     EXPECT_STREQ(LanguageManager::languageCodes().front()->code, "fra");
     EXPECT_EQ(LanguageManager::languageCodes().front()->id, 0);

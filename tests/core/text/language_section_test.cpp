@@ -83,7 +83,8 @@ TEST(LanguageSection, OutOfRangeNumbersAndTextKeys) {
     ASSERT_TRUE(Read(plain, forge::LanguageSectionFile(WideDesc())));
     EXPECT_EQ(LogDuring([&] { EXPECT_EQ(plain.getStr(4, true), nullptr); }), "");
     std::string log = LogDuring([&] { EXPECT_EQ(plain.getStr(4, false), nullptr); });
-    EXPECT_NE(log.find("Function:LanguageSection::getStr: given string number (4) out of range (0-3)\n"), std::string::npos);
+    EXPECT_NE(log.find("Function:LanguageSection::getStr: given string number (4) out of range (0-3)\n"),
+              std::string::npos);
     EXPECT_NE(log.find("Function:LanguageSection::getStr: string number (4) is NULL !\n"), std::string::npos);
     EXPECT_NE(log.find("\nLanguageSection::getStr:string number (4) is NULL !\n"), std::string::npos);
     EXPECT_EQ(CountOf(log, "\n"), 3);
@@ -189,16 +190,20 @@ TEST(LanguageSection, MalformedSectionsAreFatal) {
         };
     };
     const Case cases[] = {
-        {"one string more than the count", {.chunks = [](forge::IffWriter& w) { TextChunk(w, std::string("a\0b\0c\0", 6)); }},
+        {"one string more than the count",
+         {.chunks = [](forge::IffWriter& w) { TextChunk(w, std::string("a\0b\0c\0", 6)); }},
          "TOO MUCH DATA! Check string count. Tag at current position = 'a.b.'. LanguageSection::loadText:\n"},
-        {"one string less than the count", {.chunks = [](forge::IffWriter& w) { TextChunk(w, std::string("a\0b", 3)); }},
+        {"one string less than the count",
+         {.chunks = [](forge::IffWriter& w) { TextChunk(w, std::string("a\0b", 3)); }},
          "NOT ENOUGH DATA! Check string count."},
         {"wide text one unit short",
          {.charSize = 2, .chunks = [](forge::IffWriter& w) { TextChunk(w, std::string("a\0\0\0b\0", 6)); }},
          "NOT ENOUGH DATA! Check string count."},
         {"illegal character size", {.charSize = 3, .chunks = nullptr}, "Illegal character size. Tag"},
         {"no strings", {.count = 0, .chunks = nullptr}, "stringCount <= 0. Tag"},
-        {"a count the file cannot hold", {.count = 1000000, .chunks = nullptr}, "stringCount larger than the file can hold."},
+        {"a count the file cannot hold",
+         {.count = 1000000, .chunks = nullptr},
+         "stringCount larger than the file can hold."},
         {"data after the INFO fields", {.extraInInfo = true, .chunks = nullptr}, "Extra data in CHUNK INFO. Tag"},
         {"TKEY entry of 1001 ids", {.chunks = keys(1001)}, "TKEY id count above 1000."},
         {"colour table short of one record",
@@ -248,7 +253,9 @@ TEST(LanguageSection, CorruptBytesLoadOrAreFatalNeverOverread) {
     EXPECT_GT(fatal, 0);
     for (size_t n = 1; n < whole.size(); ++n) {
         LanguageSection section;
-        EXPECT_NE(FatalTextOf([&] { Read(section, std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(n))); }),
+        EXPECT_NE(FatalTextOf([&] {
+                      Read(section, std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(n)));
+                  }),
                   "")
             << n;
     }

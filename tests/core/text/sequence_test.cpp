@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/files/byte_reader.h"
 #include "core/app/mv_report.h"
+#include "core/files/byte_reader.h"
 #include "support/test_env.h"
 
 namespace {

@@ -30,8 +30,8 @@ TEST(TextSearch, FixedCases) {
         int expected;
     };
     const Case cases[] = {
-        {"ABA", "bbabab", 2}, {"x", "", -1},        {"", "", 0},          {"", "abc", 0},
-        {"abc", "ab", -1},    {"NAME", "a name", 2}, {"\xC9", "\xE9\xC9", 1},  // only A-Z fold
+        {"ABA", "bbabab", 2},   {"x", "", -1},           {"", "", 0}, {"", "abc", 0}, {"abc", "ab", -1},
+        {"NAME", "a name", 2},  {"\xC9", "\xE9\xC9", 1},  // only A-Z fold
         {"abab", "abaabab", 3}, {"aaa", "aabaaa", 3},
     };
     for (const Case& c : cases) EXPECT_EQ(FindNoCase(c.pattern, c.text), c.expected) << c.pattern << "|" << c.text;

@@ -21,8 +21,8 @@ TEST(Unicode, CompareFunctions) {
         {u"ab", u"abc", -1, -1},
         {u"abc", u"ab", 1, 1},
         {u"", u"", 0, 0},
-        {u"\uFFFF", u"a", 1, 1},         // units compare unsigned
-        {u"[", u"A", 1, -1},             // 'A' is lowered before comparing, '[' is not touched
+        {u"\uFFFF", u"a", 1, 1},  // units compare unsigned
+        {u"[", u"A", 1, -1},  // 'A' is lowered before comparing, '[' is not touched
         {u"\u00C0", u"\u00E0", -1, -1},  // only ASCII letters ignore case
     };
     for (const Case& c : cases) {
@@ -79,15 +79,21 @@ TEST(Unicode, LengthCopyAndDuplicate) {
 
 TEST(Unicode, WidenNarrowAndAppend) {
     char16_t w[8];
-    UnicodeFromAscii(w, "\xE9" "A");
+    UnicodeFromAscii(w,
+                     "\xE9"
+                     "A");
     EXPECT_EQ(Str(w), (std::u16string{0x00E9, u'A'}));
-    UnicodeFromAsciiSigned(w, "\xE9" "A");
+    UnicodeFromAsciiSigned(w,
+                           "\xE9"
+                           "A");
     EXPECT_EQ(Str(w), (std::u16string{0xFFE9, u'A'}));
 
     char n[8];
     const char16_t wide[] = {0x01E9, u'A', 0xFF80, 0};
     UnicodeToAscii(n, wide);
-    EXPECT_EQ(std::string(n), "\xE9" "A\x80");
+    EXPECT_EQ(std::string(n),
+              "\xE9"
+              "A\x80");
     const char16_t mixed[] = {u'A', 0x80, u'B', 0x3000, 0x7F, 0};
     UnicodeToAsciiDropWide(n, mixed);
     EXPECT_EQ(std::string(n), "AB\x7F");
@@ -166,17 +172,17 @@ TEST(Unicode, FoldCaseKeepsTheStoredTable) {
         char16_t in, out;
     };
     const Case cases[] = {
-        {0x8E, 0xE4}, {u'Q', u'q'}, {0x0100, 0x0101}, {0x0179, 0x017A}, {0x0178, 0x0178},
-        {0x80, 0xE7},  // pair to 0xC7, then lowered
-        {0x81, 0xFC}, {0x9A, 0xFC}, {0x99, 0xF6},
-        {0x83, 0xE3}, {0x90, 0xEB},  // look wrong but are what stored data and peers use
-        {0x86, 0x86}, {0x8D, 0x8D}, {0x9B, 0x9B},
-        {u'@', u'@'}, {u'[', u'['}, {u'a', u'a'}, {u'Z', u'z'},
-        {0xC0, 0xE0}, {0xD7, 0xF7}, {0xDD, 0xFD}, {0xDE, 0xDE}, {0xDF, 0xDF},
-        {0x0101, 0x0101}, {0x0176, 0x0177}, {0x0177, 0x0177},
-        {0x0139, 0x0139}, {0x013A, 0x013B},  // the range rule misses the odd capitals here
-        {0x017D, 0x017E}, {0x017E, 0x017E}, {0x017F, 0x017F},
-        {0x3000, 0x3000}, {0xFF21, 0xFF21},
+        {0x8E, 0xE4},     {u'Q', u'q'},     {0x0100, 0x0101}, {0x0179, 0x017A},
+        {0x0178, 0x0178}, {0x80, 0xE7},  // pair to 0xC7, then lowered
+        {0x81, 0xFC},     {0x9A, 0xFC},     {0x99, 0xF6},     {0x83, 0xE3},
+        {0x90, 0xEB},  // look wrong but are what stored data and peers use
+        {0x86, 0x86},     {0x8D, 0x8D},     {0x9B, 0x9B},     {u'@', u'@'},
+        {u'[', u'['},     {u'a', u'a'},     {u'Z', u'z'},     {0xC0, 0xE0},
+        {0xD7, 0xF7},     {0xDD, 0xFD},     {0xDE, 0xDE},     {0xDF, 0xDF},
+        {0x0101, 0x0101}, {0x0176, 0x0177}, {0x0177, 0x0177}, {0x0139, 0x0139},
+        {0x013A, 0x013B},  // the range rule misses the odd capitals here
+        {0x017D, 0x017E}, {0x017E, 0x017E}, {0x017F, 0x017F}, {0x3000, 0x3000},
+        {0xFF21, 0xFF21},
     };
     for (const Case& c : cases) EXPECT_EQ(UnicodeFoldCase(c.in), c.out) << std::hex << int(c.in);
     // Below 256 the lookup table is built from the pairs and rules; spot-check it is total.
@@ -192,11 +198,11 @@ TEST(Unicode, LineBreakRule) {
         bool expected;
     };
     const Case cases[] = {
-        {u'a', u'b', false},     {0x4E00, 0x4E01, true},  {0x4E00, 0x3002, false}, {0x300C, 0x4E00, false},
-        {0, 0x4E00, true},       {0x4E00, 0, true},       {0, u'a', false},        {u'a', 0x4E00, true},
-        {u'(', 0x4E00, false},   {0x4E00, u',', false},   {0x4E00, 0xFF01, false}, {0xFFE5, 0x4E00, false},
-        {0xAC00, u'a', true},    {0xD7A4, u'a', false},   {0xF900, 0xF901, true},  {0x2FFF, u'a', false},
-        {0x9FFF, u'x', true},    {0x4E00, 0x3005, false}, {0x3001, 0x4E00, true},
+        {u'a', u'b', false},   {0x4E00, 0x4E01, true},  {0x4E00, 0x3002, false}, {0x300C, 0x4E00, false},
+        {0, 0x4E00, true},     {0x4E00, 0, true},       {0, u'a', false},        {u'a', 0x4E00, true},
+        {u'(', 0x4E00, false}, {0x4E00, u',', false},   {0x4E00, 0xFF01, false}, {0xFFE5, 0x4E00, false},
+        {0xAC00, u'a', true},  {0xD7A4, u'a', false},   {0xF900, 0xF901, true},  {0x2FFF, u'a', false},
+        {0x9FFF, u'x', true},  {0x4E00, 0x3005, false}, {0x3001, 0x4E00, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(UnicodeCanBreakBetween(c.p, c.n), c.expected) << std::hex << int(c.p) << " " << int(c.n);

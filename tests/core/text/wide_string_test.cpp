@@ -149,14 +149,11 @@ TEST(CWideString, ParseRange) {
         int first, last;
     };
     const Case cases[] = {
-        {u"[12-34]", 12, 34},
-        {u"name [5-6] rest", 5, 6},
-        {u"12-34", 0, 0},   // no '[': both scans end at the text's end
-        {u"[7", 7, 0},      // no '-'
-        {u"[12-", 12, 0},
-        {u"[-9]", 0, 9},
-        {u"", 0, 0},
-        {u"[4294967296-4294967297]", 0, 1},  // wraps instead of overflowing
+        {u"[12-34]", 12, 34}, {u"name [5-6] rest", 5, 6},
+        {u"12-34", 0, 0},  // no '[': both scans end at the text's end
+        {u"[7", 7, 0},  // no '-'
+        {u"[12-", 12, 0},     {u"[-9]", 0, 9},
+        {u"", 0, 0},          {u"[4294967296-4294967297]", 0, 1},  // wraps instead of overflowing
     };
     for (const Case& c : cases) {
         int first = -1, last = -1;
