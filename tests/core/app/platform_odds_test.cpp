@@ -1,5 +1,5 @@
 // The hardware profile, the processor speed and the browser launch.
-#include "core/app/version_manager.h"
+#include "core/app/hardware_profile.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "core/app/exit_list.h"
+#include "core/app/popup_help.h"
 #include "core/files/config.h"
 #include "core/files/file_manager.h"
 #include "core/text/language_manager.h"
