@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -20,6 +21,17 @@ class SystemInfoSource {
   public:
     virtual ~SystemInfoSource() = default;
     virtual SystemInfo Read() = 0;
+};
+
+// The real reader: processor speed, memory and mounted drives from <root>/proc ("/" for this
+// machine; tests point it at a folder of their own), processor count and time zone from the system.
+class ProcSystemInfo : public SystemInfoSource {
+  public:
+    explicit ProcSystemInfo(std::string root = "/") : root_(std::move(root)) {}
+    SystemInfo Read() override;
+
+  private:
+    std::string root_;
 };
 
 SystemInfo ReadSystemInfo();
