@@ -11,6 +11,7 @@
 #include "net/client_sock.h"
 #include "net/packet_manager.h"
 #include "platform/clock.h"
+#include "platform/process.h"
 #include "world/object_manager.h"
 #include "world/path_manager.h"
 #include "world/player_movement.h"
@@ -38,6 +39,7 @@ void Update(int skipDrawing) {
     CObjectManager::UpdateMovement();
 
     if (secondPassed) AgeKeptBarks();
+    if (secondPassed) platform::ReapFinishedChildren();  // browsers we started that have ended
 
     WeatherManager::Update();
     CGumpManager::Update();

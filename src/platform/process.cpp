@@ -5,14 +5,36 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 extern char** environ;
 
 namespace platform {
+namespace {
+std::vector<pid_t> g_children;
+
+void Forget(pid_t pid) { g_children.erase(std::remove(g_children.begin(), g_children.end(), pid), g_children.end()); }
+}  // namespace
+
+void ReapFinishedChildren() {
+    for (size_t i = 0; i < g_children.size();) {
+        int status = 0;
+        pid_t r = ::waitpid(g_children[i], &status, WNOHANG);
+        if (r == 0 || (r < 0 && errno == EINTR)) {
+            ++i;  // still running
+        } else {
+            g_children.erase(g_children.begin() + static_cast<std::ptrdiff_t>(i));  // ended, or not ours any more
+        }
+    }
+}
+
+int UnreapedChildren() { return static_cast<int>(g_children.size()); }
 
 LaunchResult LaunchProcess(const std::vector<std::string>& argv, const std::string& workFolder) {
     LaunchResult r;
+    ReapFinishedChildren();
     if (argv.empty() || argv[0].empty()) return r;
     if (!workFolder.empty()) {
         struct stat st {};
@@ -32,14 +54,31 @@ LaunchResult LaunchProcess(const std::vector<std::string>& argv, const std::stri
     pid_t pid = -1;
     int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc == 0) r.pid = static_cast<int>(pid);
+    if (rc == 0) {
+        r.pid = static_cast<int>(pid);
+        g_children.push_back(pid);
+    }
     return r;
 }
 
 int WaitProcess(int pid) {
     int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) return -1;
+    pid_t r;
+    do {
+        r = ::waitpid(pid, &status, 0);
+    } while (r < 0 && errno == EINTR);
+    Forget(pid);
+    if (r != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool WaitUntilEnded(int pid) {
+    siginfo_t info{};
+    int r;
+    do {
+        r = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
+    } while (r < 0 && errno == EINTR);
+    return r == 0;
 }
 
 std::string BrowserCommand() {

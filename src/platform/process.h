@@ -14,8 +14,16 @@ struct LaunchResult {
 // argv[0] is looked up on PATH when it holds no "/". An empty folder keeps the current one.
 LaunchResult LaunchProcess(const std::vector<std::string>& argv, const std::string& workFolder);
 
+// Collect every launched child that has ended, without waiting, so none stays a zombie. The game
+// tick calls it, and so does every launch. Main thread only.
+void ReapFinishedChildren();
+// Launched children not yet collected.
+int UnreapedChildren();
+
 // For tests: wait for a launched child and return its exit status (-1 when it did not exit).
 int WaitProcess(int pid);
+// For tests: wait until a launched child has ended, leaving it to be collected.
+bool WaitUntilEnded(int pid);
 
 // The program that opens a web address for the user ("xdg-open"); $MORAVEL_BROWSER overrides
 // it (tests point it at a recorder). Empty when none can be found.
