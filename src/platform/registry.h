@@ -1,7 +1,7 @@
 // A stand-in for the system settings store: keys and values kept in a small text file of ours.
 // The file is $MORAVEL_REGISTRY, else $XDG_CONFIG_HOME/moravel/registry.txt, else
 // ~/.config/moravel/registry.txt. Lines:
-//   [HKEY_LOCAL_MACHINE\SOFTWARE\Tremholt\Moravel\1.0]
+//   [HKEY_LOCAL_MACHINE\SOFTWARE\Example\1.0]
 //   ExePath=/games/moravel/moravel          (a text value)
 //   totalRAMInMB=hex:00,04                  (raw bytes)
 //   ~MHz=dword:000007d0                     (a 32-bit number)

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/files/file_manager.h"
 #include "forge/data_files.h"
 #include "forge/language_files.h"
 #include "platform/registry.h"
@@ -47,7 +48,7 @@ std::string DefaultConfigText() {
 }
 
 std::string RegistryText(const std::string& exePath, const std::string& cdPath) {
-    std::string t = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tremholt\\Moravel\\1.0]\n";
+    std::string t = std::string("[") + FileManager::kRegistryKey + "]\n";
     t += platform::registry::FormatString("ExePath", exePath);
     if (!cdPath.empty()) t += platform::registry::FormatString("InstCDPath", cdPath);
     return t;

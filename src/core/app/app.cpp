@@ -1,7 +1,6 @@
 #include "core/app/app.h"
 
 #include <mutex>
-#include <string>
 
 #include "platform/clock.h"
 
@@ -10,7 +9,6 @@ void SetShutdownSequenceStarted() { shutdownSequenceStarted = 1; }
 
 namespace {
 std::mutex g_audio_busy_lock;
-std::string g_install_folder;
 }  // namespace
 
 void LockAudioBusy() {
@@ -94,8 +92,5 @@ bool KeepAliveDue(State& s, uint64_t nowMonotonicSeconds, bool connected) {
     }
     return false;
 }
-
-const char* installFolder() { return g_install_folder.c_str(); }
-void setInstallFolder(const std::string& folder) { g_install_folder = folder; }
 
 }  // namespace CApp

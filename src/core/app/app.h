@@ -2,9 +2,15 @@
 // and the shutdown sequence, with the rules that pace them. CApp::startup, CApp::shutdown and the
 // tick itself call into every subsystem, so they live with the program's entry (src/app); the
 // rules here are pure so they can be stepped with an injected clock.
+//
+// CApp is one namespace over several modules; each declares its own functions:
+//   state and pacing rules                 core/app/app.h (here)
+//   startup, shutdown, Update              app/app_startup.h
+//   LoadPlayerFile, LoadCharData           core/app/player_data.h
+//   get_HDpath, get_CDpath                 core/files/file_manager.h
+//   readConfig, readLoginServerFile        core/files/config.h
 #pragma once
 #include <cstdint>
-#include <string>
 
 namespace CApp {
 
@@ -52,10 +58,6 @@ void AdvanceGameClockOneSecond(GameClock& c);
 // Keep-alive: true when a ping is due now. While not connected the last time follows now, so the
 // first ping comes 61 seconds after the connection starts.
 bool KeepAliveDue(State& s, uint64_t nowMonotonicSeconds, bool connected);
-
-// The install folder from the registry stand-in (with its trailing separator), "" when missing.
-const char* installFolder();
-void setInstallFolder(const std::string& folder);
 
 }  // namespace CApp
 

@@ -1,6 +1,5 @@
 #include "core/app/exit_list.h"
 
-#include <cstdlib>
 #include <vector>
 
 #include "platform/process_exit.h"
@@ -15,15 +14,17 @@ std::vector<Entry>& Entries() {
     static std::vector<Entry> entries;
     return entries;
 }
+LogSink g_sink = nullptr;
 }  // namespace
 
-void Register(Handler h, const char*) { Entries().push_back({h, nullptr}); }
+void Register(Handler h, const char* name) { Entries().push_back({h, name}); }
 
 void Run() {
     auto& e = Entries();
     while (!e.empty()) {
         Entry last = e.back();
         e.pop_back();
+        if (g_sink) g_sink(last.name ? last.name : "(unnamed)");
         if (last.handler) last.handler();
     }
 }
@@ -34,6 +35,8 @@ void Exit(int code) {
 }
 
 void ExitImmediately(int code) { platform::ExitProcessNow(code); }
+
+void SetLogSink(LogSink sink) { g_sink = sink; }
 
 void Clear() { Entries().clear(); }
 int Count() { return static_cast<int>(Entries().size()); }

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 #include "core/app/exit_list.h"
-#include "core/app/memory_manager.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
 
@@ -38,13 +38,18 @@ void writeLog(const char* text) {
     }
 }
 
+// Piece by piece: the out-of-memory box passes here, and nothing on that path may allocate.
 void boxToLog(const std::string& caption, const std::string& text) {
     std::lock_guard<std::recursive_mutex> g(g_lock);
-    std::string line = "[box] " + caption + " " + text + "\n";
-    writeLog(line.c_str());
+    writeLog("[box] ");
+    writeLog(caption.c_str());
+    writeLog(" ");
+    writeLog(text.c_str());
+    writeLog("\n");
 }
 
 void report(unsigned mask, const char* fmt, va_list ap);
+void reportf(unsigned mask, const char* fmt, ...) MV_PRINTF(2, 3);
 
 void reportf(unsigned mask, const char* fmt, ...) {
     va_list ap;
@@ -66,20 +71,31 @@ void openFile(const char* pattern) {
     reportf(kPlainMask, "MVReport: starting up...\n");
 }
 
+void exitListLog(const char* handlerName) { reportf(kPlainMask, "ExitList::Run: calling %s\n", handlerName); }
+
 void report(unsigned mask, const char* fmt, va_list ap) {
     char buffer[kBufferSize];
     buffer[0] = 0;
-    std::lock_guard<std::recursive_mutex> g(g_lock);
     if (fmt) {
         std::vsnprintf(buffer, sizeof buffer, fmt, ap);
         buffer[kBufferSize - 1] = 0;
     }
-    if (!g_started || (g_stopped && !g_errata)) {
+    bool needStart;
+    {
+        std::lock_guard<std::recursive_mutex> g(g_lock);
+        needStart = !g_started || (g_stopped && !g_errata);
+    }
+    if (needStart) {
         start();
         reportf(kPlainMask, "MVReport::outputText: had to call 'start'\n");
     }
-    writeLog(buffer);
+    {
+        std::lock_guard<std::recursive_mutex> g(g_lock);
+        writeLog(buffer);
+    }
     if ((mask & 0x20) && (mask & 0x08)) {
+        // The lock is free here: the handler runs the exit list, whose handlers report (and may
+        // join a thread that is waiting to report).
         g_fatal(buffer);
         // A handler that returns anyway still ends the program.
         ExitList::Exit(1);
@@ -89,10 +105,12 @@ void report(unsigned mask, const char* fmt, va_list ap) {
 }  // namespace
 
 void start() {
-    std::lock_guard<std::recursive_mutex> g(g_lock);
+    bool freak = false;
+    std::unique_lock<std::recursive_mutex> g(g_lock);
     if (!g_started && !g_stopped) {
         g_started = true;
         platform::SetMessageBoxLogSink(&boxToLog);
+        ExitList::SetLogSink(&exitListLog);
         if (!g_instance_known) {
             int slot = platform::TakeInstanceSlot();
             if (slot < 0)
@@ -112,9 +130,10 @@ void start() {
                 name);
         openFile("MVErrata%d.log");
     } else if (!g_started && g_stopped) {
-        reportf(kFatalMask, "MVReport::start: !started && stopped => freak occurance!\n");
+        freak = true;
     }
-    MonochromeMonitor::startup();
+    g.unlock();
+    if (freak) reportf(kFatalMask, "MVReport::start: !started && stopped => freak occurance!\n");
     reportf(kPlainMask, "MVReport: started.\n");
 }
 
@@ -124,7 +143,9 @@ void stop() {
         warning("MVReport::stop: not started!\n");
         return;
     }
-    if (g_stopped && !g_errata) {
+    // Once stopped, a later report goes to the errata file, which stays open to the end: closing
+    // it here would make the next report create it anew and lose what it held.
+    if (g_stopped) {
         warning("MVReport::stop: already stopped!\n");
         return;
     }
@@ -132,7 +153,6 @@ void stop() {
     if (g_file) std::fclose(g_file);
     g_file = nullptr;
     g_stopped = true;
-    g_errata = false;
 }
 
 int getInstance() { return g_instance; }
@@ -159,8 +179,29 @@ void defaultFatalHandler(const char* text) {
     ExitList::Exit(1);
 }
 
+void fatalAtOnce(const std::string& caption, const std::string& text) {
+    // try_lock: the thread that ran out of memory may be another one's, holding the lock.
+    if (g_lock.try_lock()) {
+        writeLog(text.c_str());
+        writeLog("\n");
+        g_lock.unlock();
+    }
+    platform::ShowMessageBox(caption, text, platform::BoxIcon::Error);
+    ExitList::ExitImmediately(1);
+}
+
 std::string logFileName() { return g_file_name; }
 void setEcho(bool on) { g_echo = on; }
+
+bool lockIsFreeForTest() {
+    bool free = false;
+    std::thread probe([&free] {
+        free = g_lock.try_lock();
+        if (free) g_lock.unlock();
+    });
+    probe.join();
+    return free;
+}
 
 void resetForTest() {
     std::lock_guard<std::recursive_mutex> g(g_lock);

@@ -29,10 +29,17 @@ using FatalHandler = void (*)(const char* text);
 void setFatalHandler(FatalHandler handler);
 void defaultFatalHandler(const char* text);
 
+// The fatal path for the allocator's new-handler: the prepared caption and text are logged and
+// shown without allocating here, then the process ends at once with code 1. The exit list does not
+// run: its handlers allocate, and the allocation that failed may have left their data half-changed.
+[[noreturn]] void fatalAtOnce(const std::string& caption, const std::string& text);
+
 // Name of the open log file ("" when none) and of the errata file once one exists.
 std::string logFileName();
 // Echo every report to stderr too (the run script turns it on).
 void setEcho(bool on);
+// For tests: true when another thread could take the report lock now.
+bool lockIsFreeForTest();
 // For tests: close the files and forget all state, as before the first start.
 void resetForTest();
 

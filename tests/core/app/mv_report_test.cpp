@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
+#include "core/app/exit_list.h"
 #include "core/app/memory_manager.h"
 #include "support/test_env.h"
 
@@ -57,4 +59,58 @@ TEST(MemoryManager, ValidateRawPointer) {
     EXPECT_TRUE(MemoryManager::validateRawPointer(&live, MemoryManager::VALID_OBJECT_BIT_PATTERN, "f", 1));
     EXPECT_FALSE(MemoryManager::validateRawPointer(&live, 0, "f", 2));
     EXPECT_FALSE(MemoryManager::validateRawPointer(nullptr, MemoryManager::VALID_OBJECT_BIT_PATTERN, "f", 3));
+}
+
+// A report after stop goes to the errata file; a second stop must leave that file open, so the
+// next report adds to it instead of creating it anew.
+TEST(MVReport, ErrataFileKeepsItsTextAcrossTwoStops) {
+    MVReport::resetForTest();
+    MVReport::start();
+    MVReport::stop();
+    MVReport::message("first late line\n");
+    ASSERT_EQ(MVReport::logFileName(), "MVErrata0.log");
+    MVReport::stop();
+    MVReport::message("second late line\n");
+    std::string errata = mvtest::ReadFile("MVErrata0.log");
+    EXPECT_NE(errata.find("first late line\n"), std::string::npos);
+    EXPECT_NE(errata.find("MVReport::stop: already stopped!\n"), std::string::npos);
+    EXPECT_NE(errata.find("second late line\n"), std::string::npos);
+    EXPECT_EQ(MVReport::logFileName(), "MVErrata0.log");
+    MVReport::resetForTest();
+}
+
+namespace {
+bool g_lockFreeInHandler = false;
+[[noreturn]] void ProbeLockAndThrow(const char* text) {
+    g_lockFreeInHandler = MVReport::lockIsFreeForTest();
+    throw mvtest::FatalError(text);
+}
+}  // namespace
+
+// The handler runs the exit list, whose handlers may join a thread that is about to report.
+TEST(MVReport, FatalHandlerRunsWithTheReportLockReleased) {
+    MVReport::start();
+    EXPECT_TRUE(MVReport::lockIsFreeForTest());
+    MVReport::setFatalHandler(&ProbeLockAndThrow);
+    EXPECT_EQ(mvtest::FatalTextOf([] { MVReport::fatal("probe %d\n", 7); }), "probe 7\n");
+    EXPECT_TRUE(g_lockFreeInHandler);
+    mvtest::InstallThrowingFatalHandler();
+}
+
+namespace {
+void SayExitListRan() { std::fputs("exit list handler ran\n", stderr); }
+}  // namespace
+
+// The program's own handler: the box, then a normal exit with code 1 that runs (and logs) the list.
+TEST(MVReportDeathTest, DefaultFatalHandlerRunsTheExitListAndEndsWithCode1) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            MVReport::setFatalHandler(nullptr);
+            MVReport::setEcho(true);
+            ExitList::Clear();
+            ExitList::Register(&SayExitListRan, "SayExitListRan");
+            MVReport::fatal("the end\n");
+        },
+        testing::ExitedWithCode(1), "the end\n(.|\n)*ExitList::Run: calling SayExitListRan\nexit list handler ran\n");
 }
