@@ -29,13 +29,13 @@ TEST(NamedLock, HeldUntilReleasedAndInstanceSlotsCountUp) {
 TEST(Registry, TextBinaryAndDwordValuesRoundTrip) {
     std::string file = mvtest::MakeTempDir("reg") + "/registry.txt";
     ::setenv("MORAVEL_REGISTRY", file.c_str(), 1);
-    const std::string key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tremholt\\Moravel\\1.0";
+    const std::string key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Example\\1.0";
     EXPECT_FALSE(platform::registry::KeyExists(key));
     ASSERT_TRUE(platform::registry::WriteString(key, "ExePath", "/games/mv/moravel"));
     ASSERT_TRUE(platform::registry::WriteBinary(key + "\\HWProfile", "totalRAMInMB", {0x00, 0x04}));
     std::string s;
     std::vector<uint8_t> b;
-    EXPECT_TRUE(platform::registry::ReadString("hkey_local_machine\\software\\tremholt\\moravel\\1.0", "exepath", s));
+    EXPECT_TRUE(platform::registry::ReadString("hkey_local_machine\\software\\example\\1.0", "exepath", s));
     EXPECT_EQ(s, "/games/mv/moravel");
     EXPECT_TRUE(platform::registry::ReadBinary(key + "\\HWProfile", "totalRAMInMB", b));
     EXPECT_EQ(b, (std::vector<uint8_t>{0x00, 0x04}));
