@@ -1,6 +1,7 @@
 #include "core/app/out_of_memory.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <string>
@@ -14,7 +15,7 @@ namespace CApp {
 namespace {
 // Given back when memory runs out, so that leaving full screen and the box find room.
 constexpr size_t kReserveBytes = 1 << 20;
-std::unique_ptr<char[]> g_reserve;
+void* g_reserve = nullptr;  // raw memory: given back with free, which cannot fail
 std::unique_ptr<std::string> g_caption;
 std::unique_ptr<std::string> g_text;
 std::atomic<bool> g_entered{false};
@@ -28,14 +29,15 @@ void InstallOutOfMemoryHandler() {
             "could be the problem. Otherwise, you may be low on disk space, or may need to increase the amount of "
             "space allocated for virtual memory.");
     }
-    if (!g_reserve) g_reserve.reset(new (std::nothrow) char[kReserveBytes]);
+    if (!g_reserve) g_reserve = std::malloc(kReserveBytes);
     std::set_new_handler(&OutOfMemoryHandler);
 }
 
 void OutOfMemoryHandler() {
     // A failure while ending (here or on another thread) ends at once.
     if (g_entered.exchange(true) || !g_text) ExitList::ExitImmediately(1);
-    g_reserve.reset();
+    std::free(g_reserve);
+    g_reserve = nullptr;
     if (GetDisplayState().started && GetDisplayState().fullScreen) LeaveFullScreen();
     MVReport::fatalAtOnce(*g_caption, *g_text);
 }

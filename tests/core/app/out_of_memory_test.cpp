@@ -32,7 +32,9 @@ void AbortIfRun() { std::abort(); }
 }  // namespace
 
 // The sanitizer's allocator would end the huge request itself instead of returning null.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
 
 void* operator new(std::size_t n) {
     if (g_trapAllocations.load()) std::abort();
@@ -43,7 +45,10 @@ void* operator new(std::size_t n) {
         h();
     }
 }
+void* operator new[](std::size_t n) { return ::operator new(n); }
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 TEST(OutOfMemoryDeathTest, ShowsTheBoxAndEndsWithCode1WithoutAllocatingOrRunningTheExitList) {
