@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/keyboard.h"
@@ -28,6 +29,17 @@ struct TexturePixels {
     int32_t pitchBytes = 0;
     PixelFormat format = PixelFormat::Rgb555;
     bool valid() const { return pixels && width > 0 && height > 0 && pitchBytes >= width * BytesPerPixel(format); }
+};
+
+// Window geometry in desktop pixels.
+struct WindowPoint {
+    int x = 0, y = 0;
+};
+struct WindowSize {
+    int width = 0, height = 0;
+};
+struct WindowBorders {
+    int left = 0, top = 0, right = 0, bottom = 0;
 };
 
 enum class MouseButton { Left, Right, Middle };
@@ -69,11 +81,11 @@ class VideoBackend {
     virtual std::string Title() const = 0;
     virtual void SetResizable(bool on) = 0;
     virtual void SetClientSize(int width, int height) = 0;
-    virtual void GetClientSize(int* width, int* height) const = 0;
+    virtual WindowSize GetClientSize() const = 0;
     virtual void SetPosition(int x, int y) = 0;
-    virtual void GetPosition(int* x, int* y) const = 0;
+    virtual WindowPoint GetPosition() const = 0;
     // Frame sizes around the client area (0 where the window manager does not say).
-    virtual void GetBorders(int* left, int* top, int* right, int* bottom) const = 0;
+    virtual WindowBorders GetBorders() const = 0;
 
     virtual DisplayMode DesktopMode() const = 0;
 
@@ -103,8 +115,8 @@ class VideoBackend {
     virtual void CaptureMouse(bool on) = 0;
     virtual bool HasKeyboardFocus() const = 0;
     virtual void TakeFocus() = 0;
-    // The mouse in client coordinates (may lie outside the client area); false without a window.
-    virtual bool GetMousePosition(int* x, int* y) const = 0;
+    // The mouse in client coordinates (may lie outside the client area); none without a window.
+    virtual std::optional<WindowPoint> GetMousePosition() const = 0;
 };
 
 // The backend in force: the SDL one unless a test installed another. Never null.

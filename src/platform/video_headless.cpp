@@ -137,11 +137,9 @@ bool HeadlessVideo::GetClipboardText(std::string* text) {
     return true;
 }
 
-bool HeadlessVideo::GetMousePosition(int* x, int* y) const {
-    if (!windowExists) return false;
-    *x = mouseX;
-    *y = mouseY;
-    return true;
+std::optional<WindowPoint> HeadlessVideo::GetMousePosition() const {
+    if (!windowExists) return std::nullopt;
+    return WindowPoint{mouseX, mouseY};
 }
 
 }  // namespace platform

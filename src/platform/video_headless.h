@@ -69,19 +69,13 @@ class HeadlessVideo final : public VideoBackend {
     std::string Title() const override { return title; }
     void SetResizable(bool on) override { resizable = on; }
     void SetClientSize(int w, int h) override;
-    void GetClientSize(int* w, int* h) const override {
-        *w = clientW;
-        *h = clientH;
-    }
+    WindowSize GetClientSize() const override { return {clientW, clientH}; }
     void SetPosition(int x, int y) override {
         posX = x;
         posY = y;
     }
-    void GetPosition(int* x, int* y) const override {
-        *x = posX;
-        *y = posY;
-    }
-    void GetBorders(int* l, int* t, int* r, int* b) const override { *l = *t = *r = *b = 0; }
+    WindowPoint GetPosition() const override { return {posX, posY}; }
+    WindowBorders GetBorders() const override { return {}; }
     DisplayMode DesktopMode() const override { return desktop; }
     bool PollEvent(VideoEvent* out) override;
     bool WaitEvent(uint32_t) override { return !events_.empty(); }
@@ -97,7 +91,7 @@ class HeadlessVideo final : public VideoBackend {
     void CaptureMouse(bool on) override { captured = on; }
     bool HasKeyboardFocus() const override { return windowExists && focused; }
     void TakeFocus() override { focused = true; }
-    bool GetMousePosition(int* x, int* y) const override;
+    std::optional<WindowPoint> GetMousePosition() const override;
 
   private:
     template <typename T>

@@ -96,20 +96,23 @@ class SdlVideo final : public VideoBackend {
     void SetClientSize(int w, int h) override {
         if (window_) SDL_SetWindowSize(window_.get(), w, h);
     }
-    void GetClientSize(int* w, int* h) const override {
-        *w = *h = 0;
-        if (window_) SDL_GetWindowSize(window_.get(), w, h);
+    WindowSize GetClientSize() const override {
+        WindowSize s;
+        if (window_) SDL_GetWindowSize(window_.get(), &s.width, &s.height);
+        return s;
     }
     void SetPosition(int x, int y) override {
         if (window_) SDL_SetWindowPosition(window_.get(), x, y);
     }
-    void GetPosition(int* x, int* y) const override {
-        *x = *y = 0;
-        if (window_) SDL_GetWindowPosition(window_.get(), x, y);
+    WindowPoint GetPosition() const override {
+        WindowPoint p;
+        if (window_) SDL_GetWindowPosition(window_.get(), &p.x, &p.y);
+        return p;
     }
-    void GetBorders(int* l, int* t, int* r, int* b) const override {
-        *l = *t = *r = *b = 0;
-        if (window_ && SDL_GetWindowBordersSize(window_.get(), t, l, b, r) != 0) *l = *t = *r = *b = 0;
+    WindowBorders GetBorders() const override {
+        WindowBorders b;
+        if (window_ && SDL_GetWindowBordersSize(window_.get(), &b.top, &b.left, &b.bottom, &b.right) != 0) b = {};
+        return b;
     }
 
     DisplayMode DesktopMode() const override {
@@ -239,21 +242,17 @@ class SdlVideo final : public VideoBackend {
         if (window_ && SDL_GetKeyboardFocus() != window_.get()) SDL_SetWindowInputFocus(window_.get());
     }
 
-    bool GetMousePosition(int* x, int* y) const override {
-        if (!window_) return false;
+    std::optional<WindowPoint> GetMousePosition() const override {
+        if (!window_) return std::nullopt;
         int gx = 0, gy = 0, wx = 0, wy = 0;
         SDL_GetGlobalMouseState(&gx, &gy);
         SDL_GetWindowPosition(window_.get(), &wx, &wy);
         if (fullScreen_) {
             float lx = 0, ly = 0;
             SDL_RenderWindowToLogical(renderer_.get(), gx - wx, gy - wy, &lx, &ly);
-            *x = static_cast<int>(lx);
-            *y = static_cast<int>(ly);
-        } else {
-            *x = gx - wx;
-            *y = gy - wy;
+            return WindowPoint{static_cast<int>(lx), static_cast<int>(ly)};
         }
-        return true;
+        return WindowPoint{gx - wx, gy - wy};
     }
 
   private:

@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "core/app/exit_list.h"
 #include "core/app/mv_report.h"
@@ -43,10 +44,9 @@ platform::VideoBackend& V() { return platform::Video(); }
 // The largest client area the screen allows around the window's frame.
 void MaxClientSize(int32_t* w, int32_t* h) {
     platform::DisplayMode m = V().DesktopMode();
-    int l = 0, t = 0, r = 0, b = 0;
-    V().GetBorders(&l, &t, &r, &b);
-    *w = std::max(0, m.width - l - r);
-    *h = std::max(0, m.height - t - b);
+    const platform::WindowBorders b = V().GetBorders();
+    *w = std::max(0, m.width - b.left - b.right);
+    *h = std::max(0, m.height - b.top - b.bottom);
 }
 
 ClientSizeRule CurrentSizeRule() {
@@ -74,8 +74,9 @@ void ReleaseWindow() {
 // drawn there) and shown everywhere else.
 void UpdateSystemCursor() {
     if (g_flags.introPlaying || !g_windowExists) return;
-    int x = 0, y = 0;
-    if (!V().GetMousePosition(&x, &y)) return;
+    const std::optional<platform::WindowPoint> mouse = V().GetMousePosition();
+    if (!mouse) return;
+    const int x = mouse->x, y = mouse->y;
     StoreMousePosition(x, y);
     const bool overPicture =
         GetDisplayState().fullScreen || (x >= 0 && y >= 0 && x < g_frame.size.width && y < g_frame.size.height);
@@ -351,9 +352,8 @@ bool CreateMainWindow() {
     g_windowedHeight = ch;
     MainWndProc(MakeMessage(WindowMessageKind::Create));
     // The first size message builds the frame buffer.
-    int32_t w = 0, h = 0;
-    V().GetClientSize(&w, &h);
-    MainWndProc(MakeMessage(WindowMessageKind::Size, 0, w, h));
+    const platform::WindowSize client = V().GetClientSize();
+    MainWndProc(MakeMessage(WindowMessageKind::Size, 0, client.width, client.height));
     if (g_settings.FullScreen) MainWndProc(MakeMessage(WindowMessageKind::Command, kCmdToggleFullScreen));
     return true;
 }
@@ -501,18 +501,16 @@ void SetFullScreen(bool on) {
 }
 
 void SetMainWindowRect(int32_t x, int32_t y, int32_t cw, int32_t ch) {
-    int l = 0, t = 0, r = 0, b = 0;
-    V().GetBorders(&l, &t, &r, &b);
-    V().SetPosition(x + l, y + t);
+    const platform::WindowBorders b = V().GetBorders();
+    V().SetPosition(x + b.left, y + b.top);
     V().SetClientSize(cw, ch);
 }
 
 void GetMainWindowPos(int32_t* x, int32_t* y) {
-    int px = 0, py = 0, l = 0, t = 0, r = 0, b = 0;
-    V().GetPosition(&px, &py);
-    V().GetBorders(&l, &t, &r, &b);
-    *x = px - l;
-    *y = py - t;
+    const platform::WindowPoint p = V().GetPosition();
+    const platform::WindowBorders b = V().GetBorders();
+    *x = p.x - b.left;
+    *y = p.y - b.top;
 }
 
 void PasteClipboardText() {
