@@ -129,7 +129,8 @@ BENCHMARK(BM_SdlUploadOnly)
     ->Unit(benchmark::kMicrosecond);
 
 // What the program does: PresentFrame of a frame drawn anew each time (the backend's own format),
-// and of a frame that did not change (no upload at all).
+// and of a frame that did not change (no upload at all); without and with the cursor timer's
+// screen copy (MouseThread, the default), which adds a 5-5-5 pass into the copy.
 void BM_PresentFrame(benchmark::State& state) {
     const bool changing = state.range(0) != 0;
     if (!OpenWindow()) {
@@ -137,7 +138,7 @@ void BM_PresentFrame(benchmark::State& state) {
         return;
     }
     g_settings.use565 = false;
-    g_settings.MouseThread = false;
+    g_settings.MouseThread = state.range(1) != 0;
     SetFillTestPattern(true);
     g_frame.size = {kW, kH};
     CreateFrameBuffer();
@@ -149,6 +150,12 @@ void BM_PresentFrame(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kFrameBytes);
 }
-BENCHMARK(BM_PresentFrame)->ArgName("changed")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentFrame)
+    ->ArgNames({"changed", "mouseThread"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
