@@ -1,6 +1,12 @@
-// Presentation of a full 800 x 600 frame: the ring unroll (a start in mid-row, so all four
-// rectangles), the 5-5-5 to 5-6-5 conversion and the texture upload through SDL's dummy
-// renderer, beside a plain memcpy of the same frame as the reference.
+// Presentation of a full 800 x 600 frame beside a memcpy of the same frame (the reference):
+// - the conversion alone (5-5-5 to 5-6-5 and to 0x00RRGGBB, one row pass over the frame),
+// - the ring unroll with its conversion into memory (a start in mid-row, so all four rectangles),
+// - the whole present through the SDL backend, per texture format: unroll and convert straight
+//   into the locked texture, unlock, show; and SDL's own part alone (lock, unlock, show of an
+//   untouched texture), which is the floor under any conversion of ours.
+// The SDL variants run on whatever video driver the environment gives (dummy unless set; for a
+// real window run under xvfb-run with SDL_VIDEODRIVER=x11, and SDL_RENDER_DRIVER=software or
+// opengl to pick the renderer).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -14,60 +20,142 @@
 namespace {
 
 constexpr int kW = 800, kH = 600;
+constexpr int64_t kFrameBytes = int64_t(kW) * kH * 2;
+constexpr int64_t kStart = int64_t(kW) * 217 + 333;
+using platform::PixelFormat;
 
-bool SetUpFrame(bool use565) {
-    static bool window = false;
-    if (!window) {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        window = platform::Video().CreateWindow("bench", kW, kH, false);
-        if (!window) return false;
-    }
-    g_settings.use565 = use565;
-    g_settings.MouseThread = false;
-    SetFillTestPattern(true);
-    g_frameWidth = kW;
-    g_frameHeight = kH;
-    CreateFrameBuffer();
-    g_frameRingStart = kW * 217 + 333;
-    return g_frameBufferPixels != nullptr;
+std::vector<uint16_t> TestFrame() {
+    std::vector<uint16_t> f(size_t(kW) * kH);
+    for (size_t i = 0; i < f.size(); ++i) f[i] = uint16_t((i * 2654435761u) >> 17) & 0x7fff;
+    return f;
 }
 
-void BM_PresentFrame(benchmark::State& state) {
-    if (!SetUpFrame(false)) {
-        state.SkipWithError("no dummy video window");
-        return;
-    }
-    for (auto _ : state) {
-        PresentFrame();
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kW * kH * 2);
-}
-BENCHMARK(BM_PresentFrame)->Unit(benchmark::kMicrosecond);
-
-// The unroll and conversion alone, into memory.
-void BM_UnrollRectangles565(benchmark::State& state) {
-    std::vector<uint16_t> frame(size_t(kW) * kH, 0x1234), surface(size_t(kW) * kH);
-    const int64_t start = int64_t(kW) * 217 + 333;
-    for (auto _ : state) {
-        UnrollRectangles(surface.data(), kW, frame.data(), kW, kH, start, true);
-        benchmark::DoNotOptimize(surface.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kW * kH * 2);
-}
-BENCHMARK(BM_UnrollRectangles565)->Unit(benchmark::kMicrosecond);
-
-// The reference: one memcpy of the same frame.
 void BM_MemcpyFrame(benchmark::State& state) {
-    std::vector<uint16_t> frame(size_t(kW) * kH, 0x1234), surface(size_t(kW) * kH);
+    std::vector<uint16_t> frame = TestFrame(), surface(size_t(kW) * kH);
     for (auto _ : state) {
         std::memcpy(surface.data(), frame.data(), frame.size() * sizeof(uint16_t));
         benchmark::DoNotOptimize(surface.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kW * kH * 2);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kFrameBytes);
 }
 BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMicrosecond);
+
+// The conversion alone: the whole frame as one run.
+void BM_Convert(benchmark::State& state) {
+    const auto format = static_cast<PixelFormat>(state.range(0));
+    std::vector<uint16_t> frame = TestFrame();
+    std::vector<uint32_t> out(size_t(kW) * kH);
+    for (auto _ : state) {
+        ConvertRow(out.data(), format, frame.data(), int64_t(kW) * kH);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kFrameBytes);
+}
+BENCHMARK(BM_Convert)
+    ->ArgName("565=1,8888=2")
+    ->Arg(int(PixelFormat::Rgb565))
+    ->Arg(int(PixelFormat::Xrgb8888))
+    ->Unit(benchmark::kMicrosecond);
+
+// The unroll with its conversion, into memory (rectangles: the window path).
+void BM_UnrollRectangles(benchmark::State& state) {
+    const auto format = static_cast<PixelFormat>(state.range(0));
+    std::vector<uint16_t> frame = TestFrame();
+    std::vector<uint32_t> out(size_t(kW) * kH);
+    const Surface16 source(frame.data(), kW, kH, kW);
+    const platform::TexturePixels target{out.data(), kW, kH, kW * platform::BytesPerPixel(format), format};
+    for (auto _ : state) {
+        UnrollRectangles(target, source, kStart);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kFrameBytes);
+}
+BENCHMARK(BM_UnrollRectangles)
+    ->ArgName("555=0,565=1,8888=2")
+    ->Arg(int(PixelFormat::Rgb555))
+    ->Arg(int(PixelFormat::Rgb565))
+    ->Arg(int(PixelFormat::Xrgb8888))
+    ->Unit(benchmark::kMicrosecond);
+
+bool OpenWindow() {
+    static bool window = false;
+    if (!window) {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        window = platform::Video().CreateWindow("bench", kW, kH, false);
+    }
+    return window;
+}
+
+// One present through the SDL backend with a texture of the given format: unroll and convert into
+// the locked pixels (or, with `touch` off, leave them alone: SDL's own part), unlock, show.
+void PresentVia(benchmark::State& state, bool touch) {
+    const auto format = static_cast<PixelFormat>(state.range(0));
+    const bool window = OpenWindow();  // first: it picks the video driver
+    platform::VideoBackend& v = platform::Video();
+    if (!window || !v.CreateTexture(kW, kH, format)) {
+        state.SkipWithError("no video window or texture");
+        return;
+    }
+    std::vector<uint16_t> frame = TestFrame();
+    const Surface16 source(frame.data(), kW, kH, kW);
+    for (auto _ : state) {
+        const platform::TexturePixels t = v.LockTexture();
+        if (!t.valid()) {
+            state.SkipWithError("texture lost");
+            return;
+        }
+        if (touch) UnrollRectangles(t, source, kStart);
+        v.UnlockTexture();
+        v.Present();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kFrameBytes);
+}
+void BM_PresentVia(benchmark::State& state) { PresentVia(state, true); }
+void BM_SdlUploadOnly(benchmark::State& state) { PresentVia(state, false); }
+BENCHMARK(BM_PresentVia)
+    ->ArgName("555=0,565=1,8888=2")
+    ->Arg(int(PixelFormat::Rgb555))
+    ->Arg(int(PixelFormat::Rgb565))
+    ->Arg(int(PixelFormat::Xrgb8888))
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SdlUploadOnly)
+    ->ArgName("555=0,565=1,8888=2")
+    ->Arg(int(PixelFormat::Rgb555))
+    ->Arg(int(PixelFormat::Rgb565))
+    ->Arg(int(PixelFormat::Xrgb8888))
+    ->Unit(benchmark::kMicrosecond);
+
+// What the program does: PresentFrame of a frame drawn anew each time (the backend's own format),
+// and of a frame that did not change (no upload at all); without and with the cursor timer's
+// screen copy (MouseThread, the default), which adds a 5-5-5 pass into the copy.
+void BM_PresentFrame(benchmark::State& state) {
+    const bool changing = state.range(0) != 0;
+    if (!OpenWindow()) {
+        state.SkipWithError("no video window");
+        return;
+    }
+    g_settings.use565 = false;
+    g_settings.MouseThread = state.range(1) != 0;
+    SetFillTestPattern(true);
+    g_frame.size = {kW, kH};
+    CreateFrameBuffer();
+    g_frame.ringStart = int32_t(kStart);
+    for (auto _ : state) {
+        if (changing) MarkFrameChanged();
+        PresentFrame();
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kFrameBytes);
+}
+BENCHMARK(BM_PresentFrame)
+    ->ArgNames({"changed", "mouseThread"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

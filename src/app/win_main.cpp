@@ -5,6 +5,7 @@
 
 #include "app/app_startup.h"
 #include "app/cursor_timer.h"
+#include "app/presentation_host.h"
 #include "audio/music_manager.h"
 #include "audio/sound_manager.h"
 #include "core/app/app.h"
@@ -195,6 +196,7 @@ int WinMain(int, char**) {
     ExitList::Register(&CObjectManager::shutdown, "CObjectManager::shutdown");
     CGumpManager::startup();
     ExitList::Register(&CGumpManager::shutdown, "CGumpManager::shutdown");
+    InstallPresentationHost();
     PacketManager::startup();
     MVReport::outputText("CWinApp::startup(): begin.\n");
     CApp::state().cursorTimerId = 0;

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/keyboard.h"
@@ -16,7 +17,30 @@ struct DisplayMode {
     int bitsPerPixel = 0;
 };
 
-enum class PixelFormat { Rgb555, Rgb565 };
+// Texture formats: 16-bit 5-5-5 and 5-6-5, and 32-bit 0x00RRGGBB (what renderers show without a
+// conversion of their own).
+enum class PixelFormat { Rgb555, Rgb565, Xrgb8888 };
+constexpr int BytesPerPixel(PixelFormat f) { return f == PixelFormat::Xrgb8888 ? 4 : 2; }
+
+// Pixels to write a picture into (a locked texture): width x height pixels, rows pitchBytes apart.
+struct TexturePixels {
+    void* pixels = nullptr;
+    int32_t width = 0, height = 0;
+    int32_t pitchBytes = 0;
+    PixelFormat format = PixelFormat::Rgb555;
+    bool valid() const { return pixels && width > 0 && height > 0 && pitchBytes >= width * BytesPerPixel(format); }
+};
+
+// Window geometry in desktop pixels.
+struct WindowPoint {
+    int x = 0, y = 0;
+};
+struct WindowSize {
+    int width = 0, height = 0;
+};
+struct WindowBorders {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
 
 enum class MouseButton { Left, Right, Middle };
 
@@ -57,11 +81,11 @@ class VideoBackend {
     virtual std::string Title() const = 0;
     virtual void SetResizable(bool on) = 0;
     virtual void SetClientSize(int width, int height) = 0;
-    virtual void GetClientSize(int* width, int* height) const = 0;
+    virtual WindowSize GetClientSize() const = 0;
     virtual void SetPosition(int x, int y) = 0;
-    virtual void GetPosition(int* x, int* y) const = 0;
+    virtual WindowPoint GetPosition() const = 0;
     // Frame sizes around the client area (0 where the window manager does not say).
-    virtual void GetBorders(int* left, int* top, int* right, int* bottom) const = 0;
+    virtual WindowBorders GetBorders() const = 0;
 
     virtual DisplayMode DesktopMode() const = 0;
 
@@ -74,14 +98,16 @@ class VideoBackend {
     virtual bool SetFullScreen(bool on, int logicalWidth, int logicalHeight) = 0;
     virtual bool IsFullScreen() const = 0;
 
-    // The presentation texture: make it (again) at this size and format, lock it for writing
-    // (pitch in pixels), then unlock and show it. Lock fails when there is no texture or it was
-    // lost; the caller makes it again and skips the frame.
+    // The presentation texture: make it (again) at this size and format, lock it for writing,
+    // unlock it (the upload), and show it. Lock gives invalid pixels when there is no texture or
+    // it was lost; the caller makes it again and skips the frame. Present shows the texture as
+    // last uploaded (again, after the window was exposed).
     virtual bool CreateTexture(int width, int height, PixelFormat format) = 0;
-    // The 16-bit format the renderer shows fastest (the one it takes without converting).
+    // The format the renderer shows fastest (the one it takes without converting or copying).
     virtual PixelFormat PreferredFormat() const = 0;
-    virtual bool LockTexture(uint16_t** pixels, int* pitchPixels) = 0;
-    virtual void UnlockAndPresent() = 0;
+    virtual TexturePixels LockTexture() = 0;
+    virtual void UnlockTexture() = 0;
+    virtual void Present() = 0;
 
     // Clipboard text converted to Windows-1252 (false when there is none).
     virtual bool GetClipboardText(std::string* text) = 0;
@@ -89,8 +115,8 @@ class VideoBackend {
     virtual void CaptureMouse(bool on) = 0;
     virtual bool HasKeyboardFocus() const = 0;
     virtual void TakeFocus() = 0;
-    // The mouse in client coordinates (may lie outside the client area); false without a window.
-    virtual bool GetMousePosition(int* x, int* y) const = 0;
+    // The mouse in client coordinates (may lie outside the client area); none without a window.
+    virtual std::optional<WindowPoint> GetMousePosition() const = 0;
 };
 
 // The backend in force: the SDL one unless a test installed another. Never null.

@@ -1,5 +1,7 @@
 #include "platform/video_headless.h"
 
+#include <cstring>
+
 namespace platform {
 
 void HeadlessVideo::PushKey(VideoEvent::Kind kind, uint32_t virtualKey, uint32_t keyData, bool ctrl, bool shift,
@@ -22,15 +24,17 @@ void HeadlessVideo::PushChar(uint8_t ch) {
     events_.push_back(e);
 }
 
-std::vector<uint16_t> HeadlessVideo::Picture() const {
-    std::vector<uint16_t> out;
-    const size_t pitch = static_cast<size_t>(texW + extraPitch);
-    out.reserve(static_cast<size_t>(texW) * texH);
+template <typename T>
+std::vector<T> HeadlessVideo::PictureAs() const {
+    if (sizeof(T) != static_cast<size_t>(BytesPerPixel(texFormat))) return {};
+    std::vector<T> out(static_cast<size_t>(texW) * static_cast<size_t>(texH));
     for (int y = 0; y < texH; ++y)
-        out.insert(out.end(), texture.begin() + static_cast<ptrdiff_t>(y * pitch),
-                   texture.begin() + static_cast<ptrdiff_t>(y * pitch + texW));
+        std::memcpy(out.data() + static_cast<size_t>(y) * texW, texture.data() + y * PitchBytes(), texW * sizeof(T));
     return out;
 }
+
+std::vector<uint16_t> HeadlessVideo::Picture() const { return PictureAs<uint16_t>(); }
+std::vector<uint32_t> HeadlessVideo::PictureXrgb8888() const { return PictureAs<uint32_t>(); }
 
 bool HeadlessVideo::CreateWindow(const std::string& t, int w, int h, bool r) {
     if (refuseWindow) return false;
@@ -101,28 +105,30 @@ bool HeadlessVideo::CreateTexture(int w, int h, PixelFormat format) {
     texW = w;
     texH = h;
     texFormat = format;
-    texture.assign(static_cast<size_t>(w + extraPitch) * h, 0);
+    texture.assign(PitchBytes() * h, 0);
     textureValid_ = true;
     ++texturesMade;
     return true;
 }
 
-bool HeadlessVideo::LockTexture(uint16_t** pixels, int* pitchPixels) {
+TexturePixels HeadlessVideo::LockTexture() {
     if (loseTextureOnNextLock) {
         loseTextureOnNextLock = false;
         textureValid_ = false;
     }
-    if (!textureValid_) return false;
+    if (!textureValid_ || locked_) return {};
     locked_ = true;
-    *pixels = texture.data();
-    *pitchPixels = texW + extraPitch;
-    return true;
+    return {texture.data(), texW, texH, static_cast<int32_t>(PitchBytes()), texFormat};
 }
 
-void HeadlessVideo::UnlockAndPresent() {
+void HeadlessVideo::UnlockTexture() {
     if (!locked_) return;
     locked_ = false;
-    ++presents;
+    ++uploads;
+}
+
+void HeadlessVideo::Present() {
+    if (textureValid_ && !locked_) ++presents;
 }
 
 bool HeadlessVideo::GetClipboardText(std::string* text) {
@@ -131,11 +137,9 @@ bool HeadlessVideo::GetClipboardText(std::string* text) {
     return true;
 }
 
-bool HeadlessVideo::GetMousePosition(int* x, int* y) const {
-    if (!windowExists) return false;
-    *x = mouseX;
-    *y = mouseY;
-    return true;
+std::optional<WindowPoint> HeadlessVideo::GetMousePosition() const {
+    if (!windowExists) return std::nullopt;
+    return WindowPoint{mouseX, mouseY};
 }
 
 }  // namespace platform

@@ -49,13 +49,16 @@ class HeadlessVideo final : public VideoBackend {
     int logicalW = 0, logicalH = 0;
     bool cursorShown = true;
     bool captured = false;
-    int presents = 0;
+    int uploads = 0;  // texture unlocks
+    int presents = 0;  // pictures shown (after an upload, or again after an expose)
     int texturesMade = 0;
     int texW = 0, texH = 0;
     PixelFormat texFormat = PixelFormat::Rgb555;
-    std::vector<uint16_t> texture;  // texW + extraPitch pixels per row
-    // The picture as last shown: texW x texH pixels, rows packed.
+    std::vector<uint8_t> texture;  // texW + extraPitch pixels per row
+    // The picture as last uploaded: texW x texH pixels, rows packed; Picture for the 16-bit
+    // formats, PictureXrgb8888 for the 32-bit one.
     std::vector<uint16_t> Picture() const;
+    std::vector<uint32_t> PictureXrgb8888() const;
     size_t PendingEvents() const { return events_.size(); }
 
     // --- VideoBackend
@@ -66,19 +69,13 @@ class HeadlessVideo final : public VideoBackend {
     std::string Title() const override { return title; }
     void SetResizable(bool on) override { resizable = on; }
     void SetClientSize(int w, int h) override;
-    void GetClientSize(int* w, int* h) const override {
-        *w = clientW;
-        *h = clientH;
-    }
+    WindowSize GetClientSize() const override { return {clientW, clientH}; }
     void SetPosition(int x, int y) override {
         posX = x;
         posY = y;
     }
-    void GetPosition(int* x, int* y) const override {
-        *x = posX;
-        *y = posY;
-    }
-    void GetBorders(int* l, int* t, int* r, int* b) const override { *l = *t = *r = *b = 0; }
+    WindowPoint GetPosition() const override { return {posX, posY}; }
+    WindowBorders GetBorders() const override { return {}; }
     DisplayMode DesktopMode() const override { return desktop; }
     bool PollEvent(VideoEvent* out) override;
     bool WaitEvent(uint32_t) override { return !events_.empty(); }
@@ -86,16 +83,21 @@ class HeadlessVideo final : public VideoBackend {
     bool IsFullScreen() const override { return fullScreen; }
     bool CreateTexture(int w, int h, PixelFormat format) override;
     PixelFormat PreferredFormat() const override { return preferred; }
-    bool LockTexture(uint16_t** pixels, int* pitchPixels) override;
-    void UnlockAndPresent() override;
+    TexturePixels LockTexture() override;
+    void UnlockTexture() override;
+    void Present() override;
     bool GetClipboardText(std::string* text) override;
     void ShowSystemCursor(bool show) override { cursorShown = show; }
     void CaptureMouse(bool on) override { captured = on; }
     bool HasKeyboardFocus() const override { return windowExists && focused; }
     void TakeFocus() override { focused = true; }
-    bool GetMousePosition(int* x, int* y) const override;
+    std::optional<WindowPoint> GetMousePosition() const override;
 
   private:
+    template <typename T>
+    std::vector<T> PictureAs() const;
+    size_t PitchBytes() const { return static_cast<size_t>(texW + extraPitch) * BytesPerPixel(texFormat); }
+
     std::deque<VideoEvent> events_;
     bool locked_ = false;
     bool textureValid_ = false;

@@ -25,6 +25,18 @@ using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
 using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
 using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
 
+Uint32 SdlFormat(PixelFormat f) {
+    switch (f) {
+        case PixelFormat::Rgb555:
+            return SDL_PIXELFORMAT_RGB555;
+        case PixelFormat::Rgb565:
+            return SDL_PIXELFORMAT_RGB565;
+        case PixelFormat::Xrgb8888:
+            break;
+    }
+    return SDL_PIXELFORMAT_RGB888;  // SDL's name for 0x00RRGGBB in a 32-bit word
+}
+
 // SDL's video subsystem for the lifetime of the backend.
 class VideoSubsystem {
   public:
@@ -55,6 +67,8 @@ class SdlVideo final : public VideoBackend {
         Uint32 flags = SDL_WINDOW_SHOWN | (resizable ? SDL_WINDOW_RESIZABLE : 0);
         window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, flags));
         if (!window_) return false;
+        // SDL's first choice: OpenGL where there is a display (under Xvfb it took 1.1 ms of CPU per
+        // 800 x 600 present against 1.4 ms for the software renderer), software otherwise.
         renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
         if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
         if (!renderer_) {
@@ -67,6 +81,7 @@ class SdlVideo final : public VideoBackend {
 
     void DestroyWindow() override {
         texture_.reset();
+        locked_ = false;
         renderer_.reset();
         window_.reset();
         fullScreen_ = false;
@@ -83,20 +98,23 @@ class SdlVideo final : public VideoBackend {
     void SetClientSize(int w, int h) override {
         if (window_) SDL_SetWindowSize(window_.get(), w, h);
     }
-    void GetClientSize(int* w, int* h) const override {
-        *w = *h = 0;
-        if (window_) SDL_GetWindowSize(window_.get(), w, h);
+    WindowSize GetClientSize() const override {
+        WindowSize s;
+        if (window_) SDL_GetWindowSize(window_.get(), &s.width, &s.height);
+        return s;
     }
     void SetPosition(int x, int y) override {
         if (window_) SDL_SetWindowPosition(window_.get(), x, y);
     }
-    void GetPosition(int* x, int* y) const override {
-        *x = *y = 0;
-        if (window_) SDL_GetWindowPosition(window_.get(), x, y);
+    WindowPoint GetPosition() const override {
+        WindowPoint p;
+        if (window_) SDL_GetWindowPosition(window_.get(), &p.x, &p.y);
+        return p;
     }
-    void GetBorders(int* l, int* t, int* r, int* b) const override {
-        *l = *t = *r = *b = 0;
-        if (window_ && SDL_GetWindowBordersSize(window_.get(), t, l, b, r) != 0) *l = *t = *r = *b = 0;
+    WindowBorders GetBorders() const override {
+        WindowBorders b;
+        if (window_ && SDL_GetWindowBordersSize(window_.get(), &b.top, &b.left, &b.bottom, &b.right) != 0) b = {};
+        return b;
     }
 
     DisplayMode DesktopMode() const override {
@@ -154,37 +172,53 @@ class SdlVideo final : public VideoBackend {
 
     bool CreateTexture(int w, int h, PixelFormat format) override {
         texture_.reset();
+        locked_ = false;
         if (!renderer_ || w <= 0 || h <= 0) return false;
-        Uint32 f = format == PixelFormat::Rgb565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
-        texture_.reset(SDL_CreateTexture(renderer_.get(), f, SDL_TEXTUREACCESS_STREAMING, w, h));
+        texture_.reset(SDL_CreateTexture(renderer_.get(), SdlFormat(format), SDL_TEXTUREACCESS_STREAMING, w, h));
+        if (!texture_) return false;
+        SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
         texW_ = w;
         texH_ = h;
-        return texture_ != nullptr;
-    }
-
-    PixelFormat PreferredFormat() const override {
-        // Renderers list 5-5-5 without showing it fast (the software one converts it pixel by
-        // pixel, 4x slower); SDL's table-driven conversions start from 5-6-5.
-        return PixelFormat::Rgb565;
-    }
-
-    bool LockTexture(uint16_t** pixels, int* pitchPixels) override {
-        if (!texture_) return false;
-        void* p = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(texture_.get(), nullptr, &p, &pitch) != 0) return false;
-        *pixels = static_cast<uint16_t*>(p);
-        *pitchPixels = pitch / 2;
+        texFormat_ = format;
         return true;
     }
 
-    void UnlockAndPresent() override {
-        if (!texture_) return;
+    PixelFormat PreferredFormat() const override {
+        // Measured (moravel-bench, BM_SdlUploadOnly, 800 x 600): SDL's own part of a present
+        // with an untouched texture. Software renderer (dummy driver): 0x00RRGGBB 52 us (a row
+        // copy into the window), 5-6-5 500 us, 5-5-5 1760 us (converted pixel by pixel). OpenGL
+        // renderer under Xvfb, CPU time: 1.1 ms, 1.6 ms, 3.3 ms (it converts 16-bit textures
+        // itself). Writing the wider pixels ourselves costs less than either conversion of SDL.
+        return PixelFormat::Xrgb8888;
+    }
+
+    TexturePixels LockTexture() override {
+        if (!texture_ || locked_) return {};
+        void* p = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture_.get(), nullptr, &p, &pitch) != 0) return {};
+        locked_ = true;
+        return {p, texW_, texH_, pitch, texFormat_};
+    }
+
+    void UnlockTexture() override {
+        if (!texture_ || !locked_) return;
         SDL_UnlockTexture(texture_.get());
-        SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-        SDL_RenderClear(renderer_.get());
+        locked_ = false;
+    }
+
+    void Present() override {
+        if (!texture_ || locked_) return;
         // In a window the picture keeps its size at the top-left (a frame larger than the client
-        // area is cut off); in full screen the logical size scales it to the screen.
+        // area is cut off); in full screen the logical size scales it to the screen. Only what
+        // the picture leaves uncovered needs clearing (a whole-window fill costs as much as the
+        // copy itself in the software renderer).
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(renderer_.get(), &ow, &oh);
+        if (fullScreen_ || ow > texW_ || oh > texH_) {
+            SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+            SDL_RenderClear(renderer_.get());
+        }
         SDL_Rect dst{0, 0, texW_, texH_};
         SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, fullScreen_ ? nullptr : &dst);
         SDL_RenderPresent(renderer_.get());
@@ -210,21 +244,17 @@ class SdlVideo final : public VideoBackend {
         if (window_ && SDL_GetKeyboardFocus() != window_.get()) SDL_SetWindowInputFocus(window_.get());
     }
 
-    bool GetMousePosition(int* x, int* y) const override {
-        if (!window_) return false;
+    std::optional<WindowPoint> GetMousePosition() const override {
+        if (!window_) return std::nullopt;
         int gx = 0, gy = 0, wx = 0, wy = 0;
         SDL_GetGlobalMouseState(&gx, &gy);
         SDL_GetWindowPosition(window_.get(), &wx, &wy);
         if (fullScreen_) {
             float lx = 0, ly = 0;
             SDL_RenderWindowToLogical(renderer_.get(), gx - wx, gy - wy, &lx, &ly);
-            *x = static_cast<int>(lx);
-            *y = static_cast<int>(ly);
-        } else {
-            *x = gx - wx;
-            *y = gy - wy;
+            return WindowPoint{static_cast<int>(lx), static_cast<int>(ly)};
         }
-        return true;
+        return WindowPoint{gx - wx, gy - wy};
     }
 
   private:
@@ -266,6 +296,7 @@ class SdlVideo final : public VideoBackend {
             case SDL_RENDER_TARGETS_RESET:
             case SDL_RENDER_DEVICE_RESET:
                 texture_.reset();  // its contents (or the texture itself) are gone
+                locked_ = false;
                 ev.kind = VideoEvent::Kind::RenderReset;
                 break;
             case SDL_MOUSEMOTION:
@@ -308,6 +339,8 @@ class SdlVideo final : public VideoBackend {
     RendererPtr renderer_;
     TexturePtr texture_;
     int texW_ = 0, texH_ = 0;
+    PixelFormat texFormat_ = PixelFormat::Rgb555;
+    bool locked_ = false;
     bool fullScreen_ = false;
     SdlKeyTranslator keys_;
     std::deque<VideoEvent> pending_;

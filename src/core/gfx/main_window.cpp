@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "core/app/exit_list.h"
 #include "core/app/mv_report.h"
@@ -43,10 +44,9 @@ platform::VideoBackend& V() { return platform::Video(); }
 // The largest client area the screen allows around the window's frame.
 void MaxClientSize(int32_t* w, int32_t* h) {
     platform::DisplayMode m = V().DesktopMode();
-    int l = 0, t = 0, r = 0, b = 0;
-    V().GetBorders(&l, &t, &r, &b);
-    *w = std::max(0, m.width - l - r);
-    *h = std::max(0, m.height - t - b);
+    const platform::WindowBorders b = V().GetBorders();
+    *w = std::max(0, m.width - b.left - b.right);
+    *h = std::max(0, m.height - b.top - b.bottom);
 }
 
 ClientSizeRule CurrentSizeRule() {
@@ -74,11 +74,12 @@ void ReleaseWindow() {
 // drawn there) and shown everywhere else.
 void UpdateSystemCursor() {
     if (g_flags.introPlaying || !g_windowExists) return;
-    int x = 0, y = 0;
-    if (!V().GetMousePosition(&x, &y)) return;
+    const std::optional<platform::WindowPoint> mouse = V().GetMousePosition();
+    if (!mouse) return;
+    const int x = mouse->x, y = mouse->y;
     StoreMousePosition(x, y);
     const bool overPicture =
-        GetDisplayState().fullScreen || (x >= 0 && y >= 0 && x < g_frameWidth && y < g_frameHeight);
+        GetDisplayState().fullScreen || (x >= 0 && y >= 0 && x < g_frame.size.width && y < g_frame.size.height);
     if (overPicture && V().HasKeyboardFocus()) {
         if (g_flags.systemCursorShown) {
             g_flags.systemCursorShown = false;
@@ -95,15 +96,12 @@ void OnSize(int32_t w, int32_t h) {
     int32_t gw = 0, gh = 0;
     GetGameViewSize(&gw, &gh);
     if (g_settings.AllowWindowResize) {
-        g_frameWidth = RoundUp4(std::max(w, gw));
-        g_frameHeight = RoundUp4(std::max(h, gh));
-        if (g_gameAreaOffsetX < 0) g_gameAreaOffsetX = 0;
-        if (g_gameAreaOffsetY < 0) g_gameAreaOffsetY = 0;
+        g_frame.size = {RoundUp4(std::max(w, gw)), RoundUp4(std::max(h, gh))};
+        if (g_gameAreaOffset.x < 0) g_gameAreaOffset.x = 0;
+        if (g_gameAreaOffset.y < 0) g_gameAreaOffset.y = 0;
     } else {
-        g_frameWidth = gw;
-        g_frameHeight = gh;
-        g_gameAreaOffsetX = 0;
-        g_gameAreaOffsetY = 0;
+        g_frame.size = {gw, gh};
+        g_gameAreaOffset = {};
     }
     RecreateDrawContext();
 }
@@ -184,8 +182,8 @@ void OnResizedEvent(int32_t w, int32_t h) {
     if (GetDisplayState().fullScreen || !g_windowExists) return;  // the display mode fixes the frame
     int32_t cw = w, ch = h;
     if (g_flags.introPlaying) {
-        cw = g_frameWidth;
-        ch = g_frameHeight;
+        cw = g_frame.size.width;
+        ch = g_frame.size.height;
     } else {
         ApplyClientSizeRule(CurrentSizeRule(), &cw, &ch);
     }
@@ -195,7 +193,7 @@ void OnResizedEvent(int32_t w, int32_t h) {
     GetGameViewSize(&gw, &gh);
     const int32_t fw = g_settings.AllowWindowResize ? RoundUp4(std::max(cw, gw)) : gw;
     const int32_t fh = g_settings.AllowWindowResize ? RoundUp4(std::max(ch, gh)) : gh;
-    if (g_frameBufferPixels && fw == g_frameWidth && fh == g_frameHeight) return;
+    if (g_frame.exists() && fw == g_frame.size.width && fh == g_frame.size.height) return;
     g_queue.push_back(MakeMessage(WindowMessageKind::Size, 0, cw, ch));
 }
 
@@ -213,6 +211,7 @@ void PumpVideoEvents() {
                 OnResizedEvent(e.x, e.y);
                 continue;
             case K::Exposed:
+                OnWindowExposed();
                 m.kind = WindowMessageKind::Paint;
                 break;
             case K::FocusGained:
@@ -353,9 +352,8 @@ bool CreateMainWindow() {
     g_windowedHeight = ch;
     MainWndProc(MakeMessage(WindowMessageKind::Create));
     // The first size message builds the frame buffer.
-    int32_t w = 0, h = 0;
-    V().GetClientSize(&w, &h);
-    MainWndProc(MakeMessage(WindowMessageKind::Size, 0, w, h));
+    const platform::WindowSize client = V().GetClientSize();
+    MainWndProc(MakeMessage(WindowMessageKind::Size, 0, client.width, client.height));
     if (g_settings.FullScreen) MainWndProc(MakeMessage(WindowMessageKind::Command, kCmdToggleFullScreen));
     return true;
 }
@@ -470,8 +468,8 @@ void EnterFullScreen() {
     {
         std::lock_guard<std::recursive_mutex> lock(platform::DisplayLock());
         V().SetResizable(false);
-        g_windowedWidth = g_frameWidth;
-        g_windowedHeight = g_frameHeight;
+        g_windowedWidth = g_frame.size.width;
+        g_windowedHeight = g_frame.size.height;
         StartDirectDraw();
     }
     g_settings.FullScreen = true;
@@ -492,29 +490,27 @@ void LeaveFullScreen() {
 
 void EnsureWindowed() {
     if (GetDisplayState().fullScreen) PostToggleFullScreen();
-    g_gameAreaOffsetX = g_gameAreaOffsetY = 0;
-    if (PresentationCallPoints().invalidateView) PresentationCallPoints().invalidateView();
+    g_gameAreaOffset = {};
+    GetPresentationHost().invalidateView();
 }
 
 void SetFullScreen(bool on) {
     if (on != GetDisplayState().fullScreen) PostToggleFullScreen();
-    g_gameAreaOffsetX = g_gameAreaOffsetY = 0;
-    if (PresentationCallPoints().invalidateView) PresentationCallPoints().invalidateView();
+    g_gameAreaOffset = {};
+    GetPresentationHost().invalidateView();
 }
 
 void SetMainWindowRect(int32_t x, int32_t y, int32_t cw, int32_t ch) {
-    int l = 0, t = 0, r = 0, b = 0;
-    V().GetBorders(&l, &t, &r, &b);
-    V().SetPosition(x + l, y + t);
+    const platform::WindowBorders b = V().GetBorders();
+    V().SetPosition(x + b.left, y + b.top);
     V().SetClientSize(cw, ch);
 }
 
 void GetMainWindowPos(int32_t* x, int32_t* y) {
-    int px = 0, py = 0, l = 0, t = 0, r = 0, b = 0;
-    V().GetPosition(&px, &py);
-    V().GetBorders(&l, &t, &r, &b);
-    *x = px - l;
-    *y = py - t;
+    const platform::WindowPoint p = V().GetPosition();
+    const platform::WindowBorders b = V().GetBorders();
+    *x = p.x - b.left;
+    *y = p.y - b.top;
 }
 
 void PasteClipboardText() {

@@ -9,227 +9,219 @@
 #include "core/app/mv_report.h"
 #include "core/files/config.h"
 #include "platform/display_lock.h"
-#include "platform/video.h"
 
-int32_t g_frameWidth = 640;
-int32_t g_frameHeight = 480;
-int32_t g_gameAreaOffsetX = 0;
-int32_t g_gameAreaOffsetY = 0;
-int32_t g_frameRingStart = 0;
-uint16_t* g_frameBufferPixels = nullptr;
+FrameBuffer g_frame;
+Point g_gameAreaOffset;
 
 namespace {
+
+using platform::PixelFormat;
+using platform::TexturePixels;
 
 // Larger than any screen this client runs on; keeps the pixel counts far inside 32 bits.
 constexpr int32_t kMaxFrameSide = 8192;
 
 DisplayState g_display;
-std::unique_ptr<FrameBitmap> g_frame;
-PresentationCalls g_calls;
+PresentationHost g_defaultHost;
+PresentationHost* g_host = &g_defaultHost;
 HueColoursFn g_hueColours = nullptr;
 bool g_testPattern = true;
 
-// The texture as last made.
+// What the texture holds and whether the screen must be shown again.
+bool g_frameChanged = false;
+bool g_exposed = false;
 struct TextureState {
     bool valid = false;
-    int32_t width = 0, height = 0;
-    platform::PixelFormat format = platform::PixelFormat::Rgb555;
+    Size size;
+    PixelFormat format = PixelFormat::Rgb555;
+    bool holdsPicture = false;  // something was uploaded since it was made
+    int64_t pictureStart = -1;  // the picture start of that upload
 } g_texture;
 
 // The screen copy (see ComposeOnScreenCopy); guarded by the display lock.
-std::vector<uint16_t> g_screenCopy;
-int32_t g_screenCopyW = 0, g_screenCopyH = 0;
+OwnedSurface16 g_screenCopy;
 std::atomic<bool> g_screenCopyFlagged{false};
 
 // The texture's format: 5-6-5 when the settings ask for it, else what the renderer shows
-// fastest. Either way the frame buffer stays 5-5-5 and is converted on the way when needed.
-platform::PixelFormat WantedFormat() {
-    return g_settings.use565 ? platform::PixelFormat::Rgb565 : platform::Video().PreferredFormat();
+// fastest. Either way the frame buffer stays 5-5-5 and is converted on the way.
+PixelFormat WantedFormat() { return g_settings.use565 ? PixelFormat::Rgb565 : platform::Video().PreferredFormat(); }
+
+// Make the texture for a frame of this size when it is missing, lost or of another size or
+// format. False: there is none this time.
+bool EnsureTexture(Size size) {
+    const PixelFormat f = WantedFormat();
+    if (g_texture.valid && g_texture.size == size && g_texture.format == f) return true;
+    g_texture = TextureState{};
+    g_texture.valid = platform::Video().CreateTexture(size.width, size.height, f);
+    g_texture.size = size;
+    g_texture.format = f;
+    g_display.surfaceIs565 = f == PixelFormat::Rgb565;
+    return g_texture.valid;
 }
 
-// Lock the texture for a frame of the current size, making it (again) when it is missing, lost
-// or of another size or format. False: nothing is shown this time.
-bool LockSurface(uint16_t** pixels, int32_t* pitch) {
-    platform::VideoBackend& v = platform::Video();
-    const platform::PixelFormat f = WantedFormat();
-    if (!g_texture.valid || g_texture.width != g_frameWidth || g_texture.height != g_frameHeight ||
-        g_texture.format != f) {
-        g_texture.valid = v.CreateTexture(g_frameWidth, g_frameHeight, f);
-        g_texture.width = g_frameWidth;
-        g_texture.height = g_frameHeight;
-        g_texture.format = f;
-        g_display.surfaceIs565 = f == platform::PixelFormat::Rgb565;
-        if (!g_texture.valid) return false;
+// The locked texture, or invalid pixels; a texture that is lost is made again now and shown
+// from the next frame on.
+TexturePixels LockSurface(Size size) {
+    if (!EnsureTexture(size)) return {};
+    TexturePixels t = platform::Video().LockTexture();
+    if (!t.valid() || t.width < size.width || t.height < size.height || t.format != g_texture.format) {
+        if (t.pixels) platform::Video().UnlockTexture();
+        g_texture.valid = false;
+        EnsureTexture(size);
+        return {};
     }
-    int p = 0;
-    if (!v.LockTexture(pixels, &p) || p < g_frameWidth) {
-        // Lost (a render-target reset): make it again now, show it from the next frame on.
-        g_texture.valid = v.CreateTexture(g_frameWidth, g_frameHeight, f);
-        return false;
-    }
-    *pitch = p;
-    return true;
+    return t;
 }
 
-void CopyRowSegment(uint16_t* dst, const uint16_t* src, int64_t n, bool to565) {
-    if (!to565) {
-        std::memcpy(dst, src, static_cast<size_t>(n) * sizeof(uint16_t));
-        return;
-    }
-    // Four pixels per 64-bit word (the loads go through memcpy: no type punning).
+// Whether the texture no longer shows the frame as it is.
+bool NeedsUpload(const Surface16& frame, int64_t pictureStart) {
+    return g_frameChanged || !g_texture.valid || !g_texture.holdsPicture || g_texture.size != frame.size() ||
+           g_texture.format != WantedFormat() || g_texture.pictureStart != pictureStart;
+}
+
+void UnlockAndPresent(int64_t pictureStart) {
+    platform::Video().UnlockTexture();
+    platform::Video().Present();
+    g_texture.holdsPicture = true;
+    g_texture.pictureStart = pictureStart;
+    g_frameChanged = false;
+    g_exposed = false;
+}
+
+// The conversions, written over fixed blocks so that the compiler vectorises them at -O2 too (a
+// block of known length needs no remainder loop), with a scalar tail. The pointers never
+// overlap: the target is the texture (or the screen copy), the source the frame buffer. On
+// x86-64 each is built twice, for AVX2 and for the baseline, and the loader picks one: the
+// baseline's 16-byte vectors leave the 5-6-5 pass at about 2.5x a memcpy, AVX2 brings it to 1x.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define MV_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define MV_VECTOR_CLONES
+#endif
+constexpr int kBlock = 32;
+
+MV_VECTOR_CLONES void Convert565Span(uint16_t* __restrict d, const uint16_t* __restrict s, int64_t n) {
     int64_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        uint64_t p;
-        std::memcpy(&p, src + i, sizeof p);
-        p = (p & 0x001f001f001f001fULL) | ((p & 0x7fe07fe07fe07fe0ULL) << 1);
-        std::memcpy(dst + i, &p, sizeof p);
-    }
-    for (; i < n; ++i) dst[i] = Pixel555To565(src[i]);
+    for (; i + kBlock <= n; i += kBlock)
+        for (int k = 0; k < kBlock; ++k) d[i + k] = Pixel555To565(s[i + k]);
+    for (; i < n; ++i) d[i] = Pixel555To565(s[i]);
 }
 
-// One rectangle of the buffer (sx, sy, w x h) to the surface at (dx, dy).
-void CopyRect(uint16_t* surface, int32_t pitch, const uint16_t* frame, int32_t frameWidth, int32_t sx, int32_t sy,
-              int32_t w, int32_t h, int32_t dx, int32_t dy, bool to565) {
-    if (w <= 0 || h <= 0) return;
-    for (int32_t r = 0; r < h; ++r)
-        CopyRowSegment(surface + static_cast<int64_t>(dy + r) * pitch + dx,
-                       frame + static_cast<int64_t>(sy + r) * frameWidth + sx, w, to565);
+// The same result as Pixel555ToXrgb8888, computed in 16-bit halves (green and blue in the low
+// half, red in the high one) so that a vector holds twice the pixels until the final widening.
+inline uint32_t WidenToXrgb8888(uint16_t p) {
+    uint16_t gb = static_cast<uint16_t>(((p << 3) & 0x00f8) | ((p << 6) & 0xf800));
+    gb = static_cast<uint16_t>(gb | ((gb >> 5) & 0x0707));
+    uint16_t r = static_cast<uint16_t>((p >> 7) & 0xf8);
+    r = static_cast<uint16_t>(r | (r >> 5));
+    return (uint32_t{r} << 16) | gb;
 }
 
-void CopyRowsImpl(uint16_t* surface, const uint16_t* frame, int64_t firstTarget, int64_t firstSource, int32_t pitch,
-                  int64_t count, int32_t frameWidth, bool to565) {
-    if (frameWidth <= 0) return;
-    int64_t target = firstTarget, source = firstSource, left = count;
-    while (left > 0) {
-        const int64_t row = target / frameWidth, col = target % frameWidth;
-        const int64_t n = std::min<int64_t>(left, frameWidth - col);
-        CopyRowSegment(surface + row * pitch + col, frame + source, n, to565);
-        target += n;
-        source += n;
-        left -= n;
-    }
+MV_VECTOR_CLONES void ConvertXrgb8888Span(uint32_t* __restrict d, const uint16_t* __restrict s, int64_t n) {
+    int64_t i = 0;
+    for (; i + kBlock <= n; i += kBlock)
+        for (int k = 0; k < kBlock; ++k) d[i + k] = WidenToXrgb8888(s[i + k]);
+    for (; i < n; ++i) d[i] = WidenToXrgb8888(s[i]);
 }
 
-// Show the picture held in `picture` (frame size, picture order) on the texture.
-void UploadPicture(const uint16_t* picture, int32_t w, int32_t h) {
-    uint16_t* surface = nullptr;
-    int32_t pitch = 0;
-    if (!LockSurface(&surface, &pitch)) return;
-    CopyRowsImpl(surface, picture, 0, 0, pitch, static_cast<int64_t>(w) * h, w, g_display.surfaceIs565);
-    platform::Video().UnlockAndPresent();
+uint8_t* PixelAt(const TexturePixels& t, Point p) {
+    return static_cast<uint8_t*>(t.pixels) + ptrdiff_t(p.y) * t.pitchBytes +
+           ptrdiff_t(p.x) * platform::BytesPerPixel(t.format);
+}
+
+// One rectangle of the frame onto the target at `at`; both are inside their surfaces.
+void CopyRect(const TexturePixels& target, Point at, const Surface16& frame, const Rect& from) {
+    if (from.empty()) return;
+    for (int32_t r = 0; r < from.height(); ++r)
+        ConvertRow(PixelAt(target, {at.x, at.y + r}), target.format, frame.row(from.top + r) + from.left, from.width());
+}
+
+bool FitsFrame(const TexturePixels& target, const Surface16& frame) {
+    return target.valid() && frame.valid() && target.width >= frame.width && target.height >= frame.height;
 }
 
 uint16_t Rgb555(int r, int g, int b) { return static_cast<uint16_t>((r << 10) | (g << 5) | b); }
 
 }  // namespace
 
+void PresentationHost::recreateDrawContext() { CreateFrameBuffer(); }
+
+void SetPresentationHost(PresentationHost* host) { g_host = host ? host : &g_defaultHost; }
+PresentationHost& GetPresentationHost() { return *g_host; }
+
+void MarkFrameChanged() { g_frameChanged = true; }
+
+bool FrameChanged() {
+    if (!g_frame.exists()) return false;
+    const Surface16 frame = g_frame.view();
+    return g_exposed || g_screenCopyFlagged.load() ||
+           NeedsUpload(frame, PictureRingStart(g_frame.ringStart, frame.size(), g_gameAreaOffset));
+}
+
 const DisplayState& GetDisplayState() { return g_display; }
-PresentationCalls& PresentationCallPoints() { return g_calls; }
 void SetHueColourSource(HueColoursFn fn) { g_hueColours = fn; }
 void SetFillTestPattern(bool on) { g_testPattern = on; }
 
-bool IsAllowedDisplayMode(int32_t width, int32_t height) {
-    return (width == 640 && height == 480) || (width == 800 && height == 600);
+bool IsAllowedDisplayMode(Size mode) { return mode == Size{640, 480} || mode == Size{800, 600}; }
+
+OwnedSurface16 CreateFrameDIB(Size size) {
+    if (size.empty() || size.width > kMaxFrameSide || size.height > kMaxFrameSide) return {};
+    return OwnedSurface16(size);
 }
 
-std::unique_ptr<FrameBitmap> CreateFrameDIB(int32_t width, int32_t height, uint16_t** pixels) {
-    *pixels = nullptr;
-    if (width <= 0 || height <= 0 || width > kMaxFrameSide || height > kMaxFrameSide) return nullptr;
-    auto bmp = std::make_unique<FrameBitmap>();
-    bmp->width = width;
-    bmp->height = height;
-    bmp->pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-    *pixels = bmp->pixels.data();
-    return bmp;
-}
-
-void DeleteFrameBitmap() {
-    g_frame.reset();
-    g_frameBufferPixels = nullptr;
-}
+void DeleteFrameBitmap() { g_frame.surface = OwnedSurface16{}; }
 
 void CreateFrameBuffer() {
     std::lock_guard<std::recursive_mutex> lock(platform::DisplayLock());
     DeleteFrameBitmap();
-    uint16_t* pixels = nullptr;
-    g_frame = CreateFrameDIB(g_frameWidth, g_frameHeight, &pixels);
-    if (!g_frame) {
-        MVReport::error("CreateFrameBuffer: cannot make a frame of %d x %d.\n", g_frameWidth, g_frameHeight);
+    g_frame.surface = CreateFrameDIB(g_frame.size);
+    if (!g_frame.exists()) {
+        MVReport::error("CreateFrameBuffer: cannot make a frame of %d x %d.\n", g_frame.size.width,
+                        g_frame.size.height);
         return;
     }
-    g_frameBufferPixels = pixels;
-    g_frameRingStart = 0;
-    if (g_testPattern) FillTestPattern(pixels, g_frameWidth, g_frameHeight);
-    if (g_calls.invalidateView) g_calls.invalidateView();
+    g_frame.ringStart = 0;
+    if (g_testPattern) FillTestPattern(g_frame.view());
+    MarkFrameChanged();
+    g_host->invalidateView();
 }
 
-void RecreateDrawContext() {
-    if (g_calls.recreateDrawContext)
-        g_calls.recreateDrawContext();
-    else
-        CreateFrameBuffer();
-}
+void RecreateDrawContext() { g_host->recreateDrawContext(); }
 
-void BlitBitmap(uint16_t* target, int32_t tw, int32_t th, int32_t x, int32_t y, int32_t w, int32_t h,
-                const FrameBitmap& bmp, int32_t sx, int32_t sy) {
-    if (!target) return;
-    // Clip against the source bitmap, then against the target.
-    int64_t x0 = x, y0 = y, sx0 = sx, sy0 = sy, cw = w, ch = h;
-    if (sx0 < 0) {
-        x0 -= sx0;
-        cw += sx0;
-        sx0 = 0;
-    }
-    if (sy0 < 0) {
-        y0 -= sy0;
-        ch += sy0;
-        sy0 = 0;
-    }
-    cw = std::min<int64_t>(cw, bmp.width - sx0);
-    ch = std::min<int64_t>(ch, bmp.height - sy0);
-    if (x0 < 0) {
-        sx0 -= x0;
-        cw += x0;
-        x0 = 0;
-    }
-    if (y0 < 0) {
-        sy0 -= y0;
-        ch += y0;
-        y0 = 0;
-    }
-    cw = std::min<int64_t>(cw, tw - x0);
-    ch = std::min<int64_t>(ch, th - y0);
-    if (cw <= 0 || ch <= 0) return;
-    for (int64_t r = 0; r < ch; ++r)
-        std::memcpy(target + (y0 + r) * tw + x0, bmp.pixels.data() + (sy0 + r) * bmp.width + sx0,
-                    static_cast<size_t>(cw) * sizeof(uint16_t));
+void BlitBitmap(const Surface16& target, Point at, const Surface16& bitmap, const Rect& from) {
+    if (!target.valid() || !bitmap.valid()) return;
+    // A target pixel is its source pixel moved by `shift`; clip on the source, then the target.
+    const Point shift = at - from.origin();
+    const Rect d = from.intersect(bitmap.bounds()).offset(shift).intersect(target.clip);
+    if (d.empty()) return;
+    const Rect s = d.offset({-shift.x, -shift.y});
+    for (int32_t r = 0; r < d.height(); ++r)
+        std::memcpy(target.row(d.top + r) + d.left, bitmap.row(s.top + r) + s.left,
+                    static_cast<size_t>(d.width()) * sizeof(uint16_t));
 }
 
 void StartDirectDraw() {
     std::lock_guard<std::recursive_mutex> lock(platform::DisplayLock());
-    int32_t w = 640, h = 480;
-    if (g_calls.isInGame && g_calls.isInGame()) {
-        int rw = 0, rh = 0;
-        if (std::sscanf(g_settings.FullScreenRes.c_str(), "%dx%d", &rw, &rh) == 2 && IsAllowedDisplayMode(rw, rh)) {
-            w = rw;
-            h = rh;
-        }
+    Size mode{640, 480};
+    if (g_host->isInGame()) {
+        Size res;
+        if (std::sscanf(g_settings.FullScreenRes.c_str(), "%dx%d", &res.width, &res.height) == 2 &&
+            IsAllowedDisplayMode(res))
+            mode = res;
     }
-    if (!platform::Video().SetFullScreen(true, w, h)) {
-        MVReport::warning("StartDirectDraw: full screen at %d x %d refused.\n", w, h);
+    if (!platform::Video().SetFullScreen(true, mode.width, mode.height)) {
+        MVReport::warning("StartDirectDraw: full screen at %d x %d refused.\n", mode.width, mode.height);
         g_display.fullScreen = false;
         return;
     }
     g_display.started = true;
-    g_frameWidth = w;
-    g_frameHeight = h;
-    g_gameAreaOffsetX = 0;
-    g_gameAreaOffsetY = 0;
+    g_frame.size = mode;
+    g_gameAreaOffset = {};
     RecreateDrawContext();
     // The renderer always shows a finished picture; page flipping is kept as asked.
     g_display.flipChain = g_settings.PageFlip;
     g_texture.valid = false;
-    g_display.surfaceIs565 = WantedFormat() == platform::PixelFormat::Rgb565;
+    g_display.surfaceIs565 = WantedFormat() == PixelFormat::Rgb565;
     g_display.fullScreen = true;
 }
 
@@ -244,76 +236,126 @@ void StopDirectDraw() {
     g_display.fullScreen = false;
 }
 
-int64_t PictureRingStart(int64_t ringStart, int32_t width, int32_t height, int32_t offsetX, int32_t offsetY) {
-    const int64_t total = static_cast<int64_t>(width) * height;
+int64_t PictureRingStart(int64_t ringStart, Size frame, Point offset) {
+    const int64_t total = frame.area();
     if (total <= 0) return 0;
-    int64_t s = (ringStart - static_cast<int64_t>(width) * offsetY - offsetX) % total;
+    const int64_t s = (ringStart - int64_t(frame.width) * offset.y - offset.x) % total;
     return s < 0 ? s + total : s;
 }
 
-void UnrollRectangles(uint16_t* surface, int32_t pitch, const uint16_t* frame, int32_t w, int32_t h, int64_t start,
-                      bool to565) {
-    const int32_t x = static_cast<int32_t>(start % w), y = static_cast<int32_t>(start / w);
-    if (x == 0 && y == 0) {
-        CopyRect(surface, pitch, frame, w, 0, 0, w, h, 0, 0, to565);
-        return;
+platform::TexturePixels AsTarget(const Surface16& s, PixelFormat format) {
+    if (platform::BytesPerPixel(format) != 2) return {};
+    return {s.pixels, s.width, s.height, s.pitch * 2, format};
+}
+
+void ConvertRow(void* target, PixelFormat format, const uint16_t* source, int64_t n) {
+    if (n <= 0) return;
+    switch (format) {
+        case PixelFormat::Rgb555:
+            std::memcpy(target, source, static_cast<size_t>(n) * sizeof(uint16_t));
+            return;
+        case PixelFormat::Rgb565:
+            Convert565Span(static_cast<uint16_t*>(target), source, n);
+            return;
+        case PixelFormat::Xrgb8888:
+            ConvertXrgb8888Span(static_cast<uint32_t*>(target), source, n);
+            return;
     }
-    CopyRect(surface, pitch, frame, w, x, y, w - x, h - y, 0, 0, to565);
-    if (x != 0) CopyRect(surface, pitch, frame, w, 0, y + 1, x, h - y - 1, w - x, 0, to565);
-    if (y != 0) CopyRect(surface, pitch, frame, w, x, 0, w - x, y, 0, h - y, to565);
-    if (x != 0) CopyRect(surface, pitch, frame, w, 0, 0, x, y + 1, w - x, h - y - 1, to565);
 }
 
-void UnrollRuns(uint16_t* surface, int32_t pitch, const uint16_t* frame, int32_t w, int32_t h, int64_t start,
-                bool to565) {
-    const int64_t total = static_cast<int64_t>(w) * h;
-    CopyRowsImpl(surface, frame, 0, start, pitch, total - start, w, to565);
-    if (start != 0) CopyRowsImpl(surface, frame, total - start, 0, pitch, start, w, to565);
+void UnrollRectangles(const TexturePixels& target, const Surface16& frame, int64_t start) {
+    if (!FitsFrame(target, frame)) return;
+    const int32_t w = frame.width, h = frame.height;
+    start = PictureRingStart(start, frame.size(), {});
+    const int32_t x = static_cast<int32_t>(start % w), y = static_cast<int32_t>(start / w);
+    // The rectangles (frame position and size, picture position): see the ring rule above.
+    CopyRect(target, {0, 0}, frame, Rect{x, y, w, h});
+    if (x != 0) CopyRect(target, {w - x, 0}, frame, Rect{0, y + 1, x, h});
+    if (y != 0) CopyRect(target, {0, h - y}, frame, Rect{x, 0, w, y});
+    if (x != 0) CopyRect(target, {w - x, h - y - 1}, frame, Rect{0, 0, x, y + 1});
 }
 
-void CopyRows(uint16_t* surface, const uint16_t* frame, int64_t firstTarget, int64_t firstSource, int32_t pitch,
-              int64_t count, int32_t frameWidth) {
-    CopyRowsImpl(surface, frame, firstTarget, firstSource, pitch, count, frameWidth, false);
+void UnrollRuns(const TexturePixels& target, const Surface16& frame, int64_t start) {
+    if (!FitsFrame(target, frame)) return;
+    const int64_t total = frame.size().area();
+    start = PictureRingStart(start, frame.size(), {});
+    CopyRows(target, frame, 0, start, total - start);
+    if (start != 0) CopyRows(target, frame, total - start, 0, start);
 }
 
-void CopyRows555To565(uint16_t* surface, const uint16_t* frame, int64_t firstTarget, int64_t firstSource, int32_t pitch,
-                      int64_t count, int32_t frameWidth) {
-    CopyRowsImpl(surface, frame, firstTarget, firstSource, pitch, count, frameWidth, true);
+void CopyRows(const TexturePixels& target, const Surface16& frame, int64_t firstTarget, int64_t firstSource,
+              int64_t count) {
+    const int64_t w = frame.width;
+    if (!target.valid() || !frame.valid() || target.width < w || firstTarget < 0 || firstSource < 0) return;
+    // Never past either end: the target holds its rows of the frame's width, the frame its pixels.
+    count = std::min({count, int64_t(target.height) * w - firstTarget, frame.size().area() - firstSource});
+    int64_t t = firstTarget, s = firstSource;
+    while (count > 0) {
+        const int64_t tcol = t % w, scol = s % w;
+        const int64_t n = std::min({count, w - tcol, w - scol});
+        ConvertRow(PixelAt(target, {int32_t(tcol), int32_t(t / w)}), target.format, frame.row(int32_t(s / w)) + scol,
+                   n);
+        t += n;
+        s += n;
+        count -= n;
+    }
+}
+
+void CopyRows555To565(const TexturePixels& target, const Surface16& frame, int64_t firstTarget, int64_t firstSource,
+                      int64_t count) {
+    if (platform::BytesPerPixel(target.format) != 2) return;
+    TexturePixels t = target;
+    t.format = PixelFormat::Rgb565;
+    CopyRows(t, frame, firstTarget, firstSource, count);
 }
 
 void PresentFrame() {
     std::lock_guard<std::recursive_mutex> lock(platform::DisplayLock());
-    if (g_calls.pollCursorPos) g_calls.pollCursorPos();
-    if (!g_frameBufferPixels || !g_frame) return;
-    const int32_t w = g_frame->width, h = g_frame->height;
-    const int64_t start = PictureRingStart(g_frameRingStart, w, h, g_gameAreaOffsetX, g_gameAreaOffsetY);
+    g_host->pollCursorPos();
+    if (!g_frame.exists()) return;
+    const Surface16 frame = g_frame.view();
+    const int64_t start = PictureRingStart(g_frame.ringStart, frame.size(), g_gameAreaOffset);
+    const bool upload = NeedsUpload(frame, start);
     // In a window (and with GDI full screen) the picture goes by rectangles, in full screen by runs.
     const bool byRectangles = !g_display.fullScreen || g_settings.GDIFullScreen;
     auto unroll = byRectangles ? UnrollRectangles : UnrollRuns;
 
     if (g_settings.MouseThread) {
         // The cursor timer draws into the screen copy, so the picture goes there first.
-        g_screenCopy.resize(static_cast<size_t>(w) * h);
-        g_screenCopyW = w;
-        g_screenCopyH = h;
-        unroll(g_screenCopy.data(), w, g_frameBufferPixels, w, h, start, false);
-        g_screenCopyFlagged = false;
-        UploadPicture(g_screenCopy.data(), w, h);
-    } else {
-        uint16_t* surface = nullptr;
-        int32_t pitch = 0;
-        if (LockSurface(&surface, &pitch)) {
-            unroll(surface, pitch, g_frameBufferPixels, w, h, start, g_display.surfaceIs565);
-            platform::Video().UnlockAndPresent();
+        if (upload) {
+            if (g_screenCopy.size() != frame.size()) g_screenCopy = OwnedSurface16(frame.size());
+            unroll(AsTarget(g_screenCopy.view()), frame, start);
         }
+        if (upload || g_screenCopyFlagged.load()) {
+            g_screenCopyFlagged = false;
+            const Surface16 copy = g_screenCopy.view();
+            const TexturePixels t = LockSurface(copy.size());
+            if (t.pixels) {
+                CopyRows(t, copy, 0, 0, copy.size().area());
+                UnlockAndPresent(start);
+            }
+        } else if (g_exposed) {
+            platform::Video().Present();
+            g_exposed = false;
+        }
+    } else if (upload) {
+        const TexturePixels t = LockSurface(frame.size());
+        if (t.pixels) {
+            unroll(t, frame, start);
+            UnlockAndPresent(start);
+        }
+    } else if (g_exposed) {
+        // The texture still holds the picture: show it again without an upload.
+        platform::Video().Present();
+        g_exposed = false;
     }
-    if (g_calls.endFrame) g_calls.endFrame();
+    g_host->endFrame();
 }
 
-void ComposeOnScreenCopy(const std::function<void(uint16_t*, int32_t, int32_t)>& fn) {
+void ComposeOnScreenCopy(const std::function<void(const Surface16&)>& fn) {
     std::lock_guard<std::recursive_mutex> lock(platform::DisplayLock());
-    if (g_screenCopy.empty()) return;
-    fn(g_screenCopy.data(), g_screenCopyW, g_screenCopyH);
+    if (g_screenCopy.size().empty()) return;
+    fn(g_screenCopy.view());
     g_screenCopyFlagged = true;
 }
 
@@ -321,8 +363,15 @@ void PresentScreenCopyIfFlagged() {
     if (!g_screenCopyFlagged.load()) return;
     std::lock_guard<std::recursive_mutex> lock(platform::DisplayLock());
     g_screenCopyFlagged = false;
-    if (g_screenCopy.empty() || g_screenCopyW != g_frameWidth || g_screenCopyH != g_frameHeight) return;
-    UploadPicture(g_screenCopy.data(), g_screenCopyW, g_screenCopyH);
+    const Surface16 copy = g_screenCopy.view();
+    if (!copy.valid() || copy.size() != g_frame.size) return;
+    const TexturePixels t = LockSurface(copy.size());
+    if (!t.pixels) return;
+    CopyRows(t, copy, 0, 0, copy.size().area());
+    // The copy shows the frame as last presented, so the texture's picture start stands.
+    platform::Video().UnlockTexture();
+    platform::Video().Present();
+    g_exposed = false;
 }
 
 void OnTexturesLost() {
@@ -330,24 +379,32 @@ void OnTexturesLost() {
     g_texture.valid = false;
 }
 
-void ClearBackBuffer() {
-    if (g_frame) std::fill(g_frame->pixels.begin(), g_frame->pixels.end(), uint16_t{0});
+void OnWindowExposed() {
+    std::lock_guard<std::recursive_mutex> lock(platform::DisplayLock());
+    g_exposed = true;
 }
 
-void ClearGameView(int32_t viewWidth, int32_t viewHeight) {
-    if (!g_frame) return;
-    const int32_t w = g_frame->width, h = g_frame->height;
-    const int64_t total = static_cast<int64_t>(w) * h;
-    const int64_t rowLen = std::clamp<int64_t>(viewWidth, 0, w);
-    const int64_t rows = std::clamp<int64_t>(viewHeight, 0, h);
-    int64_t start = PictureRingStart(g_frameRingStart, w, h, 0, 0);
-    uint16_t* px = g_frame->pixels.data();
+void ClearBackBuffer() {
+    if (!g_frame.exists()) return;
+    std::fill_n(g_frame.surface.data(), g_frame.surface.count(), uint16_t{0});
+    MarkFrameChanged();
+}
+
+void ClearGameView(Size view) {
+    if (!g_frame.exists()) return;
+    const Size size = g_frame.surface.size();
+    const int64_t total = size.area();
+    const int64_t rowLen = std::clamp<int64_t>(view.width, 0, size.width);
+    const int64_t rows = std::clamp<int64_t>(view.height, 0, size.height);
+    int64_t start = PictureRingStart(g_frame.ringStart, size, {});
+    uint16_t* px = g_frame.surface.data();
     for (int64_t r = 0; r < rows; ++r) {
         const int64_t first = std::min(rowLen, total - start);
         std::fill(px + start, px + start + first, uint16_t{0});
         std::fill(px, px + (rowLen - first), uint16_t{0});
-        start = (start + w) % total;
+        start = (start + size.width) % total;
     }
+    MarkFrameChanged();
 }
 
 void HueGreyRow(uint16_t* target, const uint16_t* source, int32_t count, int32_t hueEntry) {
@@ -360,12 +417,14 @@ void HueGreyRow(uint16_t* target, const uint16_t* source, int32_t count, int32_t
     }
 }
 
-void FillTestPattern(uint16_t* px, int32_t w, int32_t h) {
-    if (!px || w <= 0 || h <= 0) return;
+void FillTestPattern(const Surface16& s) {
+    if (!s.valid()) return;
     static const uint16_t kBars[8] = {Rgb555(31, 31, 31), Rgb555(31, 31, 0), Rgb555(0, 31, 31), Rgb555(0, 31, 0),
                                       Rgb555(31, 0, 31),  Rgb555(31, 0, 0),  Rgb555(0, 0, 31),  Rgb555(4, 4, 4)};
+    const int32_t w = s.width, h = s.height;
     const int32_t barsBottom = h * 2 / 3;
     for (int32_t y = 0; y < h; ++y) {
+        uint16_t* row = s.row(y);
         for (int32_t x = 0; x < w; ++x) {
             uint16_t c;
             if (y < barsBottom) {
@@ -376,24 +435,23 @@ void FillTestPattern(uint16_t* px, int32_t w, int32_t h) {
                 c = Rgb555(v, v, v);
             }
             if (x == 0 || y == 0 || x == w - 1 || y == h - 1) c = Rgb555(31, 16, 0);
-            px[static_cast<int64_t>(y) * w + x] = c;
+            row[x] = c;
         }
     }
+    MarkFrameChanged();
 }
 
 void ResetPresentationForTest() {
     std::lock_guard<std::recursive_mutex> lock(platform::DisplayLock());
-    DeleteFrameBitmap();
+    g_frame = FrameBuffer{};
+    g_gameAreaOffset = {};
     g_display = DisplayState{};
     g_texture = TextureState{};
-    g_screenCopy.clear();
-    g_screenCopyW = g_screenCopyH = 0;
+    g_screenCopy = OwnedSurface16{};
     g_screenCopyFlagged = false;
-    g_calls = PresentationCalls{};
+    g_frameChanged = false;
+    g_exposed = false;
+    g_host = &g_defaultHost;
     g_hueColours = nullptr;
     g_testPattern = true;
-    g_frameWidth = 640;
-    g_frameHeight = 480;
-    g_gameAreaOffsetX = g_gameAreaOffsetY = 0;
-    g_frameRingStart = 0;
 }

@@ -1,9 +1,13 @@
 // The frame buffer and its presentation. The whole picture is drawn into one 16-bit 5-5-5 frame
 // buffer in our own memory, read as a ring (scrolling moves the ring start, never the pixels),
 // and shown through the video layer's streaming texture: in a window (and GDI-style full screen)
-// by the four-rectangle unroll, in full screen by two linear runs. 5-6-5 exists only on the way
-// to a 5-6-5 texture (Use565, or a renderer that shows 5-6-5 fastest): every drawing buffer holds
-// 5-5-5.
+// by the four-rectangle unroll, in full screen by two linear runs, converted on the way into the
+// texture's own format (5-6-5 with Use565, else the format the renderer takes without a copy of
+// its own). Every drawing buffer holds 5-5-5.
+//
+// A frame is uploaded only when it changed: whatever draws into the buffer calls
+// MarkFrameChanged; a moved ring start or game-area offset, a new texture and a new buffer count
+// as changes by themselves.
 //
 // Threads: everything here runs on the main thread under the display lock, except the screen
 // copy, which the cursor timer may compose into (under the display lock) while the main thread
@@ -11,21 +15,32 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <vector>
 
-// Frame size (the client size in a window, the display mode in full screen) and the game-area
-// offset: the game view's top-left corner in the client area, (0, 0) whenever the frame size is
-// fixed anew. Main thread.
-extern int32_t g_frameWidth;
-extern int32_t g_frameHeight;
-extern int32_t g_gameAreaOffsetX;
-extern int32_t g_gameAreaOffsetY;
-// The buffer index of the pixel shown at the top-left (the scrolling view buffer keeps it).
-extern int32_t g_frameRingStart;
-// The published pixel pointer of the frame buffer (null when there is none); g_frameWidth x
-// g_frameHeight pixels, rows top-down.
-extern uint16_t* g_frameBufferPixels;
+#include "core/gfx/geometry.h"
+#include "platform/video.h"
+
+// The frame buffer: one 5-5-5 surface of the frame size plus its ring start. Main thread.
+struct FrameBuffer {
+    // The frame size (the client size in a window, the display mode in full screen): the size at
+    // which CreateFrameBuffer (re)builds the buffer.
+    Size size{640, 480};
+    // The buffer index of the pixel shown at the top-left (the scrolling view buffer keeps it).
+    int32_t ringStart = 0;
+    // The pixels; empty when there is no buffer (never made, or the size was refused).
+    OwnedSurface16 surface;
+
+    bool exists() const { return !surface.size().empty(); }
+    Surface16 view() { return surface.view(); }
+};
+extern FrameBuffer g_frame;
+// The game view's top-left corner in the client area; (0, 0) whenever the frame size is fixed
+// anew. Main thread.
+extern Point g_gameAreaOffset;
+
+// Drawing into the frame buffer (or changing what it shows) says so here; PresentFrame uploads
+// only then. FrameChanged: the next PresentFrame would upload or present something.
+void MarkFrameChanged();
+bool FrameChanged();
 
 // Full-screen state (the display side of full screen).
 struct DisplayState {
@@ -36,54 +51,69 @@ struct DisplayState {
 };
 const DisplayState& GetDisplayState();
 
-// A 16-bit picture in our memory (the stand-in for a DIB section).
-struct FrameBitmap {
-    int32_t width = 0, height = 0;
-    std::vector<uint16_t> pixels;
+// What presentation needs from the layers above it: the mouse manager's frame hooks, the
+// scrolling view buffer, the gump manager's draw context and the in-game flag. The program
+// installs one at start-up; without one (or for a method not overridden) the defaults apply.
+class PresentationHost {
+  public:
+    virtual ~PresentationHost() = default;
+    virtual void pollCursorPos() {}  // MouseManager::PollCursorPos
+    virtual void endFrame() {}  // MouseManager::EndFrame
+    virtual void invalidateView() {}  // InvalidateView of the scrolling view buffer
+    virtual void recreateDrawContext();  // CGumpManager::RecreateDrawContext; default CreateFrameBuffer
+    virtual bool isInGame() { return false; }
 };
+// Install the host (null: the defaults). The caller keeps ownership.
+void SetPresentationHost(PresentationHost* host);
+PresentationHost& GetPresentationHost();
 
-// (Re)build the frame buffer for the current frame size; ring start 0.
+// (Re)build the frame buffer at g_frame.size; ring start 0.
 void CreateFrameBuffer();
-// A zeroed width x height bitmap; its pixel pointer goes to *pixels. Null for a size that is not
-// positive or too large.
-std::unique_ptr<FrameBitmap> CreateFrameDIB(int32_t width, int32_t height, uint16_t** pixels);
+// A zeroed bitmap of the given size; empty for a size that is not positive or too large.
+OwnedSurface16 CreateFrameDIB(Size size);
 void DeleteFrameBitmap();
 
-// Copy a rectangle of a bitmap onto a target of targetWidth x targetHeight pixels (the screen
-// copy for the software cursor), clipped on both sides.
-void BlitBitmap(uint16_t* target, int32_t targetWidth, int32_t targetHeight, int32_t x, int32_t y, int32_t width,
-                int32_t height, const FrameBitmap& bitmap, int32_t sourceX, int32_t sourceY);
+// Copy the rectangle `from` of a bitmap onto the target with its top-left at `at` (the screen
+// copy for the software cursor), clipped to the bitmap and to the target's clip.
+void BlitBitmap(const Surface16& target, Point at, const Surface16& bitmap, const Rect& from);
 
 // Take the full-screen display (the display mode: in the game FullScreenRes when allowed, else
 // 640 x 480) and rebuild the frame for it; on refusal full screen stays off.
 void StartDirectDraw();
 void StopDirectDraw();
 
-// Show the frame buffer (once per drawn tick, after all drawing).
+// Show the frame buffer (once per drawn tick, after all drawing). Uploads only a changed frame.
 void PresentFrame();
 
-// Copy count frame pixels from source index firstSource to surface index firstTarget, a surface
-// index n being row n / frameWidth, column n % frameWidth of a surface of the given pitch.
-void CopyRows(uint16_t* surface, const uint16_t* frame, int64_t firstTarget, int64_t firstSource, int32_t pitchPixels,
-              int64_t count, int32_t frameWidth);
-// The same, converting 5-5-5 to 5-6-5: (p & 0x1f) | ((p & 0x7fe0) << 1).
-void CopyRows555To565(uint16_t* surface, const uint16_t* frame, int64_t firstTarget, int64_t firstSource,
-                      int32_t pitchPixels, int64_t count, int32_t frameWidth);
+// Copy count frame pixels from frame index firstSource to target index firstTarget, a target
+// index n being row n / frame width, column n % frame width; converted to the target's format.
+void CopyRows(const platform::TexturePixels& target, const Surface16& frame, int64_t firstTarget, int64_t firstSource,
+              int64_t count);
+// The same onto a 5-6-5 target whatever it says: (p & 0x1f) | ((p & 0x7fe0) << 1).
+void CopyRows555To565(const platform::TexturePixels& target, const Surface16& frame, int64_t firstTarget,
+                      int64_t firstSource, int64_t count);
 inline uint16_t Pixel555To565(uint16_t p) { return static_cast<uint16_t>((p & 0x001f) | ((p & 0x7fe0) << 1)); }
+// 5-5-5 to 0x00RRGGBB, each 5-bit channel widened to 8 bits (v << 3 | v >> 2).
+inline uint32_t Pixel555ToXrgb8888(uint16_t p) {
+    const uint32_t r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
+    return ((r << 3 | r >> 2) << 16) | ((g << 3 | g >> 2) << 8) | (b << 3 | b >> 2);
+}
+// One row of n pixels in the target's format (the hot loop of presentation).
+void ConvertRow(void* target, platform::PixelFormat format, const uint16_t* source, int64_t n);
 
 // The buffer index shown at the picture's top-left: ring start minus the game-area offset, taken
 // modulo the frame (a true modulo: offsets may exceed a whole frame).
-int64_t PictureRingStart(int64_t ringStart, int32_t width, int32_t height, int32_t offsetX, int32_t offsetY);
-// The two unrolls of the ring onto a surface, with or without the 5-6-5 conversion: the window
-// path's four rectangles and the full-screen path's two runs. They give the same picture.
-void UnrollRectangles(uint16_t* surface, int32_t pitchPixels, const uint16_t* frame, int32_t width, int32_t height,
-                      int64_t pictureStart, bool to565);
-void UnrollRuns(uint16_t* surface, int32_t pitchPixels, const uint16_t* frame, int32_t width, int32_t height,
-                int64_t pictureStart, bool to565);
+int64_t PictureRingStart(int64_t ringStart, Size frame, Point offset);
+// The two unrolls of the ring onto a target of the frame's size: the window path's four
+// rectangles and the full-screen path's two runs. They give the same picture.
+void UnrollRectangles(const platform::TexturePixels& target, const Surface16& frame, int64_t pictureStart);
+void UnrollRuns(const platform::TexturePixels& target, const Surface16& frame, int64_t pictureStart);
+// A 16-bit surface as a target (5-5-5 unless said otherwise).
+platform::TexturePixels AsTarget(const Surface16& s, platform::PixelFormat format = platform::PixelFormat::Rgb555);
 
 void ClearBackBuffer();
 // Zero the game view's rows from the ring start (each row wraps at the buffer's end).
-void ClearGameView(int32_t viewWidth, int32_t viewHeight);
+void ClearGameView(Size view);
 
 // Grey source pixels (equal 5-bit channels) become colour number red of the hue entry (hue number
 // h is entry h - 1); 0 leaves the target alone; other pixels are copied.
@@ -96,32 +126,23 @@ void SetHueColourSource(HueColoursFn fn);
 // The screen copy: the last presented picture (frame size, 5-5-5, picture order), kept while the
 // cursor timer runs (MouseThread), because only the main thread may touch the texture. The timer
 // composes into it under the display lock and flags it; the main loop presents it when flagged.
-// fn gets the pixels, width and height (none without a copy).
-void ComposeOnScreenCopy(const std::function<void(uint16_t* pixels, int32_t width, int32_t height)>& fn);
+// fn gets the copy (not called without one).
+void ComposeOnScreenCopy(const std::function<void(const Surface16& copy)>& fn);
 // Main thread: show the screen copy if the timer changed it since the last presentation.
 void PresentScreenCopyIfFlagged();
-// The video layer lost its textures: make them again before the next frame.
+// The video layer lost its textures: make them again and upload before the next frame.
 void OnTexturesLost();
-// CGumpManager::RecreateDrawContext when installed, else CreateFrameBuffer.
+// The window's contents were lost (exposed): show the picture again at the next PresentFrame.
+void OnWindowExposed();
+// The installed host's recreateDrawContext (default CreateFrameBuffer).
 void RecreateDrawContext();
 // The full-screen display modes the client runs in; any other FullScreenRes is refused.
-bool IsAllowedDisplayMode(int32_t width, int32_t height);
-
-// The calls presentation makes outside its module. Empty ones do nothing, except
-// recreateDrawContext, which without the gump manager's version rebuilds the frame buffer.
-struct PresentationCalls {
-    std::function<void()> pollCursorPos;  // MouseManager::PollCursorPos
-    std::function<void()> endFrame;  // MouseManager::EndFrame
-    std::function<void()> invalidateView;  // InvalidateView of the scrolling view buffer
-    std::function<void()> recreateDrawContext;  // CGumpManager::RecreateDrawContext
-    std::function<bool()> isInGame;  // the in-game flag
-};
-PresentationCalls& PresentationCallPoints();
+bool IsAllowedDisplayMode(Size mode);
 
 // Until the scene draws, a new frame buffer is filled with a test pattern (colour bars, a grid
 // and a frame around the edge) so that the window shows that presentation works.
 void SetFillTestPattern(bool on);
-void FillTestPattern(uint16_t* pixels, int32_t width, int32_t height);
+void FillTestPattern(const Surface16& s);
 
-// For tests: forget the frame buffer, the screen copy and the display state.
+// For tests: forget the frame buffer, the screen copy, the display state and the host.
 void ResetPresentationForTest();

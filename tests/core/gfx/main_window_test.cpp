@@ -79,9 +79,8 @@ TEST_F(MainWindowTest, CreationGivesTheTitleTheFrameAndTheWindowLock) {
     EXPECT_EQ(video.title, "Moravel");
     EXPECT_EQ(video.clientW, 640);
     EXPECT_EQ(video.clientH, 480);
-    EXPECT_EQ(g_frameWidth, 640);
-    EXPECT_EQ(g_frameHeight, 480);
-    EXPECT_NE(g_frameBufferPixels, nullptr);
+    EXPECT_EQ(g_frame.size, (Size{640, 480}));
+    EXPECT_TRUE(g_frame.exists());
     EXPECT_EQ(platform::NamedLock::TryTake(kMainWindowLockName), nullptr);
     ResetMainWindowForTest();
     EXPECT_NE(platform::NamedLock::TryTake(kMainWindowLockName), nullptr);
@@ -191,8 +190,7 @@ TEST_F(MainWindowTest, DragsAreCorrectedAfterTheSizeEvent) {
         Pump();
         EXPECT_EQ(video.clientW, c.w);
         EXPECT_EQ(video.clientH, c.h);
-        EXPECT_EQ(g_frameWidth, c.w);
-        EXPECT_EQ(g_frameHeight, c.h);
+        EXPECT_EQ(g_frame.size, (Size{c.w, c.h}));
         EXPECT_EQ(video.PendingEvents(), 0u);
     }
 }
@@ -200,15 +198,12 @@ TEST_F(MainWindowTest, DragsAreCorrectedAfterTheSizeEvent) {
 TEST_F(MainWindowTest, SizeMessageRaisesToTheGameViewAndClearsNegativeOffsets) {
     g_settings.GamePlayWindowSize = "800x600";
     ASSERT_TRUE(CreateMainWindow());
-    g_gameAreaOffsetX = -5;
-    g_gameAreaOffsetY = 7;
+    g_gameAreaOffset = {-5, 7};
     MainWndProc(MakeMessage(WindowMessageKind::Size, 0, 700, 601));
-    EXPECT_EQ(g_frameWidth, 800);
-    EXPECT_EQ(g_frameHeight, 604);
-    EXPECT_EQ(g_gameAreaOffsetX, 0);
-    EXPECT_EQ(g_gameAreaOffsetY, 7);
+    EXPECT_EQ(g_frame.size, (Size{800, 604}));
+    EXPECT_EQ(g_gameAreaOffset, (Point{0, 7}));
     MainWndProc(MakeMessage(WindowMessageKind::Size, 0, 0, 601));  // minimised: nothing changes
-    EXPECT_EQ(g_frameWidth, 800);
+    EXPECT_EQ(g_frame.size.width, 800);
 }
 
 TEST_F(MainWindowTest, TabWithHoldTabForCombat) {
@@ -303,7 +298,7 @@ TEST_F(MainWindowTest, AltEnterTwiceSwitchesToFullScreenAndBack) {
     EXPECT_TRUE(GetDisplayState().fullScreen);
     EXPECT_TRUE(video.fullScreen);
     EXPECT_TRUE(g_settings.FullScreen);
-    EXPECT_EQ(g_frameWidth, 640);  // outside the game always 640 x 480
+    EXPECT_EQ(g_frame.size.width, 640);  // outside the game always 640 x 480
     EXPECT_EQ(saves, 1);
     // The key was still dispatched after the accelerator.
     EXPECT_EQ(lineKeys, std::vector<uint32_t>{vk::Return});
@@ -315,7 +310,7 @@ TEST_F(MainWindowTest, AltEnterTwiceSwitchesToFullScreenAndBack) {
     EXPECT_FALSE(g_settings.FullScreen);
     EXPECT_EQ(video.clientW, 640);
     EXPECT_EQ(video.clientH, 480);
-    EXPECT_EQ(g_frameWidth, 640);
+    EXPECT_EQ(g_frame.size.width, 640);
     EXPECT_EQ(saves, 2);
     EXPECT_EQ(destroysDuringSwitch, 2);
     EXPECT_TRUE(MainWindowExists());
@@ -486,7 +481,7 @@ TEST(SdlMainWindow, OpensPresentsAndClosesOnTheDummyDriver) {
     EXPECT_GE(GetDesktopBitsPerPixel(), 16);
     ASSERT_TRUE(CreateMainWindow());
     EXPECT_EQ(platform::Video().Title(), "Moravel");
-    EXPECT_EQ(g_frameWidth, 640);
+    EXPECT_EQ(g_frame.size.width, 640);
     PresentFrame();
     PresentFrame();
     WaitForMessage(1);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -38,10 +39,13 @@ std::vector<uint16_t> Unroll(bool rectangles, const std::vector<uint16_t>& buf, 
                              bool to565 = false) {
     const int pitch = w + 3;
     std::vector<uint16_t> surface(size_t(pitch) * h, 0xBEEF);
+    const auto target = AsTarget(Surface16(surface.data(), w, h, pitch),
+                                 to565 ? platform::PixelFormat::Rgb565 : platform::PixelFormat::Rgb555);
+    const Surface16 frame(const_cast<uint16_t*>(buf.data()), w, h, w);
     if (rectangles)
-        UnrollRectangles(surface.data(), pitch, buf.data(), w, h, start, to565);
+        UnrollRectangles(target, frame, start);
     else
-        UnrollRuns(surface.data(), pitch, buf.data(), w, h, start, to565);
+        UnrollRuns(target, frame, start);
     std::vector<uint16_t> pic;
     for (int y = 0; y < h; ++y) {
         pic.insert(pic.end(), surface.begin() + y * pitch, surface.begin() + y * pitch + w);
@@ -72,7 +76,7 @@ TEST(RingUnroll, NamedCasesOnBothPaths) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const int64_t start = PictureRingStart(c.ringStart, w, h, c.ox, c.oy);
+        const int64_t start = PictureRingStart(c.ringStart, {w, h}, {c.ox, c.oy});
         ASSERT_GE(start, 0);
         ASSERT_LT(start, int64_t(w) * h);
         const auto want = Expected(buf, w, h, c.ringStart, c.ox, c.oy);
@@ -109,7 +113,7 @@ TEST(PixelConversion, FiveFiveFiveToFiveSixFive) {
     const int w = 4, pitch = 6;
     std::vector<uint16_t> frame = {0x7fff, 0x001f, 0x7c00, 0x03e0, 0x7fff, 0x7c00};
     std::vector<uint16_t> surface(size_t(pitch) * 3, 0);
-    CopyRows555To565(surface.data(), frame.data(), 2, 0, pitch, 6, w);
+    CopyRows555To565(AsTarget(Surface16(surface.data(), w, 3, pitch)), Surface16(frame.data(), w, 2, w), 2, 0, 6);
     EXPECT_EQ(surface[2], 0xffdf);
     EXPECT_EQ(surface[3], 0x001f);
     EXPECT_EQ(surface[4], 0);  // past the frame width: not written
@@ -133,27 +137,26 @@ class PresentTest : public ::testing::Test {
         platform::SetVideoBackend(nullptr);
     }
     void MakeFrame(int w, int h) {
-        g_frameWidth = w;
-        g_frameHeight = h;
+        g_frame.size = {w, h};
         CreateFrameBuffer();
-        ASSERT_NE(g_frameBufferPixels, nullptr);
-        for (int i = 0; i < w * h; ++i) g_frameBufferPixels[i] = uint16_t((i * 7) & 0x7fff);
+        ASSERT_TRUE(g_frame.exists());
+        for (int i = 0; i < w * h; ++i) g_frame.surface.data()[i] = uint16_t((i * 7) & 0x7fff);
+        MarkFrameChanged();
     }
     std::vector<uint16_t> Buffer() const {
-        return std::vector<uint16_t>(g_frameBufferPixels, g_frameBufferPixels + g_frameWidth * g_frameHeight);
+        return std::vector<uint16_t>(g_frame.surface.data(), g_frame.surface.data() + g_frame.surface.count());
     }
     platform::HeadlessVideo video;
 };
 
 TEST_F(PresentTest, WindowPathShowsTheRingOnTheTexture) {
     MakeFrame(64, 32);
-    g_frameRingStart = 64 * 5 + 17;
-    g_gameAreaOffsetX = 3;
-    g_gameAreaOffsetY = 2;
+    g_frame.ringStart = 64 * 5 + 17;
+    g_gameAreaOffset = {3, 2};
     PresentFrame();
     EXPECT_EQ(video.presents, 1);
     EXPECT_EQ(video.texFormat, platform::PixelFormat::Rgb555);
-    EXPECT_EQ(video.Picture(), Expected(Buffer(), 64, 32, g_frameRingStart, 3, 2));
+    EXPECT_EQ(video.Picture(), Expected(Buffer(), 64, 32, g_frame.ringStart, 3, 2));
 }
 
 TEST_F(PresentTest, Use565ConvertsOnlyOnTheWayToTheTexture) {
@@ -173,6 +176,7 @@ TEST_F(PresentTest, LostTextureIsMadeAgainAndTheFrameSkipped) {
     PresentFrame();
     const int made = video.texturesMade;
     video.loseTextureOnNextLock = true;
+    MarkFrameChanged();
     PresentFrame();
     EXPECT_EQ(video.presents, 1);
     EXPECT_EQ(video.texturesMade, made + 1);
@@ -185,17 +189,26 @@ TEST_F(PresentTest, LostTextureIsMadeAgainAndTheFrameSkipped) {
     EXPECT_EQ(video.presents, 3);
 }
 
-TEST_F(PresentTest, NoFrameBufferPresentsNothing) {
+// Counts the frame hooks and answers the in-game flag.
+struct CountingHost : PresentationHost {
     int polls = 0, ends = 0;
-    PresentationCallPoints().pollCursorPos = [&] { ++polls; };
-    PresentationCallPoints().endFrame = [&] { ++ends; };
+    bool inGame = false;
+    void pollCursorPos() override { ++polls; }
+    void endFrame() override { ++ends; }
+    bool isInGame() override { return inGame; }
+};
+
+TEST_F(PresentTest, NoFrameBufferPresentsNothing) {
+    CountingHost host;
+    SetPresentationHost(&host);
     PresentFrame();
     EXPECT_EQ(video.presents, 0);
-    EXPECT_EQ(polls, 1);
-    EXPECT_EQ(ends, 0);
+    EXPECT_EQ(host.polls, 1);
+    EXPECT_EQ(host.ends, 0);
     MakeFrame(8, 4);
     PresentFrame();
-    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(host.ends, 1);
+    SetPresentationHost(nullptr);
 }
 
 TEST_F(PresentTest, FullScreenModesAndTheirRunPathGiveTheSamePicture) {
@@ -211,16 +224,19 @@ TEST_F(PresentTest, FullScreenModesAndTheirRunPathGiveTheSamePicture) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.res);
         g_settings.FullScreenRes = c.res;
-        PresentationCallPoints().isInGame = [&] { return c.inGame; };
+        CountingHost host;
+        host.inGame = c.inGame;
+        SetPresentationHost(&host);
         StartDirectDraw();
+        SetPresentationHost(nullptr);
         ASSERT_TRUE(GetDisplayState().fullScreen);
-        EXPECT_EQ(g_frameWidth, c.w);
-        EXPECT_EQ(g_frameHeight, c.h);
+        EXPECT_EQ(g_frame.size, (Size{c.w, c.h}));
         EXPECT_EQ(video.logicalW, c.w);
-        for (int i = 0; i < c.w * c.h; ++i) g_frameBufferPixels[i] = uint16_t(i & 0x7fff);
-        g_frameRingStart = c.w * 7 + 11;
+        for (int i = 0; i < c.w * c.h; ++i) g_frame.surface.data()[i] = uint16_t(i & 0x7fff);
+        MarkFrameChanged();
+        g_frame.ringStart = c.w * 7 + 11;
         PresentFrame();
-        EXPECT_EQ(video.Picture(), Expected(Buffer(), c.w, c.h, g_frameRingStart, 0, 0));
+        EXPECT_EQ(video.Picture(), Expected(Buffer(), c.w, c.h, g_frame.ringStart, 0, 0));
         StopDirectDraw();
         EXPECT_FALSE(GetDisplayState().fullScreen);
         EXPECT_FALSE(video.fullScreen);
@@ -232,7 +248,7 @@ TEST_F(PresentTest, RefusedFullScreenLeavesTheFrameAlone) {
     video.refuseFullScreen = true;
     StartDirectDraw();
     EXPECT_FALSE(GetDisplayState().fullScreen);
-    EXPECT_EQ(g_frameWidth, 640);
+    EXPECT_EQ(g_frame.size.width, 640);
 }
 
 TEST_F(PresentTest, CursorTimerComposesIntoTheScreenCopyAndTheMainLoopShowsIt) {
@@ -244,22 +260,21 @@ TEST_F(PresentTest, CursorTimerComposesIntoTheScreenCopyAndTheMainLoopShowsIt) {
     EXPECT_EQ(video.presents, 1);
     PresentScreenCopyIfFlagged();
     EXPECT_EQ(video.presents, 1);
-    ComposeOnScreenCopy([](uint16_t* px, int32_t w, int32_t h) {
-        ASSERT_EQ(w, 16);
-        ASSERT_EQ(h, 8);
-        px[w + 1] = 0x1234;
+    ComposeOnScreenCopy([](const Surface16& copy) {
+        ASSERT_EQ(copy.size(), (Size{16, 8}));
+        copy.at({1, 1}) = 0x1234;
     });
     PresentScreenCopyIfFlagged();
     EXPECT_EQ(video.presents, 2);
     EXPECT_EQ(video.Picture()[17], 0x1234);
-    EXPECT_NE(g_frameBufferPixels[17], 0x1234);  // the frame buffer is not touched
+    EXPECT_NE(g_frame.surface.data()[17], 0x1234);  // the frame buffer is not touched
 }
 
 TEST_F(PresentTest, ClearGameViewWrapsRowsAtTheBufferEnd) {
     MakeFrame(8, 4);
-    for (int i = 0; i < 32; ++i) g_frameBufferPixels[i] = 1;
-    g_frameRingStart = 3 * 8 + 4;  // row 3, column 4: the first row crosses the end
-    ClearGameView(6, 2);
+    for (int i = 0; i < 32; ++i) g_frame.surface.data()[i] = 1;
+    g_frame.ringStart = 3 * 8 + 4;  // row 3, column 4: the first row crosses the end
+    ClearGameView({6, 2});
     std::vector<uint16_t> want(32, 1);
     for (int n : {28, 29, 30, 31, 0, 1, 4, 5, 6, 7, 8, 9}) want[size_t(n)] = 0;
     EXPECT_EQ(Buffer(), want);
@@ -287,23 +302,114 @@ TEST(HueGreyRow, GreyPixelsTakeTheHueEntrysColourByRed) {
 }
 
 TEST(FrameBitmaps, SizesAndClippedBlits) {
-    uint16_t* px = nullptr;
-    EXPECT_EQ(CreateFrameDIB(0, 10, &px), nullptr);
-    EXPECT_EQ(CreateFrameDIB(100000, 10, &px), nullptr);
-    EXPECT_EQ(px, nullptr);
-    auto bmp = CreateFrameDIB(4, 3, &px);
-    ASSERT_NE(bmp, nullptr);
+    EXPECT_EQ(CreateFrameDIB({0, 10}).size(), Size{});
+    EXPECT_EQ(CreateFrameDIB({100000, 10}).size(), Size{});
+    OwnedSurface16 bmp = CreateFrameDIB({4, 3});
+    ASSERT_EQ(bmp.size(), (Size{4, 3}));
+    uint16_t* px = bmp.data();
     for (int i = 0; i < 12; ++i) px[i] = uint16_t(i + 1);
     std::vector<uint16_t> target(5 * 4, 0);
-    BlitBitmap(target.data(), 5, 4, 3, 2, 4, 3, *bmp, 0, 0);  // runs off the right and bottom
+    const Surface16 t(target.data(), 5, 4, 5);
+    BlitBitmap(t, {3, 2}, bmp.view(), Rect{0, 0, 4, 3});  // runs off the right and bottom
     EXPECT_EQ(target[2 * 5 + 3], 1);
     EXPECT_EQ(target[2 * 5 + 4], 2);
     EXPECT_EQ(target[3 * 5 + 3], 5);
-    BlitBitmap(target.data(), 5, 4, -1, -1, 4, 3, *bmp, 0, 0);  // runs off the left and top
+    BlitBitmap(t, {-1, -1}, bmp.view(), Rect{0, 0, 4, 3});  // runs off the left and top
     EXPECT_EQ(target[0], 6);
-    BlitBitmap(target.data(), 5, 4, 0, 0, 10, 10, *bmp, 3, 2);  // source rectangle past the bitmap
+    BlitBitmap(t, {0, 0}, bmp.view(), Rect{3, 2, 13, 12});  // source rectangle past the bitmap
     EXPECT_EQ(target[0], 12);
     EXPECT_EQ(target[1], 7);  // only the one pixel inside the bitmap was copied
+}
+
+// The frame is uploaded only when something changed; a lost texture, a new frame and an expose
+// still show it.
+TEST_F(PresentTest, UnchangedFrameIsNotUploadedAgain) {
+    MakeFrame(16, 8);
+    EXPECT_TRUE(FrameChanged());
+    PresentFrame();
+    EXPECT_EQ(video.uploads, 1);
+    EXPECT_FALSE(FrameChanged());
+    PresentFrame();
+    PresentFrame();
+    EXPECT_EQ(video.uploads, 1);
+    EXPECT_EQ(video.presents, 1);
+
+    struct Change {
+        const char* what;
+        std::function<void()> act;
+        int uploads, presents;  // added by the next PresentFrame
+    };
+    const Change changes[] = {
+        {"drawn into", [] { MarkFrameChanged(); }, 1, 1},
+        {"ring start moved", [] { g_frame.ringStart += 3; }, 1, 1},
+        {"game-area offset moved", [] { g_gameAreaOffset.x += 1; }, 1, 1},
+        {"game view cleared",
+         [] {
+             ClearGameView({4, 2});
+         },
+         1, 1},
+        {"back buffer cleared", [] { ClearBackBuffer(); }, 1, 1},
+        {"textures lost", [] { OnTexturesLost(); }, 1, 1},
+        {"exposed: shown again, not uploaded", [] { OnWindowExposed(); }, 0, 1},
+        {"use565 switched", [] { g_settings.use565 = true; }, 1, 1},
+        {"rebuilt (resize)", [] { RecreateDrawContext(); }, 1, 1},
+        {"nothing", [] {}, 0, 0},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        const int uploads = video.uploads, presents = video.presents;
+        c.act();
+        EXPECT_EQ(FrameChanged(), c.presents != 0);
+        PresentFrame();
+        EXPECT_EQ(video.uploads - uploads, c.uploads);
+        EXPECT_EQ(video.presents - presents, c.presents);
+        EXPECT_FALSE(FrameChanged());
+    }
+}
+
+TEST_F(PresentTest, TextureLostOnLockIsUploadedOnTheNextFrameWithoutAChange) {
+    MakeFrame(16, 8);
+    video.loseTextureOnNextLock = true;
+    PresentFrame();  // the lock fails: nothing shown, the texture made again
+    EXPECT_EQ(video.uploads, 0);
+    EXPECT_TRUE(FrameChanged());
+    PresentFrame();
+    EXPECT_EQ(video.uploads, 1);
+    EXPECT_EQ(video.Picture(), Buffer());
+}
+
+TEST_F(PresentTest, ScreenCopyIsNotUnrolledAgainWhileTheFrameStands) {
+    g_settings.MouseThread = true;
+    MakeFrame(16, 8);
+    PresentFrame();
+    ComposeOnScreenCopy([](const Surface16& copy) { copy.at({2, 0}) = 0x0abc; });  // the cursor
+    PresentFrame();  // the frame did not change: the copy (with the cursor) goes up as it is
+    EXPECT_EQ(video.uploads, 2);
+    EXPECT_EQ(video.Picture()[2], 0x0abc);
+    PresentFrame();
+    EXPECT_EQ(video.uploads, 2);
+    MarkFrameChanged();
+    PresentFrame();
+    EXPECT_EQ(video.Picture(), Buffer());
+}
+
+// The 32-bit texture (what the SDL renderers take natively): each channel widened to 8 bits.
+TEST_F(PresentTest, Xrgb8888TextureGetsTheWidenedPicture) {
+    video.preferred = platform::PixelFormat::Xrgb8888;
+    MakeFrame(36, 5);  // a row longer than the conversion's block, and a tail
+    g_frame.ringStart = 36 * 2 + 7;
+    PresentFrame();
+    ASSERT_EQ(video.texFormat, platform::PixelFormat::Xrgb8888);
+    std::vector<uint32_t> want;
+    for (uint16_t p : Expected(Buffer(), 36, 5, g_frame.ringStart, 0, 0)) want.push_back(Pixel555ToXrgb8888(p));
+    EXPECT_EQ(video.PictureXrgb8888(), want);
+    struct Case {
+        uint16_t in;
+        uint32_t out;
+    };
+    const Case cases[] = {{0x7fff, 0x00ffffff}, {0x0000, 0},          {0x7c00, 0x00ff0000}, {0x03e0, 0x0000ff00},
+                          {0x001f, 0x000000ff}, {0x0421, 0x00080808}, {0x8000, 0}};
+    for (const Case& c : cases) EXPECT_EQ(Pixel555ToXrgb8888(c.in), c.out) << std::hex << c.in;
 }
 
 }  // namespace
