@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "core/files/config.h"
+#include "core/files/config_file.h"
+#include "core/files/login_servers.h"
 #include "dialogs/options/save_config_options.h"
 
 namespace {

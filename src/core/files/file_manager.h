@@ -53,6 +53,10 @@ std::vector<uint8_t> load(const std::string& name);
 
 void reportOpenFiles();
 
+// True when a data file found by name can be read: it must be a regular file (a folder or a pipe
+// named like a data file is logged with its cause and refused). Nothing is read.
+bool IsReadableDataFile(const std::string& path);
+
 // Turn a name of the system ("Language\chat.ENU") into one for this file system.
 std::string NativeName(const std::string& name);
 
