@@ -38,7 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!ParseConfigLine(line, key, value)) continue;
         ParseConfigLine(line, key, word, true);
         int id = LookupConfigKey(key);
-        if (id != ConfigKey::NoKey && !value.empty()) applyConfigDirective(id, value, false);
+        // A search path goes to the file manager, whose full table is a fatal report by design.
+        if (id != ConfigKey::NoKey && id != ConfigKey::FileManagerAddSearchPath && !value.empty())
+            applyConfigDirective(id, value, false);
         IsConfigOptionLine(line);
         uint32_t address;
         uint16_t port;
