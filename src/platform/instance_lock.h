@@ -1,6 +1,7 @@
 // Named locks between running copies of the program: lock files taken with flock in the runtime
 // folder. They stand in for named mutexes and named file mappings; a lock held by a process is
-// released by the system when that process ends, however it ends.
+// released by the system when that process ends, however it ends. A link planted at a lock
+// file's name is never followed.
 #pragma once
 #include <memory>
 #include <string>

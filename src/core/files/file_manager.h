@@ -2,6 +2,8 @@
 // search path in turn (install folder, CD folder, their tutorial folders, then the folders named
 // in the configuration), falls back to a case-insensitive match of every path component, and
 // keeps a table of each stream it opened. Names may use "\" or "/"; both mean the folder separator.
+// Only regular files open: a folder or a pipe at a name is logged with its cause and skipped, so
+// that nothing named like a file can block the program or pass for a file.
 #pragma once
 #include <cstddef>
 #include <cstdint>
