@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "core/files/config.h"
+#include "core/files/config_file.h"
+#include "core/files/login_servers.h"
 #include "dialogs/options/save_config_options.h"
 
 namespace {
@@ -36,7 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!ParseConfigLine(line, key, value)) continue;
         ParseConfigLine(line, key, word, true);
         int id = LookupConfigKey(key);
-        if (id != ConfigKey::NoKey && !value.empty()) applyConfigDirective(id, value, false);
+        // A search path goes to the file manager, whose full table is a fatal report by design.
+        if (id != ConfigKey::NoKey && id != ConfigKey::FileManagerAddSearchPath && !value.empty())
+            applyConfigDirective(id, value, false);
         IsConfigOptionLine(line);
         uint32_t address;
         uint16_t port;

@@ -7,7 +7,7 @@
 #include "core/app/mv_report.h"
 #include "core/app/out_of_memory.h"
 #include "core/app/player_data.h"
-#include "core/files/config.h"
+#include "core/files/config_file.h"
 #include "core/files/file_manager.h"
 #include "input/macros.h"
 #include "input/speech_throttle.h"
@@ -33,10 +33,8 @@ void startup() {
         return;
     }
 
-    // The configuration file and the login-server file.
-    configHooks().addSearchPath = [](const char* path, int flag1, int flag2) {
-        FileManager::addSearchPath(path, static_cast<uint8_t>(flag1), static_cast<uint8_t>(flag2));
-    };
+    // The configuration file (after clearing what a killed save left) and the login-server file.
+    RemoveStaleConfigTemporaries();
     readConfig("mv.cfg", true);
     readLoginServerFile();
     LoadCharData();

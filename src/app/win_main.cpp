@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "app/app_startup.h"
 #include "app/cursor_timer.h"
@@ -15,6 +16,7 @@
 #include "core/app/player_data.h"
 #include "core/app/version_manager.h"
 #include "core/files/config.h"
+#include "core/files/config_file.h"
 #include "core/files/dhd_cache.h"
 #include "core/files/file_manager.h"
 #include "core/files/skill_names.h"
@@ -36,6 +38,7 @@
 #include "net/packet_manager.h"
 #include "net/translation_link.h"
 #include "platform/clock.h"
+#include "platform/file_system.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
 #include "platform/signals.h"
@@ -75,9 +78,17 @@ void RefuseSecondInstance() {
 }
 
 void CheckSingleInstanceAndColour() {
-    g_instanceMapping = platform::NamedLock::TryTake("MvClientApp");
+    platform::NamedLock::Failure failure;
+    g_instanceMapping = platform::NamedLock::TryTake("MvClientApp", &failure);
     if (!g_instanceMapping) {
-        platform::ShowMessageBox("ERROR", "Another instance of MV is already running.", platform::BoxIcon::Error);
+        // Only a lock that another process holds means another client; a lock file that cannot
+        // be made is said as it is, with the folder to fix.
+        std::string text = failure.heldElsewhere ? "Another instance of MV is already running."
+                                                 : "Cannot create the lock file '" + failure.path +
+                                                       "': " + platform::fs::ErrorText(failure.error) +
+                                                       ". Check that the folder '" + platform::RuntimeFolder() +
+                                                       "' exists and is writable.";
+        platform::ShowMessageBox("ERROR", text, platform::BoxIcon::Error);
         ExitList::ExitImmediately(1);
     }
     if (platform::NamedLock::IsHeld("MvPatchApp")) {

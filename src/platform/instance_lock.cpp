@@ -21,11 +21,20 @@ std::string RuntimeFolder() {
     return ".";
 }
 
-std::unique_ptr<NamedLock> NamedLock::TryTake(const std::string& name) {
+std::unique_ptr<NamedLock> NamedLock::TryTake(const std::string& name, Failure* failure) {
     std::string path = RuntimeFolder() + "/" + name + ".lock";
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return nullptr;
+    if (failure) *failure = Failure{false, 0, path};
+    // The lock file is the program's own: a link planted at its name is not followed.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (failure) failure->error = errno;
+        return nullptr;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (failure) {
+            failure->heldElsewhere = errno == EWOULDBLOCK;
+            failure->error = errno;
+        }
         ::close(fd);
         return nullptr;
     }
@@ -34,7 +43,7 @@ std::unique_ptr<NamedLock> NamedLock::TryTake(const std::string& name) {
 
 bool NamedLock::IsHeld(const std::string& name) {
     std::string path = RuntimeFolder() + "/" + name + ".lock";
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;  // nobody ever made it
     bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     ::close(fd);  // closing drops our own lock if we got it

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "platform/file_system.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define MV_ASAN 1
 #elif defined(__has_feature)
@@ -24,14 +26,25 @@ bool MappedFile::Failure::outOfMemory() const { return error == ENOMEM; }
 
 std::unique_ptr<MappedFile> MappedFile::OpenRead(const std::string& path, Failure& failure) {
     failure = {};
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a pipe in place of a data file must fail here, not hang the start.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         failure = {Stage::OpenFile, errno};
         return nullptr;
     }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || st.st_size <= 0 || !S_ISREG(st.st_mode)) {
-        failure = {Stage::CreateMapping, st.st_size <= 0 ? EINVAL : errno};
+    if (::fstat(fd, &st) != 0) {
+        failure = {Stage::OpenFile, errno};
+        ::close(fd);
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        failure = {Stage::OpenFile, S_ISDIR(st.st_mode) ? EISDIR : fs::kNotRegularFile};
+        ::close(fd);
+        return nullptr;
+    }
+    if (st.st_size <= 0) {
+        failure = {Stage::CreateMapping, EINVAL};
         ::close(fd);
         return nullptr;
     }
@@ -48,11 +61,20 @@ std::unique_ptr<MappedFile> MappedFile::OpenRead(const std::string& path, Failur
 
 std::unique_ptr<MappedFile> MappedFile::OpenReadWrite(const std::string& path, uint64_t size, Failure& failure) {
     failure = {};
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // The program's own file: never through a link planted at its name, and never a pipe.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0) {
         failure = {Stage::OpenFile, errno};
         return nullptr;
     }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        failure = {Stage::OpenFile, S_ISDIR(st.st_mode) ? EISDIR : (st.st_mode ? fs::kNotRegularFile : errno)};
+        ::close(fd);
+        return nullptr;
+    }
+    int fl = ::fcntl(fd, F_GETFL);
+    if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
     if (size == 0 || static_cast<uint64_t>(static_cast<off_t>(size)) != size ||
         ::ftruncate(fd, static_cast<off_t>(size)) != 0) {
         failure = {Stage::CreateMapping, size == 0 ? EINVAL : errno};

@@ -20,9 +20,12 @@ class MappedFile {
         bool outOfMemory() const;
     };
 
-    // The whole file, read-only. An empty file cannot be mapped (Stage::CreateMapping).
+    // The whole file, read-only. Only a regular file opens (a folder fails with EISDIR, a pipe or
+    // device with fs::kNotRegularFile, at Stage::OpenFile); an empty file cannot be mapped
+    // (Stage::CreateMapping).
     static std::unique_ptr<MappedFile> OpenRead(const std::string& path, Failure& failure);
-    // The file created if missing, made exactly `size` bytes long (size > 0) and mapped shared.
+    // The file created if missing, made exactly `size` bytes long (size > 0) and mapped shared. A
+    // symbolic link or anything but a regular file at the name is refused (Stage::OpenFile).
     static std::unique_ptr<MappedFile> OpenReadWrite(const std::string& path, uint64_t size, Failure& failure);
 
     ~MappedFile();

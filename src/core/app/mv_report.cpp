@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/app/exit_list.h"
+#include "platform/file_system.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
 
@@ -62,7 +63,7 @@ void openFile(const char* pattern) {
     char name[64];
     std::snprintf(name, sizeof name, pattern, g_instance);
     if (g_file) std::fclose(g_file);
-    g_file = std::fopen(name, "we");
+    g_file = platform::fs::CreateOwnFile(name);
     g_file_name = g_file ? name : "";
     if (g_file)
         reportf(kPlainMask, "MVReport: created file '%s' for writing.\n", name);

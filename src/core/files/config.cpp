@@ -1,42 +1,20 @@
 #include "core/files/config.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <random>
+#include <cstdint>
 
-#include "core/app/mv_report.h"
 #include "core/files/file_manager.h"
-#include "core/files/safe_path.h"
-#include "platform/net_resolve.h"
-
-namespace fs = std::filesystem;
+#include "core/files/login_servers.h"
 
 Settings g_settings;
-LoginState g_login;
 
 namespace {
 
-ConfigHooks g_hooks;
 // GDIFullScreen was given in a file read so far: PageFlip then leaves the GDI switch alone.
 bool g_gdiFullScreenGiven = false;
-// One counter for every name, so that repeated attempts visit all addresses of a name in turn.
-size_t g_rotatingAddressIndex = 0;
 
-const char* const kMainConfigFileName = "mv.cfg";
 // The distance of the stored-password scrambling along the 95 printable bytes.
 constexpr int kScrambleDistance = 41;
-
-struct KeyRow {
-    const char* name;
-    int id;
-};
-constexpr KeyRow kKeyRows[] = {
-#define MV_CONFIG_KEY_ROW(name, id) {#name, id},
-    MV_CONFIG_KEYS(MV_CONFIG_KEY_ROW)
-#undef MV_CONFIG_KEY_ROW
-};
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -200,23 +178,20 @@ struct TextKey {
     int id;
     std::string Settings::*field;
     size_t bytes;
-    void (*ConfigHooks::*hook)(const char*);
 };
 constexpr TextKey kTextKeys[] = {
-    {ConfigKey::CdRomDataPath, &Settings::CdRomDataPath, kPathFieldBytes, nullptr},
-    {ConfigKey::PlayerName, &Settings::PlayerName, kNameFieldBytes, nullptr},
-    {ConfigKey::FullScreenRes, &Settings::FullScreenRes, kMaxConfigLineBytes + 1, nullptr},
-    {ConfigKey::LoginServerFile, &Settings::LoginServerFile, kPathFieldBytes, nullptr},
-    {ConfigKey::AcctID, &Settings::AcctID, kNameFieldBytes, nullptr},
-    {ConfigKey::AcctLastName, &Settings::AcctLastName, kNameFieldBytes, nullptr},
-    {ConfigKey::TranslationServerTranslatorName, &Settings::TranslationServerTranslatorName, kMaxConfigLineBytes + 1,
-     &ConfigHooks::translationSetTranslatorName},
-    {ConfigKey::TranslationServerTolkarNFWMarker, &Settings::TranslationServerTolkarNFWMarker, kMaxConfigLineBytes + 1,
-     &ConfigHooks::translationSetTolkarNFWMarker},
+    {ConfigKey::CdRomDataPath, &Settings::CdRomDataPath, kPathFieldBytes},
+    {ConfigKey::PlayerName, &Settings::PlayerName, kNameFieldBytes},
+    {ConfigKey::FullScreenRes, &Settings::FullScreenRes, kLineFieldBytes},
+    {ConfigKey::LoginServerFile, &Settings::LoginServerFile, kPathFieldBytes},
+    {ConfigKey::AcctID, &Settings::AcctID, kNameFieldBytes},
+    {ConfigKey::AcctLastName, &Settings::AcctLastName, kNameFieldBytes},
+    {ConfigKey::GamePlayWindowSize, &Settings::GamePlayWindowSize, kLineFieldBytes},
+    {ConfigKey::TranslationServerTranslatorName, &Settings::TranslationServerTranslatorName, kLineFieldBytes},
+    {ConfigKey::TranslationServerTolkarNFWMarker, &Settings::TranslationServerTolkarNFWMarker, kLineFieldBytes},
     {ConfigKey::TranslationServerTolkarTopicalGlossaries, &Settings::TranslationServerTolkarTopicalGlossaries,
-     kMaxConfigLineBytes + 1, &ConfigHooks::translationSetTolkarTopicalGlossaries},
-    {ConfigKey::TranslationServerTolkarDocumentType, &Settings::TranslationServerTolkarDocumentType,
-     kMaxConfigLineBytes + 1, &ConfigHooks::translationSetTolkarDocumentType},
+     kLineFieldBytes},
+    {ConfigKey::TranslationServerTolkarDocumentType, &Settings::TranslationServerTolkarDocumentType, kLineFieldBytes},
 };
 
 template <typename Row, size_t N>
@@ -225,98 +200,6 @@ const Row* FindRow(const Row (&rows)[N], int id) {
         if (r.id == id) return &r;
     }
     return nullptr;
-}
-
-void AppendLoginServer(int keyId, std::string_view value) {
-    auto& list = keyId == ConfigKey::LoginServer ? g_login.loginServers : g_login.backupLoginServers;
-    if (list.size() >= kMaxLoginServers) {
-        MVReport::warning("applyConfigDirective: more than %zu entries of '%s', the rest is ignored.\n",
-                          kMaxLoginServers, ConfigKeyName(keyId));
-        return;
-    }
-    LoginServerEntry entry;
-    if (!ParseNumericAddress(value, entry.address, entry.port)) entry.name = std::string(value);
-    list.push_back(entry);
-    if (keyId == ConfigKey::LoginServer && g_login.currentLoginServer < 0) g_login.currentLoginServer = 0;
-}
-
-bool IsRememberGuardedKey(int keyId) {
-    return keyId == ConfigKey::RememberAcctPW || keyId == ConfigKey::AcctPassword || keyId == ConfigKey::NumPassTries;
-}
-
-bool FileExists(const std::string& path) {
-    std::error_code ec;
-    return fs::exists(path, ec);
-}
-
-bool FolderOfExists(const std::string& path) {
-    fs::path parent = fs::path(path).parent_path();
-    if (parent.empty()) return true;
-    std::error_code ec;
-    return fs::is_directory(parent, ec);
-}
-
-// The line to store for a key, or false when the key must not be written now: the remembered
-// password and its companions stay out of the per-character copy and out of every file while
-// the player chose not to save the password.
-bool LineToStore(int keyId, const char* value, bool perCharacterRules, std::string& line) {
-    if (IsRememberGuardedKey(keyId) && (perCharacterRules || g_login.dontRememberPassword)) return false;
-    if (keyId == ConfigKey::AcctPassword && !g_settings.RememberAcctPW) return false;
-    std::string_view v = value ? value : "";
-    v = v.substr(0, v.find_first_of("\t\n\r\f"));  // the reader would end the value there
-    line = std::string(ConfigKeyName(keyId)) + "=" + std::string(v);
-    return true;
-}
-
-// The writers: the file searched for the key is the per-character copy when it is active and
-// readable, else the main file. A found line is rewritten into the per-character copy when its
-// folder exists, else into the main file; a new line goes to the first of them that can be
-// written.
-bool StoreDirective(const char* who, int keyId, const char* value, bool mainOnly) {
-    if (!ConfigKeyName(keyId)) {
-        MVReport::error("%s: no key with the id %d.\n", who, keyId);
-        return false;
-    }
-    bool perActive = !mainOnly && PerCharacterConfigActive();
-    std::string perPath;
-    bool perUsable = perActive && PerCharacterConfigPath(perPath);
-    const std::string mainPath = MainConfigFileName();
-    std::string line;
-    bool store = LineToStore(keyId, value, perActive, line);
-
-    std::string text;
-    bool read = perUsable && FileExists(perPath) && ReadConfigFile(perPath, text);
-    if (!read) read = ReadConfigFile(mainPath, text);
-    bool found = false;
-    std::string rewritten;
-    if (read) rewritten = RewriteConfigText(text, keyId, store ? &line : nullptr, &found);
-    if (found) {
-        if (perUsable && FolderOfExists(perPath) && WriteConfigFileAtomic(perPath, rewritten)) return true;
-        if (WriteConfigFileAtomic(mainPath, rewritten)) return true;
-        MVReport::error("%s: cannot open 'mv.cfg'. why? mode is 'wb'.\n", who);
-        return false;
-    }
-    if (!store) return true;
-    std::vector<std::string> targets;
-    if (perUsable) targets.push_back(perPath);
-    targets.push_back(mainPath);
-    for (const std::string& target : targets) {
-        if (!FolderOfExists(target)) continue;
-        std::string current;
-        if (FileExists(target) && !ReadConfigFile(target, current)) continue;  // never clobber
-        if (WriteConfigFileAtomic(target, RewriteConfigText(current, keyId, &line))) return true;
-    }
-    MVReport::error("%s: cannot open 'mv.cfg'.\n", who);
-    return false;
-}
-
-bool ValidHostName(std::string_view host) {
-    if (host.empty() || host.size() > 253) return false;
-    for (char c : host) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '.' || c == '-' || c == '_';
-        if (!ok) return false;
-    }
-    return true;
 }
 
 std::string_view TrimBlanks(std::string_view s) {
@@ -339,92 +222,6 @@ int HexDigit(char c) {
 
 }  // namespace
 
-ConfigHooks& configHooks() { return g_hooks; }
-
-bool ConfigKeyEquals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    }
-    return true;
-}
-
-// --- the key table and the line format -------------------------------------------------------
-
-const char* ConfigKeyName(int keyId) {
-    for (const KeyRow& r : kKeyRows) {
-        if (r.id == keyId) return r.name;
-    }
-    return nullptr;
-}
-
-int LookupConfigKey(std::string_view key) {
-    for (const KeyRow& r : kKeyRows) {
-        if (ConfigKeyEquals(key, r.name)) return r.id;
-    }
-    return ConfigKey::NoKey;
-}
-
-bool IsGlobalConfigKey(int keyId) {
-    switch (keyId) {
-        case ConfigKey::FullScreen:
-        case ConfigKey::RememberAcctPW:
-        case ConfigKey::AcctPassword:
-        case ConfigKey::NextLoginKey:
-        case ConfigKey::TranslationServer:
-        case ConfigKey::TranslationServerIPAddress:
-        case ConfigKey::TranslationServerTranslatorName:
-        case ConfigKey::TranslationServerTolkarNFWMarker:
-        case ConfigKey::TranslationServerTolkarTopicalGlossaries:
-        case ConfigKey::TranslationServerTolkarDocumentType:
-        case ConfigKey::NumPassTries:
-            return true;
-        default:
-            return false;
-    }
-}
-
-std::vector<ConfigLineSpan> SplitConfigLines(std::string_view text) {
-    std::vector<ConfigLineSpan> lines;
-    size_t i = 0;
-    const size_t n = text.size();
-    while (i < n) {
-        ConfigLineSpan span;
-        span.begin = i;
-        while (i < n && text[i] != '\r' && text[i] != '\n') ++i;
-        span.end = i;
-        if (i < n) {
-            char c = text[i++];
-            if (i < n && (text[i] == '\r' || text[i] == '\n') && text[i] != c) ++i;
-        }
-        span.next = i;
-        lines.push_back(span);
-    }
-    return lines;
-}
-
-bool ParseConfigLine(std::string_view line, std::string_view& key, std::string_view& value, bool firstWord) {
-    line = line.substr(0, std::min(line.size(), kMaxConfigLineBytes));
-    line = line.substr(0, line.find('\0'));
-    auto endsKey = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '='; };
-    size_t i = 0;
-    const size_t n = line.size();
-    while (i < n && endsKey(line[i])) ++i;
-    if (i == n) return false;
-    size_t keyAt = i;
-    while (i < n && !endsKey(line[i])) ++i;
-    key = line.substr(keyAt, i - keyAt);
-    if (i < n) ++i;  // only the byte that ended the key: "Key = v" gives the value "= v"
-    size_t valueAt = i;
-    while (i < n) {
-        char c = line[i];
-        if (c == '\t' || c == '\n' || c == '\r' || c == '\f' || (firstWord && c == ' ')) break;
-        ++i;
-    }
-    value = line.substr(valueAt, i - valueAt);
-    return true;
-}
-
 // --- values ----------------------------------------------------------------------------------
 
 int32_t ParseColorText(std::string_view text) {
@@ -437,64 +234,6 @@ int32_t ParseColorText(std::string_view text) {
     if (!text.empty() && text[0] == '-') return ReadDecimal(text);
     uint32_t v = static_cast<uint32_t>(ReadDecimal(text));
     return static_cast<int32_t>(((v >> 16) & 0xff) >> 3 << 10 | ((v >> 8) & 0xff) >> 3 << 5 | (v & 0xff) >> 3);
-}
-
-bool ParseNumericAddress(std::string_view text, uint32_t& address, uint16_t& port) {
-    uint32_t a = 0;
-    size_t i = 0;
-    for (int group = 0; group < 4; ++group) {
-        size_t start = i;
-        uint32_t v = 0;
-        while (i < text.size() && IsDigit(text[i]) && i - start < 3)
-            v = v * 10 + static_cast<uint32_t>(text[i++] - '0');
-        if (i == start || v > 255) return false;
-        if (i < text.size() && IsDigit(text[i])) return false;  // a fourth digit
-        a = a << 8 | v;
-        char want = group < 3 ? '.' : ',';
-        if (i >= text.size() || text[i] != want) return false;
-        ++i;
-    }
-    size_t start = i;
-    uint32_t p = 0;
-    while (i < text.size() && IsDigit(text[i]) && i - start < 5) p = p * 10 + static_cast<uint32_t>(text[i++] - '0');
-    size_t digits = i - start;
-    if (i != text.size() || digits < 4 || p < 1 || p > 65535) return false;
-    address = a;
-    port = static_cast<uint16_t>(p);
-    return true;
-}
-
-bool IsNumericAddress(std::string_view text) {
-    uint32_t a;
-    uint16_t p;
-    return ParseNumericAddress(text, a, p);
-}
-
-bool resolveLoginServerAddress(const char* text, uint8_t address[4], uint16_t& port) {
-    std::string_view t = text ? text : "";
-    size_t comma = t.find(',');
-    std::string_view host = TrimBlanks(t.substr(0, comma));
-    int32_t p = 0;
-    if (comma != std::string_view::npos) p = ReadDecimal(t.substr(comma + 1));
-    if (p < 0 || p > 65535) {
-        MVReport::warning("resolveLoginServerAddress: port %d is out of range.\n", p);
-        return false;
-    }
-    if (!ValidHostName(host)) {
-        MVReport::warning("resolveLoginServerAddress: '%.*s' is not a host name.\n", static_cast<int>(host.size()),
-                          host.data());
-        return false;
-    }
-    std::vector<uint32_t> list;
-    if (!platform::ResolveIPv4(std::string(host), list)) return false;
-    if (g_rotatingAddressIndex >= list.size()) g_rotatingAddressIndex = 0;
-    uint32_t a = list[g_rotatingAddressIndex++];
-    address[0] = static_cast<uint8_t>(a >> 24);
-    address[1] = static_cast<uint8_t>(a >> 16);
-    address[2] = static_cast<uint8_t>(a >> 8);
-    address[3] = static_cast<uint8_t>(a);
-    port = static_cast<uint16_t>(p);
-    return true;
 }
 
 void ScrambleString(std::string& text) {
@@ -534,7 +273,6 @@ void applyConfigDirective(int keyId, std::string_view value, bool mainFlag) {
     }
     if (const TextKey* r = FindRow(kTextKeys, keyId)) {
         s.*(r->field) = Field(value, r->bytes);
-        if (r->hook && g_hooks.*(r->hook)) (g_hooks.*(r->hook))((s.*(r->field)).c_str());
         return;
     }
     switch (keyId) {
@@ -559,13 +297,6 @@ void applyConfigDirective(int keyId, std::string_view value, bool mainFlag) {
             s.GDIFullScreen = IsOnYes(value);
             g_gdiFullScreenGiven = true;
             break;
-        case ConfigKey::GamePlayWindowSize: {
-            s.GamePlayWindowSize = Field(value, kMaxConfigLineBytes + 1);
-            int32_t w = 0, h = 0;
-            if (ReadTwoDecimals(value, 'x', w, h) && g_hooks.setGameplayWindowPixelWidthAndHeight)
-                g_hooks.setGameplayWindowPixelWidthAndHeight(w, h);
-            break;
-        }
         case ConfigKey::UserCentral:
             ParseNumericAddress(value, s.UserCentral.address, s.UserCentral.port);
             break;
@@ -589,7 +320,7 @@ void applyConfigDirective(int keyId, std::string_view value, bool mainFlag) {
         }
         case ConfigKey::LoginServer:
         case ConfigKey::BackupLoginServer:
-            if (!mainFlag) AppendLoginServer(keyId, value);
+            if (!mainFlag) AddLoginServer(keyId == ConfigKey::BackupLoginServer, value);
             break;
         case ConfigKey::NextLoginKey:
             s.NextLoginKey = static_cast<uint8_t>(ReadDecimal(value));
@@ -614,13 +345,11 @@ void applyConfigDirective(int keyId, std::string_view value, bool mainFlag) {
             break;
         case ConfigKey::CircleTransRadius:
             s.CircleTransRadius = ReadDecimal(value);
-            if (g_hooks.circleTransSetRadius) g_hooks.circleTransSetRadius(s.CircleTransRadius);
             break;
         case ConfigKey::CircleTransPos: {
             int32_t x = 0, y = 0;
             if (!ReadTwoDecimals(value, ',', x, y)) break;
             s.CircleTransPos = {x, y};
-            if (g_hooks.circleTransSetCentre) g_hooks.circleTransSetCentre(x, y);
             break;
         }
         case ConfigKey::HighlightColorInnocent:
@@ -640,13 +369,10 @@ void applyConfigDirective(int keyId, std::string_view value, bool mainFlag) {
             break;
         case ConfigKey::TranslationServer:
             s.TranslationServer = IsOnYesTrueOne(value);
-            if (s.TranslationServer && g_hooks.translationEnable) g_hooks.translationEnable();
             break;
         case ConfigKey::TranslationServerIPAddress:
             if (!ParseNumericAddress(value, s.TranslationServerIPAddress.address, s.TranslationServerIPAddress.port))
                 s.TranslationServerIPAddress = NetAddress{0x7f000001, 28888};
-            if (g_hooks.translationSetIPAddress) g_hooks.translationSetIPAddress(s.TranslationServerIPAddress.address);
-            if (g_hooks.translationSetPort) g_hooks.translationSetPort(s.TranslationServerIPAddress.port);
             break;
         case ConfigKey::AllowWindowResize:
             if (IsOneOf(value, {"on", "yes", "true", "1"}))
@@ -655,205 +381,15 @@ void applyConfigDirective(int keyId, std::string_view value, bool mainFlag) {
                 s.AllowWindowResize = false;
             break;
         case ConfigKey::FileManagerAddSearchPath:
-            if (g_hooks.addSearchPath) g_hooks.addSearchPath(std::string(value).c_str(), 1, 0);
+            FileManager::addSearchPath(std::string(value), 1, 0);
             break;
         default:
             break;  // the keys whose reading changes nothing
     }
 }
 
-// --- files -----------------------------------------------------------------------------------
-
-const char* MainConfigFileName() { return kMainConfigFileName; }
-
-bool PerCharacterConfigActive() { return !g_login.serverName.empty() && !g_settings.PlayerName.empty(); }
-
-bool PerCharacterConfigPath(std::string& out) {
-    std::string system;
-    if (!MakeCharacterPath(g_settings.AcctID, g_login.serverName, g_settings.PlayerName, kMainConfigFileName, system)) {
-        out.clear();
-        return false;
-    }
-    out = FileManager::NativeName(system);
-    return true;
-}
-
-bool ReadConfigFile(const std::string& path, std::string& out) {
-    out.clear();
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    char buf[8192];
-    bool ok = true;
-    for (;;) {
-        size_t n = std::fread(buf, 1, sizeof buf, f);
-        if (n == 0) break;
-        if (out.size() + n > kMaxConfigFileBytes) {
-            MVReport::error("ReadConfigFile: '%s' is larger than %zu bytes; not read.\n", path.c_str(),
-                            kMaxConfigFileBytes);
-            ok = false;
-            break;
-        }
-        out.append(buf, n);
-    }
-    if (std::ferror(f)) ok = false;  // a folder opens but does not read
-    std::fclose(f);
-    if (!ok) out.clear();
-    return ok;
-}
-
-bool WriteConfigFileAtomic(const std::string& path, const std::string& text) {
-    const bool secret = ConfigTextHoldsPassword(text);
-    std::error_code ec;
-    fs::perms keep = fs::perms::unknown;
-    if (!secret) {
-        fs::file_status st = fs::status(path, ec);
-        if (!ec && fs::is_regular_file(st)) keep = st.permissions() & fs::perms::mask;
-    }
-    // A name of its own per write, so that two running clients never share a temporary file.
-    static std::mt19937 rng{std::random_device{}()};
-    std::string tmp;
-    FILE* f = nullptr;
-    for (int attempt = 0; attempt < 8 && !f; ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".tmp%08x", static_cast<unsigned>(rng()));
-        tmp = path + suffix;
-        f = std::fopen(tmp.c_str(), "wbx");
-    }
-    if (!f) return false;
-    // Restrict the file while it is still empty, before any secret reaches it.
-    if (secret)
-        fs::permissions(tmp, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
-    else if (keep != fs::perms::unknown)
-        fs::permissions(tmp, keep, fs::perm_options::replace, ec);
-    bool ok = !(secret && ec);
-    ok = ok && (text.empty() || std::fwrite(text.data(), 1, text.size(), f) == text.size());
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok) {
-        fs::rename(tmp, path, ec);
-        ok = !ec;
-    }
-    if (!ok) fs::remove(tmp, ec);
-    return ok;
-}
-
-std::string RewriteConfigText(std::string_view text, int keyId, const std::string* newLine, bool* found) {
-    if (found) *found = false;
-    if (!ConfigKeyName(keyId)) return std::string(text);
-    std::vector<ConfigLineSpan> lines = SplitConfigLines(text);
-    std::vector<size_t> matches;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        std::string_view key, value;
-        if (ParseConfigLine(text.substr(lines[i].begin, lines[i].end - lines[i].begin), key, value) &&
-            LookupConfigKey(key) == keyId)
-            matches.push_back(i);
-    }
-    std::string out;
-    if (matches.empty()) {
-        out.assign(text);
-        if (newLine) {
-            if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += "\r\n";  // keep the last line whole
-            out += *newLine;
-            out += "\r\n";
-        }
-        return out;
-    }
-    if (found) *found = true;
-    size_t pos = 0;
-    for (size_t i : matches) {
-        out.append(text.substr(pos, lines[i].begin - pos));
-        if (i == matches.back() && newLine) {
-            out += *newLine;
-            out += "\r\n";
-        }
-        pos = lines[i].next;
-    }
-    out.append(text.substr(pos));
-    return out;
-}
-
-bool ConfigTextHoldsPassword(std::string_view text) {
-    for (const ConfigLineSpan& span : SplitConfigLines(text)) {
-        std::string_view key, value;
-        if (!ParseConfigLine(text.substr(span.begin, span.end - span.begin), key, value) || value.empty()) continue;
-        int id = LookupConfigKey(key);
-        if (id == ConfigKey::Password || id == ConfigKey::FilterPassword || id == ConfigKey::AcctPassword) return true;
-    }
-    return false;
-}
-
-// --- the reader and the writers --------------------------------------------------------------
-
-namespace CApp {
-
-bool readConfig(const char* fileName, bool mainFlag) {
-    const bool perActive = mainFlag && PerCharacterConfigActive();
-    std::string text;
-    bool opened = false;
-    if (mainFlag) {
-        std::string perPath;
-        if (perActive && PerCharacterConfigPath(perPath)) opened = ReadConfigFile(perPath, text);
-        if (!opened) opened = ReadConfigFile(kMainConfigFileName, text);
-    } else {
-        opened = fileName && ReadConfigFile(FileManager::NativeName(fileName), text);
-    }
-    if (!opened) {
-        MVReport::error("File:%s, Function:CApp::readConfig: cannot open file ''.\n", __FILE__);
-        return false;
-    }
-    for (const ConfigLineSpan& span : SplitConfigLines(text)) {
-        std::string_view key, value;
-        if (!ParseConfigLine(std::string_view(text).substr(span.begin, span.end - span.begin), key, value)) continue;
-        int id = LookupConfigKey(key);
-        if (id == ConfigKey::NoKey || value.empty()) continue;
-        // The per-character copy (or the main file read in its place) must not change the global
-        // settings.
-        if (perActive && IsGlobalConfigKey(id)) continue;
-        applyConfigDirective(id, value, mainFlag);
-    }
-    return true;
-}
-
-bool readLoginServerFile() {
-    const std::string& name =
-        g_settings.LoginServerFile.empty() ? std::string("login.cfg") : g_settings.LoginServerFile;
-    return readConfig(name.c_str(), false);
-}
-
-}  // namespace CApp
-
-bool getMVCfgDirective(int keyId, std::string& out) {
-    std::string text;
-    std::string perPath;
-    bool opened = PerCharacterConfigActive() && PerCharacterConfigPath(perPath) && ReadConfigFile(perPath, text);
-    if (!opened) opened = ReadConfigFile(kMainConfigFileName, text);
-    if (!opened) return false;
-    bool found = false;
-    for (const ConfigLineSpan& span : SplitConfigLines(text)) {
-        std::string_view key, value;
-        if (!ParseConfigLine(std::string_view(text).substr(span.begin, span.end - span.begin), key, value, true))
-            continue;
-        MVReport::outputText("getMVCfgDirective: found '%s'.\n", std::string(key).c_str());
-        if (LookupConfigKey(key) == keyId && keyId != ConfigKey::NoKey && !value.empty()) {
-            out.assign(value);
-            found = true;
-        }
-    }
-    return found;
-}
-
-bool saveConfigDirective(int keyId, const char* value) {
-    return StoreDirective("saveConfigDirective", keyId, value, false);
-}
-
-bool saveMainConfigDirective(int keyId, const char* value) {
-    return StoreDirective("saveMainConfigDirective", keyId, value, true);
-}
-
 void ResetConfigForTest() {
     g_settings = Settings{};
-    g_login = LoginState{};
-    g_hooks = ConfigHooks{};
+    ResetLoginStateForTest();
     g_gdiFullScreenGiven = false;
-    g_rotatingAddressIndex = 0;
 }

@@ -376,10 +376,7 @@ const uint8_t* GetItem(int indexFile, int dataFile, uint32_t item, uint32_t& len
 std::string Locate(const std::string& folder, const char* name) {
     std::string found = platform::fs::FindIgnoringCase(folder, name);
     if (found.empty()) return "";
-    std::FILE* f = std::fopen(found.c_str(), "rb");
-    if (!f) return "";
-    std::fclose(f);
-    return found;
+    return FileManager::IsReadableDataFile(found) ? found : "";
 }
 
 void MapFile(int file, const std::string& path, bool onHD) {

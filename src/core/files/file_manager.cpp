@@ -1,5 +1,6 @@
 #include "core/files/file_manager.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "core/app/mv_report.h"
@@ -46,6 +47,17 @@ std::string AsFolder(const std::string& path) {
 }
 
 bool IsWriteMode(const char* mode) { return std::strchr(mode, 'w') || std::strchr(mode, 'a'); }
+
+// Only regular files open: a pipe or a device at a name must not block the program, and a folder
+// is not a file. Such a name is reported with its cause; a missing one is left to the caller.
+Stream OpenStream(const char* who, const std::string& full, const char* mode) {
+    int error = 0;
+    Stream s = platform::fs::OpenRegularFile(full, mode, &error);
+    if (!s && (error == EISDIR || error == platform::fs::kNotRegularFile))
+        MVReport::warning("FileManager::%s: cannot open '%s': %s.\n", who, full.c_str(),
+                          platform::fs::ErrorText(error).c_str());
+    return s;
+}
 
 OpenFile* FindOpen(Stream stream) {
     if (!stream) return nullptr;
@@ -146,7 +158,7 @@ void addFile(const std::string& given, const std::string& actual, const char* mo
 bool reopenKnown(const char* who, const std::string& given, const char* mode, Stream& out) {
     for (OpenFile& f : g_openFiles) {
         if (f.open || f.givenName != given) continue;
-        Stream s = std::fopen(f.actualName.c_str(), mode);
+        Stream s = OpenStream(who, f.actualName, mode);
         if (!s)
             MVReport::fatal(
                 "FileManager::%s: file '%s' was opened before, but cannot be opened again. check for illegal access "
@@ -272,7 +284,7 @@ Stream open(const std::string& name, const char* mode) {
     for (const SearchPathInfo& p : g_searchPaths) {
         std::string full = p.path + native;
         MVReport::outputText("FileManager::open: trying to open '%s' with mode '%s'.\n", full.c_str(), mode);
-        s = std::fopen(full.c_str(), mode);
+        s = OpenStream("open", full, mode);
         if (s) {
             addFile(name, full, mode, s);
             MVReport::outputText("FileManager::open: opened '%s' with mode '%s'.\n", full.c_str(), mode);
@@ -286,7 +298,7 @@ Stream open(const std::string& name, const char* mode) {
     for (const SearchPathInfo& p : g_searchPaths) {
         std::string full = findIgnoringCase(p.path, native, mode);
         if (full.empty()) continue;
-        s = std::fopen(full.c_str(), mode);
+        s = OpenStream("open", full, mode);
         if (s) {
             addFile(name, full, mode, s);
             MVReport::outputText("FileManager::open: opened '%s' with mode '%s'.\n", full.c_str(), mode);
@@ -312,7 +324,7 @@ Stream openAbsolute(const std::string& fullName, const char* mode) {
     MVReport::outputText("FileManager::openAbsolute: finished searching list of opened files.\n");
     MVReport::outputText("FileManager::openAbsolute: looking for file with name 'as-is'.\n");
     MVReport::outputText("FileManager::openAbsolute: trying to open '%s' with mode '%s'.\n", native.c_str(), mode);
-    s = std::fopen(native.c_str(), mode);
+    s = OpenStream("openAbsolute", native, mode);
     if (!s) {
         MVReport::warning("FileManager::openAbsolute: failed to open '%s'.\n", native.c_str());
         return nullptr;
@@ -417,6 +429,14 @@ OpenFileInfo fileInfo(const std::string& givenName) {
 }
 
 int openFileCount() { return static_cast<int>(g_openFiles.size()); }
+
+bool IsReadableDataFile(const std::string& path) {
+    int error = 0;
+    if (platform::fs::IsReadableRegularFile(path, &error)) return true;
+    MVReport::error("FileManager::IsReadableDataFile: cannot use '%s' as a data file: %s.\n", path.c_str(),
+                    platform::fs::ErrorText(error).c_str());
+    return false;
+}
 
 }  // namespace FileManager
 

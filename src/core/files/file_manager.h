@@ -2,6 +2,8 @@
 // search path in turn (install folder, CD folder, their tutorial folders, then the folders named
 // in the configuration), falls back to a case-insensitive match of every path component, and
 // keeps a table of each stream it opened. Names may use "\" or "/"; both mean the folder separator.
+// Only regular files open: a folder or a pipe at a name is logged with its cause and skipped, so
+// that nothing named like a file can block the program or pass for a file.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +54,10 @@ int close(Stream stream);
 std::vector<uint8_t> load(const std::string& name);
 
 void reportOpenFiles();
+
+// True when a data file found by name can be read: it must be a regular file (a folder or a pipe
+// named like a data file is logged with its cause and refused). Nothing is read.
+bool IsReadableDataFile(const std::string& path);
 
 // Turn a name of the system ("Language\chat.ENU") into one for this file system.
 std::string NativeName(const std::string& name);

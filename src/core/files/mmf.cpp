@@ -1,10 +1,12 @@
 #include "core/files/mmf.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "core/app/mv_report.h"
+#include "platform/file_system.h"
 #include "platform/mapped_file.h"
 #include "platform/message_box.h"
 
@@ -18,6 +20,14 @@ std::string Format(const char* fmt, const std::string& name, int error) {
     char text[1400];
     std::snprintf(text, sizeof text, fmt, name.c_str(), error);
     return text;
+}
+// A name that is there but is no file gets its cause in words: its error number alone would
+// read as if the file were missing.
+std::string Cause(int error) {
+    if (error != EISDIR && error != ELOOP && error != platform::fs::kNotRegularFile) return "";
+    std::string text = platform::fs::ErrorText(error);
+    if (!text.empty()) text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return " " + text + ".";
 }
 }  // namespace
 
@@ -42,7 +52,8 @@ const uint8_t* CMMF::Open() {
         const char* fmt = failure.stage == platform::MappedFile::Stage::OpenFile
                               ? "Failed to open mmf %s: Error %d."
                               : "Failed to create mapping for mmf %s: Error %d.";
-        platform::ShowMessageBox("MMF Error", Format(fmt, name_, failure.error), platform::BoxIcon::Error);
+        platform::ShowMessageBox("MMF Error", Format(fmt, name_, failure.error) + Cause(failure.error),
+                                 platform::BoxIcon::Error);
         return nullptr;
     }
     view_ = map_->data();
@@ -81,8 +92,9 @@ uint8_t* CMMF_Wr::Open() {
     if (!map_) {
         if (failure.outOfMemory()) ReportOutOfMemory();
         if (failure.stage == platform::MappedFile::Stage::OpenFile) {
-            platform::ShowMessageBox("MMF Error", Format("Failed to open mmf_wr %s: Error %d.", name_, failure.error),
-                                     platform::BoxIcon::Error);
+            platform::ShowMessageBox(
+                "MMF Error", Format("Failed to open mmf_wr %s: Error %d.", name_, failure.error) + Cause(failure.error),
+                platform::BoxIcon::Error);
         } else {
             MVReport::error("CMMF_Wr::Open: %s\n",
                             Format("Failed to create mapping for mmf_wr %s: Error %d.", name_, failure.error).c_str());

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "core/app/mv_report.h"
-#include "core/files/config.h"
+#include "core/files/config_file.h"
+#include "core/files/config_keys.h"
 #include "core/files/file_manager.h"
 #include "platform/locale.h"
 

@@ -5,6 +5,8 @@
 
 #include "core/app/mv_report.h"
 #include "core/files/config.h"
+#include "core/files/config_file.h"
+#include "core/files/login_servers.h"
 
 // clang-format off
 BoolConfigOption boolConfigOptions[] = {
@@ -127,8 +129,6 @@ bool IsRememberLine(std::string_view line, int& keyId) {
     return keyId == ConfigKey::AcctPassword || keyId == ConfigKey::RememberAcctPW || keyId == ConfigKey::NumPassTries;
 }
 
-std::string OneLine(std::string_view v) { return std::string(v.substr(0, v.find_first_of("\t\n\r\f"))); }
-
 void AppendRow(std::string& out, const char* key, const std::string& value) {
     out += key;
     out += '=';
@@ -211,7 +211,7 @@ std::string ComposeConfigOptionsText(std::string_view oldText, bool characterFil
         if (*r->value != r->defaultValue) AppendRow(out, r->key, std::to_string(*r->value));
     }
     for (const RadioConfigOption* r = radioConfigOptions; r->key; ++r) {
-        if (*r->value != r->defaultValue) AppendRow(out, r->key, OneLine(*r->value));
+        if (*r->value != r->defaultValue) AppendRow(out, r->key, ConfigValueToStore(*r->value));
     }
     return out;
 }

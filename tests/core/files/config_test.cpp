@@ -1,9 +1,13 @@
 #include "core/files/config.h"
 
+#include "core/files/config_file.h"
+#include "core/files/login_servers.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -187,7 +191,8 @@ TEST_F(Config, MissingFileIsReportedAndChangesNothing) {
     EXPECT_FALSE(CApp::readConfig("mv.cfg", true));
     EXPECT_FALSE(CApp::readConfig("nothing\\here.cfg", false));
     EXPECT_TRUE(g_settings.Sound);
-    EXPECT_NE(Read(MVReport::logFileName()).find("Function:CApp::readConfig: cannot open file ''.\n"),
+    EXPECT_NE(Read(MVReport::logFileName())
+                  .find("Function:CApp::readConfig: cannot open file 'mv.cfg': No such file or directory.\n"),
               std::string::npos);
 }
 
@@ -458,27 +463,16 @@ TEST_F(Config, LookupReturnsTheFirstWordOfTheLastLine) {
     EXPECT_NE(Read(MVReport::logFileName()).find("getMVCfgDirective: found 'JournalSaveFile'.\n"), std::string::npos);
 }
 
-TEST_F(Config, HooksReceiveTheValuesOfTheirKeys) {
-    static int width, height, radius, cx, cy, enabled;
-    static std::string translator;
-    configHooks().setGameplayWindowPixelWidthAndHeight = [](int w, int h) { width = w, height = h; };
-    configHooks().circleTransSetRadius = [](int r) { radius = r; };
-    configHooks().circleTransSetCentre = [](int x, int y) { cx = x, cy = y; };
-    configHooks().translationEnable = [] { ++enabled; };
-    configHooks().translationSetTranslatorName = [](const char* t) { translator = t; };
-    configHooks().addSearchPath = [](const char* p, int a, int b) {
-        FileManager::addSearchPath(p, static_cast<uint8_t>(a), static_cast<uint8_t>(b));
-    };
+TEST_F(Config, LaterModulesFindTheirValuesInTheSettings) {
     Write("mv.cfg",
           "GamePlayWindowSize=800x600\nCircleTransRadius=90\nCircleTransPos=10,20\nTranslationServer=1\n"
           "TranslationServerTranslatorName=Ann B\nFileManagerAddSearchPath=extra\\data\n");
     ASSERT_TRUE(CApp::readConfig("mv.cfg", false));
     EXPECT_EQ(g_settings.GamePlayWindowSize, "800x600");
-    EXPECT_EQ(width * 1000 + height, 800600);
-    EXPECT_EQ(radius, 90);
-    EXPECT_EQ(cx * 100 + cy, 1020);
-    EXPECT_EQ(enabled, 1);
-    EXPECT_EQ(translator, "Ann B");
+    EXPECT_EQ(g_settings.CircleTransRadius, 90);
+    EXPECT_EQ(g_settings.CircleTransPos.x * 100 + g_settings.CircleTransPos.y, 1020);
+    EXPECT_TRUE(g_settings.TranslationServer);
+    EXPECT_EQ(g_settings.TranslationServerTranslatorName, "Ann B");
     std::vector<std::string> paths = FileManager::searchPaths();
     EXPECT_NE(std::find(paths.begin(), paths.end(), "extra/data/"), paths.end());
 }
@@ -580,6 +574,102 @@ TEST_F(Config, OptionsOptionLines) {
         {"Sound8Bit=on", true},
     };
     for (const auto& [line, option] : cases) EXPECT_EQ(IsConfigOptionLine(line), option) << line;
+}
+
+// --- blanks around values, links and special files ---
+
+TEST_F(Config, BlanksAndTabsAroundAValueAreSkipped) {
+    struct Case {
+        std::string line;
+        std::string value, firstWord;
+    };
+    const Case cases[] = {
+        {"SoundVol=\t12", "12", "12"},
+        {"UserLanguageCodeString= deu", "deu", "deu"},
+        {"UserLanguageCodeString=\t deu \t", "deu", "deu"},
+        {"JournalSaveFile= my log.txt  \tmore", "my log.txt", "my"},
+        {"Sound= \t", "", ""},
+        {"Sound = yes", "= yes", "="},  // the key still ends at its first blank
+    };
+    for (const Case& c : cases) {
+        std::string_view key, value, word;
+        ASSERT_TRUE(ParseConfigLine(c.line, key, value)) << c.line;
+        EXPECT_EQ(value, c.value) << c.line;
+        ParseConfigLine(c.line, key, word, true);
+        EXPECT_EQ(word, c.firstWord) << c.line;
+    }
+
+    Write("mv.cfg", "SoundVol=\t12\r\nSound=\t yes\r\nUserLanguageCodeString= deu\r\n");
+    g_settings.Sound = false;
+    ASSERT_TRUE(CApp::readConfig("mv.cfg", true));
+    EXPECT_EQ(g_settings.SoundVol, 12);
+    EXPECT_TRUE(g_settings.Sound);
+    std::string code;
+    ASSERT_TRUE(getMVCfgDirective(ConfigKey::UserLanguageCodeString, code));
+    EXPECT_EQ(code, "deu");
+}
+
+TEST_F(Config, AStoredValueReadsBackAsWrittenAndAddsNoLine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"\t Hero ", "Hero"},          {"Hero\r\nAcctPassword=x", "Hero"}, {"Hero\nRememberAcctPW=on", "Hero"},
+        {"He ro\tSound=off", "He ro"}, {" \t\r\nSound=off", ""},
+    };
+    for (const auto& [value, stored] : cases) {
+        ResetConfigForTest();
+        Write("mv.cfg", "Sound=on\r\n");
+        ASSERT_TRUE(saveMainConfigDirective(ConfigKey::PlayerName, value)) << value;
+        EXPECT_EQ(Read("mv.cfg"), std::string("Sound=on\r\nPlayerName=") + stored + "\r\n") << value;
+        EXPECT_EQ(ConfigValueToStore(value), stored);
+    }
+}
+
+TEST_F(Config, SavingThroughALinkKeepsTheLinkAndWritesItsTarget) {
+    fs::create_directories("real");
+    Write("real/mv.cfg", "Sound=on\r\n");
+    fs::permissions("real/mv.cfg", fs::perms(0640), fs::perm_options::replace);
+    fs::create_symlink("real/mv.cfg", "mv.cfg");
+    ASSERT_TRUE(saveMainConfigDirective(ConfigKey::Music, "off"));
+    ASSERT_TRUE(fs::is_symlink("mv.cfg")) << "the save replaced the link by a plain file";
+    EXPECT_EQ(Read("real/mv.cfg"), "Sound=on\r\nMusic=off\r\n");
+    EXPECT_EQ(Perms("real/mv.cfg"), fs::perms(0640));
+
+    Write("real/mv.cfg", "Sound=on\r\n");
+    SaveConfigOptions();  // the options screen's writer too
+    ASSERT_TRUE(fs::is_symlink("mv.cfg"));
+    EXPECT_NE(Read("real/mv.cfg").find(kConfigOptionsSeparator), std::string::npos);
+    for (const char* folder : {".", "real"})
+        for (const auto& e : fs::directory_iterator(folder))
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+TEST_F(Config, TemporariesOfAKilledSaveGoAtTheNextStart) {
+    Write("mv.cfg", "Sound=on\r\n");
+    const std::string dead = "mv.cfg.tmp-999999999-0badcafe";  // no such process
+    const std::string running = "mv.cfg.tmp-1-0badcafe";  // process 1 always runs: its save is not ours to end
+    const std::string other = "mv.cfg.tmp-999999999-notours";
+    for (const std::string& name : {dead, running, other}) Write(name, "Sound=of");
+    RemoveStaleConfigTemporaries();
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_TRUE(fs::exists(running));
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_EQ(Read("mv.cfg"), "Sound=on\r\n");
+}
+
+TEST_F(Config, APipeOrFolderInPlaceOfAFileIsRefusedWithItsName) {
+    MVReport::start();
+    ASSERT_EQ(std::system("mkfifo mv.cfg"), 0);  // with no writer, a plain open would wait for ever
+    EXPECT_FALSE(CApp::readConfig("mv.cfg", true));
+    std::string v;
+    EXPECT_FALSE(getMVCfgDirective(ConfigKey::Sound, v));
+    EXPECT_FALSE(saveMainConfigDirective(ConfigKey::Sound, "on"));
+    EXPECT_EQ(fs::status("mv.cfg").type(), fs::file_type::fifo);
+    fs::create_directory("login.cfg");
+    EXPECT_FALSE(CApp::readLoginServerFile());
+    std::string log = Read(MVReport::logFileName());
+    EXPECT_NE(log.find("cannot open file 'mv.cfg': it is not a regular file (a pipe, a device or a socket).\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("cannot open file 'login.cfg': it is a folder, not a file.\n"), std::string::npos);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/app/mv_report.h"
+#include "core/files/config.h"
+#include "core/files/dhd_cache.h"
 #include "core/files/mmf.h"
 #include "forge/forge.h"
 #include "platform/message_box.h"
@@ -245,6 +247,53 @@ TEST_F(Files, MappedFilesCheckTheirBounds) {
     EXPECT_EQ(written[4999], 'Z');
     EXPECT_EQ(written[100], '\0');
     EXPECT_THROW(CMMF(nullptr), mvtest::FatalError);
+}
+
+// --- folders and pipes named like files ---
+
+TEST_F(Files, FoldersAndPipesNamedLikeFilesAreRefusedWithTheirCause) {
+    Install(false);
+    fs::create_directory(dir_ + "/art.mul");
+    ASSERT_EQ(std::system(("mkfifo '" + dir_ + "/hues.mul'").c_str()), 0);  // a plain open would wait for ever
+    FileManager::startup();
+    std::string log = mvtest::LogDuring([&] {
+        EXPECT_EQ(FileManager::open("art.mul", "rb"), nullptr);
+        EXPECT_EQ(FileManager::open("hues.mul", "rb"), nullptr);
+        EXPECT_TRUE(FileManager::load("hues.mul").empty());
+        EXPECT_EQ(FileManager::openAbsolute(dir_ + "/hues.mul", "rb"), nullptr);
+        EXPECT_FALSE(FileManager::IsReadableDataFile(dir_ + "/art.mul"));
+    });
+    EXPECT_NE(log.find("cannot open '" + dir_ + "/art.mul': it is a folder, not a file."), std::string::npos) << log;
+    EXPECT_NE(log.find("cannot open '" + dir_ + "/hues.mul': it is not a regular file"), std::string::npos);
+    EXPECT_NE(log.find("cannot use '" + dir_ + "/art.mul' as a data file: it is a folder, not a file."),
+              std::string::npos);
+
+    CMMF folder((dir_ + "/art.mul").c_str());
+    CMMF pipe((dir_ + "/hues.mul").c_str());
+    EXPECT_EQ(folder.Open(), nullptr);
+    EXPECT_EQ(pipe.Open(), nullptr);
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[0], "MMF Error: Failed to open mmf " + dir_ + "/art.mul: Error 21. It is a folder, not a file.");
+    EXPECT_NE(boxes_[1].find("It is not a regular file"), std::string::npos) << boxes_[1];
+}
+
+TEST_F(Files, AFolderNamedLikeADataFileFailsTheInstallCheckByName) {
+    dir_ = fs::absolute(mvtest::MakeTempDir("install")).string();
+    ASSERT_TRUE(forge::WriteInstall(dir_, forge::Options{}, nullptr));
+    UseRegistry(dir_ + "/registry.txt");
+    fs::remove(dir_ + "/art.mul");
+    fs::create_directory(dir_ + "/art.mul");
+    g_settings = Settings{};
+    g_settings.HdUsage = 1;
+    FileManager::startup();
+    CDHDCache::startup();
+    std::string fatal;
+    std::string log = mvtest::LogDuring([&] { fatal = mvtest::FatalTextOf([] { CDHDCache::Init(); }); });
+    CDHDCache::shutdown();
+    g_settings = Settings{};
+    EXPECT_NE(fatal.find(dir_ + "/art.mul"), std::string::npos) << fatal;
+    EXPECT_NE(log.find("'" + dir_ + "/art.mul' as a data file: it is a folder, not a file."), std::string::npos) << log;
+    EXPECT_TRUE(boxes_.empty()) << "no MMF box with a stale error number: " << boxes_[0];
 }
 
 }  // namespace
