@@ -13,6 +13,7 @@ export MORAVEL_REGISTRY="$work/install/registry.txt" MORAVEL_RUNTIME_DIR="$work"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 cd "$work/install"
 sed -i 's/^ClientFirstLaunch=.*/ClientFirstLaunch=yes/' mv.cfg   # the first start plays the intro once
+sed -i 's/^MouseThread=.*/MouseThread=on/' mv.cfg   # the cursor timer thread runs, and stops at shutdown
 
 # A running client ("MvClientApp") or patcher ("MvPatchApp") holds its lock file: a new client
 # says so and ends at once with 1, without running the exit list.
