@@ -159,6 +159,7 @@ int WinMain(int, char**) {
 
     // 1-3: the report facility, a second copy's window, memory and debug aids.
     MVReport::start();
+    platform::SetQuitSignalLog(MVReport::logFileName());  // an at-once ending is logged too
     ExitList::Register(&MVReportStop, "MVReport::stop");
     MVReport::outputText("reached winmain!\n");
     RefuseSecondInstance();
