@@ -11,7 +11,8 @@ namespace {
 volatile std::sig_atomic_t g_quit = 0;
 volatile std::sig_atomic_t g_log_fd = -1;
 
-constexpr char kAtOnce[] = "signals: a second quit signal while the first was not yet handled: ending at once (exit 1).\n";
+constexpr char kAtOnce[] =
+    "signals: a second quit signal while the first was not yet handled: ending at once (exit 1).\n";
 
 void WriteAll(int fd, const char* text, size_t n) {
     while (n > 0) {
