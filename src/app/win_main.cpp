@@ -115,14 +115,10 @@ void ApplyWindowResizeRule() {
 }
 
 void DeleteProgramObjects() {
-    delete g_inputWindow;
-    g_inputWindow = nullptr;
-    delete g_clientSock;
-    g_clientSock = nullptr;
-    delete g_netInfo;
-    g_netInfo = nullptr;
-    delete g_gmsSock;
-    g_gmsSock = nullptr;
+    g_inputWindow.reset();
+    g_clientSock.reset();
+    g_netInfo.reset();
+    g_gmsSock.reset();
     CMultiPreview::destroy();
 }
 
@@ -175,6 +171,7 @@ int WinMain(int, char**) {
 
     // 1-3: the report facility, a second copy's window, memory and debug aids.
     MVReport::start();
+    platform::SetQuitSignalLog(MVReport::logFileName());  // an at-once ending is logged too
     ExitList::Register(&MVReportStop, "MVReport::stop");
     MVReport::outputText("reached winmain!\n");
     RefuseSecondInstance();
@@ -254,17 +251,17 @@ int WinMain(int, char**) {
     if (MainWindowState().systemCursorShown) SetSystemCursorShown(false);
     MouseManager::EnableCursor(1);
     SoundManager::Init();
-    g_netInfo = new CNetInfo;
+    g_netInfo = std::make_unique<CNetInfo>();
     LanguageManager::startup();
     if (g_settings.ShowIntroAnim || g_settings.ClientFirstLaunch) {
         PlayIntroMovie();
         if (g_settings.ClientFirstLaunch) SaveClientFirstLaunchOff();
     }
-    delete g_gmsSock;
-    g_gmsSock = new CGMSSock;
+    g_gmsSock.reset();  // an existing messenger link goes before the new one is made
+    g_gmsSock = std::make_unique<CGMSSock>();
     GraphicManager::createGameGumps();
-    g_inputWindow = new CInputWindow;
-    g_clientSock = new CClientSock;
+    g_inputWindow = std::make_unique<CInputWindow>();
+    g_clientSock = std::make_unique<CClientSock>();
 
     // 32: into the main loop.
     CApp::state().lastStepTime = platform::GetClock().TickCount();

@@ -36,7 +36,7 @@ bool PlaySong(int song, int restart, int force) {
         return false;
     }
     uint32_t now = platform::GetClock().TickCount();
-    if (!g_on || song == g_song) return true;
+    if (!g_on || (song == g_song && song >= 0)) return true;  // -1 is "none playing", not a song
     if (!force && g_song >= 0 && now - g_song_start < 10000) return true;
     if (song < 0 || song >= kSongCount) return false;
     LockAudioBusy();

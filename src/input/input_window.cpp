@@ -2,5 +2,5 @@
 
 #include "core/app/mv_report.h"
 
-CInputWindow* g_inputWindow = nullptr;
+std::unique_ptr<CInputWindow> g_inputWindow;
 CInputWindow::CInputWindow() { MVReport::outputText("CInputWindow::CInputWindow(): begin.\n"); }

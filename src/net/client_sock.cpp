@@ -2,8 +2,8 @@
 
 #include "core/app/mv_report.h"
 
-CClientSock* g_clientSock = nullptr;
-CNetInfo* g_netInfo = nullptr;
+std::unique_ptr<CClientSock> g_clientSock;
+std::unique_ptr<CNetInfo> g_netInfo;
 
 CClientSock::CClientSock() { MVReport::outputText("CClientSock::CClientSock(): begin.\n"); }
 CClientSock::~CClientSock() = default;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CClientSock {
@@ -25,11 +26,12 @@ class CClientSock {
     bool gamePhase_ = false;
 };
 
-extern CClientSock* g_clientSock;
+// Made at start-up, freed at shutdown (null outside that span).
+extern std::unique_ptr<CClientSock> g_clientSock;
 
 // The network library object.
 class CNetInfo {
   public:
     CNetInfo();
 };
-extern CNetInfo* g_netInfo;
+extern std::unique_ptr<CNetInfo> g_netInfo;

@@ -2,6 +2,6 @@
 
 #include "core/app/mv_report.h"
 
-CGMSSock* g_gmsSock = nullptr;
+std::unique_ptr<CGMSSock> g_gmsSock;
 CGMSSock::CGMSSock() { MVReport::outputText("CGMSSock::CGMSSock(): begin.\n"); }
 void CGMSSock::poll() {}

@@ -1,9 +1,10 @@
 // The link to the local messenger program.
 #pragma once
+#include <memory>
 
 class CGMSSock {
   public:
     CGMSSock();
     void poll();
 };
-extern CGMSSock* g_gmsSock;
+extern std::unique_ptr<CGMSSock> g_gmsSock;

@@ -20,6 +20,11 @@ bool IsHeadless() {
     return !(x && *x) && !(w && *w);
 }
 
+bool BoxesToStderr() {
+    const char* v = std::getenv("MORAVEL_BOXES");
+    return v && std::strcmp(v, "stderr") == 0;
+}
+
 void SetMessageBoxRecorder(MessageBoxRecorder recorder) { g_recorder = std::move(recorder); }
 void SetMessageBoxLogSink(MessageBoxLogSink sink) { g_sink = sink; }
 
@@ -29,7 +34,7 @@ void ShowMessageBox(const std::string& caption, const std::string& text, BoxIcon
         g_recorder(caption, text);
         return;
     }
-    if (IsHeadless()) {
+    if (IsHeadless() || BoxesToStderr()) {
         std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
         std::fflush(stderr);
         return;

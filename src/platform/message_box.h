@@ -1,6 +1,6 @@
 // Message boxes. With a display the box is a real modal box; headless (no display, the dummy
-// video driver, or a test recorder installed) the caption and text go to stderr and the log and
-// the call returns at once.
+// video driver, MORAVEL_BOXES=stderr, or a test recorder installed) the caption and text go to
+// stderr and the log and the call returns at once.
 #pragma once
 #include <functional>
 #include <string>
@@ -21,5 +21,8 @@ void SetMessageBoxLogSink(MessageBoxLogSink sink);
 
 // True when no real display is there to show a box or a window on.
 bool IsHeadless();
+// True when MORAVEL_BOXES=stderr: a display exists but no one watches it (a private Xvfb of the
+// run scripts), so a modal box would block for ever; boxes go to stderr and the log instead.
+bool BoxesToStderr();
 
 }  // namespace platform

@@ -1,13 +1,12 @@
 #include "world/multi_preview.h"
 
+#include <memory>
+
 namespace {
-CMultiPreview* g_preview = nullptr;
+std::unique_ptr<CMultiPreview> g_preview;
 }
 CMultiPreview* CMultiPreview::instance() {
-    if (!g_preview) g_preview = new CMultiPreview;
-    return g_preview;
+    if (!g_preview) g_preview = std::make_unique<CMultiPreview>();
+    return g_preview.get();
 }
-void CMultiPreview::destroy() {
-    delete g_preview;
-    g_preview = nullptr;
-}
+void CMultiPreview::destroy() { g_preview.reset(); }

@@ -1,16 +1,37 @@
 #!/usr/bin/env bash
 # The client on a forged install: managers start in their order, the loop runs, a second copy
-# is refused with exit code 1, and SIGTERM shuts down in reverse order with exit code 0.
+# is refused with exit code 1 (so is a client while "MvClientApp" or "MvPatchApp" is held),
+# and SIGTERM shuts down in reverse order with exit code 0.
 set -u
 MORAVEL=$1
 FORGE=$2
 work=$(mktemp -d)
+pid=
 trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT
 "$FORGE" --out "$work/install" >/dev/null || { echo "forge failed"; exit 1; }
 export MORAVEL_REGISTRY="$work/install/registry.txt" MORAVEL_RUNTIME_DIR="$work"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 cd "$work/install"
 sed -i 's/^ClientFirstLaunch=.*/ClientFirstLaunch=yes/' mv.cfg   # the first start plays the intro once
+sed -i 's/^MouseThread=.*/MouseThread=on/' mv.cfg   # the cursor timer thread runs, and stops at shutdown
+
+# A running client ("MvClientApp") or patcher ("MvPatchApp") holds its lock file: a new client
+# says so and ends at once with 1, without running the exit list.
+refused_by_lock() {  # lock name, expected text
+  local lockfile="$MORAVEL_RUNTIME_DIR/$1.lock" rc
+  exec 9>"$lockfile"
+  flock -n 9 || { echo "cannot take $lockfile"; exit 1; }
+  "$MORAVEL" 9>&- >"$work/lock.out" 2>"$work/lock.err"
+  rc=$?
+  exec 9>&-
+  [ "$rc" -eq 1 ] || { echo "with $1 held the client exited $rc, expected 1"; cat "$work/lock.err"; exit 1; }
+  grep -q -F "[ERROR] $2" "$work/lock.err" || { echo "with $1 held: no box on stderr"; cat "$work/lock.err"; exit 1; }
+  grep -q -F "[box] ERROR $2" MVReport0.log || { echo "with $1 held: no box in the log"; exit 1; }
+  if grep -q -F "MVReport: stopping..." MVReport0.log; then echo "with $1 held the exit list ran"; exit 1; fi
+  rm -f MVReport0.log
+}
+refused_by_lock MvClientApp "Another instance of MV is already running."
+refused_by_lock MvPatchApp "An instance of MV Patch is already running."
 "$MORAVEL" >"$work/out1.txt" 2>&1 &
 pid=$!
 log="$work/install/MVReport0.log"

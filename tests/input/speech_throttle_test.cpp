@@ -14,8 +14,8 @@ TEST(SpeechThrottle, QueuesWhileSpentAndSendsInOrderAsTheBudgetDrains) {
     g_settings.SpamLimit = 30;
     ResetSpeechThrottle();
     TextManager::startup();
-    CClientSock sock;
-    g_clientSock = &sock;
+    g_clientSock = std::make_unique<CClientSock>();
+    CClientSock& sock = *g_clientSock;
 
     std::string forty(40, 'a');
     SendSpeech(forty.c_str(), 41, 0);

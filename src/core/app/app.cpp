@@ -1,38 +1,35 @@
 #include "core/app/app.h"
 
+#include <condition_variable>
 #include <mutex>
-
-#include "platform/clock.h"
 
 uint8_t shutdownSequenceStarted = 0;
 void SetShutdownSequenceStarted() { shutdownSequenceStarted = 1; }
 
 namespace {
 std::mutex g_audio_busy_lock;
+std::condition_variable g_audio_busy_free;
+bool g_audio_busy = false;  // under g_audio_busy_lock
 }  // namespace
 
 void LockAudioBusy() {
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> g(g_audio_busy_lock);
-            if (!CApp::state().audioBusy) {
-                CApp::state().audioBusy = 1;
-                return;
-            }
-        }
-        platform::GetClock().SleepMs(1);
-    }
+    std::unique_lock<std::mutex> lk(g_audio_busy_lock);
+    g_audio_busy_free.wait(lk, [] { return !g_audio_busy; });
+    g_audio_busy = true;
 }
 
 void UnlockAudioBusy() {
-    std::lock_guard<std::mutex> g(g_audio_busy_lock);
-    CApp::state().audioBusy = 0;
+    {
+        std::lock_guard<std::mutex> g(g_audio_busy_lock);
+        g_audio_busy = false;
+    }
+    g_audio_busy_free.notify_all();
 }
 
 bool TryLockAudioBusy() {
     std::lock_guard<std::mutex> g(g_audio_busy_lock);
-    if (CApp::state().audioBusy) return false;
-    CApp::state().audioBusy = 1;
+    if (g_audio_busy) return false;
+    g_audio_busy = true;
     return true;
 }
 

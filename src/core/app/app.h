@@ -10,6 +10,7 @@
 //   get_HDpath, get_CDpath                 core/files/file_manager.h
 //   readConfig, readLoginServerFile        core/files/config.h
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 namespace CApp {
@@ -33,9 +34,10 @@ struct State {
     GameClock clock;
     uint32_t inWorld = 0;
     uint8_t desktopRestoreFinished = 1;
-    uint32_t cursorTimerId = 0;
-    uint32_t audioBusy = 0;
-    uint32_t cursorReentry = 0;
+    // Shared with the cursor timer thread, which reads them on every call while the main thread
+    // starts and stops the timer: atomics. Everything else here is main-thread only.
+    std::atomic<uint32_t> cursorTimerId{0};
+    std::atomic<uint32_t> cursorReentry{0};
     bool started = false;
 };
 
@@ -67,7 +69,8 @@ void SetShutdownSequenceStarted();
 inline bool IsShutdownSequenceStarted() { return shutdownSequenceStarted != 0; }
 
 // The audio busy flag: music and sound hold it while opening files, and the cursor timer skips
-// its tick while it is held. Never wait for it while holding the display lock.
+// its tick while it is held. It lives under its own lock; LockAudioBusy waits on a condition
+// variable that UnlockAudioBusy signals. Never wait for it while holding the display lock.
 void LockAudioBusy();
 void UnlockAudioBusy();
 // The cursor timer's side: take the flag only if free.

@@ -55,14 +55,13 @@ bool validateRawPointer(const void* p, uint32_t validationWord, const char* file
 }
 }  // namespace MemoryManager
 
-ObjectTracker* g_objectTracker = nullptr;
+std::unique_ptr<ObjectTracker> g_objectTracker;
 void CreateObjectTracker() {
-    if (!g_objectTracker) g_objectTracker = new ObjectTracker;
+    if (!g_objectTracker) g_objectTracker = std::make_unique<ObjectTracker>();
 }
 void DeleteObjectTracker() {
     if (g_objectTracker) g_objectTracker->Clear();
-    delete g_objectTracker;
-    g_objectTracker = nullptr;
+    g_objectTracker.reset();
 }
 bool IsLivePointer(const void* p) { return p != nullptr; }
 

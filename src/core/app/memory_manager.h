@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace MemoryManager {
 constexpr uint32_t VALID_OBJECT_BIT_PATTERN = 0xfeedbeef;
@@ -25,7 +26,7 @@ class ObjectTracker {
     void Unregister(const void*) {}
     void Clear() {}
 };
-extern ObjectTracker* g_objectTracker;
+extern std::unique_ptr<ObjectTracker> g_objectTracker;
 void CreateObjectTracker();
 void DeleteObjectTracker();
 bool IsLivePointer(const void* p);

@@ -82,8 +82,8 @@ TEST(KeepAlive, FirstAfter61SecondsThenEvery60AndNoneWhileDisconnected) {
 // The whole tick with a stepped clock: a connected client sends one Ping after 61 seconds.
 TEST(GameTick, SendsPingThroughTheConnectionWhileInTheGamePhase) {
     mvtest::ScopedSteppedClock sc;
-    CClientSock sock;
-    g_clientSock = &sock;
+    g_clientSock = std::make_unique<CClientSock>();
+    CClientSock& sock = *g_clientSock;
     CApp::State& s = CApp::state();
     s.lastFullRun = sc.clock.TickCount();
     s.lastKeepAlive = sc.clock.MonotonicSeconds();
