@@ -104,8 +104,8 @@ TEST(GameTick, SendsPingThroughTheConnectionWhileInTheGamePhase) {
 // nor delays them: they keep their 61 / 60 second rhythm.
 TEST(GameTick, KeepAliveKeepsItsRhythmWhenTheCalendarClockStepsBack) {
     mvtest::ScopedSteppedClock sc;
-    CClientSock sock;
-    g_clientSock = &sock;
+    g_clientSock = std::make_unique<CClientSock>();
+    CClientSock& sock = *g_clientSock;
     CApp::State& s = CApp::state();
     s.inWorld = 0;
     s.lastFullRun = sc.clock.TickCount();
