@@ -1,3 +1,4 @@
+// The helpers that need only the platform layer: the work folder, files and the installers.
 #include "support/test_env.h"
 
 #include <unistd.h>
@@ -8,14 +9,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/app/mv_report.h"
+#include "platform/message_box.h"
 
 namespace fs = std::filesystem;
 
 namespace mvtest {
 namespace {
 std::string g_root;
-[[noreturn]] void ThrowFatal(const char* text) { throw FatalError(text ? text : ""); }
 }  // namespace
 
 void EnterTempWorkFolder() {
@@ -24,13 +24,16 @@ void EnterTempWorkFolder() {
     if (!made) std::abort();
     g_root = made;
     ::setenv("MORAVEL_RUNTIME_DIR", g_root.c_str(), 1);
+    // A test that reads or writes the registry without a forged install of its own must not reach
+    // the user's real one; a ScopedEnv that unsets the variable restores this one at its end.
+    ::setenv("MORAVEL_REGISTRY", (g_root + "/registry.txt").c_str(), 1);
     ::setenv("SDL_VIDEODRIVER", "dummy", 0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ::setenv("MV_SOURCE_DIR", MV_SOURCE_DIR, 0);
     fs::current_path(g_root);
 }
 
 void LeaveTempWorkFolder() {
-    MVReport::resetForTest();
     std::error_code ec;
     fs::current_path(fs::temp_directory_path(), ec);
     if (!std::getenv("MV_KEEP_TEST_FILES")) fs::remove_all(g_root, ec);
@@ -45,8 +48,6 @@ std::string MakeTempDir(const std::string& stem) {
     return p.string();
 }
 
-void InstallThrowingFatalHandler() { MVReport::setFatalHandler(&ThrowFatal); }
-
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
@@ -54,27 +55,48 @@ std::string ReadFile(const std::string& path) {
     return ss.str();
 }
 
-std::string FatalTextOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const FatalError& e) {
-        return e.what();
+ScopedRandom::ScopedRandom(std::vector<uint32_t> v) : values(std::move(v)) {
+    if (values.empty()) values.push_back(0);
+    platform::SetRandom(this);
+}
+ScopedRandom::~ScopedRandom() { platform::SetRandom(nullptr); }
+uint32_t ScopedRandom::Next() {
+    uint32_t v = values[next_ % values.size()];
+    ++next_;
+    return v;
+}
+
+ScopedSystemInfo::ScopedSystemInfo(const platform::SystemInfo& i) : info(i) { platform::SetSystemInfoSource(this); }
+ScopedSystemInfo::~ScopedSystemInfo() { platform::SetSystemInfoSource(nullptr); }
+
+ScopedMessageBoxRecorder::ScopedMessageBoxRecorder() {
+    platform::SetMessageBoxRecorder(
+        [this](const std::string& caption, const std::string& text) { boxes.push_back(caption + ": " + text); });
+}
+ScopedMessageBoxRecorder::~ScopedMessageBoxRecorder() { platform::SetMessageBoxRecorder(nullptr); }
+
+ScopedEnv::ScopedEnv(std::initializer_list<std::pair<const char*, const char*>> vars) {
+    for (const auto& [name, value] : vars) Set(name, value);
+}
+
+ScopedEnv::~ScopedEnv() {
+    for (const auto& [name, value] : before_) {
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
     }
-    return "";
 }
 
-const std::string& LogPath() {
-    static const std::string path = [] {
-        MVReport::start();
-        return fs::absolute(MVReport::logFileName()).string();
-    }();
-    return path;
-}
-
-std::string LogDuring(const std::function<void()>& f) {
-    size_t before = ReadFile(LogPath()).size();
-    f();
-    return ReadFile(LogPath()).substr(before);
+void ScopedEnv::Set(const std::string& name, const char* value) {
+    if (!before_.count(name)) {
+        const char* old = std::getenv(name.c_str());
+        before_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    if (value)
+        ::setenv(name.c_str(), value, 1);
+    else
+        ::unsetenv(name.c_str());
 }
 
 }  // namespace mvtest

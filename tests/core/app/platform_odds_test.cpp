@@ -13,23 +13,15 @@
 #include "core/text/language_manager.h"
 #include "dialogs/text/client_version.h"
 #include "dialogs/text/text_manager.h"
-#include "forge/forge.h"
 #include "html/web_browser.h"
 #include "platform/process.h"
 #include "platform/system_info.h"
+#include "support/forged_install.h"
 #include "support/test_env.h"
 
-namespace {
-struct FakeInfo : platform::SystemInfoSource {
-    platform::SystemInfo info;
-    platform::SystemInfo Read() override { return info; }
-};
-}  // namespace
-
 TEST(HardwareProfile, GathersClampsAndRoundTripsThroughTheRegistry) {
-    std::string file = mvtest::MakeTempDir("hw") + "/registry.txt";
-    ::setenv("MORAVEL_REGISTRY", file.c_str(), 1);
-    FakeInfo fake;
+    mvtest::ScopedEnv env{{"MORAVEL_REGISTRY", (mvtest::MakeTempDir("hw") + "/registry.txt").c_str()}};
+    mvtest::ScopedSystemInfo fake;
     fake.info.processorType = 3;
     fake.info.processorMHz = 800;  // above 750 MHz is reported as 0
     fake.info.processors = 2;
@@ -37,7 +29,6 @@ TEST(HardwareProfile, GathersClampsAndRoundTripsThroughTheRegistry) {
     fake.info.largestPartitionMB = 1234;
     fake.info.timeZoneKnown = true;
     fake.info.timeZoneBiasMinutes = -120;
-    platform::SetSystemInfoSource(&fake);
 
     HardwareProfile p;
     ASSERT_EQ(GatherHardwareProfile(p), 1);
@@ -56,7 +47,6 @@ TEST(HardwareProfile, GathersClampsAndRoundTripsThroughTheRegistry) {
 
     fake.info.timeZoneKnown = false;
     EXPECT_EQ(GatherHardwareProfile(p), 0);
-    platform::SetSystemInfoSource(nullptr);
 }
 
 TEST(WebBrowser, OnlyPlainWebAddressesReachTheBrowserAsOneArgument) {
@@ -84,18 +74,17 @@ TEST(WebBrowser, OnlyPlainWebAddressesReachTheBrowserAsOneArgument) {
     std::fprintf(f, "#!/bin/sh\nprintf '%%s %%s' \"$#\" \"$1\" > '%s'\n", rec.c_str());
     std::fclose(f);
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    ::setenv("MORAVEL_BROWSER", script.c_str(), 1);
+    mvtest::ScopedEnv env{{"MORAVEL_BROWSER", script.c_str()}};
     LaunchOutcome r = LaunchRegisteredBrowser("http://example.invalid/x", "");
     ASSERT_GT(r.result, 0);
     platform::WaitProcess(r.result);
     EXPECT_EQ(mvtest::ReadFile(rec), "1 http://example.invalid/x");
 
     TextManager::startup();
-    ::setenv("MORAVEL_BROWSER", (dir + "/none").c_str(), 1);
+    env.Set("MORAVEL_BROWSER", dir + "/none");
     EXPECT_EQ(OpenWebBrowser("http://example.invalid/"), 0);
     ASSERT_FALSE(TextManager::screenLines().empty());
     EXPECT_EQ(TextManager::screenLines().back().text, "Web browser not found!");
-    ::unsetenv("MORAVEL_BROWSER");
 }
 
 TEST(ClientVersion, ShowsTheVersionLine) {
@@ -124,18 +113,15 @@ TEST(ExitList, RunsNewestFirstAndOnlyOnce) {
 }
 
 TEST(PopupHelp, DefaultChosenOnceByLanguage) {
-    std::string dir = mvtest::MakeTempDir("popup");
-    std::string err;
-    ASSERT_TRUE(forge::WriteInstall(dir, forge::Options{}, &err)) << err;
-    ::setenv("MORAVEL_REGISTRY", (dir + "/registry.txt").c_str(), 1);
-    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+    mvtest::ForgedInstall install;
+    ASSERT_TRUE(install.ok());
+    mvtest::ScopedEnv env{{"LC_ALL", "de_DE.UTF-8"}};
     FileManager::startup();
     g_settings.PopupHelpEnabled = false;
     InitPopupHelpDefault();
     EXPECT_TRUE(g_settings.PopupHelpEnabled);  // German: on
     LanguageManager::shutdown();
-    ::setenv("LC_ALL", "en_US.UTF-8", 1);
+    env.Set("LC_ALL", "en_US.UTF-8");
     InitPopupHelpDefault();  // a later call changes nothing
     EXPECT_TRUE(g_settings.PopupHelpEnabled);
-    ::unsetenv("LC_ALL");
 }

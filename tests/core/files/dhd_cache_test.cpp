@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@
 #include "forge/data_files.h"
 #include "forge/forge.h"
 #include "platform/mapped_file.h"
-#include "platform/message_box.h"
+#include "support/forged_install.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -50,16 +51,11 @@ std::vector<uint8_t> Pattern(uint32_t id, uint32_t size) {
 
 class DataCache : public ::testing::Test {
   protected:
-    void SetUp() override {
-        platform::SetMessageBoxRecorder(
-            [this](const std::string& c, const std::string& t) { boxes_.push_back(c + ": " + t); });
-    }
     void TearDown() override {
         CDHDCache::shutdown();
         FileManager::shutdown();
         shutdownSequenceStarted = 0;
         g_settings = Settings{};
-        platform::SetMessageBoxRecorder(nullptr);
         for (int k = 0; k < static_cast<int>(VersionPatchKind::Count); ++k)
             SetVersionPatcher(static_cast<VersionPatchKind>(k), nullptr);
     }
@@ -67,19 +63,15 @@ class DataCache : public ::testing::Test {
     // A forged install; the caller may change its files before Start.
     std::string Forge(const Layout& layout) {
         layout_ = layout;
-        dir_ = mvtest::MakeTempDir("install");
         forge::Options o;
         o.cdLayout = layout.cd;
-        std::string err;
-        EXPECT_TRUE(forge::WriteInstall(dir_, o, &err)) << err;
-        ::setenv("MORAVEL_REGISTRY", (dir_ + "/registry.txt").c_str(), 1);
+        install_.emplace(o);
+        dir_ = install_->dir();
         return dir_;
     }
-    std::string Cd() const { return dir_ + "/cd/client"; }
+    std::string Cd() const { return install_->cd(); }
     // Where the forge put a data file in this layout.
-    std::string Where(const std::string& name) const {
-        return (layout_.cd && forge::IsCdOnlyFile(name) ? Cd() : dir_) + "/" + name;
-    }
+    std::string Where(const std::string& name) const { return install_->where(name); }
 
     void Start() {
         g_settings = Settings{};
@@ -112,9 +104,11 @@ class DataCache : public ::testing::Test {
         EXPECT_TRUE(CDHDCache::CheckInvariants(&why)) << why;
     }
 
+    mvtest::ScopedMessageBoxRecorder recorder_;
+    std::optional<mvtest::ForgedInstall> install_;
     Layout layout_;
     std::string dir_;
-    std::vector<std::string> boxes_;
+    std::vector<std::string>& boxes_ = recorder_.boxes;
 };
 
 TEST_F(DataCache, ForgedInstallReadsItemsWithPatchesInBothLayouts) {

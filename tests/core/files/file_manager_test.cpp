@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@
 #include "core/files/dhd_cache.h"
 #include "core/files/mmf.h"
 #include "forge/forge.h"
-#include "platform/message_box.h"
+#include "support/forged_install.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -29,31 +30,28 @@ std::string ReadStream(FileManager::Stream s) {
 
 class Files : public ::testing::Test {
   protected:
-    void SetUp() override {
-        platform::SetMessageBoxRecorder(
-            [this](const std::string& c, const std::string& t) { boxes_.push_back(c + ": " + t); });
-    }
-    void TearDown() override {
-        FileManager::shutdown();
-        platform::SetMessageBoxRecorder(nullptr);
-    }
+    void TearDown() override { FileManager::shutdown(); }
     // An install folder with only a registry (the data files do not matter here).
     void Install(bool cd) {
-        dir_ = fs::absolute(mvtest::MakeTempDir("fm")).string();
-        std::string cdPath = cd ? dir_ + "/cd/" : "";
-        ASSERT_TRUE(forge::WriteText(dir_ + "/registry.txt", forge::RegistryText(dir_ + "/moravel", cdPath), nullptr));
-        if (cd) fs::create_directories(dir_ + "/cd/client");
-        UseRegistry(dir_ + "/registry.txt");
+        forge::Options o;
+        o.cdLayout = cd;
+        install_.emplace(o, mvtest::ForgedInstall::Contents::RegistryOnly);
+        ASSERT_TRUE(install_->ok());
+        dir_ = install_->dir();
+        FileManager::shutdown();
     }
     void UseRegistry(const std::string& path) {
-        ::setenv("MORAVEL_REGISTRY", path.c_str(), 1);
+        env_.Set("MORAVEL_REGISTRY", path);
         FileManager::shutdown();
     }
     void Put(const std::string& relative, const std::string& text) {
         ASSERT_TRUE(forge::WriteText(dir_ + "/" + relative, text, nullptr));
     }
+    mvtest::ScopedMessageBoxRecorder recorder_;
+    mvtest::ScopedEnv env_;
+    std::optional<mvtest::ForgedInstall> install_;
     std::string dir_;
-    std::vector<std::string> boxes_;
+    std::vector<std::string>& boxes_ = recorder_.boxes;
 };
 
 TEST_F(Files, SearchPathsComeFromTheRegistryInTheirOrder) {

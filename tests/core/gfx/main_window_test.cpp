@@ -25,7 +25,7 @@ namespace vk = platform::vk;
 class MainWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        setenv("MORAVEL_RUNTIME_DIR", mvtest::MakeTempDir("runtime").c_str(), 1);
+        env.Set("MORAVEL_RUNTIME_DIR", mvtest::MakeTempDir("runtime"));
         g_settings = Settings{};
         g_settings.MouseThread = false;
         ResetMainWindowForTest();
@@ -67,6 +67,7 @@ class MainWindowTest : public ::testing::Test {
         video.PushKey(kind, key, platform::MakeKeyData(1, 0, false, alt && !ctrl, repeat || up, up), ctrl, shift, alt);
     }
 
+    mvtest::ScopedEnv env;
     platform::HeadlessVideo video;
     std::vector<uint32_t> typed, lineKeys;
     std::vector<int> warRequests;
@@ -471,8 +472,7 @@ namespace {
 // The real backend on SDL's dummy driver (the test environment sets it): the window, a frame
 // presented through a texture, and the close.
 TEST(SdlMainWindow, OpensPresentsAndClosesOnTheDummyDriver) {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("MORAVEL_RUNTIME_DIR", mvtest::MakeTempDir("sdl-runtime").c_str(), 1);
+    mvtest::ScopedEnv env{{"MORAVEL_RUNTIME_DIR", mvtest::MakeTempDir("sdl-runtime").c_str()}};
     g_settings = Settings{};
     g_settings.MouseThread = false;
     ResetMainWindowForTest();

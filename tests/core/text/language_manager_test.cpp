@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "forge/iff_writer.h"
 #include "forge/language_files.h"
 #include "platform/locale.h"
+#include "support/forged_install.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -24,13 +26,10 @@ using mvtest::FatalTextOf;
 using mvtest::LogDuring;
 using mvtest::LogPath;
 
-void SetLocale(const char* all, const char* messages, const char* lang) {
-    for (auto [name, value] : {std::pair{"LC_ALL", all}, {"LC_MESSAGES", messages}, {"LANG", lang}}) {
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
+// The locale variables for the scope of env (a null value unsets).
+void SetLocale(mvtest::ScopedEnv& env, const char* all, const char* messages, const char* lang) {
+    for (auto [name, value] : {std::pair{"LC_ALL", all}, {"LC_MESSAGES", messages}, {"LANG", lang}})
+        env.Set(name, value);
 }
 
 TEST(Locale, MapsLocaleNamesToLanguageCodes) {
@@ -47,25 +46,25 @@ TEST(Locale, MapsLocaleNamesToLanguageCodes) {
     };
     for (auto [locale, code] : cases) EXPECT_EQ(platform::LanguageCodeFromLocale(locale), code) << locale;
 
-    SetLocale(nullptr, "fr_FR", "de_DE");
+    mvtest::ScopedEnv env;
+    SetLocale(env, nullptr, "fr_FR", "de_DE");
     EXPECT_EQ(platform::UserLanguageCode(), "fra");
-    SetLocale("", nullptr, "de_DE");  // an empty variable counts as unset
+    SetLocale(env, "", nullptr, "de_DE");  // an empty variable counts as unset
     EXPECT_EQ(platform::UserLanguageCode(), "deu");
-    SetLocale("ja_JP", "fr_FR", "de_DE");
+    SetLocale(env, "ja_JP", "fr_FR", "de_DE");
     EXPECT_EQ(platform::UserLanguageCode(), "jpn");
-    SetLocale(nullptr, nullptr, nullptr);
+    SetLocale(env, nullptr, nullptr, nullptr);
     EXPECT_EQ(platform::UserLanguageCode(), "");
 }
 
 class LanguageManagerTest : public testing::Test {
   protected:
     void Install(const std::vector<std::string>& extraConfig = {}) {
-        dir_ = mvtest::MakeTempDir("install");
         forge::Options options;
         options.extraConfig = extraConfig;
-        std::string error;
-        ASSERT_TRUE(forge::WriteInstall(dir_, options, &error)) << error;
-        ::setenv("MORAVEL_REGISTRY", (dir_ + "/registry.txt").c_str(), 1);
+        install_.emplace(options);
+        ASSERT_TRUE(install_->ok());
+        dir_ = install_->dir();
         fs::current_path(dir_);
         FileManager::shutdown();
         FileManager::startup();
@@ -75,8 +74,11 @@ class LanguageManagerTest : public testing::Test {
         LanguageManager::shutdown();
         FileManager::shutdown();
         fs::current_path(mvtest::WorkFolder());
-        SetLocale(nullptr, nullptr, nullptr);
     }
+    void SetLocale(const char* all, const char* messages, const char* lang) { ::SetLocale(env_, all, messages, lang); }
+    // The locale variables start unset in every test.
+    mvtest::ScopedEnv env_{{"LC_ALL", nullptr}, {"LC_MESSAGES", nullptr}, {"LANG", nullptr}};
+    std::optional<mvtest::ForgedInstall> install_;
     std::string dir_;
 };
 
