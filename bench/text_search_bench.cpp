@@ -1,5 +1,7 @@
 // The case-insensitive UTF-16 search beside a naive search over the same 64 KB text (32768
-// units of letter-and-space speech, the pattern only at its end).
+// units of letter-and-space speech, the pattern only at its end): the counted search that the
+// obscenity filter uses, and the search over terminated texts, which pays for the length scan
+// as the naive one does.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -13,10 +15,10 @@ namespace {
 struct Fixture {
     std::u16string text;
     std::u16string pattern;
-    explicit Fixture(size_t patternLength) {
+    explicit Fixture(size_t patternLength, size_t textLength = 32768) {
         std::mt19937 rng(7);
         std::uniform_int_distribution<int> letter(0, 26);
-        text.resize(32768);
+        text.resize(textLength);
         for (char16_t& u : text) {
             int l = letter(rng);
             u = l == 26 ? u' ' : char16_t(u'a' + l);
@@ -51,7 +53,39 @@ void BM_NaiveFindNoCase(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.text.size() * 2));
 }
 
+void BM_UnicodeFindNoCase(benchmark::State& state) {
+    Fixture f(static_cast<size_t>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(UnicodeFindNoCase(f.pattern.data(), f.pattern.size(), f.text.data(), f.text.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.text.size() * 2));
+}
+
+void BM_NaiveFindNoCaseCounted(benchmark::State& state) {
+    Fixture f(static_cast<size_t>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(NaiveFindNoCase(f.pattern.data(), f.pattern.size(), f.text.data(), f.text.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.text.size() * 2));
+}
+
+// One speech line (96 units) as the obscenity filter sees it: the cost of preparing a search
+// counts here.
+void BM_UnicodeFindNoCaseLine(benchmark::State& state) {
+    Fixture f(static_cast<size_t>(state.range(0)), 96);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(UnicodeFindNoCase(f.pattern.data(), f.pattern.size(), f.text.data(), f.text.size()));
+}
+
+void BM_NaiveFindNoCaseLine(benchmark::State& state) {
+    Fixture f(static_cast<size_t>(state.range(0)), 96);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(NaiveFindNoCase(f.pattern.data(), f.pattern.size(), f.text.data(), f.text.size()));
+}
+
 }  // namespace
 
+BENCHMARK(BM_UnicodeFindNoCaseLine)->Arg(4)->Arg(8)->Arg(29);
+BENCHMARK(BM_NaiveFindNoCaseLine)->Arg(4)->Arg(8)->Arg(29);
+BENCHMARK(BM_UnicodeFindNoCase)->Arg(4)->Arg(8)->Arg(29);
+BENCHMARK(BM_NaiveFindNoCaseCounted)->Arg(4)->Arg(8)->Arg(29);
 BENCHMARK(BM_UnicodeBuildSearchTables)->Arg(4)->Arg(8)->Arg(29);
 BENCHMARK(BM_NaiveFindNoCase)->Arg(4)->Arg(8)->Arg(29);

@@ -2,8 +2,8 @@
 
 #include <deque>
 
+#include "core/app/mv_report.h"
 #include "core/files/config.h"
-#include "dialogs/text/text_manager.h"
 #include "platform/clock.h"
 
 namespace {
@@ -16,7 +16,10 @@ struct SpeechQueueItem {
 std::deque<SpeechQueueItem> g_queue;
 int64_t g_budget = 0;
 uint32_t g_budget_time = 0;
+SpeechOutput* g_output = nullptr;
 }  // namespace
+
+void SetSpeechOutput(SpeechOutput* output) { g_output = output; }
 
 int64_t EffectiveSpamLimit() { return g_settings.SpamLimit < 1 ? 1 : g_settings.SpamLimit; }
 
@@ -36,10 +39,10 @@ void QueueSpeech(const std::string& text, int value, int speechType) {
 }
 
 void DrainSpeechQueue() {
-    while (!g_queue.empty() && SpeechBudgetAvailable()) {
+    while (g_output && !g_queue.empty() && SpeechBudgetAvailable()) {
         SpeechQueueItem item = std::move(g_queue.front());
         g_queue.pop_front();
-        SendSpeech(item.text.c_str(), item.value, item.speechType);
+        g_output->sendQueued(item.text, item.value, item.speechType);
     }
 }
 
@@ -49,7 +52,10 @@ void ReportSpeechQueued() {
     int64_t limit = EffectiveSpamLimit();
     int64_t seconds = (g_budget + queued - limit) / limit;
     std::string line = "[Spam detected, speech queued for " + std::to_string(seconds) + " seconds]";
-    ShowScreenMessage(0, 3, line.c_str());
+    if (g_output)
+        g_output->showNotice(line.c_str());
+    else
+        MVReport::message("%s\n", line.c_str());
 }
 
 int64_t SpeechBudget() { return g_budget; }

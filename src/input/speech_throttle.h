@@ -1,9 +1,27 @@
 // The speech throttle: every line sent adds its length to a budget that drains at SpamLimit
 // characters a second; while the budget is at or above the limit new lines wait in a queue that
 // the game tick sends as the budget drains. A queued line is never dropped.
+//
+// The senders of speech call the throttle before they send, and the throttle hands queued lines
+// back to them: so that the two do not call each other, the throttle knows the senders only
+// through SpeechOutput, which the text services implement and install at their start.
 #pragma once
 #include <cstdint>
 #include <string>
+
+class SpeechOutput {
+  public:
+    virtual ~SpeechOutput() = default;
+    // Sends a line that waited in the queue, with the values it was queued with; the sender adds
+    // its cost as for a typed line.
+    virtual void sendQueued(const std::string& text, int value, int speechType) = 0;
+    // Shows a line on the system-message stack (the spam notice).
+    virtual void showNotice(const char* line) = 0;
+};
+
+// Installed once at start-up by the text services; null uninstalls. Without an output queued
+// lines wait and the notice goes to the log only.
+void SetSpeechOutput(SpeechOutput* output);
 
 // The budget drain of one game tick (budget minus elapsed ms x SpamLimit / 1000, not below 0).
 void DrainSpeechBudget(uint32_t now);

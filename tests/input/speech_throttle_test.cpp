@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/files/config.h"
 #include "dialogs/text/text_manager.h"
 #include "net/client_sock.h"
@@ -59,4 +62,38 @@ TEST(SpeechThrottle, ZeroSpamLimitStillSendsAndNeverDividesByZero) {
     SendSpeech("hi", 3, 0);
     SendSpeech("again", 6, 0);
     EXPECT_EQ(SpeechQueueLength(), 1u);
+}
+
+// The throttle alone: without an output its queue waits (a queued line is never dropped) and
+// the notice goes to the log; an installed output gets the lines in order and the notice.
+TEST(SpeechThrottle, HandsQueuedLinesToTheInstalledOutput) {
+    struct Recorder : SpeechOutput {
+        std::vector<std::string> sent, notices;
+        void sendQueued(const std::string& text, int, int) override {
+            sent.push_back(text);
+            AddSpeechCost(static_cast<int64_t>(text.size()));
+        }
+        void showNotice(const char* line) override { notices.push_back(line); }
+    } recorder;
+    mvtest::ScopedSteppedClock sc;
+    g_settings.SpamLimit = 30;
+    ResetSpeechThrottle();
+    SetSpeechOutput(nullptr);
+    AddSpeechCost(40);
+    QueueSpeech("one", 0, 0);
+    QueueSpeech("two", 0, 0);
+    EXPECT_NE(mvtest::LogDuring([] { ReportSpeechQueued(); }).find("[Spam detected, speech queued for 0 seconds]"),
+              std::string::npos);
+    sc.clock.Advance(2000);
+    DrainSpeechBudget(sc.clock.TickCount());
+    DrainSpeechQueue();
+    EXPECT_EQ(SpeechQueueLength(), 2u);
+
+    SetSpeechOutput(&recorder);
+    ReportSpeechQueued();
+    EXPECT_EQ(recorder.notices, std::vector<std::string>{"[Spam detected, speech queued for 0 seconds]"});
+    DrainSpeechQueue();
+    EXPECT_EQ(recorder.sent, (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(SpeechQueueLength(), 0u);
+    SetSpeechOutput(nullptr);
 }

@@ -38,6 +38,20 @@ std::vector<LanguageSectionDesc> DemoLanguageSections() {
     tips.fonts = {1, 1, 0};
     tips.keys = {{0, {1000}}, {1, {1001, 1002}}, {2, {1003}}};
     sections.push_back(tips);
+
+    // Every other section that the client loads at its start, in enu, with a short text each,
+    // so that a start finds all of them.
+    for (const std::string& name : LanguageManager::preloadedSectionNames()) {
+        bool made = false;
+        for (const LanguageSectionDesc& d : sections) made = made || d.name == name;
+        if (made) continue;
+        LanguageSectionDesc plain;
+        plain.language = "enu";
+        plain.name = name;
+        plain.charSize = 2;
+        plain.texts = {std::u16string(name.begin(), name.end()) + u" text"};
+        sections.push_back(plain);
+    }
     return sections;
 }
 

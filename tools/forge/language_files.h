@@ -1,7 +1,8 @@
 // The language files of the forged install: "language\langcode.iff" with the known languages,
 // and text section files "language\<section>.<code>" in 8-bit and UTF-16 form. The demo install
-// has enu, deu and jpn, every section in enu and one of them in deu, so that a German user sees
-// both a German section and the fall-back to enu; jpn has no sections of its own.
+// has enu, deu and jpn, every section that the client loads at its start in enu and one of them
+// (skilname) in deu, so that a German user sees both a German section and the fall-back to enu;
+// jpn has no sections of its own.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "core/app/mv_report.h"
@@ -19,6 +20,9 @@ const LanguageCode* g_default = nullptr;
 const LanguageCode* g_user = nullptr;
 char g_userCode[4] = {};
 std::deque<std::unique_ptr<LanguageSection>> g_sections;
+// Files looked for on disk in one language and not found ("file.code", lower case). Asking
+// again does not search the disk again until the user's language changes or a load is forced.
+std::set<std::string> g_misses;
 
 const char* const kPreloadedSections[] = {"intro",   "gt_0000", "gt_1010",  "gt_2000", "gt_2310", "gt_2400",
                                           "gt_5000", "gt_5400", "skilname", "chat",    "options"};
@@ -56,6 +60,31 @@ LanguageSection* Adopt(std::unique_ptr<LanguageSection> section) {
     return g_sections.front().get();
 }
 
+std::string Lowered(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string MissKey(const std::string& file, const std::string& code) { return Lowered(file + "." + code); }
+
+// One step of the fall-back chain: the section read from file in code, unless that file is known
+// to be missing. looked is set when the disk was searched.
+std::unique_ptr<LanguageSection> ReadFromDisk(const char* file, const std::string& code, bool& looked) {
+    if (code.empty() || g_misses.count(MissKey(file, code))) return nullptr;
+    looked = true;
+    auto section = std::make_unique<LanguageSection>();
+    if (section->load(file, {code}, false)) return section;
+    g_misses.insert(MissKey(file, code));
+    return nullptr;
+}
+
+void ForgetMisses(const char* file) {
+    std::string prefix = Lowered(std::string(file) + ".");
+    for (auto it = g_misses.lower_bound(prefix); it != g_misses.end() && it->rfind(prefix, 0) == 0;)
+        it = g_misses.erase(it);
+}
+
 }  // namespace
 
 LanguageCode::LanguageCode(const char* code_, uint8_t id_, const char* name_, const char* country_)
@@ -91,6 +120,7 @@ void startup() {
 void shutdown() {
     // Everything is freed even after a start that did not finish.
     g_sections.clear();
+    g_misses.clear();
     g_codes.clear();
     g_default = nullptr;
     g_user = nullptr;
@@ -102,6 +132,7 @@ bool isStarted() { return g_started; }
 
 void setUserLanguageCodeString(const char* code) {
     std::string c = CodeOf(code);
+    if (!LanguageNamesEqual(c, g_userCode)) g_misses.clear();  // a new language may find other files
     std::memset(g_userCode, 0, sizeof g_userCode);
     std::memcpy(g_userCode, c.data(), c.size());
     MVReport::message("LanguageManager::setUserLanguageCodeString: userLanguageCodeString='%s'.\n", g_userCode);
@@ -207,6 +238,11 @@ void setLanguageDefaults() {
 void preLoad() {
     MVReport::message("LanguageManager::preLoad.\n");
     MVReport::message("LanguageManager::preLoad: user language set to '%s'.\n", g_userCode);
+    for (const std::string& n : preloadedSectionNames())
+        loadSection(n.c_str(), g_userCode, n.c_str(), false, false, false);
+}
+
+std::vector<std::string> preloadedSectionNames() {
     std::vector<std::string> names(std::begin(kPreloadedSections), std::end(kPreloadedSections));
     char name[16];
     for (int i = 1; i <= kGenSections; ++i) {
@@ -217,7 +253,7 @@ void preLoad() {
         std::snprintf(name, sizeof name, "skill%02d", i);
         names.push_back(name);
     }
-    for (const std::string& n : names) loadSection(n.c_str(), g_userCode, n.c_str(), false, false, false);
+    return names;
 }
 
 LanguageSection* findSection(const char* file, const char* language, const char* section, bool exact) {
@@ -252,12 +288,13 @@ LanguageSection* loadSection(const char* file, const char* language, const char*
                 }
             }
         }
+        ForgetMisses(file);
     }
     if (LanguageSection* s = findSection(file, code.c_str(), section, true)) return s;
 
     // The language asked for first: its own file wins over a loaded section of another language.
-    auto fresh = std::make_unique<LanguageSection>();
-    if (fresh->loadFirstOf(file, {code})) return Adopt(std::move(fresh));
+    bool looked = false;
+    if (auto fresh = ReadFromDisk(file, code, looked)) return Adopt(std::move(fresh));
     if (!exact) {
         if (LanguageSection* s = findSection(file, code.c_str(), section, false)) return s;
     }
@@ -266,9 +303,14 @@ LanguageSection* loadSection(const char* file, const char* language, const char*
         if (!LanguageNamesEqual(fallback, code) && (rest.empty() || !LanguageNamesEqual(rest.back(), fallback)))
             rest.push_back(fallback);
     }
-    fresh = std::make_unique<LanguageSection>();
-    if (fresh->loadFirstOf(file, rest)) return Adopt(std::move(fresh));
-    MVReport::warning("LanguageSection::load: cannot load from file '%s'.\n", file);
+    for (const std::string& fallback : rest) {
+        // An exact request for a language without its own file gets the fall-back section too;
+        // one already loaded is not read again.
+        if (LanguageSection* s = FindLoaded(file, fallback, section)) return s;
+        if (auto fresh = ReadFromDisk(file, fallback, looked)) return Adopt(std::move(fresh));
+    }
+    // Reported when the disk was searched: a miss that is remembered is not logged again.
+    if (looked) MVReport::warning("LanguageSection::load: cannot load from file '%s'.\n", file);
     if (report) {
         char detail[MVReport::kBufferSize];
         std::snprintf(detail, sizeof detail, "no section <%s> found for language <%s> in file <%s>.\n", section,

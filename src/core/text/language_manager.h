@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/text/iff.h"
 #include "core/text/language_section.h"
@@ -41,7 +42,9 @@ bool isStarted();
 // The section of file and section name (callers pass the same name for both) in a language (a
 // code text or a record; null means the user's). force reloads; report makes a missing section
 // fatal; exact accepts an already loaded section only in that language. The requested
-// language's own file is tried before a loaded section of another language is returned.
+// language's own file is tried before a loaded section of another language is returned. A file
+// that is not found in a language is remembered as missing (and reported once) until the user's
+// language changes or a load of it is forced.
 LanguageSection* loadSection(const char* file, const char* language, const char* section, bool force, bool report,
                              bool exact);
 LanguageSection* loadSection(const char* file, const LanguageCode* language, const char* section, bool force,
@@ -63,6 +66,8 @@ void loadLanguageCodes();
 void readLanguageCodes(const uint8_t* data, size_t size, const char* name);
 void setLanguageDefaults();
 void preLoad();
+// The sections preLoad loads, in its order: the named ones, "%dgen" and "skill%02d".
+std::vector<std::string> preloadedSectionNames();
 
 // The known languages, the last one of the file first and the built-in default last.
 const std::deque<std::unique_ptr<LanguageCode>>& languageCodes();

@@ -1,12 +1,13 @@
 #include "core/text/language_section.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
 #include "core/app/mv_report.h"
 #include "core/files/byte_reader.h"
 #include "core/files/file_manager.h"
-#include "core/text/language_manager.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -17,6 +18,19 @@ const char* SourceFileName() {
 }
 
 constexpr size_t kMaxSafeNameLength = 64;
+
+// Whether a name can be found on the search paths, as FileManager::open would find it (as given
+// or ignoring case), but without its report of a failed open: the fall-back chain tries several
+// names per section, most of which are expected to be missing. Without search paths the file
+// manager is not started yet, and only its own look-up can tell.
+bool OnSearchPaths(const std::string& name) {
+    std::vector<std::string> folders = FileManager::searchPaths();
+    if (folders.empty()) return true;
+    std::string native = FileManager::NativeName(name);
+    for (const std::string& folder : folders)
+        if (!platform::fs::FindIgnoringCase(folder, native).empty()) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -59,19 +73,7 @@ bool SkipUnexpectedLanguageBlock(Iff& iff, IffTag tag, const char* function) {
 LanguageSection::LanguageSection() = default;
 LanguageSection::~LanguageSection() = default;
 
-// The section name comes from the file's INFO chunk; the one asked for is not needed to read it.
-bool LanguageSection::load(const char* file, const char* code, [[maybe_unused]] const char* section) {
-    std::vector<std::string> codes;
-    codes.push_back(code ? std::string(code, strnlen(code, 3)) : "");
-    codes.push_back(LanguageManager::getUserLanguageCodeString());
-    const LanguageCode* fallback = LanguageManager::getDefaultLanguageCode();
-    codes.push_back(fallback ? fallback->code : "");
-    if (loadFirstOf(file, codes)) return true;
-    MVReport::warning("LanguageSection::load: cannot load from file '%s'.\n", file ? file : "");
-    return false;
-}
-
-bool LanguageSection::loadFirstOf(const char* file, const std::vector<std::string>& codes) {
+bool LanguageSection::load(const char* file, const std::vector<std::string>& codes, bool warn) {
     if (!IsSafeLanguageName(file)) {
         MVReport::error("LanguageSection::load: refusing file name '%s'.\n", file ? file : "");
         return false;
@@ -87,6 +89,7 @@ bool LanguageSection::loadFirstOf(const char* file, const std::vector<std::strin
         }
         for (const std::string& prefix : {std::string(), std::string("language\\")}) {
             std::string name = prefix + file + "." + code;
+            if (!OnSearchPaths(name)) continue;
             std::vector<uint8_t> bytes = FileManager::load(name);
             if (bytes.empty()) continue;
             fileName_ = file;
@@ -97,6 +100,7 @@ bool LanguageSection::loadFirstOf(const char* file, const std::vector<std::strin
             return true;
         }
     }
+    if (warn) MVReport::warning("LanguageSection::load: cannot load from file '%s'.\n", file);
     return false;
 }
 
@@ -131,14 +135,13 @@ bool LanguageSection::read(const uint8_t* data, size_t size, const char* name) {
         iff.reportError(function, "stringCount <= 0.", true);
         return false;
     }
-    // Every string takes at least its terminator in the TEXT chunk that is still to come.
-    if (stringCount_ > kMaxSectionStrings ||
-        static_cast<uint64_t>(stringCount_) * static_cast<uint64_t>(charSize_) > iff.charsLeft()) {
+    // The tables and the TEXT chunk are each checked against the count as they are read; a
+    // file may hold INFO alone.
+    if (stringCount_ > kMaxSectionStrings) {
         iff.reportError(function, "stringCount larger than the file can hold.", true);
         return false;
     }
     strings_.clear();
-    strings_.resize(static_cast<size_t>(stringCount_));
     frameStarts_.clear();
     frameEnds_.clear();
     xPositions_.clear();
@@ -186,8 +189,11 @@ bool LanguageSection::read(const uint8_t* data, size_t size, const char* name) {
 void LanguageSection::readTable(Iff& iff, IffTag tag, std::vector<int32_t>* first, std::vector<int32_t>* second) {
     std::vector<int32_t> a, b;
     size_t count = static_cast<size_t>(stringCount_);
-    a.reserve(count);
-    if (second) b.reserve(count);
+    // Reserved for what the chunk can hold: the count alone may promise far more.
+    size_t recordBytes = tag == IFF_TAG_COLR ? 12 : second ? 8 : 4;
+    size_t room = std::min(count, static_cast<size_t>(iff.charsLeft()) / recordBytes);
+    a.reserve(room);
+    if (second) b.reserve(room);
     for (size_t i = 0; i < count; ++i) {
         if (tag == IFF_TAG_COLR) {
             uint32_t red = static_cast<uint32_t>(iff.readInt32(false));
@@ -205,7 +211,7 @@ void LanguageSection::readTable(Iff& iff, IffTag tag, std::vector<int32_t>* firs
 
 void LanguageSection::readTextKeys(Iff& iff) {
     std::vector<TextKey> keys;
-    keys.reserve(static_cast<size_t>(stringCount_));
+    keys.reserve(std::min(static_cast<size_t>(stringCount_), static_cast<size_t>(iff.charsLeft()) / 8));
     for (int i = 0; i < stringCount_; ++i) {
         TextKey key;
         key.stringIndex = iff.readInt32(false);
@@ -224,6 +230,11 @@ void LanguageSection::readTextKeys(Iff& iff) {
 void LanguageSection::loadText(Iff& iff, const uint8_t* data, size_t size) {
     const uint8_t* p = data;
     const uint8_t* end = data + size;
+    // Every string takes at least its terminator.
+    if (static_cast<uint64_t>(stringCount_) > size) {
+        iff.reportError("LanguageSection::loadText:", "NOT ENOUGH DATA! Check string count.", true);
+        return;
+    }
     std::vector<std::unique_ptr<CWideString>> strings(static_cast<size_t>(stringCount_));
     for (auto& string : strings) {
         const void* nul = p < end ? std::memchr(p, 0, static_cast<size_t>(end - p)) : nullptr;
@@ -240,6 +251,10 @@ void LanguageSection::loadText(Iff& iff, const uint8_t* data, size_t size) {
 
 void LanguageSection::loadWideText(Iff& iff, const uint8_t* data, size_t size) {
     ByteReader reader(data, size / 2 * 2);  // counted in units; an odd last byte is not one
+    if (static_cast<uint64_t>(stringCount_) > size / 2) {
+        iff.reportError("LanguageSection::loadText:", "NOT ENOUGH DATA! Check string count.", true);
+        return;
+    }
     std::vector<std::unique_ptr<CWideString>> strings(static_cast<size_t>(stringCount_));
     std::u16string text;
     for (auto& string : strings) {
@@ -260,16 +275,18 @@ void LanguageSection::loadWideText(Iff& iff, const uint8_t* data, size_t size) {
     strings_ = std::move(strings);
 }
 
+const CWideString* LanguageSection::stringAt(int index) const {
+    if (index < 0 || static_cast<size_t>(index) >= strings_.size()) return nullptr;
+    return strings_[static_cast<size_t>(index)].get();
+}
+
 const CWideString* LanguageSection::getStr(int number, bool quiet) const {
     if (!textKeys_.empty()) {
         for (const TextKey& key : textKeys_) {
             bool listed = false;
             for (int32_t id : key.ids) listed = listed || id == number;
             if (!listed) continue;
-            if (key.stringIndex >= 0 && key.stringIndex < stringCount_ &&
-                strings_[static_cast<size_t>(key.stringIndex)]) {
-                return strings_[static_cast<size_t>(key.stringIndex)].get();
-            }
+            if (const CWideString* s = stringAt(key.stringIndex)) return s;
             break;
         }
         if (!quiet) MVReport::error("LanguageSection::getStr:string number (%d) is NULL !\n", number);
@@ -280,8 +297,8 @@ const CWideString* LanguageSection::getStr(int number, bool quiet) const {
             MVReport::error("FILE:%s, Function:LanguageSection::getStr: given string number (%d) out of range (0-%d)\n",
                             SourceFileName(), number, stringCount_ - 1);
         }
-    } else if (strings_[static_cast<size_t>(number)]) {
-        return strings_[static_cast<size_t>(number)].get();
+    } else if (const CWideString* s = stringAt(number)) {
+        return s;
     }
     if (!quiet) {
         MVReport::error("FILE:%s, Function:LanguageSection::getStr: string number (%d) is NULL !\n", SourceFileName(),

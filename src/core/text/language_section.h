@@ -52,14 +52,12 @@ class LanguageSection {
     LanguageSection(const LanguageSection&) = delete;
     LanguageSection& operator=(const LanguageSection&) = delete;
 
-    // Looks for the file under file.code, "language\"file.code, then the same with the user's
-    // code and with the default code; the first that loads is read.
-    bool load(const char* file, const char* code, const char* section);
-    // The same over an explicit list of codes, tried in order (empty codes are skipped), with
-    // no report when none loads.
-    bool loadFirstOf(const char* file, const std::vector<std::string>& codes);
+    // Looks for the file under file.code and "language\"file.code for each of codes in turn
+    // (the manager passes the requested, the user's and the default code; empty and repeated
+    // codes are skipped); the first that loads is read. With warn, a warning when none does.
+    bool load(const char* file, const std::vector<std::string>& codes, bool warn = true);
     // Parses a section file already in memory; name is for messages. Malformed structure is a
-    // fatal report.
+    // fatal report. A file without a TEXT chunk is a section whose strings are all missing.
     bool read(const uint8_t* data, size_t size, const char* name);
 
     bool isLoaded() const { return loaded_; }
@@ -84,6 +82,7 @@ class LanguageSection {
     const std::vector<TextKey>& getTextKeys() const { return textKeys_; }
 
   private:
+    const CWideString* stringAt(int index) const;  // null outside the table or for a missing string
     void loadText(Iff& iff, const uint8_t* data, size_t size);
     void loadWideText(Iff& iff, const uint8_t* data, size_t size);
     void readTable(Iff& iff, IffTag tag, std::vector<int32_t>* first, std::vector<int32_t>* second);
@@ -97,7 +96,7 @@ class LanguageSection {
     int infoValue1_ = 0;  // stored by the files, read by nothing
     int infoValue2_ = 0;
     int stringCount_ = 0;
-    std::vector<std::unique_ptr<CWideString>> strings_;
+    std::vector<std::unique_ptr<CWideString>> strings_;  // empty until a TEXT chunk is read
     std::vector<int32_t> frameStarts_, frameEnds_;
     std::vector<int32_t> xPositions_, yPositions_;
     std::vector<int32_t> colors_;

@@ -1,7 +1,10 @@
-// The two case-insensitive searches (Boyer-Moore with the bad-character and the strong
-// good-suffix rules over folded values, so the first occurrence is never skipped). The tables
-// live in per-thread storage reused from call to call: a search costs the pattern's length to
-// prepare, not the 65536 entries of the UTF-16 alphabet.
+// The two case-insensitive searches; both give the first occurrence. The 8-bit one is
+// Boyer-Moore (bad-character and strong good-suffix rules over folded values). The UTF-16 one
+// scans for the pattern's two rarest units, comparing the text's units against the few units
+// that fold like them, so it folds nothing but the candidates; Boyer-Moore takes over when a
+// text makes candidates of most alignments. Boyer-Moore's tables live in per-thread storage
+// reused from call to call, so a search costs the pattern's length to prepare, not the 65536
+// entries of the UTF-16 alphabet.
 #pragma once
 #include <cstddef>
 

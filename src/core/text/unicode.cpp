@@ -69,9 +69,14 @@ int ReadNumber(const char16_t* text, unsigned base) {
 
 size_t UnicodeStrLen(const char16_t* text) {
     if (!text) return 0;
-    size_t n = 0;
-    while (text[n]) ++n;
-    return n;
+    // Four units a round: each is read only after the one before it was not the terminator,
+    // so nothing past the text is touched, and the loop costs a quarter of its counting.
+    for (size_t n = 0;; n += 4) {
+        if (!text[n]) return n;
+        if (!text[n + 1]) return n + 1;
+        if (!text[n + 2]) return n + 2;
+        if (!text[n + 3]) return n + 3;
+    }
 }
 
 int UnicodeStrCmp(const char16_t* a, const char16_t* b) {

@@ -12,7 +12,13 @@ struct JournalEntry {
     std::string text;
 };
 
+// A line of the system-message stack by number. Lines scroll off the stack, so a caller keeps
+// the number and looks the line up (TextManager::findScreenLine) when it needs it; numbers are
+// never reused while the program runs. 0 is none.
+using ScreenLineId = uint32_t;
+
 struct ScreenLine {
+    ScreenLineId id = 0;
     uint16_t hue = 0;
     int font = 0;
     std::string text;
@@ -20,6 +26,7 @@ struct ScreenLine {
 
 namespace TextManager {
 constexpr size_t kMaxScreenLines = 64;
+// Also installs the senders below as the speech throttle's output.
 void startup();
 void shutdown();
 // Writes a line to the journal unless the journal-suppression flag is set.
@@ -27,12 +34,14 @@ void recordText(const char* text);
 void setSuppressJournal(bool on);
 const std::deque<JournalEntry>& journal();
 const std::deque<ScreenLine>& screenLines();
+// The line of that number while it is on the stack, else null.
+const ScreenLine* findScreenLine(ScreenLineId id);
 // The journal log file while journal saving is on; the program's entry closes it after the loop.
 void closeJournalLog();
 }  // namespace TextManager
 
-// A line on the system-message stack and in the journal; none for a font that does not exist.
-const ScreenLine* ShowScreenMessage(uint16_t hue, int font, const char* text);
+// A line on the system-message stack and in the journal; none (0) for a font that does not exist.
+ScreenLineId ShowScreenMessage(uint16_t hue, int font, const char* text);
 
 // Sends a typed line (length with terminator; type 0 say, 2 emote, 8 whisper, 9 yell), or queues
 // it while the speech budget is spent.

@@ -137,7 +137,7 @@ TEST_F(LanguageManagerTest, StartupListsTheCodesAndPreloadsSections) {
     ASSERT_NE(tips, nullptr);
     EXPECT_EQ(tips->getLanguage(), "enu");
     EXPECT_EQ(std::u16string(tips->getStr(1002)->text()), u"Minimize this window");
-    EXPECT_EQ(LanguageManager::loadedSections().size(), 2u);
+    EXPECT_EQ(LanguageManager::loadedSections().size(), LanguageManager::preloadedSectionNames().size());
 }
 
 TEST_F(LanguageManagerTest, MissingLanguageFallsBackAndIsNotReadAgain) {
@@ -148,11 +148,12 @@ TEST_F(LanguageManagerTest, MissingLanguageFallsBackAndIsNotReadAgain) {
     ASSERT_NE(tips, nullptr);
     EXPECT_EQ(tips->getLanguage(), "enu");
     LanguageSection direct;  // the same chain outside the manager
-    ASSERT_TRUE(direct.load("gt_0000", "jpn", "gt_0000"));
+    ASSERT_TRUE(direct.load(
+        "gt_0000", {"jpn", LanguageManager::getUserLanguageCodeString(), LanguageManager::getDefaultFileExtension()}));
     EXPECT_EQ(direct.getLanguage(), "enu");
 
     size_t count = LanguageManager::loadedSections().size();
-    // An exact request reads the fall-back file again but keeps the one copy.
+    // An exact request gets the fall-back section too, and keeps the one copy.
     EXPECT_EQ(LanguageManager::loadSection("gt_0000", "jpn", "gt_0000", false, false, true), tips);
     EXPECT_EQ(LanguageManager::loadedSections().size(), count);
     // Found through the default code again, without the file.
@@ -255,6 +256,93 @@ TEST(LanguageCodes, OddBlocksAreSkippedAndCorruptionNeverOverreads) {
             LanguageManager::shutdown();
         }
     }
+}
+
+// Every section the client loads at its start is in the forged install: a start reports no
+// failed look-up, for a user of the default language and for one who falls back to it.
+TEST_F(LanguageManagerTest, ForgedInstallStartsWithoutFailedLookUps) {
+    for (const char* locale : {"en_US", "de_DE"}) {
+        SCOPED_TRACE(locale);
+        Install();
+        SetLocale(locale, nullptr, nullptr);
+        std::string log = LogDuring([] { LanguageManager::startup(); });
+        EXPECT_EQ(log.find("failed"), std::string::npos) << log.substr(0, 2000);
+        EXPECT_EQ(log.find("cannot load"), std::string::npos);
+        for (const std::string& name : LanguageManager::preloadedSectionNames()) {
+            LanguageSection* section = LanguageManager::findSection(name.c_str(), nullptr, name.c_str(), false);
+            ASSERT_NE(section, nullptr) << name;
+            EXPECT_GE(section->getStringCount(), 1) << name;
+        }
+        LanguageManager::shutdown();
+    }
+}
+
+// A section file of INFO alone (the format allows it) is an empty section, not the end of the
+// start.
+TEST_F(LanguageManagerTest, SectionWithoutTextDoesNotEndTheStart) {
+    Install();
+    forge::IffWriter w;
+    w.beginForm(MakeIffTag("DATA"));
+    w.beginForm(MakeIffTag("LANG"));
+    w.beginChunk(MakeIffTag("INFO"));
+    w.cstr("enu");
+    w.s32le(2);
+    w.s32le(0);
+    w.cstr("chat");
+    w.s32le(0);
+    w.s32le(12);
+    w.endChunk();
+    w.endForm();
+    w.endForm();
+    std::string error;
+    ASSERT_TRUE(forge::WriteFile(dir_ + "/language/chat.enu", w.take(), &error)) << error;
+    SetLocale("en_US", nullptr, nullptr);
+    EXPECT_EQ(FatalTextOf([] { LanguageManager::startup(); }), "");
+    ASSERT_TRUE(LanguageManager::isStarted());
+    LanguageSection* chat = LanguageManager::findSection("chat", "enu", "chat", true);
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(chat->getStringCount(), 12);
+    EXPECT_EQ(chat->getStr(0, true), nullptr);
+    EXPECT_EQ(chat->getStr(11, true), nullptr);
+}
+
+// A section that a language lacks is looked for on disk once: asking again neither searches
+// nor logs, until the user's language changes.
+TEST_F(LanguageManagerTest, MissingSectionIsLookedForOnceUntilTheLanguageChanges) {
+    Install();
+    SetLocale("en_US", nullptr, nullptr);
+    LanguageManager::startup();
+    LanguageSection* tips = LanguageManager::loadSection("gt_0000", "jpn", "gt_0000", false, false, false);
+    ASSERT_NE(tips, nullptr);
+    EXPECT_EQ(tips->getLanguage(), "enu");
+    std::string log = LogDuring([&] {
+        for (int i = 0; i < 1000; ++i) {
+            ASSERT_EQ(LanguageManager::loadSection("gt_0000", "jpn", "gt_0000", false, false, false), tips);
+            ASSERT_EQ(LanguageManager::loadSection("gt_0000", "jpn", "gt_0000", false, false, true), tips);
+        }
+    });
+    EXPECT_EQ(log, "");
+
+    // A section in no language at all: reported on the first request only.
+    log = LogDuring([] {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(LanguageManager::loadSection("nosuch", "jpn", "nosuch", false, false, false), nullptr);
+    });
+    EXPECT_EQ(log, "LanguageSection::load: cannot load from file 'nosuch'.\n");
+
+    // The disk is not searched again: a file that appears now is found only after the language
+    // changes (or by a forced load).
+    forge::LanguageSectionDesc desc;
+    desc.language = "jpn";
+    desc.name = "gt_0000";
+    desc.texts = {u"\u9589\u3058\u308b"};
+    std::string error;
+    ASSERT_TRUE(forge::WriteLanguageSection(dir_, desc, &error)) << error;
+    EXPECT_EQ(LanguageManager::loadSection("gt_0000", "jpn", "gt_0000", false, false, false), tips);
+    LanguageManager::setUserLanguageCodeString("jpn");
+    LanguageSection* own = LanguageManager::loadSection("gt_0000", "jpn", "gt_0000", false, false, false);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->getLanguage(), "jpn");
 }
 
 }  // namespace

@@ -201,9 +201,12 @@ TEST(LanguageSection, MalformedSectionsAreFatal) {
          "NOT ENOUGH DATA! Check string count."},
         {"illegal character size", {.charSize = 3, .chunks = nullptr}, "Illegal character size. Tag"},
         {"no strings", {.count = 0, .chunks = nullptr}, "stringCount <= 0. Tag"},
-        {"a count the file cannot hold",
-         {.count = 1000000, .chunks = nullptr},
+        {"a count no file could hold",
+         {.count = kMaxSectionStrings + 1, .chunks = nullptr},
          "stringCount larger than the file can hold."},
+        {"a count the text cannot hold",
+         {.count = 1000000, .chunks = [](forge::IffWriter& w) { TextChunk(w, std::string("a\0b\0", 4)); }},
+         "NOT ENOUGH DATA! Check string count."},
         {"data after the INFO fields", {.extraInInfo = true, .chunks = nullptr}, "Extra data in CHUNK INFO. Tag"},
         {"TKEY entry of 1001 ids", {.chunks = keys(1001)}, "TKEY id count above 1000."},
         {"colour table short of one record",
@@ -259,6 +262,32 @@ TEST(LanguageSection, CorruptBytesLoadOrAreFatalNeverOverread) {
                   "")
             << n;
     }
+}
+
+// INFO alone is a valid section file: an empty section, whatever count it gives; the tables
+// that come without a TEXT chunk are read as usual.
+TEST(LanguageSection, InfoWithoutTextIsAnEmptySection) {
+    for (int count : {1, 3, 1000000}) {
+        SCOPED_TRACE(count);
+        LanguageSection section;
+        EXPECT_EQ(FatalTextOf([&] { EXPECT_TRUE(Read(section, Build({.count = count, .chunks = nullptr}))); }), "");
+        EXPECT_TRUE(section.isLoaded());
+        EXPECT_EQ(section.getStringCount(), count);
+        EXPECT_EQ(section.getStr(0, true), nullptr);
+        EXPECT_EQ(section.getStr(count - 1, true), nullptr);
+        std::string log = LogDuring([&] { EXPECT_EQ(section.getStr(0), nullptr); });
+        EXPECT_NE(log.find("LanguageSection::getStr:string number (0) is NULL !\n"), std::string::npos);
+    }
+    LanguageSection keyed;
+    ASSERT_TRUE(Read(keyed, Build({.count = 1, .chunks = [](forge::IffWriter& w) {
+                                       w.beginChunk(MakeIffTag("TKEY"));
+                                       w.s32le(0);
+                                       w.s32le(1);
+                                       w.s32le(500);
+                                       w.endChunk();
+                                   }})));
+    EXPECT_EQ(keyed.getTextKeys().size(), 1u);
+    EXPECT_EQ(keyed.getStr(500, true), nullptr);
 }
 
 }  // namespace

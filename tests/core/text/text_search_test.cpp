@@ -84,4 +84,53 @@ TEST(TextSearch, LongPatternsAndLongTexts) {
     EXPECT_EQ(UnicodeBuildSearchTables(text.c_str(), pattern.c_str()), -1);  // pattern longer than text
 }
 
+// Texts long enough for the block scan, over units whose classes have one to four members
+// (0x80, 0x87, 0xC7 and 0xE7 all fold to 0xE7), with the pattern planted in another case near
+// block edges; and texts built so that nearly every alignment passes the first test, which
+// hands the search over to Boyer-Moore part way.
+TEST(TextSearch, CountedSearchAgreesWithTheNaiveSearchOnLongTexts) {
+    std::mt19937 rng(77);
+    const std::u16string units = {u'a', u'A', u'e', u' ', 0x80, 0x87, 0xC7, 0xE7, 0x0100, 0x0101, 0x4E00, u'z'};
+    auto other = [&](char16_t u) -> char16_t {  // another unit of the same fold class, if any
+        for (int tries = 0; tries < 8; ++tries) {
+            char16_t c = units[rng() % units.size()];
+            if (UnicodeFoldCase(c) == UnicodeFoldCase(u)) return c;
+        }
+        return u;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        int alphabet = 2 + round % 8;
+        std::uniform_int_distribution<int> pick(0, alphabet - 1);
+        size_t n = 64 + rng() % 400, m = 1 + rng() % 30;
+        std::u16string t(n, u' '), p(m, u' ');
+        for (char16_t& u : t) u = units[(static_cast<size_t>(pick(rng)) + round) % units.size()];
+        for (char16_t& u : p) u = units[(static_cast<size_t>(pick(rng)) + round) % units.size()];
+        if (round % 3 && m <= n) {
+            size_t at = round % 2 ? (64 * (rng() % 6) + n - 1 - rng() % 3) % (n - m + 1) : rng() % (n - m + 1);
+            for (size_t i = 0; i < m; ++i) t[at + i] = other(p[i]);
+        }
+        ASSERT_EQ(UnicodeFindNoCase(p.data(), p.size(), t.data(), t.size()), NaiveFind(p, t, UnicodeFoldCase))
+            << "round " << round;
+    }
+    // Every second alignment passes the first test (text ABAB..., pattern AA..AB of even length,
+    // units of equal rarity) and fails the full compare: long patterns exhaust the budget of
+    // full compares and finish in Boyer-Moore.
+    const char16_t A = 0x4E00, B = 0x4E01;
+    for (size_t m : {4, 8, 28}) {
+        std::u16string text(20000, A);
+        for (size_t i = 1; i < text.size(); i += 2) text[i] = B;
+        std::u16string pattern(m, A);
+        pattern.back() = B;
+        EXPECT_EQ(UnicodeFindNoCase(pattern.data(), m, text.data(), text.size()), -1) << m;
+        text.replace(text.size() - m, m, pattern);
+        EXPECT_EQ(UnicodeFindNoCase(pattern.data(), m, text.data(), text.size()),
+                  static_cast<long long>(text.size() - m))
+            << m;
+        std::u16string same(m, u'Q');  // a pattern of one repeated unit
+        EXPECT_EQ(UnicodeFindNoCase(same.data(), m, text.data(), text.size()), -1);
+        text.replace(100, m, std::u16string(m, u'q'));
+        EXPECT_EQ(UnicodeFindNoCase(same.data(), m, text.data(), text.size()), 100);
+    }
+}
+
 }  // namespace
