@@ -5,5 +5,7 @@ class CGMSSock {
   public:
     CGMSSock();
     void poll();
+    // The link is not made yet, so the main loop never waits for it.
+    bool isConnected() const { return false; }
 };
 extern CGMSSock* g_gmsSock;

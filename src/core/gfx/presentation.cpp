@@ -9,6 +9,7 @@
 #include "core/app/mv_report.h"
 #include "core/files/config.h"
 #include "platform/display_lock.h"
+#include "platform/message_box.h"
 #include "platform/video.h"
 
 int32_t g_frameWidth = 640;
@@ -215,7 +216,15 @@ void StartDirectDraw() {
             h = rh;
         }
     }
-    if (!platform::Video().SetFullScreen(true, w, h)) {
+    bool taken = platform::Video().SetFullScreen(true, w, h);
+    if (!taken && (w != 640 || h != 480)) {
+        // The in-game mode was refused: the mode every display has.
+        MVReport::warning("StartDirectDraw: full screen at %d x %d refused; trying 640 x 480.\n", w, h);
+        w = 640;
+        h = 480;
+        taken = platform::Video().SetFullScreen(true, w, h);
+    }
+    if (!taken) {
         MVReport::warning("StartDirectDraw: full screen at %d x %d refused.\n", w, h);
         g_display.fullScreen = false;
         return;
@@ -228,8 +237,22 @@ void StartDirectDraw() {
     RecreateDrawContext();
     // The renderer always shows a finished picture; page flipping is kept as asked.
     g_display.flipChain = g_settings.PageFlip;
-    g_texture.valid = false;
-    g_display.surfaceIs565 = WantedFormat() == platform::PixelFormat::Rgb565;
+    // The texture is the primary surface: without it nothing can be shown in full screen, so the
+    // desktop gets its mode back.
+    const platform::PixelFormat f = WantedFormat();
+    g_texture.valid = platform::Video().CreateTexture(w, h, f);
+    g_texture.width = w;
+    g_texture.height = h;
+    g_texture.format = f;
+    if (!g_texture.valid) {
+        platform::ShowMessageBox("Note!", "Failed to create primary surface.", platform::BoxIcon::None);
+        platform::Video().SetFullScreen(false, 0, 0);
+        g_display.started = false;
+        g_display.flipChain = false;
+        g_display.fullScreen = false;
+        return;
+    }
+    g_display.surfaceIs565 = f == platform::PixelFormat::Rgb565;
     g_display.fullScreen = true;
 }
 
