@@ -96,10 +96,8 @@ void CheckSingleInstanceAndColour() {
 // A 640 x 480 screen, or an 800 x 600 one with an 800 x 600 game view, leaves no room to resize.
 void ApplyWindowResizeRule() {
     const Size screen = GetScreenSize();
-    const int32_t w = screen.width, h = screen.height;
-    int gw = 0, gh = 0;
-    bool view800 = std::sscanf(g_settings.GamePlayWindowSize.c_str(), "%dx%d", &gw, &gh) == 2 && gw == 800 && gh == 600;
-    if ((w == 640 && h == 480) || (w == 800 && h == 600 && view800)) g_settings.AllowWindowResize = false;
+    const bool view800 = GetGameViewSize() == Size{800, 600};
+    if (screen == Size{640, 480} || (screen == Size{800, 600} && view800)) g_settings.AllowWindowResize = false;
 }
 
 void DeleteProgramObjects() {
