@@ -7,6 +7,7 @@
 #include "app/app_startup.h"
 #include "app/cursor_timer.h"
 #include "app/presentation_host.h"
+#include "app/window_setup.h"
 #include "audio/music_manager.h"
 #include "audio/sound_manager.h"
 #include "core/app/app.h"
@@ -27,7 +28,6 @@
 #include "core/gfx/presentation.h"
 #include "core/gfx/skip_draw_handler.h"
 #include "core/text/language_manager.h"
-#include "dialogs/options/save_config_options.h"
 #include "dialogs/text/text_manager.h"
 #include "gumps/gump_manager.h"
 #include "input/input_window.h"
@@ -58,9 +58,9 @@ namespace {
 // Named locks standing in for the named file mappings of a running client.
 std::unique_ptr<platform::NamedLock> g_instanceMapping;
 
-// The longest the loop waits for events when no frame step is due, so that the connections are
-// still polled at a steady cadence.
-constexpr uint32_t kMaxIdleWaitMs = 10;
+// While a connection exists the loop polls it at least this often; without one it sleeps until
+// the next frame step (or an event).
+constexpr uint32_t kConnectedPollMs = 10;
 
 // After the first start the intro plays only when ShowIntroAnim asks for it.
 void SaveClientFirstLaunchOff() { saveConfigDirective(ConfigKey::ClientFirstLaunch, "no"); }
@@ -107,11 +107,9 @@ void CheckSingleInstanceAndColour() {
 
 // A 640 x 480 screen, or an 800 x 600 one with an 800 x 600 game view, leaves no room to resize.
 void ApplyWindowResizeRule() {
-    int32_t w = 0, h = 0;
-    GetScreenSize(&w, &h);
-    int gw = 0, gh = 0;
-    bool view800 = std::sscanf(g_settings.GamePlayWindowSize.c_str(), "%dx%d", &gw, &gh) == 2 && gw == 800 && gh == 600;
-    if ((w == 640 && h == 480) || (w == 800 && h == 600 && view800)) g_settings.AllowWindowResize = false;
+    const Size screen = GetScreenSize();
+    const bool view800 = GetGameViewSize() == Size{800, 600};
+    if (screen == Size{640, 480} || (screen == Size{800, 600} && view800)) g_settings.AllowWindowResize = false;
 }
 
 void DeleteProgramObjects() {
@@ -149,10 +147,13 @@ int MainLoop() {
         if (step.tickWithoutDrawing) CApp::Update(1);
         if (step.tickWithDrawing) CApp::Update(0);
 
-        // Nothing more is due before the next frame step: wait for events instead of spinning.
+        // Nothing more is due before the next frame step: wait for events instead of spinning,
+        // and wake earlier only to poll a connection that exists.
         uint32_t elapsed = clock.TickCount() - s.lastStepTime;
-        uint32_t untilStep = elapsed >= s.frameInterval ? 0 : s.frameInterval - elapsed;
-        if (untilStep > 0) WaitForMessage(untilStep < kMaxIdleWaitMs ? untilStep : kMaxIdleWaitMs);
+        uint32_t wait = elapsed >= s.frameInterval ? 0 : s.frameInterval - elapsed;
+        const bool connected = (g_clientSock && g_clientSock->isConnected()) || (g_gmsSock && g_gmsSock->isConnected());
+        if (connected && wait > kConnectedPollMs) wait = kConnectedPollMs;
+        if (wait > 0) WaitForMessage(wait);
     }
 }
 
@@ -229,8 +230,10 @@ int WinMain(int, char**) {
     thelightthingie::startup();
     ExitList::Register(&thelightthingie::shutdown, "thelightthingie::shutdown");
 
-    // 20-22: single instance and colour depth end the process at once.
+    // 20-22: single instance and colour depth end the process at once; the wait cursor shows
+    // while the data loads.
     CheckSingleInstanceAndColour();
+    ShowWaitCursor(true);
     ExitList::Register(&CloseInstanceMapping, "CloseInstanceMapping");
     ExitList::Register(&KillCursorTimer, "KillCursorTimer");
     CMultiPreview::instance();
@@ -245,11 +248,7 @@ int WinMain(int, char**) {
     LoadSkillNames();
 
     // 26-31: the window, sound, network, language, intro, messenger, game gumps, connection.
-    MainWindowCallPoints().startCursorTimer = [] { StartCursorTimer(); };
-    MainWindowCallPoints().saveConfigOptions = &SaveConfigOptions;
-    if (!CreateMainWindow()) MVReport::fatal("WinMain: cannot create the main window.\n");
-    if (MainWindowState().systemCursorShown) SetSystemCursorShown(false);
-    MouseManager::EnableCursor(1);
+    if (!OpenMainWindow()) MVReport::fatal("WinMain: cannot create the main window.\n");
     SoundManager::Init();
     g_netInfo = std::make_unique<CNetInfo>();
     LanguageManager::startup();
@@ -259,8 +258,11 @@ int WinMain(int, char**) {
     }
     g_gmsSock.reset();  // an existing messenger link goes before the new one is made
     g_gmsSock = std::make_unique<CGMSSock>();
+    // 30: the accelerator table is the routing's (installed with the window); loading is done.
+    ShowWaitCursor(false);
     GraphicManager::createGameGumps();
     g_inputWindow = std::make_unique<CInputWindow>();
+    g_inputWindow->SetFocus();
     g_clientSock = std::make_unique<CClientSock>();
 
     // 32: into the main loop.

@@ -8,12 +8,32 @@ namespace MouseManager {
 namespace {
 // Written by the main thread and the cursor timer alike.
 std::atomic<int> g_x{0}, g_y{0};
+// The cursor timer reads the kind to pick the picture.
+std::atomic<int> g_cursorKind{kCursorPointer};
+// Main thread.
+bool g_lDown = false, g_rDown = false;
+Point g_press;
 }  // namespace
 void startup() { MVReport::outputText("MouseManager::startup: begin.\n"); }
 void shutdown() { MVReport::outputText("MouseManager::shutdown: begin.\n"); }
 void LoadCursors() { MVReport::outputText("MouseManager::LoadCursors: begin.\n"); }
 void EnableCursor(int on) { (void)on; }
 void Update() {}
+void OnLButtonDown(int x, int y) {
+    g_lDown = true;
+    g_press = {x, y};
+}
+void OnLButtonUp(int, int) { g_lDown = false; }
+void OnRButtonDown(int x, int y) {
+    g_rDown = true;
+    g_press = {x, y};
+}
+void OnRButtonUp(int, int) { g_rDown = false; }
+bool IsLButtonDown() { return g_lDown; }
+bool IsRButtonDown() { return g_rDown; }
+Point LastPressPosition() { return g_press; }
+void SetCursorKind(int kind) { g_cursorKind.store(kind); }
+int GetCursorKind() { return g_cursorKind.load(); }
 void GetClientMousePosition(int& x, int& y) {
     x = g_x.load();
     y = g_y.load();

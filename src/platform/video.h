@@ -117,6 +117,14 @@ class VideoBackend {
     virtual void TakeFocus() = 0;
     // The mouse in client coordinates (may lie outside the client area); none without a window.
     virtual std::optional<WindowPoint> GetMousePosition() const = 0;
+    // The window's icon: width x height pixels of 0xAARRGGBB, rows packed.
+    virtual void SetIcon(const uint32_t* argb, int width, int height) {
+        (void)argb;
+        (void)width;
+        (void)height;
+    }
+    // The system's busy (wait) cursor instead of the arrow, or back.
+    virtual void SetBusyCursor(bool busy) { (void)busy; }
 };
 
 // The backend in force: the SDL one unless a test installed another. Never null.

@@ -83,6 +83,8 @@ bool HeadlessVideo::PollEvent(VideoEvent* out) {
 bool HeadlessVideo::SetFullScreen(bool on, int lw, int lh) {
     if (onSetFullScreen) onSetFullScreen(on);
     if (!windowExists || (on && refuseFullScreen)) return false;
+    for (const DisplayMode& m : refusedModes)
+        if (on && m.width == lw && m.height == lh) return false;
     if (on == fullScreen) return true;
     fullScreen = on;
     logicalW = on ? lw : 0;
@@ -101,7 +103,7 @@ bool HeadlessVideo::SetFullScreen(bool on, int lw, int lh) {
 
 bool HeadlessVideo::CreateTexture(int w, int h, PixelFormat format) {
     textureValid_ = false;
-    if (!windowExists || w <= 0 || h <= 0) return false;
+    if (!windowExists || refuseTexture || w <= 0 || h <= 0) return false;
     texW = w;
     texH = h;
     texFormat = format;
@@ -135,6 +137,15 @@ bool HeadlessVideo::GetClipboardText(std::string* text) {
     if (!hasClipboard) return false;
     *text = clipboard;
     return true;
+}
+
+void HeadlessVideo::SetIcon(const uint32_t* argb, int w, int h) {
+    iconW = iconH = 0;
+    icon.clear();
+    if (!argb || w <= 0 || h <= 0) return;
+    iconW = w;
+    iconH = h;
+    icon.assign(argb, argb + static_cast<size_t>(w) * h);
 }
 
 std::optional<WindowPoint> HeadlessVideo::GetMousePosition() const {

@@ -17,6 +17,8 @@ class HeadlessVideo final : public VideoBackend {
     DisplayMode desktop{1024, 768, 32};
     bool refuseWindow = false;
     bool refuseFullScreen = false;
+    std::vector<DisplayMode> refusedModes;  // full-screen picture sizes refused (bits ignored)
+    bool refuseTexture = false;
     bool loseTextureOnNextLock = false;  // as after a render-target reset
     int extraPitch = 0;  // texture rows longer than the picture, in pixels
     PixelFormat preferred = PixelFormat::Rgb555;
@@ -51,6 +53,9 @@ class HeadlessVideo final : public VideoBackend {
     bool captured = false;
     int uploads = 0;  // texture unlocks
     int presents = 0;  // pictures shown (after an upload, or again after an expose)
+    bool busyCursor = false;
+    int iconW = 0, iconH = 0;
+    std::vector<uint32_t> icon;
     int texturesMade = 0;
     int texW = 0, texH = 0;
     PixelFormat texFormat = PixelFormat::Rgb555;
@@ -92,6 +97,8 @@ class HeadlessVideo final : public VideoBackend {
     bool HasKeyboardFocus() const override { return windowExists && focused; }
     void TakeFocus() override { focused = true; }
     std::optional<WindowPoint> GetMousePosition() const override;
+    void SetIcon(const uint32_t* argb, int w, int h) override;
+    void SetBusyCursor(bool busy) override { busyCursor = busy; }
 
   private:
     template <typename T>

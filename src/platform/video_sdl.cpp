@@ -24,6 +24,10 @@ struct TextureDeleter {
 using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
 using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
 using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
+struct CursorDeleter {
+    void operator()(SDL_Cursor* c) const { SDL_FreeCursor(c); }
+};
+using CursorPtr = std::unique_ptr<SDL_Cursor, CursorDeleter>;
 
 Uint32 SdlFormat(PixelFormat f) {
     switch (f) {
@@ -244,6 +248,26 @@ class SdlVideo final : public VideoBackend {
         if (window_ && SDL_GetKeyboardFocus() != window_.get()) SDL_SetWindowInputFocus(window_.get());
     }
 
+    void SetIcon(const uint32_t* argb, int w, int h) override {
+        if (!window_ || !argb || w <= 0 || h <= 0) return;
+        // SDL only reads the pixels while it copies them into the window's icon.
+        SDL_Surface* s =
+            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (!s) return;
+        SDL_SetWindowIcon(window_.get(), s);
+        SDL_FreeSurface(s);
+    }
+    void SetBusyCursor(bool busy) override {
+        if (!video_.ok()) return;
+        if (busy) {
+            if (!busyCursor_) busyCursor_.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT));
+            if (busyCursor_) SDL_SetCursor(busyCursor_.get());
+        } else {
+            SDL_SetCursor(SDL_GetDefaultCursor());
+            busyCursor_.reset();
+        }
+    }
+
     std::optional<WindowPoint> GetMousePosition() const override {
         if (!window_) return std::nullopt;
         int gx = 0, gy = 0, wx = 0, wy = 0;
@@ -333,6 +357,7 @@ class SdlVideo final : public VideoBackend {
     }
 
     VideoSubsystem video_;
+    CursorPtr busyCursor_;
     const bool dummyDriver_ =
         video_.ok() && SDL_GetCurrentVideoDriver() && SDL_strcmp(SDL_GetCurrentVideoDriver(), "dummy") == 0;
     WindowPtr window_;

@@ -23,14 +23,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Circles that are being taken apart while this test came in. Each entry is the set of modules
+// Circles allowed for a while (none now). Each entry is the set of modules
 // (paths under src/ without extension) of one circle; an entry that no longer occurs fails too,
 // so the table is emptied as soon as the circles are gone.
-const std::vector<std::set<std::string>> kKnownCycles = {
-    {"dialogs/text/text_manager", "input/speech_throttle"},
-    {"core/text/language_manager", "core/text/language_section"},
-    {"core/app/memory_manager", "core/app/mv_report"},
-};
+const std::vector<std::set<std::string>> kKnownCycles = {};
 
 enum class Layer { Platform, Core, Game, App, Tools, Tests };
 

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <string>
 
-#include "forge/forge.h"
 #include "platform/mapped_file.h"
 #include "support/test_env.h"
 
@@ -21,7 +20,7 @@ class FileSystem : public testing::Test {
   protected:
     void SetUp() override { dir_ = fs::absolute(mvtest::MakeTempDir("fs")).string() + "/"; }
     void Put(const std::string& name, const std::string& text) {
-        ASSERT_TRUE(forge::WriteText(dir_ + name, text, nullptr));
+        ASSERT_TRUE(mvtest::WriteFile(dir_ + name, text));
     }
     void Fifo(const std::string& name) { ASSERT_EQ(std::system(("mkfifo '" + dir_ + name + "'").c_str()), 0); }
     std::string Read(const std::string& name) { return mvtest::ReadFile(dir_ + name); }
@@ -147,7 +146,7 @@ TEST_F(FileSystem, OnlyTemporariesOfEndedProcessesAreRemoved) {
     const std::string running = platform::fs::TemporaryNameFor(dir_ + "mv.cfg", 1, 0x1234abcd);
     for (const std::string& name : {ended, running, dir_ + "mv.cfg.tmp-5", dir_ + "mv.cfg.tmp-999999999-12345678x",
                                     dir_ + "other.cfg.tmp-999999999-1234abcd"})
-        ASSERT_TRUE(forge::WriteText(name, "t", nullptr));
+        ASSERT_TRUE(mvtest::WriteFile(name, "t"));
     EXPECT_EQ(platform::fs::RemoveStaleTemporaries(dir_ + "mv.cfg"), 1);
     EXPECT_FALSE(fs::exists(ended));
     EXPECT_TRUE(fs::exists(running));

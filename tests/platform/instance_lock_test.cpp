@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "forge/forge.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -22,7 +21,7 @@ class LockFolder : public testing::Test {
 
 TEST_F(LockFolder, ALockThatCannotBeMadeIsNotAnotherInstance) {
     const std::string dir = fs::absolute(mvtest::MakeTempDir("locks")).string();
-    ASSERT_TRUE(forge::WriteText(dir + "/file", "not a folder", nullptr));
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/file", "not a folder"));
     struct Case {
         std::string folder;
         int error;

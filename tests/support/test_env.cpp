@@ -55,6 +55,12 @@ std::string ReadFile(const std::string& path) {
     return ss.str();
 }
 
+bool WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return bool(out.flush());
+}
+
 ScopedRandom::ScopedRandom(std::vector<uint32_t> v) : values(std::move(v)) {
     if (values.empty()) values.push_back(0);
     platform::SetRandom(this);

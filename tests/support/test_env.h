@@ -30,6 +30,8 @@ const std::string& WorkFolder();
 // A fresh empty folder under the work folder.
 std::string MakeTempDir(const std::string& stem);
 std::string ReadFile(const std::string& path);
+// Write (replace) a whole file; false when it cannot be written.
+bool WriteFile(const std::string& path, const std::string& text);
 
 // The clock in force for the scope; time moves only when the test says so.
 class ScopedSteppedClock {

@@ -20,7 +20,7 @@
 
 namespace {
 
-MainWindowCalls g_calls;
+WindowMessageSink* g_sink = nullptr;
 MainWindowFlags g_flags;
 bool g_windowExists = false;
 std::unique_ptr<platform::NamedLock> g_windowLock;
@@ -42,27 +42,40 @@ int32_t RoundUp4(int32_t v) { return static_cast<int32_t>((int64_t(v) + 3) & ~in
 platform::VideoBackend& V() { return platform::Video(); }
 
 // The largest client area the screen allows around the window's frame.
-void MaxClientSize(int32_t* w, int32_t* h) {
+Size MaxClientSize() {
     platform::DisplayMode m = V().DesktopMode();
     const platform::WindowBorders b = V().GetBorders();
-    *w = std::max(0, m.width - b.left - b.right);
-    *h = std::max(0, m.height - b.top - b.bottom);
+    return {std::max(0, m.width - b.left - b.right), std::max(0, m.height - b.top - b.bottom)};
 }
 
 ClientSizeRule CurrentSizeRule() {
     ClientSizeRule rule;
-    GetGameViewSize(&rule.gameViewWidth, &rule.gameViewHeight);
-    MaxClientSize(&rule.maxClientWidth, &rule.maxClientHeight);
+    rule.gameView = GetGameViewSize();
+    rule.maxClient = MaxClientSize();
     rule.allowResize = g_settings.AllowWindowResize;
     return rule;
 }
 
-bool IsFocusNavigationKey(uint32_t key) {
-    return (key >= platform::vk::Prior && key <= platform::vk::Down) || key == platform::vk::Insert ||
-           key == platform::vk::Delete;
-}
+// What the game side does with a message; false when there is no sink or it left the message.
+bool HandToSink(const WindowMessage& m) { return g_sink && g_sink->OnWindowMessage(m); }
 
-FocusKind CurrentFocus() { return g_calls.focusKind ? g_calls.focusKind() : FocusKind::None; }
+// The program's icon: a gold ring on a dark blue tile, made here so that no resource file is
+// needed.
+void SetProgramIcon() {
+    constexpr int kSide = 32;
+    uint32_t pixels[kSide * kSide];
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const int dx = 2 * x - (kSide - 1), dy = 2 * y - (kSide - 1);
+            const int d2 = dx * dx + dy * dy;  // (2 r)^2
+            uint32_t c = 0xFF18284Au;  // the tile
+            if (d2 >= 22 * 22 && d2 < 28 * 28) c = 0xFFE0B040u;  // the ring
+            if (x == 0 || y == 0 || x == kSide - 1 || y == kSide - 1) c = 0xFF0C1430u;
+            pixels[y * kSide + x] = c;
+        }
+    }
+    V().SetIcon(pixels, kSide, kSide);
+}
 
 void ReleaseWindow() {
     if (g_windowExists) V().DestroyWindow();
@@ -93,8 +106,8 @@ void UpdateSystemCursor() {
 
 void OnSize(int32_t w, int32_t h) {
     if (w == 0 || h == 0) return;
-    int32_t gw = 0, gh = 0;
-    GetGameViewSize(&gw, &gh);
+    const Size view = GetGameViewSize();
+    const int32_t gw = view.width, gh = view.height;
     if (g_settings.AllowWindowResize) {
         g_frame.size = {RoundUp4(std::max(w, gw)), RoundUp4(std::max(h, gh))};
         if (g_gameAreaOffset.x < 0) g_gameAreaOffset.x = 0;
@@ -112,36 +125,6 @@ void DefaultKeyHandling(const WindowMessage& m) {
         PostWindowMessage(MakeMessage(WindowMessageKind::Close));
 }
 
-// Keys of key down and system key down, in the order the window procedure tries them.
-void OnKeyDown(const WindowMessage& m) {
-    const uint32_t key = m.key.virtualKey;
-    if (key == platform::vk::Tab) {
-        if (g_settings.HoldTabForCombat) {
-            const bool war = g_calls.isWarModeOn && g_calls.isWarModeOn();
-            if (!war && g_calls.requestWarMode) g_calls.requestWarMode(1);
-        } else if (!platform::KeyDataIsRepeat(m.key.keyData) && g_calls.requestWarMode) {
-            g_calls.requestWarMode(-1);
-        }
-    }
-    if (g_calls.offerToKeyCaptureField && g_calls.offerToKeyCaptureField(key, m.key.keyData)) return;
-    if (g_calls.findMacro) {
-        const int index = g_calls.findMacro(key, m.key.ctrl, m.key.alt, m.key.shift);
-        if (index >= 0) {
-            if (g_calls.playMacro) g_calls.playMacro(index);
-            return;
-        }
-    }
-    if (CurrentFocus() != FocusKind::None) {
-        if (!IsFocusNavigationKey(key))
-            DefaultKeyHandling(m);
-        else if (g_calls.sendKeyToFocus)
-            g_calls.sendKeyToFocus(kFocusKeyBase + key);
-        return;
-    }
-    if (g_calls.inputWindowKeyDown && g_calls.inputWindowKeyDown(key, m.key.keyData)) return;
-    DefaultKeyHandling(m);
-}
-
 void ToggleFullScreen() {
     g_flags.suppressQuit = true;
     if (GetDisplayState().fullScreen)
@@ -151,46 +134,35 @@ void ToggleFullScreen() {
     g_flags.suppressQuit = false;
 }
 
-void OnButton(WindowMessageKind kind, int32_t x, int32_t y) {
-    // Client coordinates travel as signed 16-bit values.
-    const int32_t sx = static_cast<int16_t>(x), sy = static_cast<int16_t>(y);
-    switch (kind) {
-        case WindowMessageKind::LButtonDown:
-        case WindowMessageKind::RButtonDown:
-            V().CaptureMouse(true);
-            V().TakeFocus();
-            if (kind == WindowMessageKind::LButtonDown) {
-                if (g_calls.lButtonDown) g_calls.lButtonDown(sx, sy);
-            } else if (g_calls.rButtonDown) {
-                g_calls.rButtonDown(sx, sy);
-            }
-            break;
-        default:
-            V().CaptureMouse(false);
-            if (kind == WindowMessageKind::LButtonUp) {
-                if (g_calls.lButtonUp) g_calls.lButtonUp(sx, sy);
-            } else if (g_calls.rButtonUp) {
-                g_calls.rButtonUp(sx, sy);
-            }
-            break;
+// The window's share of a button: the capture follows the left or right button, and a press
+// takes the focus. Client coordinates travel as signed 16-bit values.
+WindowMessage OnButton(const WindowMessage& m) {
+    if (m.kind == WindowMessageKind::LButtonDown || m.kind == WindowMessageKind::RButtonDown) {
+        V().CaptureMouse(true);
+        V().TakeFocus();
+    } else {
+        V().CaptureMouse(false);
     }
+    WindowMessage out = m;
+    out.x = static_cast<int16_t>(m.x);
+    out.y = static_cast<int16_t>(m.y);
+    return out;
 }
 
 // A size event of the video layer. The desktop cannot be told beforehand which sizes the window
 // may take, so a size outside the rules is corrected afterwards.
 void OnResizedEvent(int32_t w, int32_t h) {
     if (GetDisplayState().fullScreen || !g_windowExists) return;  // the display mode fixes the frame
-    int32_t cw = w, ch = h;
-    if (g_flags.introPlaying) {
-        cw = g_frame.size.width;
-        ch = g_frame.size.height;
-    } else {
-        ApplyClientSizeRule(CurrentSizeRule(), &cw, &ch);
+    int32_t cw = g_frame.size.width, ch = g_frame.size.height;
+    if (!g_flags.introPlaying) {
+        const Size c = ApplyClientSizeRule(CurrentSizeRule(), {w, h});
+        cw = c.width;
+        ch = c.height;
     }
     if (cw != w || ch != h) V().SetClientSize(cw, ch);
     // The corrected size comes back as another size event; build the frame only once.
-    int32_t gw = 0, gh = 0;
-    GetGameViewSize(&gw, &gh);
+    const Size view = GetGameViewSize();
+    const int32_t gw = view.width, gh = view.height;
     const int32_t fw = g_settings.AllowWindowResize ? RoundUp4(std::max(cw, gw)) : gw;
     const int32_t fh = g_settings.AllowWindowResize ? RoundUp4(std::max(ch, gh)) : gh;
     if (g_frame.exists() && fw == g_frame.size.width && fh == g_frame.size.height) return;
@@ -259,64 +231,32 @@ void PumpVideoEvents() {
     }
 }
 
-// The accelerator table: Alt+Enter and Ctrl+Shift+F. A held key's auto-repeat does not switch
-// the display back and forth.
-bool TranslateAccelerator(const WindowMessage& m) {
-    if (m.kind != WindowMessageKind::KeyDown && m.kind != WindowMessageKind::SysKeyDown) return false;
-    const platform::KeyEvent& k = m.key;
-    uint32_t command = 0;
-    if (k.virtualKey == platform::vk::Return && k.alt && !k.ctrl && !k.shift)
-        command = kCmdToggleFullScreen;
-    else if (k.virtualKey == 'F' && k.ctrl && k.shift && !k.alt)
-        command = kCmdToggleFootsteps;
-    if (command == 0 || (command == kCmdToggleFullScreen && platform::KeyDataIsRepeat(k.keyData))) return false;
-    MainWndProc(MakeMessage(WindowMessageKind::Command, command));
-    return true;
-}
-
-void GameViewFromSetting(int32_t* w, int32_t* h) {
-    int rw = 0, rh = 0;
-    if (std::sscanf(g_settings.GamePlayWindowSize.c_str(), "%dx%d", &rw, &rh) == 2 && rw == 800 && rh == 600) {
-        *w = 800;
-        *h = 600;
-    } else {
-        *w = 640;
-        *h = 480;
-    }
-}
-
 }  // namespace
 
-MainWindowCalls& MainWindowCallPoints() { return g_calls; }
+void SetWindowMessageSink(WindowMessageSink* sink) { g_sink = sink; }
 MainWindowFlags& MainWindowState() { return g_flags; }
 bool MainWindowExists() { return g_windowExists; }
 
-void GetGameViewSize(int32_t* w, int32_t* h) {
-    if (g_calls.gameViewSize)
-        g_calls.gameViewSize(w, h);
-    else
-        GameViewFromSetting(w, h);
+Size GetGameViewSize() {
+    int rw = 0, rh = 0;
+    if (std::sscanf(g_settings.GamePlayWindowSize.c_str(), "%dx%d", &rw, &rh) == 2 && rw == 800 && rh == 600)
+        return {800, 600};
+    return {640, 480};
 }
 
-void ApplyClientSizeRule(const ClientSizeRule& rule, int32_t* w, int32_t* h) {
-    if (!rule.allowResize) {
-        *w = rule.gameViewWidth;
-        *h = rule.gameViewHeight;
-        return;
-    }
-    int32_t cw = RoundUp4(std::max(*w, rule.gameViewWidth));
-    int32_t ch = RoundUp4(std::max(*h, rule.gameViewHeight));
+Size ApplyClientSizeRule(const ClientSizeRule& rule, Size asked) {
+    if (!rule.allowResize) return rule.gameView;
+    int32_t cw = RoundUp4(std::max(asked.width, rule.gameView.width));
+    int32_t ch = RoundUp4(std::max(asked.height, rule.gameView.height));
     // The screen bounds the window; stay on a multiple of 4 below it.
-    if (rule.maxClientWidth > 0 && cw > rule.maxClientWidth) cw = std::max(4, rule.maxClientWidth & ~3);
-    if (rule.maxClientHeight > 0 && ch > rule.maxClientHeight) ch = std::max(4, rule.maxClientHeight & ~3);
-    *w = cw;
-    *h = ch;
+    if (rule.maxClient.width > 0 && cw > rule.maxClient.width) cw = std::max(4, rule.maxClient.width & ~3);
+    if (rule.maxClient.height > 0 && ch > rule.maxClient.height) ch = std::max(4, rule.maxClient.height & ~3);
+    return {cw, ch};
 }
 
-void GetLastMousePosition(int32_t* x, int32_t* y) {
+Point GetLastMousePosition() {
     const uint64_t v = g_mousePos.load(std::memory_order_relaxed);
-    *x = static_cast<int32_t>(static_cast<uint32_t>(v >> 32));
-    *y = static_cast<int32_t>(static_cast<uint32_t>(v));
+    return {static_cast<int32_t>(static_cast<uint32_t>(v >> 32)), static_cast<int32_t>(static_cast<uint32_t>(v))};
 }
 
 int GetDesktopBitsPerPixel() {
@@ -325,17 +265,21 @@ int GetDesktopBitsPerPixel() {
     return m.bitsPerPixel;
 }
 
-void GetScreenSize(int32_t* w, int32_t* h) {
+Size GetScreenSize() {
     const platform::DisplayMode m = V().DesktopMode();
-    *w = m.width;
-    *h = m.height;
+    return {m.width, m.height};
 }
 
 bool CreateMainWindow() {
     if (g_windowExists) return true;
+    // The game view decides the client size from the start, so that no part of an 800 x 600 view
+    // lies outside the window (and, with resizing off, out of the player's reach).
     const platform::DisplayMode screen = V().DesktopMode();
-    const int32_t cw = screen.width > 0 ? std::min(640, screen.width) : 640;
-    const int32_t ch = screen.height > 0 ? std::min(480, screen.height) : 480;
+    Size asked{640, 480};
+    if (screen.width > 0) asked.width = std::min(asked.width, screen.width);
+    if (screen.height > 0) asked.height = std::min(asked.height, screen.height);
+    const Size client = ApplyClientSizeRule(CurrentSizeRule(), asked);
+    const int32_t cw = client.width, ch = client.height;
     std::string title = kMainWindowClass;
     if (!g_settings.AcctID.empty() && !g_settings.AcctLastName.empty())
         title += " - " + g_settings.AcctID + " " + g_settings.AcctLastName;
@@ -346,14 +290,15 @@ bool CreateMainWindow() {
     }
     g_title = title;
     g_windowExists = true;
+    SetProgramIcon();
     g_windowLock = platform::NamedLock::TryTake(kMainWindowLockName);
     if (!g_windowLock) MVReport::warning("CreateMainWindow: the lock '%s' is held elsewhere.\n", kMainWindowLockName);
     g_windowedWidth = cw;
     g_windowedHeight = ch;
     MainWndProc(MakeMessage(WindowMessageKind::Create));
     // The first size message builds the frame buffer.
-    const platform::WindowSize client = V().GetClientSize();
-    MainWndProc(MakeMessage(WindowMessageKind::Size, 0, client.width, client.height));
+    const platform::WindowSize made = V().GetClientSize();
+    MainWndProc(MakeMessage(WindowMessageKind::Size, 0, made.width, made.height));
     if (g_settings.FullScreen) MainWndProc(MakeMessage(WindowMessageKind::Command, kCmdToggleFullScreen));
     return true;
 }
@@ -362,7 +307,7 @@ intptr_t MainWndProc(const WindowMessage& m) {
     UpdateSystemCursor();
     switch (m.kind) {
         case WindowMessageKind::Create:
-            if (g_settings.MouseThread && g_calls.startCursorTimer) g_calls.startCursorTimer();
+            HandToSink(m);
             return 0;
         case WindowMessageKind::Close:
             // Default handling: the window goes, and with it the program unless a mode switch
@@ -371,7 +316,7 @@ intptr_t MainWndProc(const WindowMessage& m) {
             return MainWndProc(MakeMessage(WindowMessageKind::Destroy));
         case WindowMessageKind::Destroy:
             if (g_flags.suppressQuit) return 0;
-            if (g_calls.saveDesktop) g_calls.saveDesktop();
+            HandToSink(m);  // the desktop is saved while the window's state is still whole
             g_flags.closing = true;
             PostWindowMessage(MakeMessage(WindowMessageKind::Quit, 0));
             return 0;
@@ -380,24 +325,20 @@ intptr_t MainWndProc(const WindowMessage& m) {
             return 0;
         case WindowMessageKind::Activate:
             g_flags.applicationActive = m.wParam != 0;
-            if (m.wParam != 0 && g_calls.isTargeting && g_calls.isTargeting() && g_calls.setCursorKind)
-                g_calls.setCursorKind(17);
+            HandToSink(m);
             return 0;
         case WindowMessageKind::Paint:
         case WindowMessageKind::MouseMove:
             return 0;
         case WindowMessageKind::KeyDown:
         case WindowMessageKind::SysKeyDown:
-            OnKeyDown(m);
+            if (!HandToSink(m)) DefaultKeyHandling(m);
             return 0;
         case WindowMessageKind::KeyUp:
         case WindowMessageKind::SysKeyUp:
-            if (m.key.virtualKey == platform::vk::Tab && g_settings.HoldTabForCombat && g_calls.isWarModeOn &&
-                g_calls.isWarModeOn() && g_calls.requestWarMode)
-                g_calls.requestWarMode(0);
-            return 0;
         case WindowMessageKind::Char:
-            if (g_calls.handleKeyCommand) g_calls.handleKeyCommand(m.wParam & 0xFF);
+        case WindowMessageKind::DisplayChanged:
+            HandToSink(m);
             return 0;
         case WindowMessageKind::Command:
             if (m.wParam == kCmdToggleFullScreen)
@@ -409,7 +350,7 @@ intptr_t MainWndProc(const WindowMessage& m) {
         case WindowMessageKind::LButtonUp:
         case WindowMessageKind::RButtonDown:
         case WindowMessageKind::RButtonUp:
-            OnButton(m.kind, m.x, m.y);
+            HandToSink(OnButton(m));
             return 0;
         case WindowMessageKind::Quit:
             return 0;
@@ -441,7 +382,7 @@ bool PeekAndDispatchMessage(bool* quit, int* exitCode) {
         *exitCode = static_cast<int>(m.wParam);
         return true;
     }
-    TranslateAccelerator(m);
+    if (g_sink) g_sink->TranslateAccelerator(m);
     MainWndProc(m);
     return true;
 }
@@ -473,7 +414,7 @@ void EnterFullScreen() {
         StartDirectDraw();
     }
     g_settings.FullScreen = true;
-    if (g_calls.saveConfigOptions) g_calls.saveConfigOptions();
+    MainWndProc(MakeMessage(WindowMessageKind::DisplayChanged, 1));  // the options are saved
 }
 
 void LeaveFullScreen() {
@@ -484,7 +425,7 @@ void LeaveFullScreen() {
         V().SetClientSize(g_windowedWidth, g_windowedHeight);
     }
     g_settings.FullScreen = false;
-    if (g_calls.saveConfigOptions) g_calls.saveConfigOptions();
+    MainWndProc(MakeMessage(WindowMessageKind::DisplayChanged, 0));
     // The size event that follows sets the frame size.
 }
 
@@ -500,56 +441,23 @@ void SetFullScreen(bool on) {
     GetPresentationHost().invalidateView();
 }
 
-void SetMainWindowRect(int32_t x, int32_t y, int32_t cw, int32_t ch) {
+void SetMainWindowRect(Point topLeft, Size client) {
     const platform::WindowBorders b = V().GetBorders();
-    V().SetPosition(x + b.left, y + b.top);
-    V().SetClientSize(cw, ch);
+    V().SetPosition(topLeft.x + b.left, topLeft.y + b.top);
+    V().SetClientSize(client.width, client.height);
 }
 
-void GetMainWindowPos(int32_t* x, int32_t* y) {
+Point GetMainWindowPos() {
     const platform::WindowPoint p = V().GetPosition();
     const platform::WindowBorders b = V().GetBorders();
-    *x = p.x - b.left;
-    *y = p.y - b.top;
+    return {p.x - b.left, p.y - b.top};
 }
 
-void PasteClipboardText() {
-    std::string text;
-    if (!V().GetClipboardText(&text)) return;
-    // Line ends become CR whatever the desktop uses (CR LF, LF).
-    std::string lines;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        lines.push_back(text[i] == '\n' ? '\r' : text[i]);
-    }
-    const FocusKind focus = CurrentFocus();
-    size_t limit = 1000;
-    bool keepCr = true;
-    if (focus == FocusKind::None) {
-        limit = 240;
-        keepCr = false;
-    } else if (focus == FocusKind::InputLine) {
-        limit = 80;
-        keepCr = false;
-    }
-    if (!keepCr) lines = lines.substr(0, lines.find('\r'));
-    if (lines.size() > limit) lines.resize(limit);
-    if (!g_calls.handleKeyCommand) return;
-    // Only printable bytes (and CR where lines are kept): a pasted ESC or TAB would cancel a
-    // target, answer a prompt or move the focus.
-    for (char c : lines) {
-        const uint8_t b = static_cast<uint8_t>(c);
-        const bool printable =
-            (b >= 0x20 && b != 0x7F) && (b >= 0xA0 || b < 0x80 || platform::Windows1252ToUnicode(b) != 0);
-        if (printable || (b == '\r' && keepCr)) g_calls.handleKeyCommand(b);
-    }
+void FocusMainWindow() {
+    if (g_windowExists) V().TakeFocus();
 }
 
-void ResetCursor(int kind) {
-    if (!g_calls.setCursorKind) return;
-    const bool arrow = (kind >= 1 && kind <= 8) || (kind >= 31 && kind <= 38);
-    g_calls.setCursorKind(arrow ? 0 : 17);
-}
+void ShowWaitCursor(bool on) { V().SetBusyCursor(on); }
 
 void SetSystemCursorShown(bool shown) {
     g_flags.systemCursorShown = shown;
@@ -563,7 +471,7 @@ void ShowErrorBox(const char* text, const char* caption, bool exitFlag) {
 
 void ResetMainWindowForTest() {
     ReleaseWindow();
-    g_calls = MainWindowCalls{};
+    g_sink = nullptr;
     g_flags = MainWindowFlags{};
     g_queue.clear();
     g_quitSignalHandled = false;

@@ -1,14 +1,14 @@
-// The client's one top-level window: its creation and title, the window procedure that turns
-// the video layer's events into calls of the mouse manager, the keyboard path, the macro player
-// and the war-mode request, the size rules that keep the frame buffer in step with the window,
-// the system cursor over the picture, and the switch between window and full screen.
+// The client's one top-level window: its creation, title and icon, the event pump that turns the
+// video layer's events into window messages, the size rules that keep the frame buffer in step
+// with the window, the system cursor over the picture, and the switch between window and full
+// screen. What the game does with keys, characters and clicks is the installed sink's business.
 //
 // Main thread only, except GetLastMousePosition (any thread: the cursor timer reads it).
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 
+#include "core/gfx/geometry.h"
 #include "platform/keyboard.h"
 
 constexpr const char* kMainWindowClass = "Moravel";
@@ -40,6 +40,7 @@ enum class WindowMessageKind {
     RButtonDown,
     RButtonUp,
     Quit,  // wParam: the exit code
+    DisplayChanged,  // after a switch between window and full screen; wParam 1 full screen
 };
 
 struct WindowMessage {
@@ -57,33 +58,22 @@ inline WindowMessage MakeMessage(WindowMessageKind kind, uint32_t wParam = 0, in
     return m;
 }
 
-// What holds the keyboard focus, as the key and paste paths need to know it.
-enum class FocusKind { None, InputLine, OtherControl };
-
-// The calls the window procedure makes into the subsystems above it. An empty one does the least
-// (nothing, or "not used"); the program's entry installs the real ones as the subsystems exist.
-struct MainWindowCalls {
-    std::function<void()> startCursorTimer;  // creation with MouseThread on
-    std::function<void()> saveDesktop;  // CGumpManager::SaveDesktop, on destroy
-    std::function<void()> saveConfigOptions;  // SaveConfigOptions, after a mode switch
-    // GraphicManager::getGameplayWindowPixelWidth/Height; empty: GamePlayWindowSize as read.
-    std::function<void(int32_t* width, int32_t* height)> gameViewSize;
-    std::function<bool()> isTargeting;  // targeting on
-    std::function<void(int kind)> setCursorKind;  // MouseManager::SetCursorKind
-    std::function<bool()> isWarModeOn;  // last unanswered request, else the player's flag
-    std::function<void(int mode)> requestWarMode;  // RequestWarMode: 1 war, 0 peace, -1 toggle
-    // The focused key-capture field takes the key (true: done).
-    std::function<bool(uint32_t virtualKey, uint32_t keyData)> offerToKeyCaptureField;
-    // The index of the macro bound to this key and modifiers, or -1.
-    std::function<int(uint32_t virtualKey, bool ctrl, bool alt, bool shift)> findMacro;
-    std::function<void(int index)> playMacro;
-    std::function<FocusKind()> focusKind;
-    std::function<void(uint32_t code)> sendKeyToFocus;  // the focused control's OnKey
-    std::function<bool(uint32_t virtualKey, uint32_t keyData)> inputWindowKeyDown;  // CInputWindow::OnKeyDown
-    std::function<void(uint32_t code)> handleKeyCommand;  // HandleKeyCommand
-    std::function<void(int32_t x, int32_t y)> lButtonDown, lButtonUp, rButtonDown, rButtonUp;  // MouseManager
+// Where the window hands the game's share of its messages: keys, characters, buttons,
+// activation, the destroy and the display switch. The routing of these (key path, war mode,
+// macros, focus, paste, accelerators) lives above core; the program's entry installs the one sink
+// at start-up. Without a sink those messages get default handling only.
+class WindowMessageSink {
+  public:
+    virtual ~WindowMessageSink() = default;
+    // The accelerator table: true when the message is one of its keys (the command is sent to the
+    // window; the message is still dispatched afterwards).
+    virtual bool TranslateAccelerator(const WindowMessage& msg) = 0;
+    // A message after the window's own handling of it. False asks for default handling (Alt+F4
+    // closes the window).
+    virtual bool OnWindowMessage(const WindowMessage& msg) = 0;
 };
-MainWindowCalls& MainWindowCallPoints();
+// Null removes the sink. The caller keeps ownership; the sink must outlive the window.
+void SetWindowMessageSink(WindowMessageSink* sink);
 
 // The flags of the window procedure. applicationActive and suppressQuit are also set by the
 // program's entry before the window exists; introPlaying by the intro movie.
@@ -110,7 +100,7 @@ bool PeekAndDispatchMessage(bool* quit, int* exitCode);
 void WaitForMessage(uint32_t timeoutMs);
 
 int GetDesktopBitsPerPixel();
-void GetScreenSize(int32_t* width, int32_t* height);
+Size GetScreenSize();
 
 void SetMainWindowTitle(const char* text);
 std::string GetMainWindowTitle();
@@ -119,29 +109,33 @@ void EnterFullScreen();
 void LeaveFullScreen();
 void EnsureWindowed();
 void SetFullScreen(bool on);
-void SetMainWindowRect(int32_t x, int32_t y, int32_t clientWidth, int32_t clientHeight);
-void GetMainWindowPos(int32_t* x, int32_t* y);
-void PasteClipboardText();
-void ResetCursor(int kind);
+// Place the window's outer top-left corner and size its client area.
+void SetMainWindowRect(Point topLeft, Size client);
+Point GetMainWindowPos();
+// Give the main window the keyboard focus.
+void FocusMainWindow();
+// The system wait cursor while start-up loads; off restores the cursor shown before.
+void ShowWaitCursor(bool on);
 // Show or hide the system cursor and keep the window procedure's flag in step (start-up hides it
 // once the window exists; the window procedure then follows the mouse).
 void SetSystemCursorShown(bool shown);
 void ShowErrorBox(const char* text, const char* caption, bool exitFlag);
 
 // The last mouse position in client coordinates, written by the event pump; any thread.
-void GetLastMousePosition(int32_t* x, int32_t* y);
+Point GetLastMousePosition();
 
 // The client size a window may have: with resizing allowed at least the game view, each side
 // raised to a multiple of 4, at most the largest multiple of 4 the screen allows; otherwise the
 // game view itself.
+// A side of maxClient that is 0 does not bound.
 struct ClientSizeRule {
-    int32_t gameViewWidth = 640, gameViewHeight = 480;
-    int32_t maxClientWidth = 0, maxClientHeight = 0;
+    Size gameView{640, 480};
+    Size maxClient;
     bool allowResize = true;
 };
-void ApplyClientSizeRule(const ClientSizeRule& rule, int32_t* width, int32_t* height);
-// The game view's size (see MainWindowCalls::gameViewSize).
-void GetGameViewSize(int32_t* width, int32_t* height);
+Size ApplyClientSizeRule(const ClientSizeRule& rule, Size asked);
+// The game view's size: 800 x 600 when GamePlayWindowSize says so, else 640 x 480.
+Size GetGameViewSize();
 
-// For tests: destroy the window without messages and forget all state and calls.
+// For tests: destroy the window without messages and forget all state and the sink.
 void ResetMainWindowForTest();

@@ -9,6 +9,8 @@
 #include "core/app/mv_report.h"
 #include "core/files/config.h"
 #include "platform/display_lock.h"
+#include "platform/message_box.h"
+#include "platform/video.h"
 
 FrameBuffer g_frame;
 Point g_gameAreaOffset;
@@ -209,7 +211,15 @@ void StartDirectDraw() {
             IsAllowedDisplayMode(res))
             mode = res;
     }
-    if (!platform::Video().SetFullScreen(true, mode.width, mode.height)) {
+    bool taken = platform::Video().SetFullScreen(true, mode.width, mode.height);
+    if (!taken && mode != Size{640, 480}) {
+        // The in-game mode was refused: the mode every display has.
+        MVReport::warning("StartDirectDraw: full screen at %d x %d refused; trying 640 x 480.\n", mode.width,
+                          mode.height);
+        mode = {640, 480};
+        taken = platform::Video().SetFullScreen(true, mode.width, mode.height);
+    }
+    if (!taken) {
         MVReport::warning("StartDirectDraw: full screen at %d x %d refused.\n", mode.width, mode.height);
         g_display.fullScreen = false;
         return;
@@ -220,8 +230,17 @@ void StartDirectDraw() {
     RecreateDrawContext();
     // The renderer always shows a finished picture; page flipping is kept as asked.
     g_display.flipChain = g_settings.PageFlip;
+    // The texture is the primary surface: without it nothing can be shown in full screen, so the
+    // desktop gets its mode back.
     g_texture.valid = false;
-    g_display.surfaceIs565 = WantedFormat() == PixelFormat::Rgb565;
+    if (!EnsureTexture(mode)) {
+        platform::ShowMessageBox("Note!", "Failed to create primary surface.", platform::BoxIcon::None);
+        platform::Video().SetFullScreen(false, 0, 0);
+        g_display.started = false;
+        g_display.flipChain = false;
+        g_display.fullScreen = false;
+        return;
+    }
     g_display.fullScreen = true;
 }
 

@@ -1,18 +1,21 @@
 // The main window on the headless video layer: creation and the window lock, the quit paths,
-// the size rules, the key routing (accelerators, Tab and war mode, Escape), paste, the system
-// cursor and the full-screen switch.
+// the size rules, what reaches the message sink, the system cursor and the full-screen switch.
+// The routing behind the sink is tested in tests/input/window_routing_test.cpp.
 #include "core/gfx/main_window.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/files/config.h"
 #include "core/gfx/presentation.h"
 #include "platform/instance_lock.h"
+#include "platform/message_box.h"
 #include "platform/signals.h"
 #include "platform/video_headless.h"
 #include "support/test_env.h"
@@ -21,6 +24,30 @@ namespace {
 
 using platform::VideoEvent;
 namespace vk = platform::vk;
+
+// Records what the window hands on; uses the keys listed in `usedKeys` and every other message.
+class RecordingSink : public WindowMessageSink {
+  public:
+    bool TranslateAccelerator(const WindowMessage& m) override {
+        accelerators.push_back(m.kind);
+        return false;
+    }
+    bool OnWindowMessage(const WindowMessage& m) override {
+        messages.push_back(m);
+        if (m.kind == WindowMessageKind::KeyDown || m.kind == WindowMessageKind::SysKeyDown)
+            return usedKeys.count(m.key.virtualKey) != 0;
+        return true;
+    }
+    std::vector<WindowMessage> Of(WindowMessageKind kind) const {
+        std::vector<WindowMessage> out;
+        for (const WindowMessage& m : messages)
+            if (m.kind == kind) out.push_back(m);
+        return out;
+    }
+    std::vector<WindowMessageKind> accelerators;
+    std::vector<WindowMessage> messages;
+    std::set<uint32_t> usedKeys;
+};
 
 class MainWindowTest : public ::testing::Test {
   protected:
@@ -32,19 +59,7 @@ class MainWindowTest : public ::testing::Test {
         ResetPresentationForTest();
         platform::ClearQuitSignalForTest();
         platform::SetVideoBackend(&video);
-        MainWindowCalls& c = MainWindowCallPoints();
-        c.handleKeyCommand = [this](uint32_t code) { typed.push_back(code); };
-        c.inputWindowKeyDown = [this](uint32_t key, uint32_t) {
-            lineKeys.push_back(key);
-            return false;
-        };
-        c.isWarModeOn = [this] { return warMode; };
-        c.requestWarMode = [this](int mode) {
-            warRequests.push_back(mode);
-            // The request stays unanswered: it counts as the state from now on.
-            warMode = mode == -1 ? !warMode : mode == 1;
-        };
-        c.saveConfigOptions = [this] { ++saves; };
+        SetWindowMessageSink(&sink);
     }
     void TearDown() override {
         ResetMainWindowForTest();
@@ -69,10 +84,7 @@ class MainWindowTest : public ::testing::Test {
 
     mvtest::ScopedEnv env;
     platform::HeadlessVideo video;
-    std::vector<uint32_t> typed, lineKeys;
-    std::vector<int> warRequests;
-    bool warMode = false;
-    int saves = 0;
+    RecordingSink sink;
 };
 
 TEST_F(MainWindowTest, CreationGivesTheTitleTheFrameAndTheWindowLock) {
@@ -107,13 +119,12 @@ TEST_F(MainWindowTest, SmallScreenGivesASmallerWindow) {
     EXPECT_EQ(video.clientH, 400);
 }
 
-TEST_F(MainWindowTest, CloseRequestEndsTheLoopWithCodeZeroAfterSavingTheDesktop) {
-    int saved = 0;
-    MainWindowCallPoints().saveDesktop = [&] { ++saved; };
+TEST_F(MainWindowTest, CloseRequestEndsTheLoopWithCodeZeroAfterTheSinkHeardOfTheDestroy) {
     ASSERT_TRUE(CreateMainWindow());
+    EXPECT_EQ(sink.Of(WindowMessageKind::Create).size(), 1u);
     video.PushEvent(VideoEvent::Kind::CloseRequested);
     EXPECT_EQ(Pump(), 0);
-    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(sink.Of(WindowMessageKind::Destroy).size(), 1u);
     EXPECT_TRUE(MainWindowState().closing);
     EXPECT_FALSE(MainWindowExists());
     EXPECT_FALSE(video.windowExists);
@@ -133,6 +144,7 @@ TEST_F(MainWindowTest, DestroyWhileQuitIsSuppressedDoesNotQuit) {
     MainWndProc(MakeMessage(WindowMessageKind::Destroy));
     MainWindowState().suppressQuit = false;
     EXPECT_EQ(Pump(), -1);
+    EXPECT_TRUE(sink.Of(WindowMessageKind::Destroy).empty());  // the desktop is not saved either
 }
 
 TEST_F(MainWindowTest, WaitForMessageReturnsAtOnceWithAnEventQueued) {
@@ -140,7 +152,9 @@ TEST_F(MainWindowTest, WaitForMessageReturnsAtOnceWithAnEventQueued) {
     video.PushChar('a');
     WaitForMessage(1000);  // the headless layer never blocks; this only must not lose the event
     Pump();
-    EXPECT_EQ(typed, std::vector<uint32_t>{'a'});
+    const auto chars = sink.Of(WindowMessageKind::Char);
+    ASSERT_EQ(chars.size(), 1u);
+    EXPECT_EQ(chars[0].wParam, uint32_t('a'));
 }
 
 }  // namespace
@@ -162,13 +176,9 @@ TEST(ClientSizeRule, Table) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ClientSizeRule rule;
-        rule.maxClientWidth = 1022;  // a screen of 1024 x 768 less a frame
-        rule.maxClientHeight = 767;
+        rule.maxClient = {1022, 767};  // a screen of 1024 x 768 less a frame
         rule.allowResize = c.allow;
-        int32_t w = c.w, h = c.h;
-        ApplyClientSizeRule(rule, &w, &h);
-        EXPECT_EQ(w, c.ew);
-        EXPECT_EQ(h, c.eh);
+        EXPECT_EQ(ApplyClientSizeRule(rule, {c.w, c.h}), (Size{c.ew, c.eh}));
     }
 }
 
@@ -207,125 +217,6 @@ TEST_F(MainWindowTest, SizeMessageRaisesToTheGameViewAndClearsNegativeOffsets) {
     EXPECT_EQ(g_frame.size.width, 800);
 }
 
-TEST_F(MainWindowTest, TabWithHoldTabForCombat) {
-    g_settings.HoldTabForCombat = true;
-    ASSERT_TRUE(CreateMainWindow());
-    Key(VideoEvent::Kind::KeyDown, vk::Tab);
-    Key(VideoEvent::Kind::KeyDown, vk::Tab, true);
-    Key(VideoEvent::Kind::KeyDown, vk::Tab, true);
-    Pump();
-    EXPECT_EQ(warRequests, std::vector<int>{1});
-    Key(VideoEvent::Kind::KeyUp, vk::Tab);
-    Pump();
-    EXPECT_EQ(warRequests, (std::vector<int>{1, 0}));
-    // Released while already at peace: no request.
-    Key(VideoEvent::Kind::KeyUp, vk::Tab);
-    Pump();
-    EXPECT_EQ(warRequests.size(), 2u);
-}
-
-TEST_F(MainWindowTest, TabWithoutHoldTabForCombatTogglesOnEachPressOnly) {
-    g_settings.HoldTabForCombat = false;
-    ASSERT_TRUE(CreateMainWindow());
-    Key(VideoEvent::Kind::KeyDown, vk::Tab);
-    Key(VideoEvent::Kind::KeyDown, vk::Tab, true);
-    Key(VideoEvent::Kind::KeyUp, vk::Tab);
-    Key(VideoEvent::Kind::KeyDown, vk::Tab);
-    Key(VideoEvent::Kind::KeyUp, vk::Tab);
-    Pump();
-    EXPECT_EQ(warRequests, (std::vector<int>{-1, -1}));
-    // The key still goes on down the key path.
-    EXPECT_EQ(lineKeys, (std::vector<uint32_t>{vk::Tab, vk::Tab, vk::Tab}));
-}
-
-TEST_F(MainWindowTest, KeyPathOrder) {
-    ASSERT_TRUE(CreateMainWindow());
-    std::vector<uint32_t> focusKeys;
-    std::vector<int> played;
-    bool capture = false;
-    FocusKind focus = FocusKind::None;
-    MainWindowCalls& c = MainWindowCallPoints();
-    c.offerToKeyCaptureField = [&](uint32_t, uint32_t) { return capture; };
-    c.findMacro = [](uint32_t key, bool ctrl, bool alt, bool shift) {
-        return key == 'M' && ctrl && !alt && !shift ? 3 : -1;
-    };
-    c.playMacro = [&](int i) { played.push_back(i); };
-    c.focusKind = [&] { return focus; };
-    c.sendKeyToFocus = [&](uint32_t code) { focusKeys.push_back(code); };
-
-    Key(VideoEvent::Kind::KeyDown, 'M', false, true);  // a macro's key
-    Key(VideoEvent::Kind::KeyDown, 'M');  // the same key without Ctrl is not
-    Pump();
-    EXPECT_EQ(played, std::vector<int>{3});
-    EXPECT_EQ(lineKeys, std::vector<uint32_t>{'M'});
-
-    focus = FocusKind::OtherControl;
-    for (uint32_t k : {vk::Prior, vk::Next, vk::End, vk::Home, vk::Left, vk::Up, vk::Right, vk::Down, vk::Insert,
-                       vk::Delete, uint32_t('A'), vk::Escape})
-        Key(VideoEvent::Kind::KeyDown, k);
-    Pump();
-    EXPECT_EQ(focusKeys,
-              (std::vector<uint32_t>{0xE021, 0xE022, 0xE023, 0xE024, 0xE025, 0xE026, 0xE027, 0xE028, 0xE02D, 0xE02E}));
-    EXPECT_EQ(lineKeys.size(), 1u);  // with a focused control the speech line gets no keys
-
-    capture = true;  // a key-capture field takes everything, even a macro's key
-    Key(VideoEvent::Kind::KeyDown, 'M', false, true);
-    Key(VideoEvent::Kind::KeyDown, vk::Up);
-    Pump();
-    EXPECT_EQ(played.size(), 1u);
-    EXPECT_EQ(focusKeys.size(), 10u);
-}
-
-TEST_F(MainWindowTest, EscapeReachesTheKeyCommandAsACharacter) {
-    ASSERT_TRUE(CreateMainWindow());
-    // What the keyboard layer sends for Escape: the key, then its synthesised character.
-    Key(VideoEvent::Kind::KeyDown, vk::Escape);
-    video.PushChar(27);
-    Pump();
-    EXPECT_EQ(lineKeys, std::vector<uint32_t>{vk::Escape});
-    EXPECT_EQ(typed, std::vector<uint32_t>{27});
-}
-
-TEST_F(MainWindowTest, AltEnterTwiceSwitchesToFullScreenAndBack) {
-    ASSERT_TRUE(CreateMainWindow());
-    int destroysDuringSwitch = 0;
-    video.onSetFullScreen = [&](bool) {
-        // A destroy message in the middle of a mode switch must not end the program.
-        MainWndProc(MakeMessage(WindowMessageKind::Destroy));
-        ++destroysDuringSwitch;
-    };
-    Key(VideoEvent::Kind::KeyDown, vk::Return, false, false, false, true);
-    EXPECT_EQ(Pump(), -1);
-    EXPECT_TRUE(GetDisplayState().fullScreen);
-    EXPECT_TRUE(video.fullScreen);
-    EXPECT_TRUE(g_settings.FullScreen);
-    EXPECT_EQ(g_frame.size.width, 640);  // outside the game always 640 x 480
-    EXPECT_EQ(saves, 1);
-    // The key was still dispatched after the accelerator.
-    EXPECT_EQ(lineKeys, std::vector<uint32_t>{vk::Return});
-
-    Key(VideoEvent::Kind::KeyDown, vk::Return, false, false, false, true);
-    EXPECT_EQ(Pump(), -1);
-    EXPECT_FALSE(GetDisplayState().fullScreen);
-    EXPECT_FALSE(video.fullScreen);
-    EXPECT_FALSE(g_settings.FullScreen);
-    EXPECT_EQ(video.clientW, 640);
-    EXPECT_EQ(video.clientH, 480);
-    EXPECT_EQ(g_frame.size.width, 640);
-    EXPECT_EQ(saves, 2);
-    EXPECT_EQ(destroysDuringSwitch, 2);
-    EXPECT_TRUE(MainWindowExists());
-    EXPECT_FALSE(MainWindowState().suppressQuit);
-}
-
-TEST_F(MainWindowTest, HeldAltEnterDoesNotFlipBackAndForth) {
-    ASSERT_TRUE(CreateMainWindow());
-    Key(VideoEvent::Kind::KeyDown, vk::Return, false, false, false, true);
-    Key(VideoEvent::Kind::KeyDown, vk::Return, true, false, false, true);
-    Pump();
-    EXPECT_TRUE(GetDisplayState().fullScreen);
-}
-
 TEST_F(MainWindowTest, FullScreenFromTheSettingsAndWhenRefused) {
     g_settings.FullScreen = true;
     video.refuseFullScreen = true;
@@ -340,65 +231,12 @@ TEST_F(MainWindowTest, FullScreenFromTheSettingsAndWhenRefused) {
     EXPECT_FALSE(GetDisplayState().fullScreen);
 }
 
-TEST_F(MainWindowTest, CtrlShiftFSwitchesFootsteps) {
-    ASSERT_TRUE(CreateMainWindow());
-    const bool before = g_settings.Footsteps;
-    Key(VideoEvent::Kind::KeyDown, 'F', false, true, true);
-    Pump();
-    EXPECT_EQ(g_settings.Footsteps, !before);
-    Key(VideoEvent::Kind::KeyDown, 'F', false, true, false);  // Ctrl+F alone is no accelerator
-    Pump();
-    EXPECT_EQ(g_settings.Footsteps, !before);
-}
-
-class PasteTest : public MainWindowTest {
-  protected:
-    std::vector<uint32_t> Paste(const std::string& text, FocusKind focus) {
-        MainWindowCallPoints().focusKind = [focus] { return focus; };
-        video.hasClipboard = true;
-        video.clipboard = text;
-        typed.clear();
-        PasteClipboardText();
-        return typed;
-    }
-};
-
-TEST_F(PasteTest, HighBytesAreTypedAndNeverWalk) {
-    ASSERT_TRUE(CreateMainWindow());
-    std::string high;
-    for (int b = 0xF8; b <= 0xFF; ++b) high.push_back(static_cast<char>(b));
-    const auto got = Paste(high, FocusKind::None);
-    EXPECT_EQ(got, (std::vector<uint32_t>{0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF}));
-    EXPECT_TRUE(lineKeys.empty());  // characters only: no key reaches the walking keys
-}
-
-TEST_F(PasteTest, ControlBytesAreDroppedAndLinesCutAsTheFocusSays) {
-    ASSERT_TRUE(CreateMainWindow());
-    const std::string text =
-        "a\x1b"
-        "b\tc\x7f"
-        "d\r\ne\nf";
-    EXPECT_EQ(Paste(text, FocusKind::None), (std::vector<uint32_t>{'a', 'b', 'c', 'd'}));
-    EXPECT_EQ(Paste(text, FocusKind::InputLine), (std::vector<uint32_t>{'a', 'b', 'c', 'd'}));
-    EXPECT_EQ(Paste(text, FocusKind::OtherControl), (std::vector<uint32_t>{'a', 'b', 'c', 'd', '\r', 'e', '\r', 'f'}));
-    EXPECT_EQ(Paste(std::string(300, 'x'), FocusKind::None).size(), 240u);
-    EXPECT_EQ(Paste(std::string(300, 'x'), FocusKind::InputLine).size(), 80u);
-    EXPECT_EQ(Paste(std::string(1300, 'x'), FocusKind::OtherControl).size(), 1000u);
-    video.hasClipboard = false;
-    typed.clear();
-    PasteClipboardText();
-    EXPECT_TRUE(typed.empty());
-}
-
 TEST_F(MainWindowTest, SystemCursorHiddenOverThePictureOfTheFocusedWindow) {
     ASSERT_TRUE(CreateMainWindow());
     video.PushEvent(VideoEvent::Kind::MouseMoved, 100, 100);
     Pump();
     EXPECT_FALSE(video.cursorShown);
-    int32_t x = 0, y = 0;
-    GetLastMousePosition(&x, &y);
-    EXPECT_EQ(x, 100);
-    EXPECT_EQ(y, 100);
+    EXPECT_EQ(GetLastMousePosition(), (Point{100, 100}));
     video.PushEvent(VideoEvent::Kind::MouseMoved, 700, 100);  // outside the client area
     Pump();
     EXPECT_TRUE(video.cursorShown);
@@ -410,18 +248,11 @@ TEST_F(MainWindowTest, SystemCursorHiddenOverThePictureOfTheFocusedWindow) {
     Pump();
     EXPECT_TRUE(video.cursorShown);
     EXPECT_FALSE(MainWindowState().applicationActive);
-    GetLastMousePosition(&x, &y);
-    EXPECT_EQ(x, 11);
+    EXPECT_EQ(GetLastMousePosition().x, 11);
 }
 
-TEST_F(MainWindowTest, ButtonsCaptureTheMouseAndReachTheMouseManager) {
+TEST_F(MainWindowTest, ButtonsCaptureTheMouseAndReachTheSinkWithSignedCoordinates) {
     ASSERT_TRUE(CreateMainWindow());
-    std::vector<std::string> calls;
-    MainWindowCalls& c = MainWindowCallPoints();
-    c.lButtonDown = [&](int32_t x, int32_t y) { calls.push_back("LD " + std::to_string(x) + "," + std::to_string(y)); };
-    c.lButtonUp = [&](int32_t x, int32_t y) { calls.push_back("LU " + std::to_string(x) + "," + std::to_string(y)); };
-    c.rButtonDown = [&](int32_t x, int32_t y) { calls.push_back("RD " + std::to_string(x) + "," + std::to_string(y)); };
-    c.rButtonUp = [&](int32_t x, int32_t y) { calls.push_back("RU " + std::to_string(x) + "," + std::to_string(y)); };
     video.focused = false;
     VideoEvent down;
     down.kind = VideoEvent::Kind::ButtonDown;
@@ -441,28 +272,42 @@ TEST_F(MainWindowTest, ButtonsCaptureTheMouseAndReachTheMouseManager) {
     video.PushEvent(down);
     Pump();
     EXPECT_FALSE(video.captured);
+    std::vector<std::string> calls;
+    for (const WindowMessage& m : sink.messages) {
+        const char* name = m.kind == WindowMessageKind::LButtonDown   ? "LD"
+                           : m.kind == WindowMessageKind::LButtonUp   ? "LU"
+                           : m.kind == WindowMessageKind::RButtonDown ? "RD"
+                           : m.kind == WindowMessageKind::RButtonUp   ? "RU"
+                                                                      : nullptr;
+        if (name) calls.push_back(std::string(name) + " " + std::to_string(m.x) + "," + std::to_string(m.y));
+    }
     EXPECT_EQ(calls, (std::vector<std::string>{"LD 5,-3", "LU 5,-3", "RD 5,-3", "RU 5,-3"}));
 }
 
-TEST_F(MainWindowTest, ActivationWhileTargetingAsksForThePointer) {
+TEST_F(MainWindowTest, ActivationSetsTheFlagAndReachesTheSink) {
     ASSERT_TRUE(CreateMainWindow());
-    std::vector<int> kinds;
-    MainWindowCallPoints().isTargeting = [] { return true; };
-    MainWindowCallPoints().setCursorKind = [&](int k) { kinds.push_back(k); };
     video.PushEvent(VideoEvent::Kind::FocusLost);
+    Pump();
+    EXPECT_FALSE(MainWindowState().applicationActive);
     video.PushEvent(VideoEvent::Kind::FocusGained);
     Pump();
-    EXPECT_EQ(kinds, std::vector<int>{17});
     EXPECT_TRUE(MainWindowState().applicationActive);
-    kinds.clear();
-    for (int k : {0, 1, 8, 9, 17, 30, 31, 38, 39}) ResetCursor(k);
-    EXPECT_EQ(kinds, (std::vector<int>{17, 0, 0, 17, 17, 17, 0, 0, 17}));
+    const auto acts = sink.Of(WindowMessageKind::Activate);
+    ASSERT_EQ(acts.size(), 2u);
+    EXPECT_EQ(acts[0].wParam, 0u);
+    EXPECT_EQ(acts[1].wParam, 1u);
 }
 
 TEST_F(MainWindowTest, AltF4NobodyUsesClosesTheWindow) {
     ASSERT_TRUE(CreateMainWindow());
+    sink.usedKeys.insert(vk::F1 + 3);  // used by the game: the window stays
+    Key(VideoEvent::Kind::KeyDown, vk::F1 + 3, false, false, false, true);
+    EXPECT_EQ(Pump(), -1);
+    sink.usedKeys.clear();
     Key(VideoEvent::Kind::KeyDown, vk::F1 + 3, false, false, false, true);
     EXPECT_EQ(Pump(), 0);
+    // Every key was offered to the accelerators first.
+    EXPECT_EQ(std::count(sink.accelerators.begin(), sink.accelerators.end(), WindowMessageKind::SysKeyDown), 2);
 }
 
 }  // namespace
@@ -495,6 +340,102 @@ TEST(SdlMainWindow, OpensPresentsAndClosesOnTheDummyDriver) {
     EXPECT_FALSE(platform::Video().HasWindow());
     ResetMainWindowForTest();
     ResetPresentationForTest();
+}
+
+}  // namespace
+
+namespace {
+
+// The client area a new window gets: the game view, whichever resize setting (an 800 x 600 view
+// in a 640 x 480 window hid 160 columns and 120 rows).
+TEST_F(MainWindowTest, NewWindowHasTheGameViewsClientSize) {
+    struct Case {
+        const char* view;
+        bool allow;
+        int w, h;
+    };
+    for (const Case& c : {Case{"640x480", true, 640, 480}, Case{"640x480", false, 640, 480},
+                          Case{"800x600", true, 800, 600}, Case{"800x600", false, 800, 600}}) {
+        SCOPED_TRACE(std::string(c.view) + (c.allow ? " resize on" : " resize off"));
+        ResetMainWindowForTest();
+        ResetPresentationForTest();
+        g_settings.GamePlayWindowSize = c.view;
+        g_settings.AllowWindowResize = c.allow;
+        ASSERT_TRUE(CreateMainWindow());
+        EXPECT_EQ(video.clientW, c.w);
+        EXPECT_EQ(video.clientH, c.h);
+        EXPECT_EQ(g_frame.size.width, c.w);
+        EXPECT_EQ(g_frame.size.height, c.h);
+        Pump();  // no correction follows
+        EXPECT_EQ(video.clientW, c.w);
+        EXPECT_EQ(video.clientH, c.h);
+    }
+}
+
+TEST_F(MainWindowTest, InGameModeRefusedFallsBackTo640x480) {
+    struct InGame : PresentationHost {
+        bool isInGame() override { return true; }
+    } inGame;
+    SetPresentationHost(&inGame);
+    struct Uninstall {
+        ~Uninstall() { SetPresentationHost(nullptr); }
+    } uninstall;
+    g_settings.FullScreenRes = "800x600";
+    video.refusedModes = {{800, 600, 0}};
+    ASSERT_TRUE(CreateMainWindow());
+    SetFullScreen(true);
+    EXPECT_TRUE(GetDisplayState().fullScreen);
+    EXPECT_EQ(video.logicalW, 640);
+    EXPECT_EQ(video.logicalH, 480);
+    EXPECT_EQ(g_frame.size.width, 640);
+    // Both refused: still windowed, no box (a refused mode is no failure to report).
+    SetFullScreen(false);
+    video.refusedModes.push_back({640, 480, 0});
+    SetFullScreen(true);
+    EXPECT_FALSE(GetDisplayState().fullScreen);
+    EXPECT_FALSE(video.fullScreen);
+}
+
+TEST_F(MainWindowTest, NoSurfaceInFullScreenShowsTheBoxAndStaysWindowed) {
+    std::vector<std::string> boxes;
+    platform::SetMessageBoxRecorder(
+        [&](const std::string& caption, const std::string& text) { boxes.push_back(caption + "|" + text); });
+    ASSERT_TRUE(CreateMainWindow());
+    video.refuseTexture = true;
+    SetFullScreen(true);
+    platform::SetMessageBoxRecorder(nullptr);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Note!|Failed to create primary surface."});
+    EXPECT_FALSE(GetDisplayState().fullScreen);
+    EXPECT_FALSE(video.fullScreen);  // the desktop got its mode back
+    video.refuseTexture = false;
+    Pump();
+    EXPECT_EQ(g_frame.size.width, 640);
+    EXPECT_EQ(g_frame.size.height, 480);
+}
+
+TEST_F(MainWindowTest, IconWaitCursorAndFocus) {
+    ASSERT_TRUE(CreateMainWindow());
+    EXPECT_EQ(video.iconW, 32);
+    EXPECT_EQ(video.iconH, 32);
+    ASSERT_EQ(video.icon.size(), 32u * 32u);
+    EXPECT_NE(video.icon[16 * 32 + 2], video.icon[16 * 32 + 16]);  // the ring on its tile
+    ShowWaitCursor(true);
+    EXPECT_TRUE(video.busyCursor);
+    ShowWaitCursor(false);
+    EXPECT_FALSE(video.busyCursor);
+    video.focused = false;
+    FocusMainWindow();
+    EXPECT_TRUE(video.focused);
+}
+
+TEST_F(MainWindowTest, ModeSwitchesTellTheSink) {
+    ASSERT_TRUE(CreateMainWindow());
+    SetFullScreen(true);
+    EnsureWindowed();
+    const auto changes = sink.Of(WindowMessageKind::DisplayChanged);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].wParam, 1u);
+    EXPECT_EQ(changes[1].wParam, 0u);
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+#include "world/targeting.h"
+
+#include "input/mouse_manager.h"
+
+namespace {
+bool g_targeting = false;
+}  // namespace
+
+bool IsTargeting() { return g_targeting; }
+
+void EnterTargetMode() {
+    g_targeting = true;
+    MouseManager::SetCursorKind(MouseManager::kCursorTarget);
+}
+
+void LeaveTargetMode() {
+    g_targeting = false;
+    MouseManager::SetCursorKind(MouseManager::kCursorPointer);
+}
+
+// The cancel message comes with the targeting replies; ending target mode is what the player sees.
+void CancelTarget() { LeaveTargetMode(); }
