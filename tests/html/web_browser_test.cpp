@@ -59,3 +59,41 @@ TEST(WebBrowser, EndedBrowsersAreCollected) {
     EXPECT_EQ(mvtest::ReadFile(rec), "http://example.invalid/x");
     ::unsetenv("MORAVEL_BROWSER");
 }
+
+TEST(WebBrowser, OnlyPlainWebAddressesReachTheBrowserAsOneArgument) {
+    struct {
+        const char* url;
+        bool ok;
+    } cases[] = {
+        {"http://example.invalid/page", true},
+        {"https://example.invalid/a?b=c&d=e", true},
+        {"ftp://example.invalid/", false},
+        {"http://a\" --new-window \"x", false},
+        {"http://a b", false},
+        {"-http://x", false},
+        {"javascript:alert(1)", false},
+        {"http://x\x01", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsSafeWebAddress(c.url), c.ok) << c.url;
+    EXPECT_FALSE(IsSafeWebAddress("http://" + std::string(kMaxUrlLength, 'a')));
+
+    // The browser is a recorder script: it writes its argument count and first argument.
+    std::string dir = mvtest::MakeTempDir("browser");
+    std::string script = dir + "/browser.sh";
+    std::string rec = dir + "/args.txt";
+    FILE* f = std::fopen(script.c_str(), "w");
+    std::fprintf(f, "#!/bin/sh\nprintf '%%s %%s' \"$#\" \"$1\" > '%s'\n", rec.c_str());
+    std::fclose(f);
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    mvtest::ScopedEnv env{{"MORAVEL_BROWSER", script.c_str()}};
+    LaunchOutcome r = LaunchRegisteredBrowser("http://example.invalid/x", "");
+    ASSERT_GT(r.result, 0);
+    platform::WaitProcess(r.result);
+    EXPECT_EQ(mvtest::ReadFile(rec), "1 http://example.invalid/x");
+
+    TextManager::startup();
+    env.Set("MORAVEL_BROWSER", dir + "/none");
+    EXPECT_EQ(OpenWebBrowser("http://example.invalid/"), 0);
+    ASSERT_FALSE(TextManager::screenLines().empty());
+    EXPECT_EQ(TextManager::screenLines().back().text, "Web browser not found!");
+}

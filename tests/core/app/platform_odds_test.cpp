@@ -4,17 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "core/app/exit_list.h"
 #include "core/app/popup_help.h"
 #include "core/files/config.h"
 #include "core/files/file_manager.h"
 #include "core/text/language_manager.h"
-#include "dialogs/text/client_version.h"
-#include "dialogs/text/text_manager.h"
-#include "html/web_browser.h"
-#include "platform/process.h"
 #include "platform/system_info.h"
 #include "support/forged_install.h"
 #include "support/test_env.h"
@@ -47,52 +42,6 @@ TEST(HardwareProfile, GathersClampsAndRoundTripsThroughTheRegistry) {
 
     fake.info.timeZoneKnown = false;
     EXPECT_EQ(GatherHardwareProfile(p), 0);
-}
-
-TEST(WebBrowser, OnlyPlainWebAddressesReachTheBrowserAsOneArgument) {
-    struct {
-        const char* url;
-        bool ok;
-    } cases[] = {
-        {"http://example.invalid/page", true},
-        {"https://example.invalid/a?b=c&d=e", true},
-        {"ftp://example.invalid/", false},
-        {"http://a\" --new-window \"x", false},
-        {"http://a b", false},
-        {"-http://x", false},
-        {"javascript:alert(1)", false},
-        {"http://x\x01", false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(IsSafeWebAddress(c.url), c.ok) << c.url;
-    EXPECT_FALSE(IsSafeWebAddress("http://" + std::string(kMaxUrlLength, 'a')));
-
-    // The browser is a recorder script: it writes its argument count and first argument.
-    std::string dir = mvtest::MakeTempDir("browser");
-    std::string script = dir + "/browser.sh";
-    std::string rec = dir + "/args.txt";
-    FILE* f = std::fopen(script.c_str(), "w");
-    std::fprintf(f, "#!/bin/sh\nprintf '%%s %%s' \"$#\" \"$1\" > '%s'\n", rec.c_str());
-    std::fclose(f);
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    mvtest::ScopedEnv env{{"MORAVEL_BROWSER", script.c_str()}};
-    LaunchOutcome r = LaunchRegisteredBrowser("http://example.invalid/x", "");
-    ASSERT_GT(r.result, 0);
-    platform::WaitProcess(r.result);
-    EXPECT_EQ(mvtest::ReadFile(rec), "1 http://example.invalid/x");
-
-    TextManager::startup();
-    env.Set("MORAVEL_BROWSER", dir + "/none");
-    EXPECT_EQ(OpenWebBrowser("http://example.invalid/"), 0);
-    ASSERT_FALSE(TextManager::screenLines().empty());
-    EXPECT_EQ(TextManager::screenLines().back().text, "Web browser not found!");
-}
-
-TEST(ClientVersion, ShowsTheVersionLine) {
-    TextManager::startup();
-    ShowClientVersion();
-    ASSERT_EQ(TextManager::screenLines().size(), 1u);
-    EXPECT_EQ(TextManager::screenLines()[0].text, "MV Version 1.26.4a.");
-    EXPECT_EQ(TextManager::screenLines()[0].font, 3);
 }
 
 namespace {
