@@ -1,8 +1,17 @@
 #include "core/files/block_cache.h"
 
 #include <algorithm>
+#include <cstring>
 
-bool BlockCache::Format(uint8_t* area, uint64_t bytes, int headers) {
+// The fuzz target formats and checks a whole cache for every input. Coverage of these loops over
+// every header says nothing about the input and cost most of the target's time.
+#if defined(__clang__)
+#define MV_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define MV_NO_COVERAGE
+#endif
+
+MV_NO_COVERAGE bool BlockCache::Format(uint8_t* area, uint64_t bytes, int headers) {
     Clear();
     if (!area || headers < 1) return false;
     uint64_t start = kCacheHeaderSize + static_cast<uint64_t>(headers) * kBlockHeaderSize;
@@ -25,13 +34,20 @@ bool BlockCache::Format(uint8_t* area, uint64_t bytes, int headers) {
     Set(0, kItem, -1);
     SetHead(kSpareHead, headers > 1 ? 1 : -1);
     SetHead(kSpareTail, headers > 1 ? headers - 1 : -1);
-    for (int h = 1; h < headers; ++h) {
-        Set(h, kSize, 0);
-        Set(h, kFile, -1);
-        Set(h, kOffset, 0);
-        Set(h, kNext, h + 1 < headers ? h + 1 : -1);
-        Set(h, kPrev, h > 1 ? h - 1 : -1);
-        Set(h, kItem, -1);
+    // Spare headers differ only in their links. One pass of plain stores: a cache of 2000 units
+    // has eight million headers, and the fuzz target formats a cache for every input.
+    uint8_t* p = At(1, kSize);
+    for (int h = 1; h < headers; ++h, p += kBlockHeaderSize) {
+        Store(p + kSize * 4, 0);
+        Store(p + kFile * 4, -1);
+        Store(p + kOffset * 4, 0);
+        Store(p + kNext * 4, h + 1);
+        Store(p + kPrev * 4, h - 1);
+        Store(p + kItem * 4, -1);
+    }
+    if (headers > 1) {
+        Set(1, kPrev, -1);
+        Set(headers - 1, kNext, -1);
     }
     return true;
 }
@@ -204,13 +220,13 @@ int BlockCache::Count(List l) const {
     return n;
 }
 
-bool BlockCache::CheckInvariants(std::string* problem) const {
+MV_NO_COVERAGE bool BlockCache::CheckInvariants(std::string* problem) const {
     auto fail = [&](const std::string& why) {
         if (problem) *problem = why;
         return false;
     };
     if (!area_) return fail("no cache");
-    std::vector<int> seen(static_cast<size_t>(headers_), 0);
+    std::vector<uint8_t> seen(static_cast<size_t>(headers_), 0);
     struct Span {
         uint64_t off, size;
     };

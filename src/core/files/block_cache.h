@@ -9,8 +9,10 @@
 // by doubling with the number of used blocks (so that a small working set stays in the first
 // level cache); it holds header numbers only and reads the keys from the headers.
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -73,22 +75,24 @@ class BlockCache {
     };
     static constexpr List kUsed{kUsedHead, kUsedTail}, kFree{kFreeHead, kFreeTail}, kSpare{kSpareHead, kSpareTail};
 
-    static int32_t Load(const uint8_t* p) {
-        return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                    static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+    // One 4-byte access each (the byte order fixed where the host's differs): these run on every
+    // lookup and, per header, in Format and CheckInvariants.
+    [[gnu::always_inline]] static int32_t Load(const uint8_t* p) {
+        uint32_t u;
+        std::memcpy(&u, p, 4);
+        if constexpr (std::endian::native == std::endian::big) u = __builtin_bswap32(u);
+        return static_cast<int32_t>(u);
     }
-    static void Store(uint8_t* p, int32_t v) {
+    [[gnu::always_inline]] static void Store(uint8_t* p, int32_t v) {
         uint32_t u = static_cast<uint32_t>(v);
-        p[0] = static_cast<uint8_t>(u);
-        p[1] = static_cast<uint8_t>(u >> 8);
-        p[2] = static_cast<uint8_t>(u >> 16);
-        p[3] = static_cast<uint8_t>(u >> 24);
+        if constexpr (std::endian::native == std::endian::big) u = __builtin_bswap32(u);
+        std::memcpy(p, &u, 4);
     }
-    uint8_t* At(int h, Field f) const {
+    [[gnu::always_inline]] uint8_t* At(int h, Field f) const {
         return area_ + kCacheHeaderSize + static_cast<uint64_t>(h) * kBlockHeaderSize + f * 4u;
     }
-    int32_t Get(int h, Field f) const { return Load(At(h, f)); }
-    void Set(int h, Field f, int32_t v) { Store(At(h, f), v); }
+    [[gnu::always_inline]] int32_t Get(int h, Field f) const { return Load(At(h, f)); }
+    [[gnu::always_inline]] void Set(int h, Field f, int32_t v) { Store(At(h, f), v); }
     int32_t Head(Slot s) const { return Load(area_ + s * 4u); }
     void SetHead(Slot s, int32_t v) { Store(area_ + s * 4u, v); }
 
