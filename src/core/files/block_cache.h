@@ -44,7 +44,7 @@ class BlockCache {
     // header of the free block that now holds its space.
     int Free(int h);
     // Make a used block the most recently used.
-    void Touch(int h) {
+    [[gnu::always_inline]] void Touch(int h) {
         if (Head(kUsedHead) == h) return;
         Unlink(kUsed, h);
         PushFront(kUsed, h);

@@ -1,8 +1,9 @@
 // The data-file cache: the 17 large data files mapped from the install folder or, when a file was
 // not installed, from the CD, with what is read from the CD kept in a block cache inside a mapped
 // cache file on the hard disk. Every item read goes through here and sees the patch data of
-// "verdata.mul" first. Patches of tables that other modules own (tile data, animation data,
-// hues, fonts) are handed to the patchers those modules register.
+// "verdata.mul" first. The parts are modules of their own: the file table and views
+// (data_files.h), the block cache (block_cache.h), the patch data and table patchers
+// (patch_data.h); this header includes them, so callers need only this one.
 //
 // Lifetime of returned bytes: a pointer from GetCacheItem or ReadIndexEntry is valid only until
 // the next call into this module. Copy or use the bytes at once. The sanitizer build poisons the
