@@ -1,11 +1,8 @@
 #include "core/files/dhd_cache.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <unordered_map>
-#include <vector>
 
 #include "core/app/app.h"
 #include "core/app/mv_report.h"
@@ -16,179 +13,25 @@
 #include "platform/file_system.h"
 #include "platform/mapped_file.h"
 
-namespace DataFile {
-const Info kTable[Count] = {
-    {Map0, 1, kMapBlockSize, "map0.mul"},
-    {StaIdx0, 4096, kIndexRecordSize, "staidx0.mul"},
-    {Statics0, 1, 0, "statics0.mul"},
-    {ArtIdx, 4096, kIndexRecordSize, "artidx.mul"},
-    {Art, 1, 0, "art.mul"},
-    {AnimIdx, 4096, kIndexRecordSize, "anim.idx"},
-    {Anim, 1, 0, "anim.mul"},
-    {SoundIdx, 4096, kIndexRecordSize, "soundidx.mul"},
-    {Sound, 1, 0, "sound.mul"},
-    {TexIdx, 4096, kIndexRecordSize, "texidx.mul"},
-    {TexMaps, 1, 0, "texmaps.mul"},
-    {GumpIdx, 4096, kIndexRecordSize, "gumpidx.mul"},
-    {GumpArt, 1, 0, "gumpart.mul"},
-    {MultiIdx, 4096, kIndexRecordSize, "multi.idx"},
-    {Multi, 1, 0, "multi.mul"},
-    {SkillsIdx, 256, kIndexRecordSize, "skills.idx"},
-    {Skills, 1, 0, "skills.mul"},
-};
-}  // namespace DataFile
-
 namespace {
 
+using DataFile::FileOf;
 using DataFile::kTable;
 
-struct FileSlot {
-    std::unique_ptr<CMMF> map;
-    const uint8_t* view = nullptr;
-    uint64_t size = 0;
-    bool onHD = false;
-    std::string path;
-};
-FileSlot g_files[DataFile::Count];
-
-struct Patch {
-    uint32_t offset, length, extra;
-};
-// Keyed by block: a later entry of the file replaces an earlier one, so the later one wins.
-std::unordered_map<uint32_t, Patch> g_patches[DataFile::Count];
-std::unique_ptr<CMMF> g_verdata;
-VersionPatcher g_patchers[static_cast<int>(VersionPatchKind::Count)] = {};
-
-// The block cache. Its headers live in the cache file in the layout of the system; the lookup
-// table is in memory.
-std::unique_ptr<CMMF_Wr> g_cacheMap;
-uint8_t* g_cache = nullptr;
-int g_numHeaders = 0;
-uint64_t g_dataStart = 0, g_dataSize = 0;
+BlockCache g_blocks;
+std::unique_ptr<CMMF_Wr> g_cacheMap;  // the cache file; null for a cache in memory
 std::string g_cacheName;
 bool g_initDone = false;
 
-struct Node {
-    int file = -1;
-    uint32_t item = 0;
-    int header = -1;
-    int next = -1, prev = -1;
-};
-std::vector<Node> g_nodes;
-std::vector<int> g_buckets;
-std::vector<int> g_nodeOfHeader;
-int g_freeNode = -1;
-
-// The result handed out last and the one poisoned at the call after it (sanitizer builds).
+// The result handed out last and the one poisoned at the call after it (sanitizer builds only:
+// elsewhere the three calls per read are skipped).
 struct Region {
     const uint8_t* p = nullptr;
     size_t n = 0;
 };
 Region g_lastResult, g_poisoned;
+const bool g_poisoning = platform::MemoryPoisoningAvailable();
 
-enum Slot { kUsedHead, kUsedTail, kFreeHead, kFreeTail, kSpareHead, kSpareTail };
-enum Field { kSize, kFile, kOffset, kNext, kPrev, kItem };
-struct List {
-    Slot head, tail;
-};
-constexpr List kUsed{kUsedHead, kUsedTail}, kFree{kFreeHead, kFreeTail}, kSpare{kSpareHead, kSpareTail};
-
-bool ValidHeader(int h) { return g_cache && h >= 0 && h < g_numHeaders; }
-
-int32_t Word(uint64_t at) {
-    ByteReader r(g_cache + at, 4);
-    return r.s32le();
-}
-void SetWord(uint64_t at, int32_t v) {
-    ByteWriter w(g_cache + at, 4);
-    w.u32le(static_cast<uint32_t>(v));
-}
-uint64_t FieldAt(int h, Field f) {
-    return CDHDCache::kCacheHeaderSize + static_cast<uint64_t>(h) * CDHDCache::kBlockHeaderSize + f * 4u;
-}
-int32_t H(int h, Field f) { return ValidHeader(h) ? Word(FieldAt(h, f)) : -1; }
-void SetH(int h, Field f, int32_t v) {
-    if (ValidHeader(h)) SetWord(FieldAt(h, f), v);
-}
-int32_t L(Slot s) { return Word(static_cast<uint64_t>(s) * 4); }
-void SetL(Slot s, int32_t v) { SetWord(static_cast<uint64_t>(s) * 4, v); }
-
-void Unlink(List l, int h) {
-    int p = H(h, kPrev), n = H(h, kNext);
-    if (p >= 0)
-        SetH(p, kNext, n);
-    else
-        SetL(l.head, n);
-    if (n >= 0)
-        SetH(n, kPrev, p);
-    else
-        SetL(l.tail, p);
-    SetH(h, kNext, -1);
-    SetH(h, kPrev, -1);
-}
-// Insert h in front of `before` (-1: at the end).
-void InsertBefore(List l, int h, int before) {
-    int p = before >= 0 ? H(before, kPrev) : L(l.tail);
-    SetH(h, kPrev, p);
-    SetH(h, kNext, before);
-    if (p >= 0)
-        SetH(p, kNext, h);
-    else
-        SetL(l.head, h);
-    if (before >= 0)
-        SetH(before, kPrev, h);
-    else
-        SetL(l.tail, h);
-}
-void PushFront(List l, int h) { InsertBefore(l, h, L(l.head)); }
-void ToSpare(int h) {
-    SetH(h, kFile, -1);
-    SetH(h, kSize, 0);
-    PushFront(kSpare, h);
-}
-
-int Bucket(int file, uint32_t item) { return file * static_cast<int>(CDHDCache::kLookupBuckets) + (item & 4095u); }
-
-int FindNode(int file, uint32_t item) {
-    if (g_buckets.empty()) return -1;
-    for (int n = g_buckets[Bucket(file, item)]; n >= 0; n = g_nodes[n].next)
-        if (g_nodes[n].file == file && g_nodes[n].item == item) return n;
-    return -1;
-}
-
-void InsertNode(int file, uint32_t item, int h) {
-    int n = g_freeNode;
-    if (n < 0) {
-        MVReport::error("CDHDCache: lookup node pool exhausted.\n");
-        return;
-    }
-    g_freeNode = g_nodes[n].next;
-    int b = Bucket(file, item);
-    g_nodes[n] = {file, item, h, g_buckets[b], -1};
-    if (g_buckets[b] >= 0) g_nodes[g_buckets[b]].prev = n;
-    g_buckets[b] = n;
-    g_nodeOfHeader[h] = n;
-}
-
-void RemoveNodeOfHeader(int h) {
-    if (!ValidHeader(h)) return;
-    int n = g_nodeOfHeader[h];
-    if (n < 0) return;
-    Node& node = g_nodes[n];
-    if (node.prev >= 0)
-        g_nodes[node.prev].next = node.next;
-    else
-        g_buckets[Bucket(node.file, node.item)] = node.next;
-    if (node.next >= 0) g_nodes[node.next].prev = node.prev;
-    node = Node{};
-    node.next = g_freeNode;
-    g_freeNode = n;
-    g_nodeOfHeader[h] = -1;
-}
-
-bool ValidFile(int file) { return file >= 0 && file < DataFile::Count; }
-bool IsIndexFile(int file) { return ValidFile(file) && kTable[file].recordSize == DataFile::kIndexRecordSize; }
-bool IsItemFile(int file) { return ValidFile(file) && kTable[file].recordSize == 0; }
 bool UseVerData() { return g_settings.UseVerData; }
 bool MaxInstall() { return g_settings.HdUsage == 1; }
 
@@ -199,18 +42,14 @@ int CacheUnits() {
     return n;
 }
 
-const Patch* FindPatch(int file, uint32_t block) {
-    if (!UseVerData() || !g_verdata || !g_verdata->view()) return nullptr;
-    auto it = g_patches[file].find(block);
-    return it == g_patches[file].end() ? nullptr : &it->second;
-}
-
 void BeginCall() {
+    if (!g_poisoning) return;
     if (g_poisoned.p) platform::UnpoisonMemory(g_poisoned.p, g_poisoned.n);
     g_poisoned = {};
 }
 
 const uint8_t* Publish(const uint8_t* p, size_t n) {
+    if (!g_poisoning) return p;
     if (g_lastResult.p) {
         platform::PoisonMemory(g_lastResult.p, g_lastResult.n);
         g_poisoned = g_lastResult;
@@ -225,72 +64,55 @@ void ForgetResults() {
     g_lastResult = {};
 }
 
-int EvictOldest() {
-    int t = L(kUsedTail);
-    if (t < 0) return -1;
-    RemoveNodeOfHeader(t);
-    Unlink(kUsed, t);
-    return CDHDCache::FreeBlock(t);
-}
-
-int FirstFit(int64_t size) {
-    int guard = g_numHeaders;
-    for (int h = L(kFreeHead); h >= 0 && guard-- > 0; h = H(h, kNext))
-        if (H(h, kSize) >= size) return h;
-    return -1;
-}
-
 const uint8_t* CacheInChecked(int file, uint32_t record) {
-    if (!g_cache) {
+    if (!g_blocks.Ready()) {
         MVReport::warning("CDHDCache::CacheIn: code would have crashed. returning 0 instead.\n");
         return nullptr;
     }
-    const FileSlot& slot = g_files[file];
+    const DataFile::View& slot = FileOf(file);
     uint64_t rs = kTable[file].recordSize, chunk = kTable[file].chunk;
     uint64_t start = record - record % chunk;
     uint64_t blockSize = chunk * rs;
     int h = CDHDCache::GetCacheSpace(file, static_cast<uint32_t>(start), static_cast<int64_t>(blockSize));
     if (h < 0) return nullptr;
-    uint8_t* dst = g_cache + static_cast<uint32_t>(H(h, kOffset));
+    uint8_t* dst = g_blocks.Data(h);
     uint64_t from = start * rs;
     uint64_t avail = slot.size > from ? slot.size - from : 0;
     if (avail > blockSize) avail = blockSize;
-    if (avail) std::memcpy(dst, slot.view + from, static_cast<size_t>(avail));
+    if (avail) std::memcpy(dst, slot.data + from, static_cast<size_t>(avail));
     if (avail < blockSize) std::memset(dst + avail, 0, static_cast<size_t>(blockSize - avail));
-    InsertNode(file, static_cast<uint32_t>(start), h);
     return dst + (record - start) * rs;
 }
 
 const uint8_t* ReadIndexEntryChecked(int file, uint32_t record) {
-    if (!ValidFile(file) || kTable[file].recordSize == 0) {
+    if (!DataFile::Valid(file) || kTable[file].recordSize == 0) {
         MVReport::error("CDHDCache::ReadIndexEntry: file %d has no fixed-size records.\n", file);
         return nullptr;
     }
     const uint64_t rs = kTable[file].recordSize;
-    if (const Patch* p = FindPatch(file, record)) {
+    if (const PatchData::Patch* p = PatchData::Find(file, record)) {
         if (p->length == 0) return nullptr;
         if (p->length < rs) {
             MVReport::warning("CDHDCache::ReadIndexEntry: patch of record %u of '%s' is %u bytes, not %u; ignored.\n",
                               record, kTable[file].name, p->length, static_cast<unsigned>(rs));
             return nullptr;
         }
-        return g_verdata->view() + p->offset;
+        return PatchData::BytesOf(*p);
     }
-    const FileSlot& slot = g_files[file];
-    if (!slot.view) return nullptr;
+    const DataFile::View& slot = FileOf(file);
+    if (!slot.data) return nullptr;
     uint64_t at = static_cast<uint64_t>(record) * rs;
     if (at + rs > slot.size) {
         MVReport::warning("CDHDCache::ReadIndexEntry: record %u is past the end of '%s'.\n", record, kTable[file].name);
         return nullptr;
     }
-    if (slot.onHD) return slot.view + at;
+    if (slot.onHD) return slot.data + at;
     uint64_t chunk = kTable[file].chunk;
     uint32_t start = static_cast<uint32_t>(record - record % chunk);
-    int n = FindNode(file, start);
-    if (n >= 0) {
-        int h = g_nodes[n].header;
-        CDHDCache::TouchBlock(h);
-        return g_cache + static_cast<uint32_t>(H(h, kOffset)) + (record - start) * rs;
+    int h = g_blocks.Find(file, start);
+    if (h >= 0) {
+        g_blocks.Touch(h);
+        return g_blocks.Data(h) + (record - start) * rs;
     }
     return CacheInChecked(file, record);
 }
@@ -303,21 +125,21 @@ const uint8_t* GetItem(int indexFile, int dataFile, uint32_t item, uint32_t& len
             "'*size = 0' and 'return NULL'!");
         return nullptr;
     }
-    if (!IsIndexFile(indexFile) || !IsItemFile(dataFile)) {
+    if (!DataFile::IsIndexFile(indexFile) || !DataFile::IsItemFile(dataFile)) {
         MVReport::error("CDHDCache::GetCacheItem: no items of file %d through file %d.\n", dataFile, indexFile);
         return nullptr;
     }
-    if (const Patch* p = FindPatch(dataFile, item)) {
+    if (const PatchData::Patch* p = PatchData::Find(dataFile, item)) {
         if (p->length == 0) return nullptr;
         len = p->length;
         ext = p->extra;
-        return g_verdata->view() + p->offset;
+        return PatchData::BytesOf(*p);
     }
-    const FileSlot& idx = g_files[indexFile];
-    const FileSlot& data = g_files[dataFile];
+    const DataFile::View& idx = FileOf(indexFile);
+    const DataFile::View& data = FileOf(dataFile);
     const uint8_t* rec = nullptr;
     if (idx.onHD && data.onHD) {
-        if (!idx.view) {
+        if (!idx.data) {
             MVReport::warning("CDHDCache::GetCacheItem(1): code would have crashed. returning 0 instead.\n");
             return nullptr;
         }
@@ -327,213 +149,99 @@ const uint8_t* GetItem(int indexFile, int dataFile, uint32_t item, uint32_t& len
                               kTable[indexFile].name);
             return nullptr;
         }
-        rec = idx.view + at;
+        rec = idx.data + at;
     } else {
-        rec = ReadIndexEntryChecked(indexFile, item);
+        // The common case of an installed index, unpatched, in range, without the general path.
+        uint64_t at = static_cast<uint64_t>(item) * DataFile::kIndexRecordSize;
+        if (idx.onHD && idx.data && at + DataFile::kIndexRecordSize <= idx.size && !PatchData::Find(indexFile, item))
+            rec = idx.data + at;
+        else
+            rec = ReadIndexEntryChecked(indexFile, item);
         if (!rec) {
             MVReport::warning("CDHDCache::GetCacheItem(2): code would have crashed. returning 0 instead.\n");
             return nullptr;
         }
     }
-    ByteReader r(rec, DataFile::kIndexRecordSize);
-    int32_t offset = r.s32le();
-    uint32_t length = r.u32le();
-    uint32_t extra = r.u32le();
-    if (offset < 0 || length == 0) return nullptr;
-    if (static_cast<int32_t>(length) < 0 || static_cast<uint64_t>(offset) + length > data.size || !data.view) {
+    const DataFile::IndexRecord r = DataFile::ParseIndexRecord(rec);
+    if (r.offset < 0 || r.length == 0) return nullptr;
+    if (static_cast<int32_t>(r.length) < 0 || static_cast<uint64_t>(r.offset) + r.length > data.size || !data.data) {
         MVReport::warning(
             "CDHDCache::GetCacheItem: item %u of '%s' (%u bytes at %d) lies outside the file (%llu bytes).\n", item,
-            kTable[dataFile].name, length, offset, static_cast<unsigned long long>(data.size));
+            kTable[dataFile].name, r.length, r.offset, static_cast<unsigned long long>(data.size));
         return nullptr;
     }
     if (data.onHD) {
-        len = length;
-        ext = extra;
-        return data.view + offset;
+        len = r.length;
+        ext = r.extra;
+        return data.data + r.offset;
     }
-    int n = FindNode(dataFile, item);
-    if (n >= 0) {
-        int h = g_nodes[n].header;
-        if (static_cast<uint32_t>(H(h, kSize)) >= length) {
-            CDHDCache::TouchBlock(h);
-            len = length;
-            ext = extra;
-            return g_cache + static_cast<uint32_t>(H(h, kOffset));
+    int h = g_blocks.Find(dataFile, item);
+    if (h >= 0) {
+        if (g_blocks.Size(h) >= r.length) {
+            g_blocks.Touch(h);
+            len = r.length;
+            ext = r.extra;
+            return g_blocks.Data(h);
         }
-        CDHDCache::DiscardBlock(h);
+        g_blocks.Discard(h);
     }
-    int h = CDHDCache::GetCacheSpace(dataFile, item, length);
+    h = CDHDCache::GetCacheSpace(dataFile, item, r.length);
     if (h < 0) return nullptr;
-    uint8_t* dst = g_cache + static_cast<uint32_t>(H(h, kOffset));
-    std::memcpy(dst, data.view + offset, length);
-    InsertNode(dataFile, item, h);
-    len = length;
-    ext = extra;
+    uint8_t* dst = g_blocks.Data(h);
+    std::memcpy(dst, data.data + r.offset, r.length);
+    len = r.length;
+    ext = r.extra;
     return dst;
 }
 
-// The file's full name in a folder, found ignoring case; "" when it is not there or unreadable.
-std::string Locate(const std::string& folder, const char* name) {
-    std::string found = platform::fs::FindIgnoringCase(folder, name);
-    if (found.empty()) return "";
-    return FileManager::IsReadableDataFile(found) ? found : "";
+// Format the cache over its area, logged as the system does; false leaves no cache.
+bool FormatCache(uint8_t* area, uint64_t bytes, int units) {
+    int headers = static_cast<int>(static_cast<uint64_t>(units) * CDHDCache::kHeadersPerUnit);
+    MVReport::outputText("CDHDCache::Init(): re-interpreting cache memory...\n");
+    MVReport::outputText("CDHDCache::Init(): copying data into cache memory...\n");
+    MVReport::outputText("12. numBlockHeaders=%d\n", headers);
+    bool ok = g_blocks.Format(area, bytes, headers);
+    MVReport::outputText("CDHDCache::Init(): building cache lookup table...\n");
+    return ok;
 }
 
-void MapFile(int file, const std::string& path, bool onHD) {
-    FileSlot& slot = g_files[file];
-    slot.map = std::make_unique<CMMF>(path.c_str());
-    slot.view = slot.map->Open();
-    slot.size = slot.view ? slot.map->size() : 0;
-    slot.onHD = onHD;
-    slot.path = path;
-}
-
-void CloseFiles() {
-    for (FileSlot& slot : g_files) slot = FileSlot{};
-}
-
-bool MakeCache() {
+int CheckedUnits() {
     int units = CacheUnits();
     if (units != g_settings.CacheSize)
         MVReport::warning("CDHDCache::Init(): CacheSize %d is outside %d..%d; using %d.\n", g_settings.CacheSize,
                           CDHDCache::kMinCacheSize, CDHDCache::kMaxCacheSize, units);
+    return units;
+}
+
+bool MakeCache() {
+    int units = CheckedUnits();
     uint64_t bytes = static_cast<uint64_t>(units) * CDHDCache::kBytesPerUnit;
-    g_numHeaders = static_cast<int>(static_cast<uint64_t>(units) * CDHDCache::kHeadersPerUnit);
-    g_dataStart = CDHDCache::kCacheHeaderSize + static_cast<uint64_t>(g_numHeaders) * CDHDCache::kBlockHeaderSize;
-    g_dataSize = bytes - g_dataStart;
-    g_nodes.assign(static_cast<size_t>(g_numHeaders), Node{});
-    for (int i = 0; i < g_numHeaders; ++i) g_nodes[i].next = i + 1 < g_numHeaders ? i + 1 : -1;
-    g_freeNode = 0;
-    g_buckets.assign(static_cast<size_t>(DataFile::Count) * CDHDCache::kLookupBuckets, -1);
-    g_nodeOfHeader.assign(static_cast<size_t>(g_numHeaders), -1);
     MVReport::outputText("CDHDCache::Init(): making a cache of size %llu bytes.\n",
                          static_cast<unsigned long long>(bytes));
     MVReport::outputText("CDHDCache::Init(): creating cache...\n");
     MVReport::outputText("CDHDCache::Init(): opening cache...\n");
     // The mapping makes the file its full size with its space reserved; the bytes read as zeros.
     g_cacheMap = std::make_unique<CMMF_Wr>(g_cacheName.c_str(), bytes);
-    g_cache = g_cacheMap->Open();
-    if (!g_cache) {
+    uint8_t* area = g_cacheMap->Open();
+    if (!area) {
         MVReport::error("CDHDCache::Init(): cannot make the cache file '%s'; files on the CD are not readable.\n",
                         g_cacheName.c_str());
         g_cacheMap.reset();
-        g_numHeaders = 0;
-        g_nodes.clear();
-        g_buckets.clear();
-        g_nodeOfHeader.clear();
         return false;
     }
-    MVReport::outputText("CDHDCache::Init(): re-interpreting cache memory...\n");
-    MVReport::outputText("CDHDCache::Init(): copying data into cache memory...\n");
-    SetL(kUsedHead, -1);
-    SetL(kUsedTail, -1);
-    SetL(kFreeHead, 0);
-    SetL(kFreeTail, 0);
-    SetH(0, kSize, static_cast<int32_t>(g_dataSize));
-    SetH(0, kFile, -1);
-    SetH(0, kOffset, static_cast<int32_t>(g_dataStart));
-    SetH(0, kNext, -1);
-    SetH(0, kPrev, -1);
-    SetH(0, kItem, -1);
-    MVReport::outputText("12. numBlockHeaders=%d\n", g_numHeaders);
-    SetL(kSpareHead, g_numHeaders > 1 ? 1 : -1);
-    SetL(kSpareTail, g_numHeaders > 1 ? g_numHeaders - 1 : -1);
-    for (int h = 1; h < g_numHeaders; ++h) {
-        SetH(h, kSize, 0);
-        SetH(h, kFile, -1);
-        SetH(h, kOffset, 0);
-        SetH(h, kNext, h + 1 < g_numHeaders ? h + 1 : -1);
-        SetH(h, kPrev, h > 1 ? h - 1 : -1);
-        SetH(h, kItem, -1);
-    }
-    MVReport::outputText("CDHDCache::Init(): building cache lookup table...\n");
-    return true;
-}
-
-void ApplyRecords(VersionPatchKind kind, ByteReader& r, uint64_t first, uint32_t count, uint32_t recordSize,
-                  uint64_t tableSize, int& skipped) {
-    VersionPatcher patcher = g_patchers[static_cast<int>(kind)];
-    if (!r.skip(VersionData::kGroupHeaderSize)) {
-        MVReport::warning("LoadVersionFile(): patch of %d records has no group header; skipped.\n", count);
-        return;
-    }
-    for (uint32_t i = 0; i < count; ++i) {
-        uint64_t index = first + i;
-        if (index >= tableSize) {
-            MVReport::warning("LoadVersionFile(): record %llu is past the table of %llu records; skipped.\n",
-                              static_cast<unsigned long long>(index), static_cast<unsigned long long>(tableSize));
-            return;
-        }
-        const uint8_t* p = r.peek(recordSize);
-        if (!p) {
-            MVReport::warning("LoadVersionFile(): patch ends before record %llu; the rest is skipped.\n",
-                              static_cast<unsigned long long>(index));
-            return;
-        }
-        r.skip(recordSize);
-        if (!patcher) {
-            ++skipped;
-            continue;
-        }
-        ByteReader one(p, recordSize);
-        patcher(static_cast<int>(index), one);
-    }
-}
-
-void ApplyDirectPatch(uint32_t fileId, uint32_t block, ByteReader& r, int& skipped) {
-    using namespace VersionData;
-    switch (fileId) {
-        case kTileData:
-            if (block >= 512)
-                ApplyRecords(VersionPatchKind::ItemTile, r, (static_cast<uint64_t>(block) - 512) * 32, 32,
-                             kItemTileRecordSize, kTileRecords, skipped);
-            else
-                ApplyRecords(VersionPatchKind::LandTile, r, static_cast<uint64_t>(block) * 32, 32, kLandTileRecordSize,
-                             kTileRecords, skipped);
-            break;
-        case kAnimData:
-            ApplyRecords(VersionPatchKind::AnimData, r, static_cast<uint64_t>(block) * 8, 8, kAnimDataRecordSize,
-                         kAnimDataRecords, skipped);
-            break;
-        case kHues:
-            ApplyRecords(VersionPatchKind::Hue, r, static_cast<uint64_t>(block) * 8, 8, kHueRecordSize, kHueRecords,
-                         skipped);
-            break;
-        case kFonts:
-            if (block >= kFontCount) {
-                MVReport::warning("LoadVersionFile(): there is no font %u; patch skipped.\n", block);
-            } else if (VersionPatcher p = g_patchers[static_cast<int>(VersionPatchKind::Font)]) {
-                p(static_cast<int>(block), r);
-            } else {
-                ++skipped;
-            }
-            break;
-        default:
-            break;
-    }
+    return FormatCache(area, bytes, units);
 }
 
 }  // namespace
-
-void SetVersionPatcher(VersionPatchKind kind, VersionPatcher patcher) {
-    int k = static_cast<int>(kind);
-    if (k >= 0 && k < static_cast<int>(VersionPatchKind::Count)) g_patchers[k] = patcher;
-}
 
 namespace CDHDCache {
 
 void startup() {
     MVReport::message("CDHDCache::startup(): begin.\n");
     ForgetResults();
-    g_buckets.clear();
-    g_nodes.clear();
-    g_nodeOfHeader.clear();
-    g_freeNode = -1;
-    CloseFiles();
-    if (UseVerData()) {
-        for (auto& m : g_patches) m.clear();
-        g_verdata.reset();
-    }
+    g_blocks.Clear();
+    DataFile::CloseAll();
+    if (UseVerData()) PatchData::Clear();
     int instance = MVReport::getInstance();
     if (instance != 0 && instance != 1)
         MVReport::fatal("CDHDCache::startup: currently no support for running >2 god clients.\n");
@@ -550,7 +258,7 @@ void Init() {
         MVReport::outputText("CDHDCache::Init(): CApp::hdConfig == MaxHD.\n");
         std::string paths[DataFile::Count];
         for (int i = 0; i < DataFile::Count; ++i) {
-            paths[i] = Locate(hd, kTable[i].name);
+            paths[i] = DataFile::Locate(hd, kTable[i].name);
             if (paths[i].empty()) {
                 std::string full = CApp::get_HDpath(kTable[i].name);
                 MVReport::error("CDHDCache::Init(): cannot open file '%s'.\n", full.c_str());
@@ -561,7 +269,7 @@ void Init() {
                     full.c_str());
             }
         }
-        for (int i = 0; i < DataFile::Count; ++i) MapFile(i, paths[i], true);
+        for (int i = 0; i < DataFile::Count; ++i) DataFile::Map(i, paths[i], true);
         return;
     }
     MakeCache();
@@ -570,17 +278,17 @@ void Init() {
     for (int i = 0; i < DataFile::Count; ++i) {
         MVReport::outputText("CDHDCache::Init(): trying to open '%s', with mode 'rb'\n",
                              CApp::get_HDpath(kTable[i].name).c_str());
-        std::string path = Locate(hd, kTable[i].name);
+        std::string path = DataFile::Locate(hd, kTable[i].name);
         if (!path.empty()) {
-            MapFile(i, path, true);
+            DataFile::Map(i, path, true);
             continue;
         }
-        path = Locate(cd, kTable[i].name);
+        path = DataFile::Locate(cd, kTable[i].name);
         if (!path.empty()) {
-            MapFile(i, path, false);
+            DataFile::Map(i, path, false);
             continue;
         }
-        CloseFiles();
+        DataFile::CloseAll();
         MVReport::fatal(
             "CDHDCache::Init(): cannot find the data file '%s' in the install folder or on the CD. Please insert "
             "the game CD and try again. If the problem persists, please reinstall the game.\n",
@@ -588,26 +296,32 @@ void Init() {
     }
 }
 
+void InitInMemory(const MemoryInstall& install) {
+    if (g_initDone) return;
+    g_initDone = true;
+    if (!MaxInstall()) {
+        int units = CheckedUnits();
+        uint64_t bytes = static_cast<uint64_t>(units) * kBytesPerUnit;
+        if (install.cacheArea && install.cacheBytes >= bytes)
+            FormatCache(install.cacheArea, bytes, units);
+        else
+            MVReport::error("CDHDCache::InitInMemory: the cache area holds less than %d units; no cache.\n", units);
+    }
+    for (int i = 0; i < DataFile::Count; ++i)
+        DataFile::Attach(i, install.files[i].data, install.files[i].size, install.files[i].onHD);
+}
+
 void shutdown() {
     MVReport::outputText("CDHDCache::shutdown: shutting down...\n");
     ForgetResults();
-    g_nodes.clear();
-    g_buckets.clear();
-    g_nodeOfHeader.clear();
-    g_freeNode = -1;
-    bool hadCache = g_cacheMap != nullptr;
+    g_blocks.Clear();
+    bool hadCacheFile = g_cacheMap != nullptr;
     g_cacheMap.reset();  // flushes and unmaps
-    g_cache = nullptr;
-    g_numHeaders = 0;
-    g_dataStart = g_dataSize = 0;
-    CloseFiles();
-    if (UseVerData() || g_verdata) {
-        for (auto& m : g_patches) m.clear();
-        g_verdata.reset();
-    }
+    DataFile::CloseAll();
+    PatchData::Clear();
     if (!g_cacheName.empty()) {
         MVReport::outputText("CDHDCache::shutdown: removing cache file '%s'\n", g_cacheName.c_str());
-        if (hadCache) platform::fs::RemoveFile(g_cacheName);
+        if (hadCacheFile) platform::fs::RemoveFile(g_cacheName);
     }
     g_initDone = false;
     MVReport::outputText("CDHDCache::shutdown: shut down\n");
@@ -626,125 +340,60 @@ const uint8_t* GetCacheItem(int indexFile, int dataFile, uint32_t item, uint32_t
 const uint8_t* ReadIndexEntry(int file, uint32_t record) {
     BeginCall();
     const uint8_t* p = ReadIndexEntryChecked(file, record);
-    return Publish(p, ValidFile(file) ? kTable[file].recordSize : 0);
+    return Publish(p, DataFile::Valid(file) ? kTable[file].recordSize : 0);
 }
 
 const uint8_t* CacheIn(int file, uint32_t record) {
     BeginCall();
-    if (!ValidFile(file) || kTable[file].recordSize == 0 || !g_files[file].view ||
-        static_cast<uint64_t>(record) * kTable[file].recordSize + kTable[file].recordSize > g_files[file].size)
+    if (!DataFile::Valid(file) || kTable[file].recordSize == 0 || !FileOf(file).data ||
+        static_cast<uint64_t>(record) * kTable[file].recordSize + kTable[file].recordSize > FileOf(file).size)
         return Publish(nullptr, 0);
     return Publish(CacheInChecked(file, record), kTable[file].recordSize);
 }
 
 int GetCacheSpace(int file, uint32_t item, int64_t size) {
-    if (!g_cache) {
+    if (!g_blocks.Ready()) {
         MVReport::warning("CDHDCache::GetCacheSpace: code would have crashed. returning 0 instead.\n");
         return -1;
     }
     // One item larger than the whole data area would evict everything and still not fit.
-    if (size <= 0 || static_cast<uint64_t>(size) > g_dataSize) {
+    if (size <= 0 || static_cast<uint64_t>(size) > g_blocks.dataSize()) {
         MVReport::error("CDHDCache::GetCacheSpace: an item of %lld bytes cannot be cached in %llu bytes; not read.\n",
-                        static_cast<long long>(size), static_cast<unsigned long long>(g_dataSize));
+                        static_cast<long long>(size), static_cast<unsigned long long>(g_blocks.dataSize()));
         return -1;
     }
-    int block = -1;
-    for (;;) {
-        int h = FirstFit(size);
-        while (h < 0) {
-            int freed = EvictOldest();
-            if (freed < 0) break;
-            if (H(freed, kSize) >= size) h = freed;
-        }
-        if (h < 0) break;
-        if (H(h, kSize) == size) {
-            Unlink(kFree, h);
-            block = h;
-            break;
-        }
-        if (L(kSpareHead) < 0) {
-            if (EvictOldest() < 0) break;
-            continue;
-        }
-        block = L(kSpareHead);
-        Unlink(kSpare, block);
-        SetH(block, kOffset, H(h, kOffset) + H(h, kSize) - static_cast<int32_t>(size));
-        SetH(h, kSize, H(h, kSize) - static_cast<int32_t>(size));
-        break;
-    }
-    if (block < 0) {
+    int block = g_blocks.Allocate(file, item, size);
+    if (block < 0)
         MVReport::error(
             "CDHDCache::GetCacheSpace: Cache is entirely filled with versioned data.  Please increase your cache "
             "size, or buy an updated cd.\n");
-        return -1;
-    }
-    SetH(block, kSize, static_cast<int32_t>(size));
-    SetH(block, kFile, file);
-    SetH(block, kItem, static_cast<int32_t>(item));
-    PushFront(kUsed, block);
     return block;
 }
 
-int FreeBlock(int header) {
-    if (!ValidHeader(header)) return -1;
-    int32_t off = H(header, kOffset);
-    int next = L(kFreeHead);
-    int guard = g_numHeaders;
-    while (next >= 0 && H(next, kOffset) < off && guard-- > 0) next = H(next, kNext);
-    int prev = next >= 0 ? H(next, kPrev) : L(kFreeTail);
-    SetH(header, kFile, -1);
-    SetH(header, kItem, -1);
-    InsertBefore(kFree, header, next);
-    int h = header;
-    if (prev >= 0 && H(prev, kOffset) + H(prev, kSize) == off) {
-        SetH(prev, kSize, H(prev, kSize) + H(h, kSize));
-        Unlink(kFree, h);
-        ToSpare(h);
-        h = prev;
-        if (next >= 0 && H(h, kOffset) + H(h, kSize) == H(next, kOffset)) {
-            SetH(h, kSize, H(h, kSize) + H(next, kSize));
-            Unlink(kFree, next);
-            ToSpare(next);
-        }
-    } else if (next >= 0 && off + H(h, kSize) == H(next, kOffset)) {
-        SetH(next, kOffset, off);
-        SetH(next, kSize, H(next, kSize) + H(h, kSize));
-        Unlink(kFree, h);
-        ToSpare(h);
-        h = next;
-    }
-    return h;
-}
+int FreeBlock(int header) { return g_blocks.Free(header); }
 
 void TouchBlock(int header) {
-    if (!ValidHeader(header) || L(kUsedHead) == header) return;
-    Unlink(kUsed, header);
-    PushFront(kUsed, header);
+    if (g_blocks.ValidHeader(header)) g_blocks.Touch(header);
 }
 
-void DiscardBlock(int header) {
-    if (!ValidHeader(header) || H(header, kFile) < 0) return;
-    RemoveNodeOfHeader(header);
-    Unlink(kUsed, header);
-    FreeBlock(header);
-}
+void DiscardBlock(int header) { g_blocks.Discard(header); }
 
 void DiscardCachedItem(int file, uint32_t item) {
-    if (!ValidFile(file) || g_files[file].onHD || !g_cache) return;
+    if (!DataFile::Valid(file) || FileOf(file).onHD || !g_blocks.Ready()) return;
     uint32_t start = item - item % kTable[file].chunk;
-    int n = FindNode(file, start);
-    if (n >= 0) DiscardBlock(g_nodes[n].header);
+    g_blocks.Discard(g_blocks.Find(file, start));
 }
 
 const uint8_t* AddVersionedItem(int indexFile, int dataFile, uint32_t item, uint32_t extra, const void* data,
                                 int64_t length) {
     BeginCall();
     Publish(nullptr, 0);
-    if (!IsIndexFile(indexFile) || !IsItemFile(dataFile)) return nullptr;
+    if (!DataFile::IsIndexFile(indexFile) || !DataFile::IsItemFile(dataFile)) return nullptr;
     DiscardCachedItem(dataFile, item);
-    FileSlot& idx = g_files[indexFile];
-    FileSlot& dat = g_files[dataFile];
-    if (!dat.onHD || !idx.onHD || idx.path.empty() || dat.path.empty()) return nullptr;
+    const DataFile::View& idx = FileOf(indexFile);
+    const DataFile::View& dat = FileOf(dataFile);
+    const std::string idxPath = DataFile::PathOf(indexFile), datPath = DataFile::PathOf(dataFile);
+    if (!dat.onHD || !idx.onHD || idxPath.empty() || datPath.empty()) return nullptr;
     DiscardCachedItem(indexFile, item);
     uint64_t at = static_cast<uint64_t>(item) * DataFile::kIndexRecordSize;
     if (at + DataFile::kIndexRecordSize > idx.size || length < 0 || (length > 0 && !data) ||
@@ -753,8 +402,8 @@ const uint8_t* AddVersionedItem(int indexFile, int dataFile, uint32_t item, uint
                         static_cast<long long>(length), kTable[indexFile].name);
         return nullptr;
     }
-    std::string idxPath = idx.path, datPath = dat.path;
-    idx = FileSlot{};
+    const uint64_t dataSize = dat.size;
+    DataFile::Close(indexFile);
     std::FILE* fi = std::fopen(idxPath.c_str(), "r+b");
     if (!fi)
         MVReport::fatal(
@@ -771,16 +420,16 @@ const uint8_t* AddVersionedItem(int indexFile, int dataFile, uint32_t item, uint
     if (oldLength < 0) oldLength = 0;
     int32_t newOffset = -1;
     bool writeData = false;
-    bool inPlace = oldOffset >= 0 && static_cast<uint64_t>(oldOffset) + static_cast<uint64_t>(length) <= dat.size;
+    bool inPlace = oldOffset >= 0 && static_cast<uint64_t>(oldOffset) + static_cast<uint64_t>(length) <= dataSize;
     if (ok && length > 0 && (length > oldLength || !inPlace)) {
-        newOffset = static_cast<int32_t>(dat.size);
+        newOffset = static_cast<int32_t>(dataSize);
         writeData = true;
     } else if (ok && length > 0) {
         newOffset = oldOffset;
         writeData = true;
     }
     if (ok && writeData) {
-        dat = FileSlot{};
+        DataFile::Close(dataFile);
         std::FILE* fd = std::fopen(datPath.c_str(), "r+b");
         if (!fd) {
             MVReport::error("CDHDCache::AddVersionedItem: failed to open file '%s' with mode 'r+b'.\n",
@@ -791,7 +440,7 @@ const uint8_t* AddVersionedItem(int indexFile, int dataFile, uint32_t item, uint
                  std::fwrite(data, 1, static_cast<size_t>(length), fd) == static_cast<size_t>(length);
             ok = std::fclose(fd) == 0 && ok;
         }
-        MapFile(dataFile, datPath, true);
+        DataFile::Map(dataFile, datPath, true);
     }
     if (ok) {
         uint8_t rec[DataFile::kIndexRecordSize];
@@ -803,102 +452,37 @@ const uint8_t* AddVersionedItem(int indexFile, int dataFile, uint32_t item, uint
     }
     if (std::fclose(fi) != 0) ok = false;
     if (!ok) MVReport::error("CDHDCache::AddVersionedItem: item %u was not written.\n", item);
-    MapFile(indexFile, idxPath, true);
-    return ok ? idx.view : nullptr;
+    DataFile::Map(indexFile, idxPath, true);
+    return ok ? FileOf(indexFile).data : nullptr;
 }
 
-bool IsOnHD(int file) { return ValidFile(file) && g_files[file].onHD; }
+bool IsOnHD(int file) { return DataFile::Valid(file) && FileOf(file).onHD; }
 
 const uint8_t* FileView(int file, uint64_t* size) {
-    if (!ValidFile(file)) return nullptr;
-    if (size) *size = g_files[file].size;
-    return g_files[file].view;
+    if (!DataFile::Valid(file)) return nullptr;
+    if (size) *size = FileOf(file).size;
+    return FileOf(file).data;
 }
 
-bool HasCache() { return g_cache != nullptr; }
+bool HasCache() { return g_blocks.Ready(); }
 std::string CacheFileName() { return g_cacheName; }
-uint64_t CacheDataSize() { return g_dataSize; }
+uint64_t CacheDataSize() { return g_blocks.dataSize(); }
 
 const uint8_t* BlockData(int header, uint32_t* size) {
-    if (!ValidHeader(header) || H(header, kFile) < 0) return nullptr;
-    if (size) *size = static_cast<uint32_t>(H(header, kSize));
-    return g_cache + static_cast<uint32_t>(H(header, kOffset));
+    if (!g_blocks.IsUsed(header)) return nullptr;
+    if (size) *size = g_blocks.Size(header);
+    return g_blocks.Data(header);
 }
 
-namespace {
-int CountList(List l) {
-    int n = 0, guard = g_numHeaders + 1;
-    for (int h = L(l.head); h >= 0 && guard-- > 0; h = H(h, kNext)) ++n;
-    return n;
-}
-}  // namespace
-
-int UsedBlockCount() { return g_cache ? CountList(kUsed) : 0; }
-int FreeBlockCount() { return g_cache ? CountList(kFree) : 0; }
-int LeastRecentlyUsedBlock() { return g_cache ? L(kUsedTail) : -1; }
+int UsedBlockCount() { return g_blocks.UsedCount(); }
+int FreeBlockCount() { return g_blocks.FreeCount(); }
+int LeastRecentlyUsedBlock() { return g_blocks.Oldest(); }
 
 bool IsCached(int file, uint32_t item) {
-    return ValidFile(file) && FindNode(file, item - item % kTable[file].chunk) >= 0;
+    return DataFile::Valid(file) && g_blocks.Find(file, item - item % kTable[file].chunk) >= 0;
 }
 
-bool CheckInvariants(std::string* problem) {
-    auto fail = [&](const std::string& why) {
-        if (problem) *problem = why;
-        return false;
-    };
-    if (!g_cache) return fail("no cache");
-    std::vector<int> seen(static_cast<size_t>(g_numHeaders), 0);
-    struct Span {
-        uint64_t off, size;
-    };
-    std::vector<Span> spans;
-    const List lists[3] = {kUsed, kFree, kSpare};
-    const char* names[3] = {"used", "free", "spare"};
-    int usedCount = 0;
-    for (int li = 0; li < 3; ++li) {
-        int prev = -1, steps = 0;
-        for (int h = L(lists[li].head); h >= 0; h = H(h, kNext)) {
-            if (!ValidHeader(h)) return fail(std::string(names[li]) + " list holds a bad header number");
-            if (++steps > g_numHeaders) return fail(std::string(names[li]) + " list has a cycle");
-            if (seen[h]++) return fail("header " + std::to_string(h) + " is in more than one place");
-            if (H(h, kPrev) != prev) return fail(std::string(names[li]) + " list has a broken back link");
-            if (li < 2) {
-                int64_t off = H(h, kOffset), size = H(h, kSize);
-                if (size <= 0 || off < static_cast<int64_t>(g_dataStart) ||
-                    static_cast<uint64_t>(off + size) > g_dataStart + g_dataSize)
-                    return fail("header " + std::to_string(h) + " lies outside the data area");
-                spans.push_back({static_cast<uint64_t>(off), static_cast<uint64_t>(size)});
-            }
-            if (li == 0) {
-                ++usedCount;
-                int n = g_nodeOfHeader[h];
-                if (n < 0 || g_nodes[n].header != h || g_nodes[n].file != H(h, kFile) ||
-                    g_nodes[n].item != static_cast<uint32_t>(H(h, kItem)))
-                    return fail("used block " + std::to_string(h) + " has no matching lookup entry");
-            }
-            if (li == 1 && prev >= 0) {
-                if (H(prev, kOffset) >= H(h, kOffset)) return fail("free list is not sorted by offset");
-                if (H(prev, kOffset) + H(prev, kSize) == H(h, kOffset)) return fail("free neighbours not merged");
-            }
-            prev = h;
-        }
-        if (L(lists[li].tail) != prev) return fail(std::string(names[li]) + " list tail is wrong");
-    }
-    for (int h = 0; h < g_numHeaders; ++h)
-        if (!seen[h]) return fail("header " + std::to_string(h) + " is in no list");
-    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.off < b.off; });
-    uint64_t at = g_dataStart;
-    for (const Span& s : spans) {
-        if (s.off != at) return fail("blocks overlap or leave a gap");
-        at += s.size;
-    }
-    if (at != g_dataStart + g_dataSize) return fail("blocks do not cover the data area");
-    int nodes = 0;
-    for (int b : g_buckets)
-        for (int n = b; n >= 0; n = g_nodes[n].next) ++nodes;
-    if (nodes != usedCount) return fail("lookup entries and used blocks differ in number");
-    return true;
-}
+bool CheckInvariants(std::string* problem) { return g_blocks.CheckInvariants(problem); }
 
 }  // namespace CDHDCache
 
@@ -910,43 +494,6 @@ void LoadVersionFile() {
     if (!s) return;
     std::string path = FileManager::fileInfo("verdata.mul").actualName;
     FileManager::close(s);
-    for (auto& m : g_patches) m.clear();
     MVReport::outputText("LoadVersionFile(): mapping file '%s'.\n", path.c_str());
-    g_verdata = std::make_unique<CMMF>(path.c_str());
-    const uint8_t* view = g_verdata->Open();
-    if (!view) {
-        g_verdata.reset();
-        return;
-    }
-    const uint64_t size = g_verdata->size();
-    ByteReader r(view, static_cast<size_t>(size));
-    uint64_t count = r.u32le();
-    uint64_t fits = size >= 4 ? (size - 4) / VersionData::kEntrySize : 0;
-    if (count > fits) {
-        MVReport::warning("LoadVersionFile(): the count %llu runs past the end of the file; reading %llu entries.\n",
-                          static_cast<unsigned long long>(count), static_cast<unsigned long long>(fits));
-        count = fits;
-    }
-    int skipped = 0;
-    for (uint64_t i = 0; i < count; ++i) {
-        uint32_t fileId = r.u32le(), block = r.u32le(), offset = r.u32le(), length = r.u32le(), extra = r.u32le();
-        bool known = fileId < DataFile::Count || (fileId >= VersionData::kTileData && fileId <= VersionData::kFonts);
-        if (!known) continue;
-        if (static_cast<int32_t>(length) < 0 || (length > 0 && static_cast<uint64_t>(offset) + length > size)) {
-            MVReport::warning(
-                "LoadVersionFile(): entry %llu (file %u, block %u: %u bytes at %u) lies outside the "
-                "file; skipped.\n",
-                static_cast<unsigned long long>(i), fileId, block, length, offset);
-            continue;
-        }
-        if (fileId < DataFile::Count) {
-            g_patches[fileId][block] = {offset, length, extra};
-            continue;
-        }
-        ByteReader data(view + offset, length);
-        ApplyDirectPatch(fileId, block, data, skipped);
-    }
-    if (skipped)
-        MVReport::outputText("LoadVersionFile(): %d patched records belong to tables not loaded; left as they are.\n",
-                             skipped);
+    PatchData::LoadFile(path);
 }
