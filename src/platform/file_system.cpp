@@ -64,6 +64,21 @@ bool KeepRegular(int fd, int* error) {
     return true;
 }
 
+// Open without blocking (a pipe's open would wait for a writer) and keep the descriptor only for a
+// regular file; -1 otherwise, with the cause in *error.
+int OpenRegular(const std::string& path, int flags, int* error) {
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        SetError(error, errno);
+        return -1;
+    }
+    if (!KeepRegular(fd, error)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 std::FILE* StreamOf(int fd, const char* streamMode, int* error) {
     std::FILE* f = ::fdopen(fd, streamMode);
     if (!f) {
@@ -198,41 +213,22 @@ std::FILE* OpenRegularFile(const std::string& path, const char* mode, int* error
         SetError(error, EINVAL);
         return nullptr;
     }
-    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        SetError(error, errno);
-        return nullptr;
-    }
-    if (!KeepRegular(fd, error)) {
-        ::close(fd);
-        return nullptr;
-    }
+    int fd = OpenRegular(path, flags, error);
+    if (fd < 0) return nullptr;
     return StreamOf(fd, streamMode, error);
 }
 
 bool IsReadableRegularFile(const std::string& path, int* error) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        SetError(error, errno);
-        return false;
-    }
-    bool ok = KeepRegular(fd, error);
+    int fd = OpenRegular(path, O_RDONLY, error);
+    if (fd < 0) return false;
     ::close(fd);
-    return ok;
+    return true;
 }
 
 std::FILE* CreateOwnFile(const std::string& path, bool append, int* error) {
     // Not truncated by the open: only a regular file found at the name may lose its text.
-    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (append ? O_APPEND : 0);
-    int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0) {
-        SetError(error, errno);
-        return nullptr;
-    }
-    if (!KeepRegular(fd, error)) {
-        ::close(fd);
-        return nullptr;
-    }
+    int fd = OpenRegular(path, O_WRONLY | O_CREAT | O_NOFOLLOW | (append ? O_APPEND : 0), error);
+    if (fd < 0) return nullptr;
     if (!append && ::ftruncate(fd, 0) != 0) {
         SetError(error, errno);
         ::close(fd);

@@ -13,28 +13,31 @@
 #include "support/test_env.h"
 
 namespace {
-// A browser that records its arguments; returns the record file.
-std::string InstallRecorderBrowser() {
-    std::string dir = mvtest::MakeTempDir("browser");
-    std::string script = dir + "/browser.sh";
-    std::string rec = dir + "/args.txt";
-    FILE* f = std::fopen(script.c_str(), "w");
-    std::fprintf(f, "#!/bin/sh\nprintf '%%s' \"$1\" > '%s'\n", rec.c_str());
-    std::fclose(f);
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    ::setenv("MORAVEL_BROWSER", script.c_str(), 1);
-    return rec;
-}
+// A browser that records its arguments into `record` (the script's printf command says how),
+// named by MORAVEL_BROWSER while it lives.
+struct RecorderBrowser {
+    explicit RecorderBrowser(const std::string& printf = "printf '%s' \"$1\"") {
+        const std::string dir = mvtest::MakeTempDir("browser");
+        const std::string script = dir + "/browser.sh";
+        record = dir + "/args.txt";
+        EXPECT_TRUE(mvtest::WriteFile(script, "#!/bin/sh\n" + printf + " > '" + record + "'\n"));
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        env.Set("MORAVEL_BROWSER", script);
+    }
+    std::string record;
+    mvtest::ScopedEnv env;
+};
 }  // namespace
 
 // A refused address is logged, starts nothing, and is not reported as a missing browser, with a
 // browser and without one.
 TEST(WebBrowser, RefusedAddressIsLoggedAndShowsNoFalseCause) {
     TextManager::startup();
-    std::string rec = InstallRecorderBrowser();
+    RecorderBrowser browser;
+    const std::string& rec = browser.record;
     for (bool browserThere : {true, false}) {
         SCOPED_TRACE(browserThere ? "browser there" : "no browser");
-        if (!browserThere) ::setenv("MORAVEL_BROWSER", "/nonexistent/browser", 1);
+        if (!browserThere) browser.env.Set("MORAVEL_BROWSER", "/nonexistent/browser");
         size_t lines = TextManager::screenLines().size();
         int result = -2;
         std::string log = mvtest::LogDuring([&] { result = OpenWebBrowser("javascript:alert(1)"); });
@@ -43,12 +46,12 @@ TEST(WebBrowser, RefusedAddressIsLoggedAndShowsNoFalseCause) {
         EXPECT_EQ(TextManager::screenLines().size(), lines);
         EXPECT_FALSE(std::filesystem::exists(rec));
     }
-    ::unsetenv("MORAVEL_BROWSER");
 }
 
 // Every launch is collected once it has ended, so no browser stays behind as a zombie.
 TEST(WebBrowser, EndedBrowsersAreCollected) {
-    std::string rec = InstallRecorderBrowser();
+    RecorderBrowser browser;
+    const std::string& rec = browser.record;
     LaunchOutcome r = LaunchRegisteredBrowser("http://example.invalid/x", "");
     ASSERT_GT(r.result, 0);
     ASSERT_TRUE(platform::WaitUntilEnded(r.result));
@@ -57,7 +60,6 @@ TEST(WebBrowser, EndedBrowsersAreCollected) {
     EXPECT_EQ(platform::UnreapedChildren(), 0);
     EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(r.result)));
     EXPECT_EQ(mvtest::ReadFile(rec), "http://example.invalid/x");
-    ::unsetenv("MORAVEL_BROWSER");
 }
 
 TEST(WebBrowser, OnlyPlainWebAddressesReachTheBrowserAsOneArgument) {
@@ -78,21 +80,15 @@ TEST(WebBrowser, OnlyPlainWebAddressesReachTheBrowserAsOneArgument) {
     EXPECT_FALSE(IsSafeWebAddress("http://" + std::string(kMaxUrlLength, 'a')));
 
     // The browser is a recorder script: it writes its argument count and first argument.
-    std::string dir = mvtest::MakeTempDir("browser");
-    std::string script = dir + "/browser.sh";
-    std::string rec = dir + "/args.txt";
-    FILE* f = std::fopen(script.c_str(), "w");
-    std::fprintf(f, "#!/bin/sh\nprintf '%%s %%s' \"$#\" \"$1\" > '%s'\n", rec.c_str());
-    std::fclose(f);
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    mvtest::ScopedEnv env{{"MORAVEL_BROWSER", script.c_str()}};
+    RecorderBrowser browser("printf '%s %s' \"$#\" \"$1\"");
+    const std::string& rec = browser.record;
     LaunchOutcome r = LaunchRegisteredBrowser("http://example.invalid/x", "");
     ASSERT_GT(r.result, 0);
     platform::WaitProcess(r.result);
     EXPECT_EQ(mvtest::ReadFile(rec), "1 http://example.invalid/x");
 
     TextManager::startup();
-    env.Set("MORAVEL_BROWSER", dir + "/none");
+    browser.env.Set("MORAVEL_BROWSER", "/nonexistent/browser");
     EXPECT_EQ(OpenWebBrowser("http://example.invalid/"), 0);
     ASSERT_FALSE(TextManager::screenLines().empty());
     EXPECT_EQ(TextManager::screenLines().back().text, "Web browser not found!");

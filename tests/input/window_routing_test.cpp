@@ -3,8 +3,8 @@
 // characters and Escape, the accelerators, paste, buttons and activation.
 #include "input/window_routing.h"
 
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <cstdlib>
 #include <string>
@@ -19,6 +19,7 @@
 #include "platform/signals.h"
 #include "platform/video_headless.h"
 #include "support/test_env.h"
+#include "support/window_input.h"
 #include "world/targeting.h"
 #include "world/war_mode.h"
 
@@ -64,17 +65,10 @@ class WindowRoutingTest : public ::testing::Test {
         platform::SetVideoBackend(nullptr);
     }
 
-    int Pump() {
-        bool quit = false;
-        int code = -1;
-        for (int guard = 0; guard < 1000 && PeekAndDispatchMessage(&quit, &code); ++guard)
-            if (quit) return code;
-        return -1;
-    }
+    int Pump() { return mvtest::PumpWindowMessages(); }
     void Key(VideoEvent::Kind kind, uint32_t key, bool repeat = false, bool ctrl = false, bool shift = false,
              bool alt = false) {
-        const bool up = kind == VideoEvent::Kind::KeyUp;
-        video.PushKey(kind, key, platform::MakeKeyData(1, 0, false, alt && !ctrl, repeat || up, up), ctrl, shift, alt);
+        mvtest::PushKey(video, kind, key, repeat, ctrl, shift, alt);
     }
     void Type(const std::string& s) {
         for (char c : s) video.PushChar(static_cast<uint8_t>(c));

@@ -19,6 +19,7 @@
 #include "platform/signals.h"
 #include "platform/video_headless.h"
 #include "support/test_env.h"
+#include "support/window_input.h"
 
 namespace {
 
@@ -68,18 +69,10 @@ class MainWindowTest : public ::testing::Test {
         platform::ClearQuitSignalForTest();
     }
 
-    // Dispatch every pending message; returns the exit code if the quit message came, else -1.
-    int Pump() {
-        bool quit = false;
-        int code = -1;
-        for (int guard = 0; guard < 1000 && PeekAndDispatchMessage(&quit, &code); ++guard)
-            if (quit) return code;
-        return -1;
-    }
+    int Pump() { return mvtest::PumpWindowMessages(); }
     void Key(VideoEvent::Kind kind, uint32_t key, bool repeat = false, bool ctrl = false, bool shift = false,
              bool alt = false) {
-        const bool up = kind == VideoEvent::Kind::KeyUp;
-        video.PushKey(kind, key, platform::MakeKeyData(1, 0, false, alt && !ctrl, repeat || up, up), ctrl, shift, alt);
+        mvtest::PushKey(video, kind, key, repeat, ctrl, shift, alt);
     }
 
     mvtest::ScopedEnv env;
