@@ -9,6 +9,7 @@
 #include "core/app/player_data.h"
 #include "core/files/config_file.h"
 #include "core/files/file_manager.h"
+#include "core/gfx/hue_manager.h"
 #include "input/macros.h"
 #include "input/speech_throttle.h"
 #include "platform/clock.h"
@@ -36,6 +37,7 @@ void startup() {
     // The configuration file (after clearing what a killed save left) and the login-server file.
     RemoveStaleConfigTemporaries();
     readConfig("mv.cfg", true);
+    HueManager::ResolveHighlightSlots();  // the hue table was loaded before the settings were read
     readLoginServerFile();
     LoadCharData();
     LoadMacros();

@@ -5,6 +5,7 @@
 
 #include "core/files/file_manager.h"
 #include "forge/data_files.h"
+#include "forge/hue_files.h"
 #include "forge/language_files.h"
 #include "platform/registry.h"
 
@@ -74,6 +75,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     // Data writers of each format are called from here as they arrive.
     if (!WriteDataFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteLanguageFiles(abs, error)) return false;
+    if (!WriteHueFile(abs, error)) return false;
     return true;
 }
 

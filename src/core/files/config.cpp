@@ -357,10 +357,17 @@ void applyConfigDirective(int keyId, std::string_view value, bool mainFlag) {
         case ConfigKey::HighlightColorCanAttack:
         case ConfigKey::HighlightColorCriminal:
         case ConfigKey::HighlightColorEnemy:
-        case ConfigKey::HighlightColorMurderer:
-            s.NotorietyColor[keyId - 87] = ParseColorText(value) | 1;
-            s.NotorietyHue[keyId - 87] = ReadDecimal(value);
+        case ConfigKey::HighlightColorMurderer: {
+            // Kept as given; HueManager::ResolveHighlightSlots turns it into a hue number. "#rrggbb"
+            // is a colour (bit 0 set so that black stays a colour), "-n" names hue n, a plain number
+            // is the hue number itself (what the options dialog saves).
+            const int slot = keyId - 87;
+            const bool colour = !value.empty() && value[0] == '#';
+            const bool negative = !value.empty() && value[0] == '-';
+            s.NotorietyColor[slot] = colour ? (ParseColorText(value) | 1) : negative ? ParseColorText(value) : 0;
+            s.NotorietyHue[slot] = colour || negative ? 0 : ReadDecimal(value);
             break;
+        }
         case ConfigKey::PopupHelpSticky:
             s.PopupHelpSticky = IsOnYesTrueOne(value);
             break;
