@@ -1,0 +1,20 @@
+// A 16-bit 5-5-5 image in memory whose row stride is its width: glyphs, window work buffers,
+// text pictures and loaded pictures. It owns its pixels; view() lends them as a Surface16.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "core/gfx/geometry.h"
+
+struct Bitmap16 {
+    uint16_t width = 0;
+    uint16_t height = 0;
+    std::vector<uint16_t> pixels;  // width x height, rows top-down
+
+    Bitmap16() = default;
+    Bitmap16(uint16_t w, uint16_t h) : width(w), height(h), pixels(size_t(w) * h, 0) {}
+
+    uint16_t* row(int32_t y) { return pixels.data() + size_t(y) * width; }
+    const uint16_t* row(int32_t y) const { return pixels.data() + size_t(y) * width; }
+    Surface16 view() { return pixels.empty() ? Surface16{} : Surface16(pixels.data(), width, height, width); }
+};
