@@ -10,6 +10,7 @@
 #include "app/window_setup.h"
 #include "audio/music_manager.h"
 #include "audio/sound_manager.h"
+#include "chat/chat_messages.h"
 #include "core/app/app.h"
 #include "core/app/exit_list.h"
 #include "core/app/memory_manager.h"
@@ -83,11 +84,11 @@ void CheckSingleInstanceAndColour() {
     if (!g_instanceMapping) {
         // Only a lock that another process holds means another client; a lock file that cannot
         // be made is said as it is, with the folder to fix.
-        std::string text = failure.heldElsewhere ? "Another instance of MV is already running."
-                                                 : "Cannot create the lock file '" + failure.path +
-                                                       "': " + platform::fs::ErrorText(failure.error) +
-                                                       ". Check that the folder '" + platform::RuntimeFolder() +
-                                                       "' exists and is writable.";
+        std::string text = failure.heldElsewhere
+                               ? "Another instance of MV is already running."
+                               : "Cannot create the lock file '" + failure.path +
+                                     "': " + platform::fs::ErrorText(failure.error) + ". Check that the folder '" +
+                                     platform::RuntimeFolder() + "' exists and is writable.";
         platform::ShowMessageBox("ERROR", text, platform::BoxIcon::Error);
         ExitList::ExitImmediately(1);
     }
@@ -207,6 +208,7 @@ int WinMain(int, char**) {
     ExitList::Register(&CGumpManager::shutdown, "CGumpManager::shutdown");
     InstallPresentationHost();
     PacketManager::startup();
+    InstallChatHandlers();
     MVReport::outputText("CWinApp::startup(): begin.\n");
     CApp::state().cursorTimerId = 0;
     MainWindowState().suppressQuit = false;
