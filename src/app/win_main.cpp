@@ -10,6 +10,7 @@
 #include "app/window_setup.h"
 #include "audio/music_manager.h"
 #include "audio/sound_manager.h"
+#include "chat/chat_messages.h"
 #include "core/app/app.h"
 #include "core/app/exit_list.h"
 #include "core/app/memory_manager.h"
@@ -207,6 +208,7 @@ int WinMain(int, char**) {
     ExitList::Register(&CGumpManager::shutdown, "CGumpManager::shutdown");
     InstallPresentationHost();
     PacketManager::startup();
+    InstallChatHandlers();
     MVReport::outputText("CWinApp::startup(): begin.\n");
     CApp::state().cursorTimerId = 0;
     MainWindowState().suppressQuit = false;

@@ -1,6 +1,7 @@
 // The hand-over from the connection's framing to the handlers: every complete server message is
 // lent to exactly one handler as a bounded view, valid only for the call. Subsystems install their
-// handlers by id at start-up; an id without one is framed, logged and skipped.
+// handlers by id at start-up; an id without one is framed, logged and skipped. Handlers read the
+// view through MessageReader (net/message_reader.h), never past its size.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +17,15 @@ struct MessageView {
 using MessageHandler = void (*)(MessageView message, CClientSock& connection);
 
 namespace PacketManager {
+// The handler of ids that the server sends but the client has no use for (0x69, 0x6A, the
+// keep-alive answer 0x73 and 0xBC): they are taken silently, unlike ids with no handler.
+void IgnoreMessage(MessageView message, CClientSock& connection);
+
+// Installs (or, with null, removes) the handler of id. Removing the handler of an ignored id
+// puts IgnoreMessage back.
 void SetHandler(uint8_t id, MessageHandler handler);
 MessageHandler HandlerFor(uint8_t id);
-// Calls the id's handler; an id without one is logged and skipped.
+// Calls the id's handler; an id without one, or with no row in the length table, is logged and
+// skipped.
 void DispatchMessage(MessageView message, CClientSock& connection);
 }  // namespace PacketManager
