@@ -56,7 +56,8 @@ int32_t DrawBlendedLine16(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const 
     return 1;
 }
 
-int32_t RestoreLine16(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Surface16& target, const Surface16& source) {
+int32_t RestoreLine16(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Surface16& target,
+                      const Surface16& source) {
     if (target.size() != source.size() || !source.valid()) return 1;
     WalkLine(x0, y0, x1, y1, ClipOf(target), [&](int32_t x, int32_t y) { target.at({x, y}) = source.at({x, y}); });
     return 1;

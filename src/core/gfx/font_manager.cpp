@@ -268,8 +268,8 @@ int32_t LoadFontsFromBytes(const uint8_t* data, size_t size) {
     int32_t loaded = 0;
     for (int32_t slot = 0; slot < kFontCount; ++slot) {
         if (r.atEnd()) {
-            MVReport::warning("FontManager::LoadFonts: the file ends before font %d; fonts %d to %d are empty.\n",
-                              slot, slot, kFontCount - 1);
+            MVReport::warning("FontManager::LoadFonts: the file ends before font %d; fonts %d to %d are empty.\n", slot,
+                              slot, kFontCount - 1);
             break;
         }
         if (r.u8() == 0) continue;
@@ -359,8 +359,7 @@ int32_t DrawStringBufEllips(Point p, int64_t font, int32_t hue, const char* text
     return 1;
 }
 
-int32_t DrawUnicodeStringBufEllips(Point p, int64_t font, int32_t hue, const char16_t* text,
-                                   const Surface16& target) {
+int32_t DrawUnicodeStringBufEllips(Point p, int64_t font, int32_t hue, const char16_t* text, const Surface16& target) {
     const CFont* f = FontForDrawing(font, "FontManager::DrawUnicodeStringBufEllips");
     if (!f) return 0;
     if (!text) return 1;

@@ -104,8 +104,7 @@ int32_t DrawstringBuf(Point p, int64_t font, int32_t hue, const char* text, int3
 // One line cut with three dots when it would pass the clip's right edge. 1, or 0 without a font.
 int32_t DrawStringBufEllips(Point p, int64_t font, int32_t hue, const char* text, const Surface16& target);
 // The same for UTF-16 text drawn with the 8-bit font: units above 255 draw nothing.
-int32_t DrawUnicodeStringBufEllips(Point p, int64_t font, int32_t hue, const char16_t* text,
-                                   const Surface16& target);
+int32_t DrawUnicodeStringBufEllips(Point p, int64_t font, int32_t hue, const char16_t* text, const Surface16& target);
 
 // Size and base line of one line (characters below 32 are ignored); nothing without a font.
 std::optional<LineInfo> CalcInfo(int64_t font, const char* text);

@@ -47,8 +47,7 @@ std::vector<uint8_t> TestFontRecords() {
     for (int ch = 32; ch < 256; ++ch) {
         const int wd = TestWidth(ch), h = TestHeight(ch);
         w.u8(uint8_t(wd)), w.u8(uint8_t(h)), w.u8(uint8_t(TestDescent(ch)));
-        for (int i = 0; i < wd * h; ++i)
-            w.u16le(ch == ' ' ? 0 : i == 0 ? kRed : i == wd * h - 1 && wd > 1 ? 0 : kGrey);
+        for (int i = 0; i < wd * h; ++i) w.u16le(ch == ' ' ? 0 : i == 0 ? kRed : i == wd * h - 1 && wd > 1 ? 0 : kGrey);
     }
     return w.take();
 }
@@ -105,7 +104,7 @@ TEST_F(Fonts, GlyphQueriesTreatOtherNumbersAndCharactersAsNone) {
         bool has;
         int width;
     } cases[] = {
-        {0, 'a', true, 3},  {0, 'W', true, 5}, {0, ' ', true, 2}, {0, 31, false, 0},    {0, 256, false, 0},
+        {0, 'a', true, 3},  {0, 'W', true, 5},  {0, ' ', true, 2},   {0, 31, false, 0},   {0, 256, false, 0},
         {0, '#', false, 0}, {1, 'a', false, 0}, {25, 'a', false, 0}, {-1, 'a', false, 0}, {0x10004, 'a', false, 0},
     };
     for (const auto& c : cases) {
@@ -139,7 +138,7 @@ TEST_F(Fonts, CharacterStandsOnItsBaseRowAndHuesByMode) {
         int32_t hue;
         uint16_t grey, red;  // what the glyph's grey and red pixels become
     } cases[] = {
-        {0, 0, kGrey, kRed},    // not hued
+        {0, 0, kGrey, kRed},  // not hued
         {0, 3, hueGrey, kRed},  // partial: only grey takes the hue
         {4, 3, hueGrey, hueRed},  // full
         {4, 9999, kGrey, kRed},  // not a hue number: as not hued
@@ -166,10 +165,10 @@ TEST_F(Fonts, GlyphMustFitTheClipAcrossButIsCutInRows) {
         int changed;
     } cases[] = {
         {{2, 8}, 3, 14},  // inside: 5 x 3 minus the transparent pixel
-        {{1, 8}, 0, 0},   // one column left of the clip
-        {{8, 8}, 0, 0},   // last column on the clip's right edge
+        {{1, 8}, 0, 0},  // one column left of the clip
+        {{8, 8}, 0, 0},  // last column on the clip's right edge
         {{7, 8}, 3, 14},  // last column just inside
-        {{2, 4}, 3, 2},   // rows 0..4: only row 4 shows (rows from the clip's top 4)
+        {{2, 4}, 3, 2},  // rows 0..4: only row 4 shows (rows from the clip's top 4)
         {{2, 12}, 3, 3},  // rows 8..12: only row 8 shows (clip bottom 9)
         {{2, 40}, 3, 0},  // far below: nothing, but the advance stands
     };
@@ -227,12 +226,12 @@ TEST_F(Fonts, FindWrapPointAndCharsThatFit) {
         int32_t width;
         int32_t wrap;
     } wraps[] = {
-        {"aaa", 9, -1},        // fits
-        {"aaa", 8, 1},         // no space: before the character that passes
-        {"W", 4, -1},          // the first character alone is too wide
-        {"aa aaa", 10, 1},     // the space at 2 breaks after index 1
-        {"a aaa", 6, 1},       // a space at index 1 is no break point
-        {"aa aa aa", 14, 4},   // the last break point before the overflow
+        {"aaa", 9, -1},  // fits
+        {"aaa", 8, 1},  // no space: before the character that passes
+        {"W", 4, -1},  // the first character alone is too wide
+        {"aa aaa", 10, 1},  // the space at 2 breaks after index 1
+        {"a aaa", 6, 1},  // a space at index 1 is no break point
+        {"aa aa aa", 14, 4},  // the last break point before the overflow
     };
     for (const auto& c : wraps) EXPECT_EQ(FontManager::FindWrapPoint(0, c.text, c.width), c.wrap) << c.text;
 
@@ -279,7 +278,8 @@ TEST_F(Fonts, IndentAtOrAboveTheWidthEndsAndEveryLineTakesText) {
     const std::string text = "aaa aaa aaa aaa aaa aaa aaa aaa";
     for (const auto& c : cases) {
         Canvas cv({200, 400}, {0, 0, 200, 400});
-        const int32_t h = FontManager::DrawstringBuf({0, 0}, 0, 0, text.c_str(), c.width, cv.surface, c.indent, 0, false);
+        const int32_t h =
+            FontManager::DrawstringBuf({0, 0}, 0, 0, text.c_str(), c.width, cv.surface, c.indent, 0, false);
         EXPECT_GT(h, 0) << c.indent;
         EXPECT_LE(h, int32_t(text.size()) * 5) << c.indent;  // every line takes a character at least
         const std::optional<FontManager::WrapInfo> info = FontManager::CalcInfoWrap(0, text.c_str(), c.width, c.indent);
@@ -298,7 +298,8 @@ TEST_F(Fonts, WrapEndAndCharsInBox) {
         int32_t count;
         Point end;
     } cases[] = {{0, {0, 0}}, {1, {3, 0}}, {3, {0, 5}}, {4, {3, 5}}, {7, {3, 10}}, {8, {6, 10}}, {50, {6, 10}}};
-    for (const auto& c : cases) EXPECT_EQ(FontManager::GetStringWrapEndXY(0, c.count, "aa aa aa", 10), c.end) << c.count;
+    for (const auto& c : cases)
+        EXPECT_EQ(FontManager::GetStringWrapEndXY(0, c.count, "aa aa aa", 10), c.end) << c.count;
     EXPECT_EQ(FontManager::GetStringWrapEndXY(3, 4, "aa", 10), (Point{0, 0}));
 
     EXPECT_EQ(FontManager::CharsThatFitInBox(0, "aa aa aa", 10, {6, 10}), 8);
@@ -313,9 +314,9 @@ TEST_F(Fonts, EllipsisCutsToThreeDotsWithinTheClipAndAlwaysEnds) {
         bool dots;
     } cases[] = {
         {20, 12, false},  // "aaaa" = 12 fits
-        {11, 9, true},    // cut: "aa" (6) + "..." (3) = 9 <= 11
-        {4, 3, true},     // nothing of the text fits beside the dots
-        {2, 2, true},     // not even the dots: it still ends, and the dots that fit stand
+        {11, 9, true},  // cut: "aa" (6) + "..." (3) = 9 <= 11
+        {4, 3, true},  // nothing of the text fits beside the dots
+        {2, 2, true},  // not even the dots: it still ends, and the dots that fit stand
     };
     for (const auto& c : cases) {
         Canvas cv({40, 10}, {0, 0, c.right, 10});
@@ -408,8 +409,9 @@ TEST_F(FontFile, MissingFileIsFatal) {
     ASSERT_TRUE(install_->ok());
     ASSERT_EQ(std::remove(install_->where("fonts.mul").c_str()), 0);
     FileManager::startup();
-    EXPECT_NE(mvtest::FatalTextOf([] { FontManager::startup(); }).find("FontManager::LoadFonts: cannot open 'fonts.mul'"),
-              std::string::npos);
+    EXPECT_NE(
+        mvtest::FatalTextOf([] { FontManager::startup(); }).find("FontManager::LoadFonts: cannot open 'fonts.mul'"),
+        std::string::npos);
 }
 
 TEST_F(FontFile, PatchedFontReplacesTheSlotAndKeepsItsHueMode) {
