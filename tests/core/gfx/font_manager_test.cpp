@@ -266,6 +266,11 @@ TEST_F(Fonts, WrappedTextAdvancesByLineHeightAndCentres) {
     EXPECT_EQ(info->totalHeight, 5 + 5 + 7);
     EXPECT_EQ(info->firstBaseLine, 4);
     EXPECT_FALSE(FontManager::CalcInfoWrap(0, nullptr, 10, 0));
+    // Not even the first character fits: the whole text is one last line.
+    const std::optional<FontManager::WrapInfo> one = FontManager::CalcInfoWrap(0, "Wa aa", 4, 0);
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->widestLine, 16);
+    EXPECT_EQ(one->totalHeight, 5);
 }
 
 TEST_F(Fonts, IndentAtOrAboveTheWidthEndsAndEveryLineTakesText) {
