@@ -10,6 +10,7 @@
 #include "core/files/data_files.h"
 #include "core/files/patch_data.h"
 #include "forge/data_files.h"
+#include "forge/font_files.h"
 #include "forge/forge.h"
 #include "forge/language_files.h"
 
@@ -115,6 +116,14 @@ void IffSeeds(const std::string& out) {
     Put(out, "language_section", "narrow-tables", Prefixed(0, forge::LanguageSectionFile(narrow)));
 }
 
+// One forged font, an empty slot before one, and a font cut inside its glyphs.
+void FontSeeds(const std::string& out) {
+    const std::vector<uint8_t> font = forge::FontRecords(0);
+    Put(out, "fonts", "one-font", Prefixed(1, font));
+    Put(out, "fonts", "empty-slot-first", Prefixed(0, Prefixed(1, font)));
+    Put(out, "fonts", "cut", Prefixed(1, std::vector<uint8_t>(font.begin(), font.begin() + font.size() / 2)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,5 +135,6 @@ int main(int argc, char** argv) {
     DataCacheSeeds(out);
     ConfigSeeds(out);
     IffSeeds(out);
+    FontSeeds(out);
     return g_ok ? 0 : 1;
 }

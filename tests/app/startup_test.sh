@@ -65,14 +65,14 @@ expect_order() {  # the lines must appear in this order
 expect_order "reached winmain!" "MemoryManager::start" "FileManager::startup" "MouseManager::startup: begin." \
   "GraphicManager::startup: begin." "DrawManager::startup: begin." "TextManager::startup: begin." \
   "MapManager::startup: begin." "SkipDrawHandler::startup: begin." "CVersionManager::startup: begin." \
-  "HueManager::startup: begin." "FontManager::startup: begin." "CObjectManager::startup: begin." \
+  "HueManager::startup: begin." "FontManager::startup: started." "CObjectManager::startup: begin." \
   "CGumpManager::startup(): begin." "PacketManager::startup: begin." "CWinApp::startup(): begin." \
   "MusicManager::CMusicManager(): begin." "SoundManager::CSoundManager(): begin." "PathManager::startup: begin." \
   "MdariVunager::startup: begin." "RegionManager::startup: begin." "WeatherManager::startup: begin." \
   "thelightthingie::startup: begin." "WinMain: just before main program loop." \
   "thelightthingie::shutdown: begin." "WeatherManager::shutdown: begin." "PathManager::shutdown: begin." \
   "SoundManager::Shutdown: begin." "MusicManager::Shutdown: begin." "CApp::shutdown: begin." \
-  "CGumpManager::shutdown(): begin." "CObjectManager::shutdown: begin." "FontManager::shutdown: begin." \
+  "CGumpManager::shutdown(): begin." "CObjectManager::shutdown: begin." "FontManager::shutdown: stopping..." \
   "MouseManager::shutdown: begin." "MemoryManager::shutdown: stopping..." "MVReport: stopping..."
 grep -q "PlayIntroMovie" "$log" || { echo "first launch did not ask for the intro"; exit 1; }
 grep -q "^ClientFirstLaunch=no" mv.cfg || { echo "ClientFirstLaunch not written back"; exit 1; }
