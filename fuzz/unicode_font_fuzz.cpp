@@ -3,7 +3,8 @@
 // font file; a shorter one is spread over a font: its next 64 bytes are the table entries of 16
 // units (an entry below 0x10000 points that far past the table, a larger one is taken as it is),
 // and the rest of the input follows the table. The font sits in an allocation of its exact size,
-// so a read one byte past it is caught; drawing outside the clip aborts.
+// so a read one byte past it is caught; drawing outside the clip aborts. The seeds in
+// fuzz/corpus/unicode_font are short inputs of that second form, written by hand.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
