@@ -28,6 +28,7 @@
 #include "core/gfx/main_window.h"
 #include "core/gfx/presentation.h"
 #include "core/gfx/skip_draw_handler.h"
+#include "core/gfx/unicode_font.h"
 #include "core/text/language_manager.h"
 #include "dialogs/text/text_manager.h"
 #include "gumps/gump_manager.h"
@@ -202,6 +203,9 @@ int WinMain(int, char**) {
     HueManager::startup();
     FontManager::startup();
     ExitList::Register(&FontManager::shutdown, "FontManager::shutdown");
+    // The unicode fonts would map on their first use; mapping them beside the 8-bit fonts puts a
+    // missing or damaged font file in the log at start. They stay mapped until the process ends.
+    if (!UnicodeFontsLoaded()) UnicodeLoadFonts();
     CObjectManager::startup();
     ExitList::Register(&CObjectManager::shutdown, "CObjectManager::shutdown");
     CGumpManager::startup();

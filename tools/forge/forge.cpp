@@ -8,6 +8,7 @@
 #include "forge/font_files.h"
 #include "forge/hue_files.h"
 #include "forge/language_files.h"
+#include "forge/unifont_files.h"
 #include "platform/registry.h"
 
 namespace fs = std::filesystem;
@@ -78,6 +79,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteLanguageFiles(abs, error)) return false;
     if (!WriteHueFile(abs, error)) return false;
     if (!WriteFontFile(abs, error)) return false;
+    if (!WriteUnifontFiles(abs, error)) return false;
     return true;
 }
 

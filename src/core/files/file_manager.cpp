@@ -372,6 +372,11 @@ int close(Stream stream) {
     return rc;
 }
 
+std::string actualName(Stream stream) {
+    const OpenFile* f = FindOpen(stream);
+    return f ? f->actualName : std::string();
+}
+
 std::vector<uint8_t> load(const std::string& name) {
     std::vector<uint8_t> data;
     Stream s = open(name, "rb");

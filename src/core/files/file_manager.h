@@ -49,6 +49,8 @@ int seek(Stream stream, long offset, int whence);
 size_t read(void* buffer, size_t itemSize, size_t count, Stream stream);
 size_t write(const void* buffer, size_t itemSize, size_t count, Stream stream);
 int close(Stream stream);
+// The full name under which an open stream was found ("" for a stream the table does not hold).
+std::string actualName(Stream stream);
 
 // Read a whole file found through the search paths. Empty on failure (and for an empty file).
 std::vector<uint8_t> load(const std::string& name);
