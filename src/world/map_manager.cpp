@@ -16,8 +16,14 @@ constexpr uint32_t kStaticRecordSize = 7;
 constexpr uint32_t kCellSize = 3;  // tile id (16) and height (8)
 constexpr uint32_t kBlockHeader = 4;
 
+// A loaded block: its number in the file, and where it lies in the view's coordinates, which a
+// wrap of the surface shifts together with its objects (block x 639 becomes -1). Slots are kept
+// and freed by the view position, the same rule by which their objects are released; by the
+// file number alone a block shifted across the seam would be freed while its objects stay, and
+// read again (twice in the world) on the way back.
 struct Slot {
     int32_t block = -1;
+    int32_t viewX = 0, viewY = 0;
     std::vector<StaticObject> statics;
 };
 
@@ -98,9 +104,9 @@ done:
     return t;
 }
 
-bool InSlots(int32_t block) {
+bool InSlots(int32_t bx, int32_t by) {
     for (const Slot& s : g_state.slots)
-        if (s.block == block) return true;
+        if (s.block >= 0 && s.viewX == bx && s.viewY == by) return true;
     return false;
 }
 
@@ -117,17 +123,29 @@ void LoadBlock(int32_t bx, int32_t by) {
         return;
     }
     slot->block = block;
+    slot->viewX = bx;
+    slot->viewY = by;
     slot->statics.clear();
     uint32_t length = 0;
     const uint8_t* p =
         CDHDCache::GetCacheItem(DataFile::StaIdx0, DataFile::Statics0, static_cast<uint32_t>(block), &length, nullptr);
     if (!p) return;
+    // The cache's bytes live until the next call into it: read them all before placing anything.
+    ParseStatics(bx, by, p, length, &slot->statics);
+    if (g_sink)
+        for (const StaticObject& o : slot->statics) g_sink->PlaceStatic(o);
+}
+
+}  // namespace
+
+size_t ParseStatics(int32_t bx, int32_t by, const uint8_t* data, uint64_t length, std::vector<StaticObject>* out) {
+    out->clear();
+    const int32_t block = bx * kBlockRows + by;
     if (length % kStaticRecordSize)
         MVReport::warning("MapManager::LoadStatics: block %d ends in a partial record (%u bytes); skipped.\n", block,
-                          length % kStaticRecordSize);
-    ByteReader r(p, length);
-    // The cache's bytes live until the next call into it: read them all before placing anything.
-    slot->statics.reserve(length / kStaticRecordSize);
+                          static_cast<unsigned>(length % kStaticRecordSize));
+    ByteReader r(data, static_cast<size_t>(length));
+    out->reserve(length / kStaticRecordSize);
     while (r.remaining() >= kStaticRecordSize) {
         uint16_t graphic = r.u16le();
         const uint8_t x = r.u8(), y = r.u8();
@@ -149,13 +167,10 @@ void LoadBlock(int32_t bx, int32_t by) {
         o.x = bx * 8 + x;
         o.y = by * 8 + y;
         o.z = z;
-        slot->statics.push_back(o);
+        out->push_back(o);
     }
-    if (g_sink)
-        for (const StaticObject& o : slot->statics) g_sink->PlaceStatic(o);
+    return out->size();
 }
-
-}  // namespace
 
 bool MapWorldSink::ObjectFlagsAt(int32_t x, int32_t y, int32_t z, uint32_t* flags) {
     const StaticObject* o = GetStaticAt(x, y, z);
@@ -237,11 +252,14 @@ void MoveCenter(int32_t dx, int32_t dy, int32_t z) {
 void ShiftObjects(int32_t dx, int32_t dy) {
     Invalidate();
     // The statics kept here move with their draw items, so that lookups stay in view coordinates.
-    for (Slot& s : g_state.slots)
+    for (Slot& s : g_state.slots) {
+        s.viewX += dx / 8;
+        s.viewY += dy / 8;
         for (StaticObject& o : s.statics) {
             o.x = static_cast<int16_t>(o.x + dx);
             o.y = static_cast<int16_t>(o.y + dy);
         }
+    }
     if (g_sink) g_sink->ShiftObjects(dx, dy);
 }
 
@@ -250,7 +268,7 @@ void LoadStatics() {
     if (area.blockX == g_state.area.blockX && area.blockY == g_state.area.blockY) return;
     if (g_sink) g_sink->ReleaseStaticsOutside(area);
     for (Slot& s : g_state.slots)
-        if (s.block >= 0 && !area.Contains(s.block / kBlockRows, s.block % kBlockRows)) s = Slot{};
+        if (s.block >= 0 && !area.Contains(s.viewX, s.viewY)) s = Slot{};
     // Statics do not wrap. On the surface the columns from 640 up belong to the separate area and
     // would land on the wrapped edge of the view, so only the surface's own blocks load there.
     const int32_t columns = g_state.x < kSurfaceWidth ? kSurfaceBlockColumns : kBlockColumns;
@@ -258,7 +276,7 @@ void LoadStatics() {
         if (by < 0 || by >= kBlockRows) continue;
         for (int32_t bx = area.blockX; bx < area.blockX + kAreaBlocks; ++bx) {
             if (bx < 0 || bx >= columns) continue;
-            if (!InSlots(bx * kBlockRows + by)) LoadBlock(bx, by);
+            if (!InSlots(bx, by)) LoadBlock(bx, by);
         }
     }
     g_state.area = area;

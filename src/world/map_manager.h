@@ -8,6 +8,7 @@
 // once. The statics read are kept here per loaded block, so that they can be checked and looked
 // up without the scene.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -71,6 +72,10 @@ class MapWorldSink {
     // z; false when there is none. The default answers from the loaded statics.
     virtual bool ObjectFlagsAt(int32_t x, int32_t y, int32_t z, uint32_t* flags);
 };
+
+// The 7-byte static records of block (bx, by): a record outside its block or a partial one at
+// the end is logged and skipped. Returns the statics kept.
+size_t ParseStatics(int32_t blockX, int32_t blockY, const uint8_t* data, uint64_t size, std::vector<StaticObject>* out);
 
 // Installed once at start-up; null means no world objects (the statics are still kept here).
 void SetWorldSink(MapWorldSink* sink);
