@@ -12,6 +12,7 @@
 #include "forge/data_files.h"
 #include "forge/forge.h"
 #include "forge/language_files.h"
+#include "forge/world_files.h"
 
 namespace {
 
@@ -115,6 +116,18 @@ void IffSeeds(const std::string& out) {
     Put(out, "language_section", "narrow-tables", Prefixed(0, forge::LanguageSectionFile(narrow)));
 }
 
+void WorldDataSeeds(const std::string& out) {
+    std::vector<uint8_t> tiles = forge::TileDataBytes();
+    tiles.resize(4 + 32 * 26 * 2);  // two land groups: the reader's group steps and a short file
+    Put(out, "world_data", "tiledata-start", Prefixed(0, tiles));
+    std::vector<uint8_t> statics =
+        forge::StaticsBytes(forge::ForgedStatics(forge::kFeatureBlockX, forge::kFeatureBlockY));
+    Put(out, "world_data", "statics", Prefixed(1, statics));
+    Put(out, "world_data", "house", Prefixed(2, forge::HouseBytes()));
+    for (uint16_t layout : {uint16_t(64205), uint16_t(64206), uint16_t(64207)})
+        Put(out, "world_data", "regions-" + std::to_string(layout), Prefixed(3, forge::RegionsBytes(layout)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,5 +139,6 @@ int main(int argc, char** argv) {
     DataCacheSeeds(out);
     ConfigSeeds(out);
     IffSeeds(out);
+    WorldDataSeeds(out);
     return g_ok ? 0 : 1;
 }
