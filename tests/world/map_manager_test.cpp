@@ -137,8 +137,9 @@ TEST_F(MapTest, SurfaceEdgeLoadsNoBlockOfTheSeparateAreaAndWrapShiftsEverything)
     const std::vector<int32_t> blocks = MapManager::LoadedBlocks();
     auto loaded = [&](int32_t b) { return std::find(blocks.begin(), blocks.end(), b) != blocks.end(); };
     EXPECT_TRUE(loaded(639 * 512 + static_cast<int32_t>(forge::kSeamFirstRow)));
-    EXPECT_FALSE(loaded(640 * 512 + static_cast<int32_t>(forge::kSeamFirstRow)))
-        << "a block of the separate area must not be loaded onto the wrapped surface";
+    for (int32_t bx : {640, 641})
+        EXPECT_FALSE(loaded(bx * 512 + static_cast<int32_t>(forge::kSeamFirstRow)))
+            << "block " << bx << " of the separate area must not be loaded onto the wrapped surface";
     for (const StaticObject& o : sink_.statics) EXPECT_LT(o.x, 5120) << "static at " << o.x << "," << o.y;
     EXPECT_EQ(sink_.statics.size(), 1u) << "the one wall of block 639";
 

@@ -106,7 +106,7 @@ bool IsForgedMapBlock(uint32_t bx, uint32_t by) {
     if (bx + kTestSpotRadius >= cx && bx <= cx + kTestSpotRadius && by + kTestSpotRadius >= cy &&
         by <= cy + kTestSpotRadius)
         return true;
-    const bool seamColumn = bx == 0 || bx == 639 || bx == 640;
+    const bool seamColumn = bx == 0 || (bx >= 639 && bx <= 641);
     return seamColumn && by >= kSeamFirstRow && by < kSeamFirstRow + kSeamRows;
 }
 
@@ -143,7 +143,7 @@ std::vector<ForgedStatic> ForgedStatics(uint32_t bx, uint32_t by) {
         s.push_back({kFloorGraphic, 6, 5, 5, 0});
         return s;
     }
-    if ((bx == 639 || bx == 640) && by == kSeamFirstRow) s.push_back({kWallGraphic, 4, 4, 0, 0});
+    if (bx >= 639 && bx <= 641 && by == kSeamFirstRow) s.push_back({kWallGraphic, 4, 4, 0, 0});
     return s;
 }
 
@@ -154,6 +154,7 @@ std::vector<uint32_t> ForgedStaticBlocks() {
         for (uint32_t by = cy - kTestSpotRadius; by <= cy + kTestSpotRadius; ++by) v.push_back(bx * kRows + by);
     v.push_back(639 * kRows + kSeamFirstRow);
     v.push_back(640 * kRows + kSeamFirstRow);
+    v.push_back(641 * kRows + kSeamFirstRow);
     return v;
 }
 

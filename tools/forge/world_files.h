@@ -1,6 +1,6 @@
 // Writers of the world's data: "tiledata.mul" (every flag bit the world code tests, on named
 // graphics), the map and statics cells of the test spot and of the surface's seam at x 5112 to
-// 5127 (with one block of the separate area beyond x 5120), the multi items (a small house; one id
+// 5127 and one block further into the separate area, the multi items (a small house; one id
 // missing) and "regions.mul" in each of its three layouts.
 #pragma once
 #include <cstdint>
@@ -39,7 +39,7 @@ constexpr uint16_t kWornAnimId = 500;
 constexpr uint8_t kWallHeight = 20;
 
 // Land ids: textured 1 to 3; 4 has no texture (always flat); 580 the separate area's outside.
-constexpr uint16_t kSeamLandId = 1;  // the separate area's cells at the seam (x 5120 to 5127)
+constexpr uint16_t kSeamLandId = 1;  // the separate area's cells at the seam (x 5120 to 5135)
 constexpr uint16_t kWrapLandId = 2;  // the surface's first column block (x 0 to 7) at the seam rows
 constexpr uint16_t kPlainLandId = 3;
 constexpr uint16_t kUntexturedLandId = 4;
@@ -48,7 +48,8 @@ constexpr uint16_t kUntexturedLandId = 4;
 constexpr int32_t kBumpX = 1002, kBumpY = 1000, kBumpZ = 10;  // one raised cell
 constexpr int32_t kHillLeft = 1004, kHillTop = 1004, kHillSize = 4, kHillZ = 60;
 constexpr int32_t kUntexturedLeft = 1010, kUntexturedTop = 1000;  // 4 x 4 cells of id 4, uneven
-// The seam rows: map blocks at block columns 0, 639 and 640 for block rows kSeamFirstRow..+1.
+// The seam rows: map blocks at block columns 0 and 639 to 641 for block rows kSeamFirstRow..+1;
+// a wall static at cell (4, 4) of each of the columns 639 to 641 in row kSeamFirstRow.
 constexpr uint32_t kSeamFirstRow = 124, kSeamRows = 2;
 
 struct ForgedCell {
