@@ -13,6 +13,7 @@
 #include "forge/font_files.h"
 #include "forge/forge.h"
 #include "forge/language_files.h"
+#include "forge/world_files.h"
 
 namespace {
 
@@ -124,6 +125,18 @@ void FontSeeds(const std::string& out) {
     Put(out, "fonts", "cut", Prefixed(1, std::vector<uint8_t>(font.begin(), font.begin() + font.size() / 2)));
 }
 
+void WorldDataSeeds(const std::string& out) {
+    std::vector<uint8_t> tiles = forge::TileDataBytes();
+    tiles.resize(4 + 32 * 26 * 2);  // two land groups: the reader's group steps and a short file
+    Put(out, "world_data", "tiledata-start", Prefixed(0, tiles));
+    std::vector<uint8_t> statics =
+        forge::StaticsBytes(forge::ForgedStatics(forge::kFeatureBlockX, forge::kFeatureBlockY));
+    Put(out, "world_data", "statics", Prefixed(1, statics));
+    Put(out, "world_data", "house", Prefixed(2, forge::HouseBytes()));
+    for (uint16_t layout : {uint16_t(64205), uint16_t(64206), uint16_t(64207)})
+        Put(out, "world_data", "regions-" + std::to_string(layout), Prefixed(3, forge::RegionsBytes(layout)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,5 +149,6 @@ int main(int argc, char** argv) {
     ConfigSeeds(out);
     IffSeeds(out);
     FontSeeds(out);
+    WorldDataSeeds(out);
     return g_ok ? 0 : 1;
 }

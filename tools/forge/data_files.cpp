@@ -8,6 +8,7 @@
 #include "core/files/byte_reader.h"
 #include "core/files/dhd_cache.h"
 #include "forge/forge.h"
+#include "forge/world_files.h"
 
 namespace fs = std::filesystem;
 
@@ -64,22 +65,6 @@ std::vector<uint8_t> SoundItem(int samples) {
     return w.take();
 }
 
-std::vector<uint8_t> MultiItem() {
-    ByteWriter w;
-    auto rec = [&](uint16_t graphic, int16_t x, int16_t y, int16_t z, uint32_t flags) {
-        w.u16le(graphic);
-        w.u16le(static_cast<uint16_t>(x));
-        w.u16le(static_cast<uint16_t>(y));
-        w.u16le(static_cast<uint16_t>(z));
-        w.u32le(flags);
-    };
-    rec(1, 0, 0, 0, 0);
-    rec(static_cast<uint16_t>(kItemArtFirst - 0x4000), 0, 0, 0, 1);
-    rec(static_cast<uint16_t>(kItemArtFirst - 0x4000 + 1), 1, 0, 0, 1);
-    rec(static_cast<uint16_t>(kItemArtFirst - 0x4000 + 2), 0, 1, 0, 0);
-    return w.take();
-}
-
 std::vector<uint8_t> AnimEntry(uint16_t colour) {
     ByteWriter w;
     for (int i = 0; i < 256; ++i) w.u16le(i ? colour : 0);
@@ -91,26 +76,6 @@ std::vector<uint8_t> AnimEntry(uint16_t colour) {
     w.u16le(1);  // height
     w.u32le(0x7FFF7FFF);  // no runs
     return w.take();
-}
-
-std::vector<uint8_t> Statics(uint32_t blockX, uint32_t blockY) {
-    ByteWriter w;
-    auto rec = [&](uint16_t graphic, uint8_t x, uint8_t y, int8_t z, uint16_t hue) {
-        w.u16le(graphic);
-        w.u8(x);
-        w.u8(y);
-        w.u8(static_cast<uint8_t>(z));
-        w.u16le(hue);
-    };
-    rec(static_cast<uint16_t>(kItemArtFirst - 0x4000 + (blockX + blockY) % kItemArtCount), 2, 3, 0, 0);
-    rec(static_cast<uint16_t>(kItemArtFirst - 0x4000 + 4), 6, 5, 5, 0);
-    return w.take();
-}
-
-bool InTestArea(uint32_t bx, uint32_t by) {
-    uint32_t cx = kTestSpotX / 8, cy = kTestSpotY / 8;
-    return bx + kTestSpotRadius >= cx && bx <= cx + kTestSpotRadius && by + kTestSpotRadius >= cy &&
-           by <= cy + kTestSpotRadius;
 }
 
 std::vector<uint8_t> SkillsItem(int n) {
@@ -263,9 +228,9 @@ std::vector<uint8_t> MapBlockBytes(uint32_t blockX, uint32_t blockY) {
     w.u32le(0);
     for (uint32_t y = 0; y < 8; ++y)
         for (uint32_t x = 0; x < 8; ++x) {
-            uint32_t cx = blockX * 8 + x, cy = blockY * 8 + y;
-            w.u16le(static_cast<uint16_t>(((cx / 3 + cy / 3) & 1) ? 3 : 4));
-            w.u8(static_cast<uint8_t>(static_cast<int8_t>((cx + cy) % 5 == 0 ? 5 : 0)));
+            const ForgedCell c = ForgedCellAt(blockX * 8 + x, blockY * 8 + y);
+            w.u16le(c.id);
+            w.u8(static_cast<uint8_t>(c.z));
         }
     return w.take();
 }
@@ -283,7 +248,7 @@ bool WriteSparseMap(const std::string& path, std::string* error) {
     const uint32_t rows = DataFile::kMapHeight / 8;
     for (uint32_t bx = 0; bx < DataFile::kMapWidth / 8; ++bx)
         for (uint32_t by = 0; by < rows; ++by) {
-            if (!InTestArea(bx, by)) continue;
+            if (!IsForgedMapBlock(bx, by)) continue;
             std::vector<uint8_t> block = MapBlockBytes(bx, by);
             f.seekp(static_cast<std::streamoff>((static_cast<uint64_t>(bx) * rows + by) * DataFile::kMapBlockSize));
             f.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
@@ -304,9 +269,8 @@ bool WriteDataFiles(const std::string& installDir, const std::string& cdClientDi
 
     std::vector<IndexedItem> statics;
     const uint32_t rows = DataFile::kMapHeight / 8;
-    for (uint32_t bx = kTestSpotX / 8 - kTestSpotRadius; bx <= kTestSpotX / 8 + kTestSpotRadius; ++bx)
-        for (uint32_t by = kTestSpotY / 8 - kTestSpotRadius; by <= kTestSpotY / 8 + kTestSpotRadius; ++by)
-            statics.push_back({bx * rows + by, Statics(bx, by), 0});
+    for (uint32_t block : ForgedStaticBlocks())
+        statics.push_back({block, StaticsBytes(ForgedStatics(block / rows, block % rows)), 0});
     if (!WriteIndexedPair(place("staidx0.mul"), place("statics0.mul"), DataFile::kMapBlocks, statics, error))
         return false;
 
@@ -333,7 +297,7 @@ bool WriteDataFiles(const std::string& installDir, const std::string& cdClientDi
     if (!WriteIndexedPair(place("gumpidx.mul"), place("gumpart.mul"), kGumpRecords, gumps, error)) return false;
 
     std::vector<IndexedItem> multis;
-    for (uint32_t id : kMultiIds) multis.push_back({id, MultiItem(), 0});
+    for (uint32_t id : kMultiIds) multis.push_back({id, HouseBytes(), 0});
     if (!WriteIndexedPair(place("multi.idx"), place("multi.mul"), kMultiRecords, multis, error)) return false;
 
     std::vector<IndexedItem> skills;

@@ -1,7 +1,7 @@
 // Writers of the 17 files of the data-file table and of the patch file "verdata.mul": valid,
 // non-empty files whose index files cover every id the client reads (absent items as offset -1),
 // with a few small items of each kind. The map covers the whole world as a sparse file with real
-// blocks only around the test spot.
+// blocks only around the test spot and at the surface's seam (world_files.h has their contents).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -28,7 +28,7 @@ constexpr uint32_t kItemArtFirst = 0x4001, kItemArtCount = 8;  // 4 x 4 run-leng
 constexpr uint32_t kGumpIds[] = {0, 1, 2, 3, 100};  // 8 x 8 solid gump art
 constexpr uint32_t kTextureIds[] = {1, 2};
 constexpr uint32_t kSoundIds[] = {0, 1};
-constexpr uint32_t kMultiIds[] = {0};
+constexpr uint32_t kMultiIds[] = {0, 5};  // the house of world_files.h
 constexpr uint32_t kAnimIds[] = {0, 1, 2, 3, 4, 35000, 35001, 35002, 35003, 35004};
 
 // What "verdata.mul" patches: an art item replaced, one deleted (length 0), and one group each

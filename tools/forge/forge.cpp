@@ -9,6 +9,7 @@
 #include "forge/hue_files.h"
 #include "forge/language_files.h"
 #include "forge/unifont_files.h"
+#include "forge/world_files.h"
 #include "platform/registry.h"
 
 namespace fs = std::filesystem;
@@ -80,6 +81,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteHueFile(abs, error)) return false;
     if (!WriteFontFile(abs, error)) return false;
     if (!WriteUnifontFiles(abs, error)) return false;
+    if (!WriteWorldFiles(abs, error)) return false;
     return true;
 }
 

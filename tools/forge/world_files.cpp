@@ -1,0 +1,233 @@
+#include "forge/world_files.h"
+
+#include <array>
+#include <cstring>
+
+#include "core/files/byte_reader.h"
+#include "forge/data_files.h"
+#include "forge/forge.h"
+#include "world/tile_data.h"
+
+namespace forge {
+namespace {
+
+constexpr uint32_t kRows = 512;  // block rows of the map
+
+struct LandRec {
+    uint32_t flags = 0;
+    uint16_t texture = 0;
+    const char* name = "";
+};
+struct ItemRec {
+    uint32_t flags = 0;
+    uint8_t weight = 1, quality = 0;
+    uint32_t extra = 0;
+    uint16_t value1 = 0, value2 = 0, animId = 0;
+    uint8_t height = 0;
+    const char* name = "";
+};
+
+void ItemTiles(std::vector<ItemRec>& t) {
+    using namespace TileFlags;
+    auto set = [&](uint16_t g, ItemRec r) { t[g] = r; };
+    set(kFloorGraphic, {Surface, 255, 0, 0, 0, 0, 0, 0, "floor"});
+    set(kWallGraphic, {Wall | Impassable, 255, 0, 0, 0, 0, 0, kWallHeight, "wall"});
+    set(kRoofGraphic, {Roof | Surface, 255, 0, 0, 0, 0, 0, 3, "roof"});
+    set(kStairGraphic, {Surface | StairBack | StairRight, 255, 0, 0, 0, 0, 0, 5, "stairs"});
+    set(kChairGraphic, {Background | Surface, 10, 0, 0, 0, 0, 0, 3, "chair"});
+    set(kFoliageGraphic, {Foliage | Impassable, 255, 0, 0, 0, 0, 0, 20, "tree"});
+    set(kLightGraphic, {LightSource | Background, 20, kLightId, 0, 0, 0, 0, 10, "lamp post"});
+    set(kBridgeGraphic, {Bridge | Surface, 255, 0, 0, 0, 0, 0, 10, "bridge"});
+    set(kTranslucentGraphic, {Translucent, 255, 0, 0, 0, 0, 0, 1, "glass"});
+    set(kInternalGraphic, {Internal, 255, 0, 0, 0, 0, 0, 0, "nodraw"});
+    set(kPartialHueGraphic, {PartialHue | ArticleA, 5, 0, 0, 0, 0, 0, 1, "cloak"});
+    set(kAnimatedGraphic, {Animated, 255, 0, 0, 0, 0, 0, 2, "fountain"});
+    set(kGhostPassableGraphic, {GhostPassable | Impassable, 255, 0, 0, 0, 0, 0, 20, "mist door"});
+    set(kArticleAGraphic, {ArticleA, 2, 0, 0, 0, 0, 0, 1, "mug"});
+    set(kArticleAnGraphic, {ArticleAn, 2, 0, 0, 0, 0, 0, 1, "apple"});
+    set(kArticleTheGraphic, {ArticleThe, 2, 0, 0, 0, 0, 0, 1, "crown"});
+    set(kStackableGraphic, {Stackable | ArticleA, 1, 0, 0, 0, 0, 0, 1, "loa%ves/f% of bread"});
+    set(kWornGraphic, {Bit400000 | ArticleA, 3, kWornLayer, 0, 0, 0, kWornAnimId, 1, "helmet"});
+    set(kFoliageOtherGroupGraphic, {Foliage, 255, 0, 0, 0, 0, 0, 20, "bush"});
+    set(kMapGraphic, {Map | ArticleA, 1, 0, 0, 0, 0, 0, 0, "map"});
+    set(kContainerGraphic, {Container | ArticleA, 3, 0, 0, 0, 0, 0, 2, "backpack"});
+    for (uint16_t g : kSpellbookGraphics) set(g, {Container | ArticleA, 3, 0, 0, 0, 0, 0, 1, "spellbook"});
+    for (uint16_t g : kOrderedContainerGraphics) set(g, {Container, 255, 0, 0, 0, 0, 0, 0, "shop box"});
+    set(kCorpseGraphic, {Container | ArticleA, 255, 0, 0, 0, 0, 0, 2, "corpse"});
+    for (uint16_t g : kAmountArtGraphics) set(g, {Stackable, 0, 0, 0, 0, 0, 0, 0, "coin%s%"});
+    // A static's amount and hue come from the 4-byte field and the second value.
+    t[kChairGraphic].extra = 0x00030007;
+    t[kChairGraphic].value2 = 33;
+}
+
+std::vector<uint8_t> TileSection(bool land, const std::vector<LandRec>& lands, const std::vector<ItemRec>& items) {
+    ByteWriter w;
+    for (int32_t i = 0; i < TileData::kRecords; ++i) {
+        if (i % TileData::kGroupRecords == 0) w.u32le(0xDEADBEEF);  // the group header is skipped
+        if (land) {
+            const LandRec& r = lands[static_cast<size_t>(i)];
+            w.u32le(r.flags);
+            w.u16le(r.texture);
+            w.fixedString(r.name, 20);
+        } else {
+            const ItemRec& r = items[static_cast<size_t>(i)];
+            w.u32le(r.flags);
+            w.u8(r.weight);
+            w.u8(r.quality);
+            w.u32le(r.extra);
+            w.u16le(r.value1);
+            w.u16le(r.value2);
+            w.u16le(r.animId);
+            w.u8(r.height);
+            w.fixedString(r.name, 20);
+        }
+    }
+    return w.take();
+}
+
+void RegionRecord(ByteWriter& w, uint16_t layout, const char* name, uint16_t index, const char* text) {
+    w.fixedString(name, 40);
+    w.u16le(index);
+    for (uint16_t v = 1; v <= 6; ++v) w.u16le(static_cast<uint16_t>(index * 10 + v));
+    w.u32le(0x11223344);
+    if (layout <= 64205) return;
+    w.fixedString(text, 40);
+    w.u16le(static_cast<uint16_t>(index + 100));
+    w.u16le(static_cast<uint16_t>(index + 200));
+    if (layout > 64206) w.u16le(static_cast<uint16_t>(index + 300));
+    w.u8(static_cast<uint8_t>(index + 1));
+    if (layout > 64206) w.u16le(static_cast<uint16_t>(index + 400));
+}
+
+}  // namespace
+
+bool IsForgedMapBlock(uint32_t bx, uint32_t by) {
+    const uint32_t cx = kTestSpotX / 8, cy = kTestSpotY / 8;
+    if (bx + kTestSpotRadius >= cx && bx <= cx + kTestSpotRadius && by + kTestSpotRadius >= cy &&
+        by <= cy + kTestSpotRadius)
+        return true;
+    const bool seamColumn = bx == 0 || (bx >= 639 && bx <= 641);
+    return seamColumn && by >= kSeamFirstRow && by < kSeamFirstRow + kSeamRows;
+}
+
+ForgedCell ForgedCellAt(uint32_t x, uint32_t y) {
+    if (!IsForgedMapBlock(x / 8, y / 8)) return {};
+    const int32_t ix = static_cast<int32_t>(x), iy = static_cast<int32_t>(y);
+    if (x / 8 == 0) return {kWrapLandId, 0};
+    if (x >= 5120) return {kSeamLandId, 0};
+    if (ix == kBumpX && iy == kBumpY) return {kPlainLandId, kBumpZ};
+    if (ix >= kHillLeft && ix < kHillLeft + kHillSize && iy >= kHillTop && iy < kHillTop + kHillSize)
+        return {kPlainLandId, kHillZ};
+    if (ix >= kUntexturedLeft && ix < kUntexturedLeft + 4 && iy >= kUntexturedTop && iy < kUntexturedTop + 4)
+        return {kUntexturedLandId, static_cast<int8_t>((ix + iy) % 2 ? 7 : 0)};
+    return {kPlainLandId, 0};
+}
+
+std::vector<ForgedStatic> ForgedStatics(uint32_t bx, uint32_t by) {
+    const uint32_t cx = kTestSpotX / 8, cy = kTestSpotY / 8;
+    std::vector<ForgedStatic> s;
+    if (bx == kFeatureBlockX && by == kFeatureBlockY) {
+        s.push_back({kWallGraphic, kWallX % 8, kWallY % 8, 0, 0});
+        s.push_back({kFloorGraphic, 0, 0, 0, 0});
+        s.push_back({kRoofGraphic, 0, 0, 20, 0});
+        s.push_back({kStairGraphic, 6, 0, 0, 0});
+        s.push_back({kChairGraphic, 6, 1, 0, 5});
+        s.push_back({kFoliageGraphic, 7, 7, 0, 0});
+        s.push_back({kLightGraphic, 5, 0, 0, 0});
+        s.push_back({0x4005, 1, 7, 0, 0});  // an art id where a graphic belongs: becomes 1
+        return s;
+    }
+    if (bx + kTestSpotRadius >= cx && bx <= cx + kTestSpotRadius && by + kTestSpotRadius >= cy &&
+        by <= cy + kTestSpotRadius) {
+        s.push_back({static_cast<uint16_t>(1 + (bx + by) % 8), 2, 3, 0, 0});
+        s.push_back({kFloorGraphic, 6, 5, 5, 0});
+        return s;
+    }
+    if (bx >= 639 && bx <= 641 && by == kSeamFirstRow) s.push_back({kWallGraphic, 4, 4, 0, 0});
+    return s;
+}
+
+std::vector<uint32_t> ForgedStaticBlocks() {
+    std::vector<uint32_t> v;
+    const uint32_t cx = kTestSpotX / 8, cy = kTestSpotY / 8;
+    for (uint32_t bx = cx - kTestSpotRadius; bx <= cx + kTestSpotRadius; ++bx)
+        for (uint32_t by = cy - kTestSpotRadius; by <= cy + kTestSpotRadius; ++by) v.push_back(bx * kRows + by);
+    v.push_back(639 * kRows + kSeamFirstRow);
+    v.push_back(640 * kRows + kSeamFirstRow);
+    v.push_back(641 * kRows + kSeamFirstRow);
+    return v;
+}
+
+std::vector<uint8_t> StaticsBytes(const std::vector<ForgedStatic>& statics) {
+    ByteWriter w;
+    for (const ForgedStatic& s : statics) {
+        w.u16le(s.graphic);
+        w.u8(s.x);
+        w.u8(s.y);
+        w.u8(static_cast<uint8_t>(s.z));
+        w.u16le(s.hue);
+    }
+    return w.take();
+}
+
+const std::vector<ForgedMultiRecord>& HouseRecords() {
+    static const std::vector<ForgedMultiRecord> house = {
+        {kFloorGraphic, 0, 0, 0, 0},  // the multi object's own graphic
+        {kFloorGraphic, 0, 0, 0, 1},  {kFloorGraphic, 1, 0, 0, 1},
+        {kFloorGraphic, 0, 1, 0, 1},  {kFloorGraphic, 1, 1, 0, 1},
+        {kWallGraphic, -1, -1, 0, 1}, {kWallGraphic, 2, -1, 0, 1},
+        {kWallGraphic, -1, 2, 0, 1},  {kRoofGraphic, 0, 0, 20, 1},
+        {kStairGraphic, 3, 0, 0, 1},  // the farthest component: extent 3
+        {kLightGraphic, 1, 1, 5, 2},  // flags other than 1: no component
+        {kChairGraphic, 5, 5, 0, 3},
+    };
+    return house;
+}
+
+std::vector<uint8_t> HouseBytes() {
+    ByteWriter w;
+    for (const ForgedMultiRecord& r : HouseRecords()) {
+        w.u16le(static_cast<uint16_t>(r.graphic));
+        w.u16le(static_cast<uint16_t>(r.x));
+        w.u16le(static_cast<uint16_t>(r.y));
+        w.u16le(static_cast<uint16_t>(r.z));
+        w.u32le(r.flags);
+    }
+    return w.take();
+}
+
+std::vector<uint8_t> TileDataBytes() {
+    std::vector<LandRec> lands(TileData::kRecords);
+    lands[kSeamLandId] = {0, 1, "seam"};
+    lands[kWrapLandId] = {0, 2, "grass"};
+    lands[kPlainLandId] = {0, 1, "dirt"};
+    lands[kUntexturedLandId] = {0, 0, "cave floor"};
+    lands[580] = {TileFlags::Impassable, 0, "void"};
+    std::vector<ItemRec> items(TileData::kRecords);
+    ItemTiles(items);
+    std::vector<uint8_t> bytes = TileSection(true, lands, items);
+    std::vector<uint8_t> itemBytes = TileSection(false, lands, items);
+    bytes.insert(bytes.end(), itemBytes.begin(), itemBytes.end());
+    return bytes;
+}
+
+std::vector<uint8_t> RegionsBytes(uint16_t layout) {
+    ByteWriter w;
+    if (layout > 64205) w.u16le(layout);
+    // Without a header the first name starts at offset 0: its first two bytes are the layout
+    // value, so a plain file's first name must read as 64205 or less ("Br" = 0x7242).
+    RegionRecord(w, layout, "Brightwater", 0, "town");
+    RegionRecord(w, layout, "Old Mill", 1, "mill");
+    RegionRecord(w, layout, "first two", 2, "field");
+    RegionRecord(w, layout, "Far Reach", 9000, "nowhere");
+    RegionRecord(w, layout, "Stonegate", 3, "keep");
+    RegionRecord(w, layout, "second two", 2, "meadow");
+    return w.take();
+}
+
+bool WriteWorldFiles(const std::string& installDir, std::string* error) {
+    return WriteFile(Join(installDir, "tiledata.mul"), TileDataBytes(), error) &&
+           WriteFile(Join(installDir, "regions.mul"), RegionsBytes(kInstalledRegionLayout), error);
+}
+
+}  // namespace forge

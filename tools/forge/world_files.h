@@ -1,0 +1,100 @@
+// Writers of the world's data: "tiledata.mul" (every flag bit the world code tests, on named
+// graphics), the map and statics cells of the test spot and of the surface's seam at x 5112 to
+// 5127 and one block further into the separate area, the multi items (a small house; one id
+// missing) and "regions.mul" in each of its three layouts.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace forge {
+
+// Item graphics of the forged tile data (1 to 8 also have item art).
+constexpr uint16_t kFloorGraphic = 1;  // surface, height 0
+constexpr uint16_t kWallGraphic = 2;  // wall, impassable, height 20
+constexpr uint16_t kRoofGraphic = 3;  // roof
+constexpr uint16_t kStairGraphic = 4;  // surface, both stair bits, height 5
+constexpr uint16_t kChairGraphic = 5;  // background, surface, height 3
+constexpr uint16_t kFoliageGraphic = 6;  // foliage, height 20 (a second one in another group)
+constexpr uint16_t kLightGraphic = 7;  // light source, quality = light id kLightId
+constexpr uint16_t kBridgeGraphic = 8;  // bridge, surface, height 10
+constexpr uint16_t kTranslucentGraphic = 9;
+constexpr uint16_t kInternalGraphic = 10;  // never drawn
+constexpr uint16_t kPartialHueGraphic = 11;
+constexpr uint16_t kAnimatedGraphic = 12;
+constexpr uint16_t kGhostPassableGraphic = 13;
+constexpr uint16_t kArticleAGraphic = 14, kArticleAnGraphic = 15, kArticleTheGraphic = 16;
+constexpr uint16_t kStackableGraphic = 17;  // name with a plural and a singular part
+constexpr uint16_t kWornGraphic = 18;  // quality = layer kWornLayer, animation id kWornAnimId
+constexpr uint16_t kFoliageOtherGroupGraphic = 3240;
+constexpr uint16_t kMapGraphic = 5355;
+constexpr uint16_t kContainerGraphic = 3701;
+constexpr uint16_t kSpellbookGraphics[] = {3834, 3643};
+constexpr uint16_t kOrderedContainerGraphics[] = {11000, 4006};
+constexpr uint16_t kCorpseGraphic = 8198;
+constexpr uint16_t kAmountArtGraphics[] = {654, 3821};
+constexpr uint8_t kLightId = 9;
+constexpr uint8_t kWornLayer = 5;
+constexpr uint16_t kWornAnimId = 500;
+constexpr uint8_t kWallHeight = 20;
+
+// Land ids: textured 1 to 3; 4 has no texture (always flat); 580 the separate area's outside.
+constexpr uint16_t kSeamLandId = 1;  // the separate area's cells at the seam (x 5120 to 5135)
+constexpr uint16_t kWrapLandId = 2;  // the surface's first column block (x 0 to 7) at the seam rows
+constexpr uint16_t kPlainLandId = 3;
+constexpr uint16_t kUntexturedLandId = 4;
+
+// Map features at the test spot (kTestSpotX, kTestSpotY = 1000, 1000 in data_files.h).
+constexpr int32_t kBumpX = 1002, kBumpY = 1000, kBumpZ = 10;  // one raised cell
+constexpr int32_t kHillLeft = 1004, kHillTop = 1004, kHillSize = 4, kHillZ = 60;
+constexpr int32_t kUntexturedLeft = 1010, kUntexturedTop = 1000;  // 4 x 4 cells of id 4, uneven
+// The seam rows: map blocks at block columns 0 and 639 to 641 for block rows kSeamFirstRow..+1;
+// a wall static at cell (4, 4) of each of the columns 639 to 641 in row kSeamFirstRow.
+constexpr uint32_t kSeamFirstRow = 124, kSeamRows = 2;
+
+struct ForgedCell {
+    uint16_t id = 0;
+    int8_t z = 0;
+};
+// The cell the forge writes (id 0 at 0 in blocks it does not write).
+ForgedCell ForgedCellAt(uint32_t x, uint32_t y);
+bool IsForgedMapBlock(uint32_t blockX, uint32_t blockY);
+
+struct ForgedStatic {
+    uint16_t graphic;
+    uint8_t x, y;
+    int8_t z;
+    uint16_t hue;
+};
+// The statics of a block as written (empty for blocks without statics).
+std::vector<ForgedStatic> ForgedStatics(uint32_t blockX, uint32_t blockY);
+std::vector<uint8_t> StaticsBytes(const std::vector<ForgedStatic>& statics);
+// Blocks that have statics (block numbers x * 512 + y).
+std::vector<uint32_t> ForgedStaticBlocks();
+// The block east of the test spot's holds one static of each kind: a wall at (kWallX, kWallY), a
+// floor at its cell (0, 0), a roof over it at z 20, stairs at (6, 0), a chair at (6, 1) with hue
+// 5, a tree at (7, 7), a lamp post at (5, 0) and an art id (0x4005) at (1, 7).
+constexpr uint32_t kFeatureBlockX = 126, kFeatureBlockY = 125;
+constexpr int32_t kWallX = 1011, kWallY = 1002;
+
+// Multi items: a small house (at the ids kMultiIds of data_files.h), no item at kMissingMultiId.
+struct ForgedMultiRecord {
+    int16_t graphic, x, y, z;
+    uint32_t flags;
+};
+const std::vector<ForgedMultiRecord>& HouseRecords();
+std::vector<uint8_t> HouseBytes();
+constexpr uint32_t kMissingMultiId = 3;
+
+// "tiledata.mul": all 1,036,288 bytes.
+std::vector<uint8_t> TileDataBytes();
+
+// "regions.mul" in a layout (the first 16-bit value: 64205 or less has no header, 64206, 64207):
+// regions 0 to 3, index 2 twice (the later one named "second two"), one record of index 9000.
+std::vector<uint8_t> RegionsBytes(uint16_t layout);
+constexpr uint16_t kInstalledRegionLayout = 64207;
+
+// Write "tiledata.mul" and "regions.mul" into the install folder.
+bool WriteWorldFiles(const std::string& installDir, std::string* error);
+
+}  // namespace forge
