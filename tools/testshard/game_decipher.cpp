@@ -45,7 +45,7 @@ void GameDecipher::load(int keyIndex, bool firstTable) {
 
 void GameDecipher::decipher(const uint8_t* in, uint8_t* out, size_t count) {
     while (count > 0) {
-        if (underKey_ == kBytesPerKey) load((keyIndex_ + kKeyStep) % kKeysInUse, false);
+        if (underKey_ >= kBytesPerKey) load((keyIndex_ + kKeyStep) % kKeysInUse, false);
         size_t n = kBytesPerKey - underKey_;
         if (n > count) n = count;
         int num = position_;

@@ -178,7 +178,7 @@ struct TestShard::Runner {
     // One wait of at most sliceMs for the client, then whatever arrived is taken in.
     bool pump(Connection& c, int sliceMs) {
         if (c.peerClosed) return true;
-        platform::Readiness r = c.socket.poll(sliceMs);
+        platform::Readiness r = c.socket.waitReadable(sliceMs);
         if (!r.readable && !r.failed) return true;
         uint8_t chunk[16384];
         platform::IoResult got = c.socket.receive(chunk, sizeof chunk);
