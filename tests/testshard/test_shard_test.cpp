@@ -145,6 +145,35 @@ TEST(TestShard, RelayedGameConnectionDeciphersAndCodes) {
     EXPECT_EQ(shard.seeds(), (std::vector<uint32_t>{kLoginSeed, kGameKey}));
 }
 
+// A client that takes the relay's address for its own goes on over the login connection,
+// enciphered and with no new seed; the server follows it there.
+TEST(TestShard, RelayKeptOnTheLoginConnectionSwitchesItToGameMode) {
+    TestShard shard({Accept(kShortMs), Expect(0x80, kShortMs), Relay(kGameKey, kShortMs), Expect(0x91, kShortMs),
+                     Send({0x55}), Close()});
+    ASSERT_TRUE(shard.start());
+    PlayedClient client;
+    ASSERT_TRUE(client.logIn(shard.loginPort()));
+    Bytes relay = clientside::ReceiveExactly(client.login, 11);
+    ASSERT_EQ(relay.size(), 11u);
+    ByteReader r(relay.data(), relay.size());
+    r.skip(1);
+    EXPECT_EQ(r.u32be(), shard.gameAddress());
+    EXPECT_EQ(r.u16be(), shard.gamePort());
+    EXPECT_EQ(r.u32be(), kGameKey);
+    const Bytes gameLogin = GameLogin(kGameKey, "tester", "hunter2");
+    ASSERT_TRUE(clientside::SendAll(client.login, clientside::Encipher(DefaultNetKeys()).apply(gameLogin)));
+    EXPECT_EQ(clientside::HuffmanDecode(clientside::ReceiveUntilClosed(client.login)), Bytes{0x55});
+
+    ShardResult result = shard.join();
+    ASSERT_TRUE(result.ok) << result.error;
+    const auto got = shard.received();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].connection, 0);
+    EXPECT_EQ(got[1].mode, StreamMode::Game);
+    EXPECT_EQ(got[1].bytes, gameLogin);
+    EXPECT_EQ(shard.seeds().size(), 1u);
+}
+
 // More than 42,072 enciphered bytes in random chunks: two key changes inside the stream, and every
 // message framed and deciphered intact on the server's side.
 TEST(TestShard, GameStreamSurvivesKeyChangesUnderRandomChunks) {

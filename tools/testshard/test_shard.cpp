@@ -127,6 +127,13 @@ struct Connection {
         if (mode == StreamMode::Game) decipher = std::make_unique<GameDecipher>(keys);
     }
 
+    // The client keeps its login connection for a relay to its own address: from then on what
+    // it sends is enciphered, with no new seed.
+    void switchToGame() {
+        mode = StreamMode::Game;
+        decipher = std::make_unique<GameDecipher>(keys);
+    }
+
     bool seedComplete() const { return seedBytes.size() == kSeedBytes; }
     uint32_t seed() const {
         return (uint32_t(seedBytes[0]) << 24) | (uint32_t(seedBytes[1]) << 16) | (uint32_t(seedBytes[2]) << 8) |
@@ -165,6 +172,7 @@ struct TestShard::Runner {
     TestShard& shard;
     platform::TcpListener loginListener;
     platform::TcpListener gameListener;
+    uint32_t gameAddress = platform::kLoopback;
     std::vector<std::unique_ptr<Connection>> connections;
     Connection* current = nullptr;
     std::string error;
@@ -232,14 +240,8 @@ struct TestShard::Runner {
         shard.received_.push_back(std::move(m));
     }
 
-    bool acceptOn(platform::TcpListener& listener, StreamMode mode, int timeoutMs) {
-        Deadline deadline(timeoutMs);
-        platform::TcpSocket socket;
-        while (!socket.isOpen()) {
-            if (stopping()) return fail("stopped");
-            if (deadline.passed()) return fail(Format("no client came to the %s listener", ModeName(mode)));
-            socket = listener.accept(deadline.slice());
-        }
+    // Takes a new client in and reads its seed.
+    bool adopt(platform::TcpSocket socket, StreamMode mode, const Deadline& deadline) {
         auto c = std::make_unique<Connection>(static_cast<int>(connections.size()), mode, std::move(socket),
                                               shard.options_.keys);
         while (!c->seedComplete()) {
@@ -257,6 +259,17 @@ struct TestShard::Runner {
         current = c.get();
         connections.push_back(std::move(c));
         return true;
+    }
+
+    bool acceptOn(platform::TcpListener& listener, StreamMode mode, int timeoutMs) {
+        Deadline deadline(timeoutMs);
+        platform::TcpSocket socket;
+        while (!socket.isOpen()) {
+            if (stopping()) return fail("stopped");
+            if (deadline.passed()) return fail(Format("no client came to the %s listener", ModeName(mode)));
+            socket = listener.accept(deadline.slice());
+        }
+        return adopt(std::move(socket), mode, deadline);
     }
 
     bool expect(const ShardStep& step) {
@@ -294,16 +307,41 @@ struct TestShard::Runner {
         Connection& login = *current;
         ByteWriter w;
         w.u8(kRelay);
-        w.u32be(platform::kLoopback);
+        w.u32be(gameAddress);
         w.u16be(gameListener.port());
         w.u32be(step.key);
         // The key is the next connection's secret: only the relay itself is logged.
         MVReport::message("testshard: relay to the game port %u\n", unsigned(gameListener.port()));
+        Deadline deadline(step.timeoutMs);
         const std::vector<uint8_t> wire = wireForm(login, w.buffer());
-        if (!sendWire(login, wire.data(), wire.size(), Deadline(step.timeoutMs))) return false;
-        if (!acceptOn(gameListener, StreamMode::Game, step.timeoutMs)) return false;
-        if (current->seed() != step.key) return fail("the game connection's seed is not the relay key");
-        return true;
+        if (!sendWire(login, wire.data(), wire.size(), deadline)) return false;
+        // Either a new connection comes to the game listener, or (a client that takes the game
+        // address for its own) the login connection goes on enciphered. Whatever the login
+        // connection had sent before the relay went out counts as login stream.
+        for (;;) {
+            if (stopping()) return fail("stopped");
+            if (deadline.passed()) return fail("no game connection came after the relay");
+            platform::TcpSocket socket = gameListener.accept(deadline.slice() / 2);
+            if (socket.isOpen()) {
+                if (!adopt(std::move(socket), StreamMode::Game, deadline)) return false;
+                if (current->seed() != step.key) return fail("the game connection's seed is not the relay key");
+                return true;
+            }
+            if (login.peerClosed || !login.socket.waitReadable(deadline.slice() / 2).readable) continue;
+            uint8_t chunk[16384];
+            platform::IoResult got = login.socket.receive(chunk, sizeof chunk);
+            if (got.status == platform::IoStatus::Closed) {
+                login.peerClosed = true;  // the client left for the game listener
+            } else if (got.status == platform::IoStatus::Failed) {
+                return fail(
+                    Format("receive failed on connection %d (error %d)", login.index, login.socket.lastError()));
+            } else if (got.status == platform::IoStatus::Moved) {
+                MVReport::message("testshard: connection %d stays as the game connection\n", login.index);
+                login.switchToGame();
+                login.take(chunk, got.bytes);
+                return true;
+            }
+        }
     }
 
     bool drain(const ShardStep& step) {
@@ -394,14 +432,22 @@ TestShard::~TestShard() {
 bool TestShard::start() {
     if (runner_) return false;
     auto runner = std::make_unique<Runner>(*this);
-    if (!runner->loginListener.listen({platform::kLoopback, options_.loginPort}) ||
-        !runner->gameListener.listen({platform::kLoopback, options_.gamePort})) {
-        MVReport::error("testshard: cannot listen on 127.0.0.1 (login port %u, game port %u)\n",
-                        unsigned(options_.loginPort), unsigned(options_.gamePort));
+    if (!runner->loginListener.listen({platform::kLoopback, options_.loginPort})) {
+        MVReport::error("testshard: cannot listen on 127.0.0.1,%u\n", unsigned(options_.loginPort));
         return false;
+    }
+    runner->gameAddress = options_.gameAddress;
+    if (!runner->gameListener.listen({runner->gameAddress, options_.gamePort})) {
+        runner->gameAddress = platform::kLoopback;
+        if (!runner->gameListener.listen({runner->gameAddress, options_.gamePort})) {
+            MVReport::error("testshard: cannot listen for the game connection on port %u\n",
+                            unsigned(options_.gamePort));
+            return false;
+        }
     }
     loginPort_ = runner->loginListener.port();
     gamePort_ = runner->gameListener.port();
+    gameAddress_ = runner->gameAddress;
     runner_ = std::move(runner);
     thread_ = std::thread([this] { runner_->runScript(); });
     return true;

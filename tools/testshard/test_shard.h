@@ -51,6 +51,7 @@ struct ShardStep {
 using ShardScript = std::vector<ShardStep>;
 
 constexpr int kDefaultTimeoutMs = 5000;
+constexpr uint32_t kRelayLoopback = 0x7F000002;  // 127.0.0.2
 
 // Waits for a client on the login listener and reads its seed.
 ShardStep Accept(int timeoutMs = kDefaultTimeoutMs);
@@ -71,8 +72,10 @@ ShardStep ResumeStream();
 // Waits until the test calls TestShard::release() or timeoutMs passes; then goes on either way.
 ShardStep Hold(int timeoutMs = kDefaultTimeoutMs);
 ShardStep Close();
-// Sends the relay 0x8C with the game listener's loopback address, its port and key, then accepts
-// the game connection there, which becomes the current one. Its seed must equal key.
+// Sends the relay 0x8C with the game listener's address, its port and key, then accepts the game
+// connection there, which becomes the current one; its seed must equal key. A client that takes
+// the address for its own keeps the login connection and goes on enciphered: then that one
+// becomes the game connection (no new seed).
 ShardStep Relay(uint32_t key, int timeoutMs = kDefaultTimeoutMs);
 // Records whatever comes until the client closes the connection (or timeoutMs passes: a failure).
 ShardStep DrainUntilClosed(int timeoutMs = kDefaultTimeoutMs);
@@ -80,6 +83,10 @@ ShardStep DrainUntilClosed(int timeoutMs = kDefaultTimeoutMs);
 struct ShardOptions {
     uint16_t loginPort = 0;  // 0: a free port, see TestShard::loginPort()
     uint16_t gamePort = 0;
+    // A loopback address other than 127.0.0.1 by default: the client keeps its login connection
+    // for a relay to its own address, and where the host's name resolves to 127.0.0.1 that would
+    // be every relay to 127.0.0.1. Falls back to 127.0.0.1 where it cannot be listened on.
+    uint32_t gameAddress = kRelayLoopback;
     NetKeys keys = CurrentNetKeys();
 };
 
@@ -97,11 +104,12 @@ class TestShard {
     TestShard(const TestShard&) = delete;
     TestShard& operator=(const TestShard&) = delete;
 
-    // Opens both listeners on 127.0.0.1 and starts the script's thread; false when a listener
-    // cannot be opened (then nothing runs).
+    // Opens the login listener on 127.0.0.1 and the game listener on the game address, and starts
+    // the script's thread; false when a listener cannot be opened (then nothing runs).
     bool start();
     uint16_t loginPort() const { return loginPort_; }
     uint16_t gamePort() const { return gamePort_; }
+    uint32_t gameAddress() const { return gameAddress_; }
 
     // Ends the current Hold (or the next one, if none is waiting yet).
     void release();
@@ -119,6 +127,7 @@ class TestShard {
     ShardOptions options_;
     uint16_t loginPort_ = 0;
     uint16_t gamePort_ = 0;
+    uint32_t gameAddress_ = 0;
 
     mutable std::mutex mutex_;
     std::condition_variable released_;
