@@ -211,6 +211,23 @@ TEST(TestShard, GameStreamSurvivesKeyChangesUnderRandomChunks) {
     for (size_t i = 0; i < walks.size(); ++i) ASSERT_EQ(got[2 + i].bytes, walks[i]) << "walk " << i;
 }
 
+// A write far larger than the socket buffers waits for room and loses nothing.
+TEST(TestShard, LargeWriteWaitsForTheReader) {
+    Bytes big;
+    for (int m = 0; m < 40; ++m) {
+        Bytes message = {0xA6, 0xEA, 0x60};  // 60,000 bytes
+        for (int i = 3; i < 60000; ++i) message.push_back(uint8_t(i * 7 + m));
+        big.insert(big.end(), message.begin(), message.end());
+    }
+    TestShard shard({Accept(kShortMs), Expect(0x80, kShortMs), Send(big), Close()});
+    ASSERT_TRUE(shard.start());
+    PlayedClient client;
+    ASSERT_TRUE(client.logIn(shard.loginPort()));
+    EXPECT_EQ(clientside::ReceiveUntilClosed(client.login), big);
+    ShardResult result = shard.join();
+    EXPECT_TRUE(result.ok) << result.error;
+}
+
 // Each script fails with a reason the test can read; none hangs.
 TEST(TestShard, FailuresEndTheScriptWithTheirReason) {
     const struct {

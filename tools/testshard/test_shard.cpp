@@ -218,8 +218,9 @@ struct TestShard::Runner {
                 return fail(Format("send failed on connection %d (error %d)", c.index, c.socket.lastError()));
             if (stopping()) return fail("stopped");
             if (deadline.passed()) return fail(Format("the client took no more bytes on connection %d", c.index));
-            // The client may be waiting to send before it reads: keep taking its bytes meanwhile.
-            if (!pump(c, deadline.slice())) return false;
+            // Wait for room; the client may be waiting to send before it reads, so keep taking
+            // its bytes meanwhile.
+            if (c.socket.poll(deadline.slice()).readable && !pump(c, 0)) return false;
             if (c.peerClosed) return fail(Format("connection %d closed while sending", c.index));
         }
         return true;
