@@ -116,6 +116,19 @@ IoResult TcpSocket::receive(uint8_t* data, size_t capacity) {
     return {IoStatus::Failed, 0};
 }
 
+Readiness TcpSocket::waitReadable(int timeoutMs) const {
+    Readiness r;
+    if (fd_ < 0) {
+        r.failed = true;
+        return r;
+    }
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs) <= 0) return r;
+    r.readable = (p.revents & POLLIN) != 0;
+    r.failed = (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+    return r;
+}
+
 Readiness TcpSocket::poll(int timeoutMs) const {
     Readiness r;
     if (fd_ < 0) {

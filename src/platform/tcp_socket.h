@@ -53,6 +53,9 @@ class TcpSocket {
 
     IoResult send(const uint8_t* data, size_t size);
     IoResult receive(uint8_t* data, size_t capacity);
+    // Waits at most timeoutMs for bytes, the peer's close or an error, without waking for
+    // writability, which a connected socket nearly always has (a server waiting for its peer).
+    Readiness waitReadable(int timeoutMs) const;
     // Zero-timeout look at the socket (timeoutMs > 0 waits that long for something to happen).
     Readiness poll(int timeoutMs = 0) const;
     // Stops sending (the peer then receives a close) but keeps reading possible.

@@ -1,0 +1,144 @@
+// The scripted test server: the server side of the wire on loopback, run on a thread of its own
+// from a list of steps, so that a test can drive a real client on its own thread.
+//
+// Each accepted connection starts with the client's 4-byte seed in the clear. On a login
+// connection the server takes the XOR stream off what it receives and sends bytes as they are;
+// on a game connection (one accepted through a relay) it deciphers the send cipher and
+// Huffman-codes every write, closing each with the end code and zero padding. What it receives
+// is framed by the shared length table and recorded.
+//
+// Shared between the script's thread and the test: the record of received messages, the result
+// and the release of a hold, all under the server's one lock; the stop flag is atomic. Steps wait
+// in poll with their own timeout (a guard against a peer that never comes, not a pacing: no step
+// depends on how long it waited), measured on the steady clock because a test's stepped clock
+// never moves on its own.
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/net_keys.h"
+
+namespace testshard {
+
+enum class StreamMode { Login, Game };
+
+struct ShardMessage {
+    int connection = 0;  // 0 for the first accepted connection, 1 for the next, ...
+    StreamMode mode = StreamMode::Login;
+    std::vector<uint8_t> bytes;  // the whole message, id (and length field) included
+    uint8_t id() const { return bytes.empty() ? 0 : bytes[0]; }
+};
+
+struct ShardStep {
+    enum class Kind { Accept, Expect, Send, SendRaw, SendSplit, Hold, Close, Relay, DrainUntilClosed };
+    Kind kind = Kind::Hold;
+    uint8_t id = 0;
+    std::vector<uint8_t> bytes;
+    size_t splitAt = 0;
+    int timeoutMs = 0;
+    uint32_t key = 0;
+    // Runs on the server's thread with the message that Expect took.
+    std::function<void(const ShardMessage&)> onMessage;
+};
+
+using ShardScript = std::vector<ShardStep>;
+
+constexpr int kDefaultTimeoutMs = 5000;
+constexpr uint32_t kRelayLoopback = 0x7F000002;  // 127.0.0.2
+
+// Waits for a client on the login listener and reads its seed.
+ShardStep Accept(int timeoutMs = kDefaultTimeoutMs);
+// The next message on the current connection must have this id.
+ShardStep Expect(uint8_t id, int timeoutMs = kDefaultTimeoutMs,
+                 std::function<void(const ShardMessage&)> onMessage = {});
+// One write of a message or of several (coded on a game connection).
+ShardStep Send(std::vector<uint8_t> bytes);
+// Bytes on the wire exactly as given, whatever the connection's mode (for foreign streams).
+ShardStep SendRaw(std::vector<uint8_t> bytes);
+// The wire form of bytes (coded on a game connection) in two writes: the first at wire bytes before
+// splitAt, then a hold (see Hold), then the rest. On a game connection the first write therefore
+// ends inside a code, which is the point.
+ShardStep SendSplit(std::vector<uint8_t> bytes, size_t splitAt, int holdMs = kDefaultTimeoutMs);
+// The server's pause and resume of the stream (0x33 with byte 1 not 0, and with 0).
+ShardStep PauseStream();
+ShardStep ResumeStream();
+// Waits until the test calls TestShard::release() or timeoutMs passes; then goes on either way.
+ShardStep Hold(int timeoutMs = kDefaultTimeoutMs);
+ShardStep Close();
+// Sends the relay 0x8C with the game listener's address, its port and key, then accepts the game
+// connection there, which becomes the current one; its seed must equal key. A client that takes
+// the address for its own keeps the login connection and goes on enciphered: then that one
+// becomes the game connection (no new seed).
+ShardStep Relay(uint32_t key, int timeoutMs = kDefaultTimeoutMs);
+// Records whatever comes until the client closes the connection (or timeoutMs passes: a failure).
+ShardStep DrainUntilClosed(int timeoutMs = kDefaultTimeoutMs);
+
+struct ShardOptions {
+    uint16_t loginPort = 0;  // 0: a free port, see TestShard::loginPort()
+    uint16_t gamePort = 0;
+    // A loopback address other than 127.0.0.1 by default: the client keeps its login connection
+    // for a relay to its own address, and where the host's name resolves to 127.0.0.1 that would
+    // be every relay to 127.0.0.1. Falls back to 127.0.0.1 where it cannot be listened on.
+    uint32_t gameAddress = kRelayLoopback;
+    NetKeys keys = CurrentNetKeys();
+};
+
+struct ShardResult {
+    bool finished = false;  // the script ran to its end (or failed)
+    bool ok = false;
+    std::string error;  // the first failure, with the step's number
+};
+
+class TestShard {
+  public:
+    explicit TestShard(ShardScript script, ShardOptions options = {});
+    // Stops a script still running (its current wait ends within a few milliseconds) and joins.
+    ~TestShard();
+    TestShard(const TestShard&) = delete;
+    TestShard& operator=(const TestShard&) = delete;
+
+    // Opens the login listener on 127.0.0.1 and the game listener on the game address, and starts
+    // the script's thread; false when a listener cannot be opened (then nothing runs).
+    bool start();
+    uint16_t loginPort() const { return loginPort_; }
+    uint16_t gamePort() const { return gamePort_; }
+    uint32_t gameAddress() const { return gameAddress_; }
+
+    // Ends the current Hold (or the next one, if none is waiting yet).
+    void release();
+    // Waits for the script to end and returns how it ended.
+    ShardResult join();
+
+    // A copy of what was received so far, in order.
+    std::vector<ShardMessage> received() const;
+    // The seeds that the accepted connections sent, in order.
+    std::vector<uint32_t> seeds() const;
+
+  private:
+    struct Runner;
+    ShardScript script_;
+    ShardOptions options_;
+    uint16_t loginPort_ = 0;
+    uint16_t gamePort_ = 0;
+    uint32_t gameAddress_ = 0;
+
+    mutable std::mutex mutex_;
+    std::condition_variable released_;
+    bool releasePending_ = false;
+    std::vector<ShardMessage> received_;
+    std::vector<uint32_t> seeds_;
+    ShardResult result_;
+    std::atomic<bool> stop_{false};
+
+    std::unique_ptr<Runner> runner_;
+    std::thread thread_;
+};
+
+}  // namespace testshard
