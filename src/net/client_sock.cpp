@@ -80,9 +80,9 @@ int CClientSock::connect(uint32_t address, uint16_t port, uint32_t seed) {
     loginStreamOn_ = false;
     if (!socket_.connect({address, port}, kConnectTimeoutMs)) {
         if (socket_.lastError() != 0 && !socket_.isOpen())
-            MVReport::outputText("CClientSock::connect: no connection to %u.%u.%u.%u:%u (error %d).\n",
-                                 address >> 24, (address >> 16) & 0xFF, (address >> 8) & 0xFF, address & 0xFF,
-                                 unsigned(port), socket_.lastError());
+            MVReport::outputText("CClientSock::connect: no connection to %u.%u.%u.%u:%u (error %d).\n", address >> 24,
+                                 (address >> 16) & 0xFF, (address >> 8) & 0xFF, address & 0xFF, unsigned(port),
+                                 socket_.lastError());
         socket_.close();
         return 0;
     }
@@ -107,9 +107,10 @@ bool CClientSock::queueBytes(const uint8_t* bytes, size_t count) {
     if (!bytes || count == 0) return true;
     if (count > kBufferSize - pending_) {
         // A link that cannot take 64 KB is not moving: drop the message and the link.
-        MVReport::warning("CClientSock::queueBytes: send buffer full; message 0x%02x of %zu bytes dropped, the "
-                          "connection counts as lost.\n",
-                          bytes[0], count);
+        MVReport::warning(
+            "CClientSock::queueBytes: send buffer full; message 0x%02x of %zu bytes dropped, the "
+            "connection counts as lost.\n",
+            bytes[0], count);
         close();
         return false;
     }
@@ -251,11 +252,12 @@ void CClientSock::poll() {
     }
 }
 
-void CClientSock::injectReceivedForTest(const uint8_t* bytes, size_t count) {
+size_t CClientSock::injectReceivedForTest(const uint8_t* bytes, size_t count) {
     count = std::min(count, kBufferSize - received_);
     if (count) std::memcpy(receive_.get() + received_, bytes, count);
     received_ += count;
     processReceived();
+    return count;
 }
 
 void CClientSock::processReceived() {

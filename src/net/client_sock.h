@@ -83,8 +83,11 @@ class CClientSock : public CSocket {
     std::span<const uint8_t> pendingSend() const { return {send_.get(), pending_}; }
     void clearPendingForTest() { pending_ = enciphered_ = 0; }
     void setGamePhaseForTest(bool on) { gameMode_ = on; }
-    // Bytes as if received from the socket, then processed as a poll would.
-    void injectReceivedForTest(const uint8_t* bytes, size_t count);
+    // Bytes as if received from the socket (as many as there is room for; that count is
+    // returned), then processed as a poll would.
+    size_t injectReceivedForTest(const uint8_t* bytes, size_t count);
+    // Waits at most timeoutMs for the socket to have something to do (a test's loopback peer).
+    void socketReadyForTest(int timeoutMs) const { socket_.poll(timeoutMs); }
     int32_t cipherByteCountForTest() const { return cipherCount_; }
     int cipherKeyIndexForTest() const { return crypt_.keyIndex(); }
 

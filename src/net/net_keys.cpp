@@ -176,18 +176,24 @@ NetKeys ParseNetKeys(std::string_view text, const char* fileName) {
         bool ok = false;
         uint32_t n = 0;
         switch (Classify(key, index)) {
-        case KeyName::XorS:
-            if ((ok = ParseHexNumber(value, 4, n))) keys.xorS[index] = uint16_t(n);
-            break;
-        case KeyName::XorK:
-            if ((ok = ParseHexNumber(value, 8, n))) keys.xorK[index] = n;
-            break;
-        case KeyName::Blowfish: ok = ParseHexBytes(value, keys.blowfishKeys[index], 6); break;
-        case KeyName::Iv1: ok = ParseHexBytes(value, keys.iv1[index], 16); break;
-        case KeyName::Iv2: ok = ParseHexBytes(value, keys.iv2[index], 16); break;
-        case KeyName::Unknown:
-            MVReport::warning("%s: unknown name \"%s\" ignored.\n", fileName, shown.c_str());
-            continue;
+            case KeyName::XorS:
+                if ((ok = ParseHexNumber(value, 4, n))) keys.xorS[index] = uint16_t(n);
+                break;
+            case KeyName::XorK:
+                if ((ok = ParseHexNumber(value, 8, n))) keys.xorK[index] = n;
+                break;
+            case KeyName::Blowfish:
+                ok = ParseHexBytes(value, keys.blowfishKeys[index], 6);
+                break;
+            case KeyName::Iv1:
+                ok = ParseHexBytes(value, keys.iv1[index], 16);
+                break;
+            case KeyName::Iv2:
+                ok = ParseHexBytes(value, keys.iv2[index], 16);
+                break;
+            case KeyName::Unknown:
+                MVReport::warning("%s: unknown name \"%s\" ignored.\n", fileName, shown.c_str());
+                continue;
         }
         if (!ok) MVReport::warning("%s: the value of %s is malformed; its default is kept.\n", fileName, shown.c_str());
     }
@@ -222,7 +228,8 @@ std::string FormatNetKeys(const NetKeys& keys) {
         std::snprintf(line, sizeof line, "XorK%d=0x%08X\n", i + 1, unsigned(keys.xorK[i]));
         out += line;
     }
-    for (int i = 0; i < 25; ++i) out += "BlowfishKey" + std::to_string(i) + "=" + hexBytes(keys.blowfishKeys[i], 6) + "\n";
+    for (int i = 0; i < 25; ++i)
+        out += "BlowfishKey" + std::to_string(i) + "=" + hexBytes(keys.blowfishKeys[i], 6) + "\n";
     for (int i = 0; i < 25; ++i) out += "Iv1_" + std::to_string(i) + "=" + hexBytes(keys.iv1[i], 16) + "\n";
     for (int i = 0; i < 25; ++i) out += "Iv2_" + std::to_string(i) + "=" + hexBytes(keys.iv2[i], 16) + "\n";
     return out;
