@@ -5,49 +5,57 @@
 
 namespace {
 
-// A complete prefix code over 257 symbols has 256 inner nodes. A child is an inner node's index
-// or, with kLeaf set, a symbol.
-constexpr int kInnerNodes = kHuffmanSymbols - 1;
-constexpr uint16_t kLeaf = 0x8000;
-constexpr uint16_t kNone = 0xFFFF;
+// No code is longer than 11 bits, so the next 11 bits of the stream name exactly one code: a
+// table of 2048 entries decodes one symbol per step instead of walking a tree bit by bit.
+constexpr int kPeekBits = 11;
+constexpr size_t kEntries = size_t(1) << kPeekBits;
 
-struct Tree {
-    bool built = false;
-    uint16_t child[kInnerNodes][2];
+struct Entry {
+    uint16_t symbol;
+    uint8_t bits;
 };
 
-Tree g_tree;
+struct Table {
+    bool built = false;
+    Entry entries[kEntries];
+};
+
+Table g_table;
+
+// The 11 bits from bit position pos (0 = most significant bit of input[0]); bits past the end
+// read as 0.
+inline uint32_t Peek(const uint8_t* input, size_t size, size_t pos) {
+    const size_t byte = pos >> 3;
+    uint32_t v;
+    if (byte + 3 <= size) {
+        v = uint32_t(input[byte]) << 16 | uint32_t(input[byte + 1]) << 8 | input[byte + 2];
+    } else {
+        v = uint32_t(input[byte]) << 16;
+        if (byte + 1 < size) v |= uint32_t(input[byte + 1]) << 8;
+    }
+    return (v >> (24 - kPeekBits - (pos & 7))) & (kEntries - 1);
+}
 
 }  // namespace
 
 void BuildHuffmanTree() {
-    if (g_tree.built) return;
-    for (auto& c : g_tree.child) c[0] = c[1] = kNone;
-    int used = 1;  // node 0 is the root
+    if (g_table.built) return;
+    for (Entry& e : g_table.entries) e = {0, 0};
     for (int symbol = 0; symbol < kHuffmanSymbols; ++symbol) {
         const HuffmanCode& hc = kHuffmanCodes[symbol];
-        int node = 0;
-        for (int i = hc.bits - 1; i >= 0; --i) {
-            const int bit = (hc.code >> i) & 1;
-            uint16_t& next = g_tree.child[node][bit];
-            if (i == 0) {
-                next = static_cast<uint16_t>(kLeaf | symbol);
-                break;
-            }
-            if (next == kNone) {
-                if (used >= kInnerNodes) MVReport::fatal("BuildHuffmanTree: the code table is not a prefix code.\n");
-                next = static_cast<uint16_t>(used++);
-            } else if (next & kLeaf) {
+        if (hc.bits == 0 || hc.bits > kPeekBits) MVReport::fatal("BuildHuffmanTree: a code has a bad length.\n");
+        const size_t first = size_t(hc.code) << (kPeekBits - hc.bits);
+        const size_t count = size_t(1) << (kPeekBits - hc.bits);
+        for (size_t i = first; i < first + count; ++i) {
+            if (i >= kEntries || g_table.entries[i].bits != 0)
                 MVReport::fatal("BuildHuffmanTree: the code table is not a prefix code.\n");
-            }
-            node = next;
+            g_table.entries[i] = {uint16_t(symbol), hc.bits};
         }
     }
-    // Every branch of a complete code ends in a symbol; a hole would be a walk into nothing.
-    for (int n = 0; n < used; ++n)
-        if (g_tree.child[n][0] == kNone || g_tree.child[n][1] == kNone)
-            MVReport::fatal("BuildHuffmanTree: the code table is not complete.\n");
-    g_tree.built = true;
+    // A complete code leaves no hole: every 11-bit run starts with some code.
+    for (const Entry& e : g_table.entries)
+        if (e.bits == 0) MVReport::fatal("BuildHuffmanTree: the code table is not complete.\n");
+    g_table.built = true;
 }
 
 HuffmanDecodeResult HuffmanDecode(const uint8_t* input, size_t inputSize, uint8_t startBit, uint8_t* output,
@@ -56,38 +64,23 @@ HuffmanDecodeResult HuffmanDecode(const uint8_t* input, size_t inputSize, uint8_
     HuffmanDecodeResult r;
     r.resumeBit = startBit & 7;
     if (!input || inputSize == 0) return r;
-    size_t resumeByte = 0;
-    unsigned resumeBit = startBit & 7;
+    const size_t totalBits = inputSize * 8;
+    size_t pos = startBit & 7;
+    size_t resume = pos;
     size_t produced = 0;
-    unsigned node = 0;
-    for (size_t i = 0; i < inputSize && produced < outputRoom; ++i) {
-        const unsigned byte = input[i];
-        for (int bit = (i == 0 ? 7 - int(startBit & 7) : 7); bit >= 0; --bit) {
-            const uint16_t next = g_tree.child[node][(byte >> bit) & 1];
-            if (!(next & kLeaf)) {
-                node = next;
-                continue;
-            }
-            node = 0;
-            const unsigned symbol = next & ~kLeaf;
-            if (symbol == kHuffmanEndOfUnit) {
-                resumeByte = i + 1;
-                resumeBit = 0;
-                break;
-            }
-            output[produced++] = static_cast<uint8_t>(symbol);
-            if (bit == 0) {
-                resumeByte = i + 1;
-                resumeBit = 0;
-            } else {
-                resumeByte = i;
-                resumeBit = 8 - bit;
-            }
-            if (produced == outputRoom) break;
+    while (produced < outputRoom && pos < totalBits) {
+        const Entry e = g_table.entries[Peek(input, inputSize, pos)];
+        if (pos + e.bits > totalBits) break;  // the rest of this code has not arrived yet
+        pos += e.bits;
+        if (e.symbol == kHuffmanEndOfUnit) {
+            pos = (pos + 7) & ~size_t(7);  // the rest of the byte is padding
+        } else {
+            output[produced++] = static_cast<uint8_t>(e.symbol);
         }
+        resume = pos;
     }
-    r.consumedBytes = resumeByte;
-    r.resumeBit = static_cast<uint8_t>(resumeBit);
+    r.consumedBytes = resume >> 3;
+    r.resumeBit = static_cast<uint8_t>(resume & 7);
     r.produced = produced;
     return r;
 }
