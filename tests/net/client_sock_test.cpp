@@ -467,7 +467,9 @@ TEST_F(Connection, APartialSendKeepsTheEncipheredStreamUnbroken) {
         leftOver = sock.sendPending() != 0;
     }
     ASSERT_TRUE(leftOver);
-    ASSERT_TRUE(sock.isConnected());  // would-block is no error
+    // The kernel is still full: this attempt moves nothing, which is no error.
+    EXPECT_NE(sock.sendPending(), 0);
+    ASSERT_TRUE(sock.isConnected());
     // More plain bytes behind the enciphered ones still queued.
     Bytes tail(1000);
     for (auto& b : tail) b = uint8_t(rng());
@@ -479,4 +481,23 @@ TEST_F(Connection, APartialSendKeepsTheEncipheredStreamUnbroken) {
     ASSERT_EQ(wire.size(), plain.size());
     PeerDecipher d;
     EXPECT_TRUE(d.undo(wire) == plain);
+}
+
+TEST_F(Connection, AReusedConnectionStartsItsStreamsAfresh) {
+    Peer peer;
+    ASSERT_TRUE(peer.listen());
+    CClientSock sock;
+    Feed(sock, {0x33, 0x01, 0x1C, 0x00});  // holding, and half a message waiting
+    sock.setGameMode(true);
+    Feed(sock, {0xFF});  // a code and a part of the next one
+    const uint8_t more[1] = {0x01};
+    sock.queueBytes(more, 1);
+    sock.sendPending();
+    ASSERT_EQ(sock.connect(platform::kLoopback, peer.listener.port(), 9), 1);
+    EXPECT_FALSE(sock.holding());
+    EXPECT_TRUE(sock.pendingSend().empty());
+    EXPECT_EQ(sock.cipherByteCountForTest(), 0);
+    g_seen.clear();
+    Feed(sock, {0x44, 0x68});  // 0x55 from bit 0 of a fresh decoder
+    EXPECT_EQ(g_seen, std::vector<Bytes>{{0x55}});
 }
