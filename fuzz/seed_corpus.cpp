@@ -14,6 +14,7 @@
 #include "forge/forge.h"
 #include "forge/language_files.h"
 #include "forge/world_files.h"
+#include "net/huffman_table.h"
 
 namespace {
 
@@ -137,6 +138,45 @@ void WorldDataSeeds(const std::string& out) {
         Put(out, "world_data", "regions-" + std::to_string(layout), Prefixed(3, forge::RegionsBytes(layout)));
 }
 
+// The stream target's input: mode byte (bit 0 = game mode), the seed of the receive sizes, the
+// stream. Game-mode seeds are compressed units, as the server writes them.
+std::vector<uint8_t> Compressed(const std::vector<uint8_t>& plain) {
+    std::vector<uint8_t> out;
+    uint32_t acc = 0;
+    int bits = 0;
+    auto put = [&](const HuffmanCode& c) {
+        for (int i = c.bits - 1; i >= 0; --i) {
+            acc = (acc << 1) | ((c.code >> i) & 1u);
+            if (++bits == 8) out.push_back(uint8_t(acc)), acc = 0, bits = 0;
+        }
+    };
+    for (uint8_t b : plain) put(kHuffmanCodes[b]);
+    put(kHuffmanCodes[kHuffmanEndOfUnit]);
+    if (bits) out.push_back(uint8_t(acc << (8 - bits)));
+    return out;
+}
+
+void NetStreamSeeds(const std::string& out) {
+    const std::string t = "net_stream";
+    // A server list of one entry: id 1, "Moravel", load 16, zone 0, 127.0.0.1.
+    std::vector<uint8_t> login = {0xA8, 0x00, 0x2E, 0x05, 0x00, 0x01, 0x00, 0x01};
+    const char name[32] = "Moravel";
+    login.insert(login.end(), name, name + 32);
+    login.insert(login.end(), {0x10, 0x00, 0x7F, 0x00, 0x00, 0x01});
+    const std::vector<uint8_t> paused = {0x33, 0x01, 0x55, 0x73, 0x00, 0x1C, 0x00, 0x05, 'h',
+                                         'i',  0x33, 0x02, 0x22, 0x01, 0x02, 0x33, 0x00, 0x55};
+    std::vector<uint8_t> raw = {0, 7};
+    raw.insert(raw.end(), login.begin(), login.end());
+    raw.insert(raw.end(), paused.begin(), paused.end());
+    Put(out, t, "login-raw", raw);
+    std::vector<uint8_t> game = {1, 3};
+    for (const std::vector<uint8_t>* m : {static_cast<const std::vector<uint8_t>*>(&login), &paused}) {
+        std::vector<uint8_t> c = Compressed(*m);
+        game.insert(game.end(), c.begin(), c.end());
+    }
+    Put(out, t, "game-compressed", game);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,5 +190,6 @@ int main(int argc, char** argv) {
     IffSeeds(out);
     FontSeeds(out);
     WorldDataSeeds(out);
+    NetStreamSeeds(out);
     return g_ok ? 0 : 1;
 }

@@ -139,7 +139,7 @@ int MainLoop() {
     int exitCode = 0;
     for (;;) {
         if (HandlePendingMessages(exitCode)) return exitCode;
-        if (g_clientSock) g_clientSock->poll();
+        PollClientConnection();  // polls, then rebuilds a lost connection outside its own poll
         if (g_gmsSock) g_gmsSock->poll();
         SoundManager::Update();
         PresentScreenCopyIfFlagged();  // what the cursor timer drew since the last pass

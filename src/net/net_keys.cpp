@@ -1,5 +1,11 @@
 #include "net/net_keys.h"
 
+#include <cstdio>
+#include <string_view>
+
+#include "core/app/mv_report.h"
+#include "core/files/config_file.h"
+
 namespace {
 // Our own values, generated once at random for this project.
 const NetKeys kDefaults = {
@@ -81,5 +87,150 @@ NetKeys g_current = kDefaults;
 const NetKeys& DefaultNetKeys() { return kDefaults; }
 const NetKeys& CurrentNetKeys() { return g_current; }
 
-// The reader of keys.cfg comes with the stream transforms; until then the defaults stay.
-const NetKeys& LoadNetKeys(const std::string&) { return g_current; }
+namespace {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool HasHexPrefix(std::string_view v) { return v.size() >= 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X'); }
+
+// "0x" and 1..maxDigits hex digits.
+bool ParseHexNumber(std::string_view v, size_t maxDigits, uint32_t& out) {
+    if (!HasHexPrefix(v)) return false;
+    v.remove_prefix(2);
+    if (v.empty() || v.size() > maxDigits) return false;
+    uint32_t n = 0;
+    for (char c : v) {
+        int d = HexDigit(c);
+        if (d < 0) return false;
+        n = (n << 4) | uint32_t(d);
+    }
+    out = n;
+    return true;
+}
+
+// Exactly 2 * size hex digits (an "0x" before them is allowed), first byte first.
+bool ParseHexBytes(std::string_view v, uint8_t* out, size_t size) {
+    if (HasHexPrefix(v)) v.remove_prefix(2);
+    if (v.size() != size * 2) return false;
+    uint8_t tmp[16];
+    for (size_t i = 0; i < size; ++i) {
+        int hi = HexDigit(v[2 * i]), lo = HexDigit(v[2 * i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        tmp[i] = uint8_t(hi << 4 | lo);
+    }
+    std::copy(tmp, tmp + size, out);
+    return true;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// The index after prefix in name ("Iv1_7" with "Iv1_" gives 7), or -1.
+int IndexAfter(std::string_view name, std::string_view prefix, int count) {
+    if (name.size() <= prefix.size() || name.size() > prefix.size() + 2) return -1;
+    if (!EqualNoCase(name.substr(0, prefix.size()), prefix)) return -1;
+    int n = 0;
+    for (char c : name.substr(prefix.size())) {
+        if (c < '0' || c > '9') return -1;
+        n = n * 10 + (c - '0');
+    }
+    if (name.size() == prefix.size() + 2 && name[prefix.size()] == '0') return -1;  // no "07"
+    return n < count ? n : -1;
+}
+
+enum class KeyName { Unknown, XorS, XorK, Blowfish, Iv1, Iv2 };
+
+KeyName Classify(std::string_view name, int& index) {
+    if ((index = IndexAfter(name, "XorS", 5)) >= 1) return --index, KeyName::XorS;
+    if ((index = IndexAfter(name, "XorK", 4)) >= 1) return --index, KeyName::XorK;
+    if ((index = IndexAfter(name, "BlowfishKey", 25)) >= 0) return KeyName::Blowfish;
+    if ((index = IndexAfter(name, "Iv1_", 25)) >= 0) return KeyName::Iv1;
+    if ((index = IndexAfter(name, "Iv2_", 25)) >= 0) return KeyName::Iv2;
+    return KeyName::Unknown;
+}
+
+}  // namespace
+
+NetKeys ParseNetKeys(std::string_view text, const char* fileName) {
+    NetKeys keys = kDefaults;
+    for (const ConfigLineSpan& span : SplitConfigLines(text)) {
+        std::string_view key, value;
+        if (!ParseConfigLine(text.substr(span.begin, span.end - span.begin), key, value)) continue;
+        if (key.empty() || key[0] == ';' || key[0] == '#') continue;
+        // Names are at most 13 bytes; a longer one is not echoed into the log whole.
+        const std::string shown(key.substr(0, 16));
+        int index = 0;
+        bool ok = false;
+        uint32_t n = 0;
+        switch (Classify(key, index)) {
+            case KeyName::XorS:
+                if ((ok = ParseHexNumber(value, 4, n))) keys.xorS[index] = uint16_t(n);
+                break;
+            case KeyName::XorK:
+                if ((ok = ParseHexNumber(value, 8, n))) keys.xorK[index] = n;
+                break;
+            case KeyName::Blowfish:
+                ok = ParseHexBytes(value, keys.blowfishKeys[index], 6);
+                break;
+            case KeyName::Iv1:
+                ok = ParseHexBytes(value, keys.iv1[index], 16);
+                break;
+            case KeyName::Iv2:
+                ok = ParseHexBytes(value, keys.iv2[index], 16);
+                break;
+            case KeyName::Unknown:
+                MVReport::warning("%s: unknown name \"%s\" ignored.\n", fileName, shown.c_str());
+                continue;
+        }
+        if (!ok) MVReport::warning("%s: the value of %s is malformed; its default is kept.\n", fileName, shown.c_str());
+    }
+    return keys;
+}
+
+const NetKeys& LoadNetKeys(const std::string& path) {
+    std::string text;
+    if (!ReadConfigFile(path, text)) {
+        MVReport::outputText("LoadNetKeys: no %s; the built-in keys are used.\n", path.c_str());
+        g_current = kDefaults;
+        return g_current;
+    }
+    g_current = ParseNetKeys(text, path.c_str());
+    return g_current;
+}
+
+std::string FormatNetKeys(const NetKeys& keys) {
+    std::string out;
+    char line[96];
+    auto hexBytes = [](const uint8_t* p, size_t n) {
+        static const char* digits = "0123456789ABCDEF";
+        std::string s;
+        for (size_t i = 0; i < n; ++i) s += digits[p[i] >> 4], s += digits[p[i] & 15];
+        return s;
+    };
+    for (int i = 0; i < 4; ++i) {
+        std::snprintf(line, sizeof line, "XorS%d=0x%04X\n", i + 1, unsigned(keys.xorS[i]));
+        out += line;
+    }
+    for (int i = 0; i < 3; ++i) {
+        std::snprintf(line, sizeof line, "XorK%d=0x%08X\n", i + 1, unsigned(keys.xorK[i]));
+        out += line;
+    }
+    for (int i = 0; i < 25; ++i)
+        out += "BlowfishKey" + std::to_string(i) + "=" + hexBytes(keys.blowfishKeys[i], 6) + "\n";
+    for (int i = 0; i < 25; ++i) out += "Iv1_" + std::to_string(i) + "=" + hexBytes(keys.iv1[i], 16) + "\n";
+    for (int i = 0; i < 25; ++i) out += "Iv2_" + std::to_string(i) + "=" + hexBytes(keys.iv2[i], 16) + "\n";
+    return out;
+}

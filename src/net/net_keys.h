@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct NetKeys {
     uint16_t xorS[4];  // XorS1..XorS4
@@ -26,3 +27,8 @@ const NetKeys& CurrentNetKeys();
 // value is logged (by name, never by value) and keeps its default; a missing file keeps all.
 // Returns the keys read and makes them current.
 const NetKeys& LoadNetKeys(const std::string& path);
+
+// The keys that text sets over the defaults (fileName only names it in the log).
+NetKeys ParseNetKeys(std::string_view text, const char* fileName);
+// The text of a key file that sets every key to the given values (the forge writes it).
+std::string FormatNetKeys(const NetKeys& keys);

@@ -10,6 +10,9 @@
 
 #include <cerrno>
 #include <utility>
+#include <vector>
+
+#include "platform/net_resolve.h"
 
 namespace platform {
 
@@ -148,9 +151,33 @@ void TcpSocket::shutdownSend() {
     if (fd_ >= 0) ::shutdown(fd_, SHUT_WR);
 }
 
+bool TcpSocket::setBlocking(bool on) {
+    if (fd_ < 0) return false;
+    int flags = ::fcntl(fd_, F_GETFL, 0);
+    if (flags < 0) return false;
+    flags = on ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK);
+    return ::fcntl(fd_, F_SETFL, flags) == 0;
+}
+
+bool TcpSocket::setSendBufferSize(int bytes) {
+    return fd_ >= 0 && ::setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes) == 0;
+}
+
+bool TcpSocket::setReceiveBufferSize(int bytes) {
+    return fd_ >= 0 && ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) == 0;
+}
+
 void TcpSocket::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+}
+
+uint32_t LocalIPv4Address() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == 0) return 0;
+    std::vector<uint32_t> addresses;
+    if (!ResolveIPv4(name, addresses) || addresses.empty()) return 0;
+    return addresses.front();
 }
 
 TcpListener::~TcpListener() { close(); }

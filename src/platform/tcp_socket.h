@@ -60,6 +60,11 @@ class TcpSocket {
     Readiness poll(int timeoutMs = 0) const;
     // Stops sending (the peer then receives a close) but keeps reading possible.
     void shutdownSend();
+    // Sockets start non-blocking; blocking mode is for a send that must finish (the log-out).
+    bool setBlocking(bool on);
+    // The kernel's send buffer size (SO_SNDBUF), so tests can make a send take only a part.
+    bool setSendBufferSize(int bytes);
+    bool setReceiveBufferSize(int bytes);
     void close();
     int lastError() const { return lastError_; }
 
@@ -69,6 +74,10 @@ class TcpSocket {
     int fd_ = -1;
     int lastError_ = 0;
 };
+
+// This machine's IPv4 address (its host name resolved, first address), host order; 0 when the
+// name does not resolve.
+uint32_t LocalIPv4Address();
 
 class TcpListener {
   public:

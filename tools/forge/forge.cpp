@@ -7,6 +7,7 @@
 #include "forge/data_files.h"
 #include "forge/font_files.h"
 #include "forge/hue_files.h"
+#include "forge/key_files.h"
 #include "forge/language_files.h"
 #include "forge/unifont_files.h"
 #include "forge/world_files.h"
@@ -82,6 +83,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteFontFile(abs, error)) return false;
     if (!WriteUnifontFiles(abs, error)) return false;
     if (!WriteWorldFiles(abs, error)) return false;
+    if (!WriteKeyFile(abs, error)) return false;
     return true;
 }
 

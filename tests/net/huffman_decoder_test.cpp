@@ -1,0 +1,109 @@
+// The receive decoder: known answers pinned from the code table, codes cut at every bit, the
+// end-of-unit code inside a byte, and a full output that stops and resumes at the right bit.
+#include "net/huffman_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "net/huffman_table.h"
+
+namespace {
+
+// An encoder of our own for inputs: each unit ends with the end code and zero padding.
+std::vector<uint8_t> Encode(const std::vector<uint8_t>& plain) {
+    std::vector<uint8_t> out;
+    uint32_t acc = 0;
+    int bits = 0;
+    auto put = [&](const HuffmanCode& c) {
+        for (int i = c.bits - 1; i >= 0; --i) {
+            acc = (acc << 1) | ((c.code >> i) & 1u);
+            if (++bits == 8) out.push_back(uint8_t(acc)), acc = 0, bits = 0;
+        }
+    };
+    for (uint8_t b : plain) put(kHuffmanCodes[b]);
+    put(kHuffmanCodes[kHuffmanEndOfUnit]);
+    if (bits) out.push_back(uint8_t(acc << (8 - bits)));
+    return out;
+}
+
+// Feeds the stream in pieces as a connection would: the kept bytes go in again with the next.
+std::vector<uint8_t> DecodeInPieces(const std::vector<uint8_t>& wire, const std::vector<size_t>& cuts,
+                                    size_t room = 1 << 20) {
+    std::vector<uint8_t> kept, out(room);
+    size_t produced = 0, from = 0;
+    uint8_t bit = 0;
+    std::vector<size_t> ends = cuts;
+    ends.push_back(wire.size());
+    for (size_t end : ends) {
+        kept.insert(kept.end(), wire.begin() + from, wire.begin() + end);
+        from = end;
+        HuffmanDecodeResult r = HuffmanDecode(kept.data(), kept.size(), bit, out.data() + produced, room - produced);
+        produced += r.produced;
+        kept.erase(kept.begin(), kept.begin() + r.consumedBytes);
+        bit = kept.empty() ? 0 : r.resumeBit;
+    }
+    out.resize(produced);
+    return out;
+}
+
+}  // namespace
+
+TEST(HuffmanDecoder, KnownAnswers) {
+    struct Case {
+        std::vector<uint8_t> wire, plain;
+    } cases[] = {
+        {{0x34}, {0x00}},
+        {{0xFE, 0x80}, {0x01}},
+        {{0x44, 0x68}, {0x55}},
+        {{0x76, 0x34}, {0x73, 0x00}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Encode(c.plain), c.wire);
+        EXPECT_EQ(DecodeInPieces(c.wire, {}), c.plain);
+    }
+}
+
+TEST(HuffmanDecoder, EndCodeInsideAByteSkipsTheRestOfThatByte) {
+    // 0x00 (00) + end (1101) + the bits 11 that would read as a code: ignored. Then 0x00 again.
+    const std::vector<uint8_t> wire = {0x37, 0x34};
+    EXPECT_EQ(DecodeInPieces(wire, {}), (std::vector<uint8_t>{0x00, 0x00}));
+    HuffmanDecodeResult r = HuffmanDecode(wire.data(), 1, 0, std::vector<uint8_t>(4).data(), 4);
+    EXPECT_EQ(r.consumedBytes, 1u);
+    EXPECT_EQ(r.resumeBit, 0);
+}
+
+TEST(HuffmanDecoder, ACodeSplitAtEveryByteOfAStreamDecodesTheSame) {
+    std::mt19937 rng(7);
+    std::vector<uint8_t> plain(3000);
+    for (auto& b : plain) b = uint8_t(rng());
+    std::vector<uint8_t> wire;
+    for (size_t unit = 0; unit < plain.size(); unit += 300) {
+        std::vector<uint8_t> part(plain.begin() + unit, plain.begin() + unit + 300);
+        std::vector<uint8_t> e = Encode(part);
+        wire.insert(wire.end(), e.begin(), e.end());
+    }
+    EXPECT_EQ(DecodeInPieces(wire, {}), plain);
+    for (size_t cut = 1; cut < 40; ++cut) ASSERT_EQ(DecodeInPieces(wire, {cut}), plain) << "cut at " << cut;
+    std::vector<size_t> cuts;
+    for (size_t at = 0; at < wire.size(); at += 1 + rng() % 5) cuts.push_back(at);
+    EXPECT_EQ(DecodeInPieces(wire, cuts), plain);
+}
+
+TEST(HuffmanDecoder, AFullOutputStopsAndResumesAtTheBitAfterTheLastCode) {
+    const std::vector<uint8_t> plain = {0x00, 0x01, 0x55, 0x73, 0x00, 0xFF, 0x40};
+    const std::vector<uint8_t> wire = Encode(plain);
+    std::vector<uint8_t> out;
+    std::vector<uint8_t> kept = wire;
+    uint8_t bit = 0;
+    for (int step = 0; step < 20 && out.size() < plain.size(); ++step) {
+        uint8_t one = 0;
+        HuffmanDecodeResult r = HuffmanDecode(kept.data(), kept.size(), bit, &one, 1);
+        ASSERT_EQ(r.produced, 1u);
+        out.push_back(one);
+        kept.erase(kept.begin(), kept.begin() + r.consumedBytes);
+        bit = r.resumeBit;
+    }
+    EXPECT_EQ(out, plain);
+}
