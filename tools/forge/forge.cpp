@@ -7,6 +7,7 @@
 #include "forge/data_files.h"
 #include "forge/hue_files.h"
 #include "forge/language_files.h"
+#include "forge/table_files.h"
 #include "platform/registry.h"
 
 namespace fs = std::filesystem;
@@ -76,6 +77,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteDataFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteLanguageFiles(abs, error)) return false;
     if (!WriteHueFile(abs, error)) return false;
+    if (!WriteTableFiles(abs, error)) return false;
     return true;
 }
 
