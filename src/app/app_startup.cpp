@@ -9,6 +9,7 @@
 #include "core/app/player_data.h"
 #include "core/files/config_file.h"
 #include "core/files/file_manager.h"
+#include "core/gfx/graphic_manager.h"
 #include "core/gfx/hue_manager.h"
 #include "input/macros.h"
 #include "input/speech_throttle.h"
@@ -38,6 +39,7 @@ void startup() {
     RemoveStaleConfigTemporaries();
     readConfig("mv.cfg", true);
     HueManager::ResolveHighlightSlots();  // the hue table was loaded before the settings were read
+    GraphicManager::applyGameplayWindowSizeSetting();  // so was the game view's size
     readLoginServerFile();
     LoadCharData();
     LoadMacros();

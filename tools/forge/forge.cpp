@@ -11,6 +11,7 @@
 #include "forge/language_files.h"
 #include "forge/unifont_files.h"
 #include "forge/world_files.h"
+#include "forge/table_files.h"
 #include "platform/registry.h"
 
 namespace fs = std::filesystem;
@@ -84,6 +85,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteUnifontFiles(abs, error)) return false;
     if (!WriteWorldFiles(abs, error)) return false;
     if (!WriteKeyFile(abs, error)) return false;
+    if (!WriteTableFiles(abs, error)) return false;
     return true;
 }
 

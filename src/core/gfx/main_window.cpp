@@ -11,6 +11,7 @@
 #include "core/app/exit_list.h"
 #include "core/app/mv_report.h"
 #include "core/files/config.h"
+#include "core/gfx/graphic_manager.h"
 #include "core/gfx/presentation.h"
 #include "platform/display_lock.h"
 #include "platform/instance_lock.h"
@@ -238,10 +239,7 @@ MainWindowFlags& MainWindowState() { return g_flags; }
 bool MainWindowExists() { return g_windowExists; }
 
 Size GetGameViewSize() {
-    int rw = 0, rh = 0;
-    if (std::sscanf(g_settings.GamePlayWindowSize.c_str(), "%dx%d", &rw, &rh) == 2 && rw == 800 && rh == 600)
-        return {800, 600};
-    return {640, 480};
+    return {GraphicManager::getGameplayWindowPixelWidth(), GraphicManager::getGameplayWindowPixelHeight()};
 }
 
 Size ApplyClientSizeRule(const ClientSizeRule& rule, Size asked) {

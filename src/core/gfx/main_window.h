@@ -134,7 +134,7 @@ struct ClientSizeRule {
     bool allowResize = true;
 };
 Size ApplyClientSizeRule(const ClientSizeRule& rule, Size asked);
-// The game view's size: 800 x 600 when GamePlayWindowSize says so, else 640 x 480.
+// The game view's size (the graphic manager's: 640 x 480 unless GamePlayWindowSize or code set 800 x 600).
 Size GetGameViewSize();
 
 // For tests: destroy the window without messages and forget all state and the sink.

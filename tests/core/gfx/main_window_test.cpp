@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/files/config.h"
+#include "core/gfx/graphic_manager.h"
 #include "core/gfx/presentation.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
@@ -56,6 +57,7 @@ class MainWindowTest : public ::testing::Test {
         env.Set("MORAVEL_RUNTIME_DIR", mvtest::MakeTempDir("runtime"));
         g_settings = Settings{};
         g_settings.MouseThread = false;
+        GraphicManager::ResetForTest();
         ResetMainWindowForTest();
         ResetPresentationForTest();
         platform::ClearQuitSignalForTest();
@@ -63,6 +65,7 @@ class MainWindowTest : public ::testing::Test {
         SetWindowMessageSink(&sink);
     }
     void TearDown() override {
+        GraphicManager::ResetForTest();
         ResetMainWindowForTest();
         ResetPresentationForTest();
         platform::SetVideoBackend(nullptr);
@@ -200,7 +203,7 @@ TEST_F(MainWindowTest, DragsAreCorrectedAfterTheSizeEvent) {
 }
 
 TEST_F(MainWindowTest, SizeMessageRaisesToTheGameViewAndClearsNegativeOffsets) {
-    g_settings.GamePlayWindowSize = "800x600";
+    GraphicManager::setGameplayWindowPixelWidthAndHeight(800, 600);
     ASSERT_TRUE(CreateMainWindow());
     g_gameAreaOffset = {-5, 7};
     MainWndProc(MakeMessage(WindowMessageKind::Size, 0, 700, 601));
@@ -352,7 +355,7 @@ TEST_F(MainWindowTest, NewWindowHasTheGameViewsClientSize) {
         SCOPED_TRACE(std::string(c.view) + (c.allow ? " resize on" : " resize off"));
         ResetMainWindowForTest();
         ResetPresentationForTest();
-        g_settings.GamePlayWindowSize = c.view;
+        GraphicManager::setGameplayWindowPixelWidthAndHeight(c.w, c.h);
         g_settings.AllowWindowResize = c.allow;
         ASSERT_TRUE(CreateMainWindow());
         EXPECT_EQ(video.clientW, c.w);
