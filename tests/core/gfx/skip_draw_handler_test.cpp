@@ -202,7 +202,7 @@ TEST_F(ForgedArt, ArtOrDefaultIsLandArtOnly) {
         const std::vector<uint8_t>& want;
     } cases[] = {{3, land3},      {0x4003, land3}, {0x8003, land3}, {2, land0},
                  {0x4002, land0}, {5, land0},      {0x3FFF, land0}};
-    for (const auto& k : cases) EXPECT_EQ(Bytes(GetArtOrDefault(k.id)), k.want) << std::hex << k.id;
+    for (const auto& k : cases) EXPECT_TRUE(Bytes(GetArtOrDefault(k.id)) == k.want) << std::hex << k.id;
     EXPECT_FALSE(GetArt(-1));
     EXPECT_FALSE(GetArt(0x7000));
 }
