@@ -66,6 +66,27 @@ bool RowReader(const GumpArtItem& art, int32_t y, ByteReader& r) {
 void DrawRow(SpanHandler handler, const GumpArtItem& art, int32_t y, int32_t from, int32_t to, uint16_t* target) {
     ByteReader r;
     if (!RowReader(art, y, r)) return;
+    // The plain copies need no row buffer: a run is a fill of the target (SpanCopy leaves the
+    // target alone under a transparent run), which is most of what tiled backgrounds cost.
+    if (handler == SpanCopy || handler == CopyPixels) {
+        const bool skipZero = handler == SpanCopy;
+        // The row's words, bounded by the item's end (the reader checked where the row starts).
+        const uint8_t* p = r.data() + r.pos();
+        const uint8_t* const end = r.data() + r.size();
+        int64_t pos = 0;
+        while (pos < to && end - p >= 4) {
+            const uint32_t word = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+            p += 4;
+            const int64_t n = word >> 16;
+            const int64_t a = std::max<int64_t>(pos, from), b = std::min<int64_t>(pos + n, to);
+            const uint16_t colour = uint16_t(word & 0xFFFF);
+            if (a < b && (colour || !skipZero)) std::fill_n(target + (a - from), b - a, colour);
+            pos += n;
+        }
+        if (pos < to && !skipZero)
+            std::fill_n(target + (std::max<int64_t>(pos, from) - from), to - std::max<int64_t>(pos, from), uint16_t(0));
+        return;
+    }
     RowDecoder out(handler, target);
     int64_t pos = 0;
     while (pos < to && r.has(4)) {

@@ -56,6 +56,7 @@ void DrawRow(SpanHandler handler, const ArtItem& item, const Layout& l, int32_t 
     ByteReader r;
     if (!RowReader(item, l, y, r)) return;
     uint16_t buffer[kRunBuffer];
+    const bool direct = handler == CopyPixels && std::endian::native == std::endian::little;
     int64_t pos = 0;
     while (r.has(4)) {
         pos += r.u16le();
@@ -66,6 +67,11 @@ void DrawRow(SpanHandler handler, const ArtItem& item, const Layout& l, int32_t 
         const uint8_t* pixels = r.data() + r.pos();
         int64_t a = std::max<int64_t>(pos, from);
         const int64_t b = std::min<int64_t>(pos + avail, to);
+        if (direct && a < b) {
+            // A plain copy goes straight from the item's bytes to the target.
+            std::memcpy(targetAtFrom + (a - from), pixels + (a - pos) * 2, size_t(b - a) * 2);
+            a = b;
+        }
         while (a < b) {
             const int32_t n = int32_t(std::min<int64_t>(b - a, kRunBuffer));
             CopyOut(buffer, pixels + (a - pos) * 2, n);
