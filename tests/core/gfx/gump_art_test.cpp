@@ -69,10 +69,11 @@ uint16_t Pattern(int32_t x, int32_t y) { return x == y ? 0 : uint16_t(0x100 + y 
 void ExpectCopy(Canvas& c, Size canvas, Size art, const Grid& g, Point at, const Rect& clip, const char* what) {
     for (int32_t y = 0; y < canvas.height; ++y)
         for (int32_t x = 0; x < canvas.width; ++x) {
-            Point p{x - at.x, y - at.y};
+            const int64_t ax = int64_t(x) - at.x, ay = int64_t(y) - at.y;
             uint16_t want = kBack;
-            if (clip.contains({x, y}) && Rect{0, 0, art.width, art.height}.contains(p) && g(p.x, p.y))
-                want = g(p.x, p.y);
+            if (clip.contains({x, y}) && ax >= 0 && ay >= 0 && ax < art.width && ay < art.height &&
+                g(int32_t(ax), int32_t(ay)))
+                want = g(int32_t(ax), int32_t(ay));
             if (c.at(x, y) != want) {
                 ADD_FAILURE() << what << ": (" << x << ", " << y << ") is " << c.at(x, y) << ", want " << want;
                 return;
