@@ -9,6 +9,7 @@
 #include "core/files/byte_reader.h"
 #include "core/files/data_files.h"
 #include "core/files/patch_data.h"
+#include "forge/art_files.h"
 #include "forge/data_files.h"
 #include "forge/font_files.h"
 #include "forge/forge.h"
@@ -83,6 +84,25 @@ void DataCacheSeeds(const std::string& out) {
     const std::vector<uint8_t> verdata = forge::BuildVersionFile(v);
     Put(out, t, "verdata-installed", CacheInput(2, {}, verdata));
     Put(out, t, "verdata-on-cd", CacheInput(3, {}, verdata));
+}
+
+// The art target's input: a selector byte (bit 0 gump art, the rest the place), for gump art the
+// width and height (16-bit little-endian), then the item.
+void ArtSeeds(const std::string& out) {
+    const std::string t = "art";
+    for (const forge::IndexedItem& it : forge::ArtItems()) {
+        if (it.id != forge::kItemArtFirst && it.id != forge::kDemoItemArts[1] && it.id != forge::kCursorArtFirst)
+            continue;
+        Put(out, t, "art-" + std::to_string(it.id), Prefixed(0x32, it.bytes));
+    }
+    for (const forge::IndexedItem& it : forge::GumpItems()) {
+        if (it.id != forge::kDemoFrameFirst && it.id != forge::kDemoFrameFirst + 1 && it.id != forge::kGumpIds[0])
+            continue;
+        std::vector<uint8_t> v{0x33, uint8_t(it.extra >> 16), uint8_t(it.extra >> 24), uint8_t(it.extra),
+                               uint8_t(it.extra >> 8)};
+        v.insert(v.end(), it.bytes.begin(), it.bytes.end());
+        Put(out, t, "gump-" + std::to_string(it.id), v);
+    }
 }
 
 void ConfigSeeds(const std::string& out) {
@@ -187,6 +207,7 @@ int main(int argc, char** argv) {
     const std::string out = argv[1];
     DataCacheSeeds(out);
     ConfigSeeds(out);
+    ArtSeeds(out);
     IffSeeds(out);
     FontSeeds(out);
     WorldDataSeeds(out);

@@ -7,6 +7,7 @@
 
 #include "core/files/byte_reader.h"
 #include "core/files/dhd_cache.h"
+#include "forge/art_files.h"
 #include "forge/forge.h"
 #include "forge/world_files.h"
 
@@ -16,41 +17,6 @@ namespace forge {
 namespace {
 
 uint16_t Rgb(int r, int g, int b) { return static_cast<uint16_t>(((r & 31) << 10) | ((g & 31) << 5) | (b & 31)); }
-
-std::vector<uint8_t> LandArt(uint16_t colour) {
-    // A 44 x 44 diamond: rows of 2, 4, ... 44 pixels, then 44 down to 2.
-    ByteWriter w;
-    for (int row = 0; row < 44; ++row) {
-        int n = row < 22 ? (row + 1) * 2 : (44 - row) * 2;
-        for (int i = 0; i < n; ++i) w.u16le(static_cast<uint16_t>(colour + (i & 1)));
-    }
-    return w.take();
-}
-
-std::vector<uint8_t> RunLengthArt(int width, int height, uint16_t colour) {
-    ByteWriter w;
-    w.u32le(0);
-    w.u16le(static_cast<uint16_t>(width));
-    w.u16le(static_cast<uint16_t>(height));
-    // Each row: one run of the full width, then the ending run; offsets count 16-bit units.
-    int rowUnits = 2 + width + 2;
-    for (int r = 0; r < height; ++r) w.u16le(static_cast<uint16_t>(r * rowUnits));
-    for (int r = 0; r < height; ++r) {
-        w.u16le(0);
-        w.u16le(static_cast<uint16_t>(width));
-        for (int i = 0; i < width; ++i) w.u16le(colour);
-        w.u16le(0);
-        w.u16le(0);
-    }
-    return w.take();
-}
-
-std::vector<uint8_t> GumpArt(int width, int height, uint16_t colour) {
-    ByteWriter w;
-    for (int r = 0; r < height; ++r) w.u32le(static_cast<uint32_t>(height + r));
-    for (int r = 0; r < height; ++r) w.u32le((static_cast<uint32_t>(width) << 16) | colour);
-    return w.take();
-}
 
 std::vector<uint8_t> Texture(uint16_t colour) {
     ByteWriter w;
@@ -176,14 +142,13 @@ const std::vector<std::string>& SkillNameList() {
 }
 
 std::vector<uint8_t> ForgedArt(uint32_t id) {
-    for (uint32_t land : kLandArtIds)
-        if (id == land) return LandArt(Rgb(4, 12 + static_cast<int>(land), 4));
-    if (id >= kItemArtFirst && id < kItemArtFirst + kItemArtCount)
-        return RunLengthArt(4, 4, Rgb(20, 10, static_cast<int>(id - kItemArtFirst) * 3));
+    static const std::vector<IndexedItem> items = ArtItems();
+    for (const IndexedItem& it : items)
+        if (it.id == id) return it.bytes;
     return {};
 }
 
-std::vector<uint8_t> PatchedArt() { return RunLengthArt(3, 5, Rgb(31, 0, 31)); }
+std::vector<uint8_t> PatchedArt() { return SolidRunLengthArt(3, 5, Rgb(31, 0, 31)); }
 
 void BuildIndexed(uint32_t records, const std::vector<IndexedItem>& items, std::vector<uint8_t>& index,
                   std::vector<uint8_t>& data) {
@@ -274,10 +239,7 @@ bool WriteDataFiles(const std::string& installDir, const std::string& cdClientDi
     if (!WriteIndexedPair(place("staidx0.mul"), place("statics0.mul"), DataFile::kMapBlocks, statics, error))
         return false;
 
-    std::vector<IndexedItem> art;
-    for (uint32_t id : kLandArtIds) art.push_back({id, ForgedArt(id), 0});
-    for (uint32_t i = 0; i < kItemArtCount; ++i) art.push_back({kItemArtFirst + i, ForgedArt(kItemArtFirst + i), 0});
-    if (!WriteIndexedPair(place("artidx.mul"), place("art.mul"), kArtRecords, art, error)) return false;
+    if (!WriteIndexedPair(place("artidx.mul"), place("art.mul"), kArtRecords, ArtItems(), error)) return false;
 
     std::vector<IndexedItem> anim;
     for (uint32_t id : kAnimIds) anim.push_back({id, AnimEntry(Rgb(20, 16, static_cast<int>(id % 32))), 0});
@@ -291,10 +253,7 @@ bool WriteDataFiles(const std::string& installDir, const std::string& cdClientDi
     for (uint32_t id : kTextureIds) textures.push_back({id, Texture(Rgb(6, 14 + static_cast<int>(id), 6)), 0});
     if (!WriteIndexedPair(place("texidx.mul"), place("texmaps.mul"), kTextureRecords, textures, error)) return false;
 
-    std::vector<IndexedItem> gumps;
-    for (uint32_t id : kGumpIds)
-        gumps.push_back({id, GumpArt(8, 8, Rgb(10, 10, 10 + static_cast<int>(id % 20))), (8u << 16) | 8u});
-    if (!WriteIndexedPair(place("gumpidx.mul"), place("gumpart.mul"), kGumpRecords, gumps, error)) return false;
+    if (!WriteIndexedPair(place("gumpidx.mul"), place("gumpart.mul"), kGumpRecords, GumpItems(), error)) return false;
 
     std::vector<IndexedItem> multis;
     for (uint32_t id : kMultiIds) multis.push_back({id, HouseBytes(), 0});

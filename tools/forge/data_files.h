@@ -23,7 +23,7 @@ constexpr uint32_t kMultiRecords = 0x4000;
 constexpr uint32_t kSkillRecords = 49;
 
 // Items present in the forged files.
-constexpr uint32_t kLandArtIds[] = {1, 2, 3, 4};
+constexpr uint32_t kLandArtIds[] = {1, 2, 3, 4};  // and land art 0, the default; more in art_files.h
 constexpr uint32_t kItemArtFirst = 0x4001, kItemArtCount = 8;  // 4 x 4 run-length art
 constexpr uint32_t kGumpIds[] = {0, 1, 2, 3, 100};  // 8 x 8 solid gump art
 constexpr uint32_t kTextureIds[] = {1, 2};

@@ -1,0 +1,185 @@
+#include "core/gfx/gump_art.h"
+
+#include <algorithm>
+
+#include "core/files/byte_reader.h"
+#include "core/files/dhd_cache.h"
+
+namespace {
+
+// The part of a w x h picture placed at `at` that falls inside the surface's clip and its bounds,
+// in the picture's own coordinates; empty when nothing shows. 64-bit, so far-off positions cannot
+// wrap around into view.
+Rect VisiblePart(const Surface16& target, Point at, Size size) {
+    if (!target.valid() || size.empty()) return {};
+    const Rect c = target.clip.intersect(target.bounds());
+    const int64_t left = std::max<int64_t>(0, int64_t(c.left) - at.x);
+    const int64_t top = std::max<int64_t>(0, int64_t(c.top) - at.y);
+    const int64_t right = std::min<int64_t>(size.width, int64_t(c.right) - at.x);
+    const int64_t bottom = std::min<int64_t>(size.height, int64_t(c.bottom) - at.y);
+    if (left >= right || top >= bottom) return {};
+    return {int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)};
+}
+
+Surface16 ArraySurface(uint16_t* pixels, Size size) {
+    if (!pixels || size.empty()) return {};
+    return Surface16(pixels, size.width, size.height, size.width);
+}
+
+// Collects decoded pixels into a buffer and hands them on, a buffer-full at a time.
+class RowDecoder {
+  public:
+    RowDecoder(SpanHandler handler, uint16_t* target) : handler_(handler), target_(target) {}
+    void put(uint16_t colour, int64_t n) {
+        while (n > 0) {
+            int32_t k = int32_t(std::min<int64_t>(n, kGumpRowBuffer - filled_));
+            std::fill_n(buffer_ + filled_, k, colour);
+            filled_ += k;
+            n -= k;
+            if (filled_ == kGumpRowBuffer) flush();
+        }
+    }
+    void flush() {
+        if (filled_) handler_(target_ + at_, buffer_, filled_);
+        at_ += filled_;
+        filled_ = 0;
+    }
+
+  private:
+    SpanHandler handler_;
+    uint16_t* target_;  // where the first decoded pixel goes
+    int32_t at_ = 0;
+    int32_t filled_ = 0;
+    uint16_t buffer_[kGumpRowBuffer];
+};
+
+// A reader positioned at row y's runs; false when the row's table entry or offset lies outside
+// the item (the row is then skipped).
+bool RowReader(const GumpArtItem& art, int32_t y, ByteReader& r) {
+    r = ByteReader(art.bytes, art.length);
+    if (!r.seek(uint64_t(y) * 4) || !r.has(4)) return false;
+    const uint64_t start = uint64_t(r.u32le()) * 4;
+    return start < art.length && r.seek(start);
+}
+
+// Columns [from, to) of row y; target points at the target pixel of column `from`.
+void DrawRow(SpanHandler handler, const GumpArtItem& art, int32_t y, int32_t from, int32_t to, uint16_t* target) {
+    ByteReader r;
+    if (!RowReader(art, y, r)) return;
+    // The plain copies need no row buffer: a run is a fill of the target (SpanCopy leaves the
+    // target alone under a transparent run), which is most of what tiled backgrounds cost.
+    if (handler == SpanCopy || handler == CopyPixels) {
+        const bool skipZero = handler == SpanCopy;
+        // The row's words, bounded by the item's end (the reader checked where the row starts).
+        const uint8_t* p = r.data() + r.pos();
+        const uint8_t* const end = r.data() + r.size();
+        int64_t pos = 0;
+        while (pos < to && end - p >= 4) {
+            const uint32_t word = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+            p += 4;
+            const int64_t n = word >> 16;
+            const int64_t a = std::max<int64_t>(pos, from), b = std::min<int64_t>(pos + n, to);
+            const uint16_t colour = uint16_t(word & 0xFFFF);
+            if (a < b && (colour || !skipZero)) std::fill_n(target + (a - from), b - a, colour);
+            pos += n;
+        }
+        if (pos < to && !skipZero)
+            std::fill_n(target + (std::max<int64_t>(pos, from) - from), to - std::max<int64_t>(pos, from), uint16_t(0));
+        return;
+    }
+    RowDecoder out(handler, target);
+    int64_t pos = 0;
+    while (pos < to && r.has(4)) {
+        const uint32_t word = r.u32le();
+        const int64_t n = word >> 16;
+        if (!n) continue;
+        const int64_t a = std::max<int64_t>(pos, from), b = std::min<int64_t>(pos + n, to);
+        if (a < b) out.put(uint16_t(word & 0xFFFF), b - a);
+        pos += n;
+    }
+    // A row whose runs end early is transparent to the width.
+    if (pos < to) out.put(0, to - std::max<int64_t>(pos, from));
+    out.flush();
+}
+
+}  // namespace
+
+GumpArtItem GetGumpArt(int32_t gumpId) {
+    if (gumpId < 0) return {};
+    uint32_t length = 0, extra = 0;
+    const uint8_t* p = CDHDCache::GetCacheItem(DataFile::GumpIdx, DataFile::GumpArt, uint32_t(gumpId), &length, &extra);
+    if (!p || !length) return {};
+    return {p, length, {int32_t(extra >> 16), int32_t(extra & 0xFFFF)}};
+}
+
+Size GetGumpSize(int32_t gumpId) {
+    GumpArtItem art = GetGumpArt(gumpId);
+    return art ? art.size : Size{};
+}
+
+void DrawGumpArt(SpanHandler handler, const GumpArtItem& art, const Surface16& target, Point at) {
+    if (!handler || !art) return;
+    const Rect v = VisiblePart(target, at, art.size);
+    if (v.empty()) return;
+    for (int32_t y = v.top; y < v.bottom; ++y)
+        DrawRow(handler, art, y, v.left, v.right, target.row(at.y + y) + (at.x + v.left));
+}
+
+void DrawGump(SpanHandler handler, int32_t gumpId, const Surface16& target, Point at) {
+    DrawGumpArt(handler, GetGumpArt(gumpId), target, at);
+}
+
+uint16_t GumpArtPixel(const GumpArtItem& art, Point p) {
+    if (!art || p.x < 0 || p.y < 0 || p.x >= art.size.width || p.y >= art.size.height) return 0;
+    ByteReader r;
+    if (!RowReader(art, p.y, r)) return 0;
+    int64_t pos = 0;
+    while (r.has(4)) {
+        const uint32_t word = r.u32le();
+        pos += word >> 16;
+        if (p.x < pos) return uint16_t(word & 0xFFFF);
+    }
+    return 0;
+}
+
+void TileGumpArtRow(const GumpArtItem& art, const Surface16& target, Point at) {
+    if (!art || !target.valid()) return;
+    const int32_t w = art.size.width;
+    const Rect c = target.clip.intersect(target.bounds());
+    int64_t x = at.x;
+    // Copies wholly left of the clip draw nothing: start with the first that can show.
+    if (x + w <= c.left) x += (int64_t(c.left) - x) / w * w;
+    for (; x < c.right; x += w) DrawGumpArt(SpanCopy, art, target, {int32_t(x), at.y});
+}
+
+void DrawGumpToBuffer(SpanHandler handler, int32_t gumpId, Point at, uint16_t* pixels, Size target) {
+    DrawGump(handler, gumpId, ArraySurface(pixels, target), at);
+}
+
+void DrawGumpClipped(SpanHandler handler, int32_t gumpId, const Rect& clip, Point at, uint16_t* pixels, Size target) {
+    DrawGump(handler, gumpId, ArraySurface(pixels, target).clipped(clip), at);
+}
+
+uint16_t GetGumpPixel(int32_t gumpId, Point p) { return GumpArtPixel(GetGumpArt(gumpId), p); }
+
+void TileGumpRow(Point at, int32_t gumpId, Bitmap16& target, const Rect& clip) {
+    TileGumpArtRow(GetGumpArt(gumpId), target.view().clipped(clip), at);
+}
+
+void BlitBuffer(SpanHandler handler, const uint16_t* source, Size sourceSize, const Surface16& target, Point at) {
+    if (!handler || !source) return;
+    const Rect v = VisiblePart(target, at, sourceSize);
+    if (v.empty()) return;
+    for (int32_t y = v.top; y < v.bottom; ++y)
+        handler(target.row(at.y + y) + (at.x + v.left), source + ptrdiff_t(y) * sourceSize.width + v.left, v.width());
+}
+
+void BlitBufferRows(SpanHandler handler, const uint16_t* source, Size sourceSize, Point at, uint16_t* pixels,
+                    Size target) {
+    BlitBuffer(handler, source, sourceSize, ArraySurface(pixels, target), at);
+}
+
+void BlitBufferClipped(SpanHandler handler, const uint16_t* source, const Rect& clip, Size sourceSize, Point at,
+                       uint16_t* pixels, Size target) {
+    BlitBuffer(handler, source, sourceSize, ArraySurface(pixels, target).clipped(clip), at);
+}

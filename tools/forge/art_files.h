@@ -1,0 +1,46 @@
+// The forged art and gump art: land tiles, item art with grey (hue-able) ramps beside coloured
+// parts, the cursor arts with their hot-spot markers, the censor art, the tooltip frame at the
+// sizes the tooltip requires and a window frame for demo pictures. data_files.cpp writes them
+// into artidx.mul/art.mul and gumpidx.mul/gumpart.mul.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "forge/data_files.h"
+
+namespace forge {
+
+// A picture as a function of the pixel; 0 is transparent.
+using PixelFn = std::function<uint16_t(int x, int y)>;
+
+std::vector<uint8_t> EncodeRunLengthArt(int width, int height, const PixelFn& pixel);
+std::vector<uint8_t> EncodeGumpArt(int width, int height, const PixelFn& pixel);
+std::vector<uint8_t> SolidRunLengthArt(int width, int height, uint16_t colour);
+std::vector<uint8_t> LandArtBytes(uint16_t colour);
+
+// Item art for demo pictures (art ids): a bottle, a shield and a gem, each with grey parts.
+constexpr uint32_t kDemoItemArts[] = {0x4100, 0x4101, 0x4102};
+
+// The cursor arts 24659..24697 and where their markers put the hot spot.
+constexpr uint32_t kCursorArtFirst = 24659, kCursorArtCount = 39;
+constexpr uint16_t kHotSpotMarker = 992;
+struct HotSpot {
+    int x, y;
+};
+HotSpot CursorHotSpot(uint32_t artId);
+constexpr int kCursorArtSize = 24;
+
+// The art drawn in place of censored body parts.
+constexpr uint32_t kCensorArt = 24871;
+
+// Gump art: the tooltip frame (corner, top, corner, left, background, right, corner, bottom,
+// corner) and a window frame in the same order.
+constexpr uint32_t kTooltipFrameFirst = 3000;
+constexpr uint32_t kDemoFrameFirst = 2600;
+constexpr int kDemoFrameEdge = 16, kDemoFrameSpan = 64;
+
+std::vector<IndexedItem> ArtItems();
+std::vector<IndexedItem> GumpItems();
+
+}  // namespace forge
