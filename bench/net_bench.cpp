@@ -11,26 +11,16 @@
 #include "net/huffman_decoder.h"
 #include "net/huffman_table.h"
 #include "net/message_dispatch.h"
+#include "testshard/huffman_encoder.h"
 
 namespace {
 
-// An encoder of our own for the input: units of up to 512 bytes, each closed by the end code
-// and zero padding, as the server writes them.
+// The input as the server writes it: units of up to 512 bytes, each closed by the end code and
+// zero padding (the test server's encoder).
 std::vector<uint8_t> EncodeUnits(const std::vector<uint8_t>& plain) {
     std::vector<uint8_t> out;
-    uint32_t acc = 0;
-    int bits = 0;
-    auto put = [&](const HuffmanCode& c) {
-        for (int i = c.bits - 1; i >= 0; --i) {
-            acc = (acc << 1) | ((c.code >> i) & 1u);
-            if (++bits == 8) out.push_back(uint8_t(acc)), acc = 0, bits = 0;
-        }
-    };
-    for (size_t at = 0; at < plain.size(); at += 512) {
-        for (size_t i = at; i < std::min(plain.size(), at + 512); ++i) put(kHuffmanCodes[plain[i]]);
-        put(kHuffmanCodes[kHuffmanEndOfUnit]);
-        if (bits) out.push_back(uint8_t(acc << (8 - bits))), acc = 0, bits = 0;
-    }
+    for (size_t at = 0; at < plain.size(); at += 512)
+        testshard::HuffmanEncode(plain.data() + at, std::min<size_t>(512, plain.size() - at), out);
     return out;
 }
 

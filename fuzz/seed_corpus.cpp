@@ -15,7 +15,7 @@
 #include "forge/forge.h"
 #include "forge/language_files.h"
 #include "forge/world_files.h"
-#include "net/huffman_table.h"
+#include "testshard/huffman_encoder.h"
 
 namespace {
 
@@ -160,21 +160,7 @@ void WorldDataSeeds(const std::string& out) {
 
 // The stream target's input: mode byte (bit 0 = game mode), the seed of the receive sizes, the
 // stream. Game-mode seeds are compressed units, as the server writes them.
-std::vector<uint8_t> Compressed(const std::vector<uint8_t>& plain) {
-    std::vector<uint8_t> out;
-    uint32_t acc = 0;
-    int bits = 0;
-    auto put = [&](const HuffmanCode& c) {
-        for (int i = c.bits - 1; i >= 0; --i) {
-            acc = (acc << 1) | ((c.code >> i) & 1u);
-            if (++bits == 8) out.push_back(uint8_t(acc)), acc = 0, bits = 0;
-        }
-    };
-    for (uint8_t b : plain) put(kHuffmanCodes[b]);
-    put(kHuffmanCodes[kHuffmanEndOfUnit]);
-    if (bits) out.push_back(uint8_t(acc << (8 - bits)));
-    return out;
-}
+std::vector<uint8_t> Compressed(const std::vector<uint8_t>& plain) { return testshard::HuffmanEncode(plain); }
 
 void NetStreamSeeds(const std::string& out) {
     const std::string t = "net_stream";

@@ -8,25 +8,12 @@
 #include <vector>
 
 #include "net/huffman_table.h"
+#include "testshard/huffman_encoder.h"
 
 namespace {
 
-// An encoder of our own for inputs: each unit ends with the end code and zero padding.
-std::vector<uint8_t> Encode(const std::vector<uint8_t>& plain) {
-    std::vector<uint8_t> out;
-    uint32_t acc = 0;
-    int bits = 0;
-    auto put = [&](const HuffmanCode& c) {
-        for (int i = c.bits - 1; i >= 0; --i) {
-            acc = (acc << 1) | ((c.code >> i) & 1u);
-            if (++bits == 8) out.push_back(uint8_t(acc)), acc = 0, bits = 0;
-        }
-    };
-    for (uint8_t b : plain) put(kHuffmanCodes[b]);
-    put(kHuffmanCodes[kHuffmanEndOfUnit]);
-    if (bits) out.push_back(uint8_t(acc << (8 - bits)));
-    return out;
-}
+// Inputs are coded by the test server's encoder; the known answers below pin both sides.
+std::vector<uint8_t> Encode(const std::vector<uint8_t>& plain) { return testshard::HuffmanEncode(plain); }
 
 // Feeds the stream in pieces as a connection would: the kept bytes go in again with the next.
 std::vector<uint8_t> DecodeInPieces(const std::vector<uint8_t>& wire, const std::vector<size_t>& cuts,
