@@ -24,14 +24,12 @@
 #include "core/files/mmf.h"
 #include "forge/data_files.h"
 #include "forge/forge.h"
+#include "fuzz_fatal.h"
 #include "platform/message_box.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct FatalReport {};
-[[noreturn]] void ThrowFatal(const char*) { throw FatalReport{}; }
 
 // The forged files, mapped once for the whole run.
 struct Originals {
@@ -40,7 +38,7 @@ struct Originals {
     std::unique_ptr<CMMF> verdata;
     std::vector<uint8_t> cacheArea;
     Originals() {
-        MVReport::setFatalHandler(&ThrowFatal);
+        MVReport::setFatalHandler(&fuzzing::ThrowFatal);
         platform::SetMessageBoxRecorder([](const std::string&, const std::string&) {});
         root = (fs::temp_directory_path() / ("mv-fuzz-cache-" + std::to_string(std::random_device{}()))).string();
         forge::Options o;
@@ -132,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (uint32_t b = 0; b < 16; ++b) CDHDCache::ReadIndexEntry(DataFile::Map0, b);
         std::string why;
         if (CDHDCache::HasCache() && !CDHDCache::CheckInvariants(&why)) std::abort();
-    } catch (const FatalReport&) {}
+    } catch (const fuzzing::FatalReport&) {}
     CDHDCache::shutdown();
     return 0;
 }

@@ -8,11 +8,9 @@
 
 #include "core/app/mv_report.h"
 #include "core/gfx/font_manager.h"
+#include "fuzz_fatal.h"
 
 namespace {
-
-struct FatalReport {};
-[[noreturn]] void ThrowFatal(const char*) { throw FatalReport{}; }
 
 std::string AllCharacters() {
     std::string s;
@@ -23,8 +21,7 @@ std::string AllCharacters() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool installed = (MVReport::setFatalHandler(&ThrowFatal), true);
-    (void)installed;
+    fuzzing::InstallThrowingFatalHandler();
     static const std::string text = AllCharacters();
     std::vector<uint8_t> copy(data, data + size);
     try {
@@ -42,6 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FontManager::DrawStringBufEllips({3, 30}, font, 5, text.c_str() + 31, target);
             FontManager::CharsThatFitInBox(font, text.c_str() + 200, width, {40, 30});
         }
-    } catch (const FatalReport&) {}
+    } catch (const fuzzing::FatalReport&) {}
     return 0;
 }

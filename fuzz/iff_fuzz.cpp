@@ -7,11 +7,9 @@
 
 #include "core/app/mv_report.h"
 #include "core/text/iff.h"
+#include "fuzz_fatal.h"
 
 namespace {
-
-struct FatalReport {};
-[[noreturn]] void ThrowFatal(const char*) { throw FatalReport{}; }
 
 void Walk(const uint8_t* data, size_t size) {
     Iff iff(data, size);
@@ -62,12 +60,11 @@ void Walk(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool installed = (MVReport::setFatalHandler(&ThrowFatal), true);
-    (void)installed;
+    fuzzing::InstallThrowingFatalHandler();
     // An exact copy, so that a read one byte past the input is caught.
     std::vector<uint8_t> copy(data, data + size);
     try {
         Walk(copy.data(), copy.size());
-    } catch (const FatalReport&) {}
+    } catch (const fuzzing::FatalReport&) {}
     return 0;
 }

@@ -7,15 +7,10 @@
 #include "core/app/mv_report.h"
 #include "core/text/language_manager.h"
 #include "core/text/language_section.h"
-
-namespace {
-struct FatalReport {};
-[[noreturn]] void ThrowFatal(const char*) { throw FatalReport{}; }
-}  // namespace
+#include "fuzz_fatal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool installed = (MVReport::setFatalHandler(&ThrowFatal), true);
-    (void)installed;
+    fuzzing::InstallThrowingFatalHandler();
     if (size < 1) return 0;
     std::vector<uint8_t> copy(data + 1, data + size);
     try {
@@ -30,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (!section.getFrameStarts().empty()) section.getStrForFrame(data[0], &index);
             }
         }
-    } catch (const FatalReport&) {}
+    } catch (const fuzzing::FatalReport&) {}
     LanguageManager::shutdown();
     return 0;
 }

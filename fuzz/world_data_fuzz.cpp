@@ -7,19 +7,14 @@
 #include <vector>
 
 #include "core/app/mv_report.h"
+#include "fuzz_fatal.h"
 #include "world/map_manager.h"
 #include "world/mdari_vunager.h"
 #include "world/region_manager.h"
 #include "world/tile_data.h"
 
-namespace {
-struct FatalReport {};
-[[noreturn]] void ThrowFatal(const char*) { throw FatalReport{}; }
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool installed = (MVReport::setFatalHandler(&ThrowFatal), true);
-    (void)installed;
+    fuzzing::InstallThrowingFatalHandler();
     if (size < 1) return 0;
     // An exact copy, so that a read one byte past the input is caught.
     std::vector<uint8_t> copy(data + 1, data + size);
@@ -53,6 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
         }
-    } catch (const FatalReport&) {}
+    } catch (const fuzzing::FatalReport&) {}
     return 0;
 }
