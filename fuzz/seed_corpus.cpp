@@ -14,6 +14,7 @@
 #include "forge/font_files.h"
 #include "forge/forge.h"
 #include "forge/language_files.h"
+#include "forge/table_files.h"
 #include "forge/world_files.h"
 #include "testshard/huffman_encoder.h"
 
@@ -183,6 +184,20 @@ void NetStreamSeeds(const std::string& out) {
     Put(out, t, "game-compressed", game);
 }
 
+// A short animdata.mul (two groups) and two tiny pictures, a plain and a run-length one.
+void GraphicTableSeeds(const std::string& out) {
+    const std::string t = "graphic_tables";
+    std::vector<uint8_t> anim = forge::AnimDataFile(forge::ForgedAnimRecords());
+    anim.resize(2 * (4 + 8 * 68));
+    Put(out, t, "animdata", Prefixed(1, anim));
+    // Selector 0: a 1 x 1 target. TGA header: id length, colour map, type, 9 zero bytes, width,
+    // height, depth, descriptor; then the pixels.
+    const std::vector<uint8_t> plain = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 16, 0, 0x1F, 0x7C};
+    Put(out, t, "tga-plain", Prefixed(0, plain));
+    const std::vector<uint8_t> runs = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 24, 0x20, 0x80, 9, 9, 9};
+    Put(out, t, "tga-runs", Prefixed(0, runs));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -198,5 +213,6 @@ int main(int argc, char** argv) {
     FontSeeds(out);
     WorldDataSeeds(out);
     NetStreamSeeds(out);
+    GraphicTableSeeds(out);
     return g_ok ? 0 : 1;
 }
