@@ -7,10 +7,12 @@
 #include "core/app/mv_report.h"
 #include "core/app/out_of_memory.h"
 #include "core/app/player_data.h"
+#include "core/files/config.h"
 #include "core/files/config_file.h"
 #include "core/files/file_manager.h"
 #include "core/gfx/graphic_manager.h"
 #include "core/gfx/hue_manager.h"
+#include "core/gfx/span_handlers.h"
 #include "input/macros.h"
 #include "input/speech_throttle.h"
 #include "platform/clock.h"
@@ -40,6 +42,7 @@ void startup() {
     readConfig("mv.cfg", true);
     HueManager::ResolveHighlightSlots();  // the hue table was loaded before the settings were read
     GraphicManager::applyGameplayWindowSizeSetting();  // so was the game view's size
+    SetBloodColour(static_cast<uint16_t>(g_settings.CensoredBloodColor));  // 5-5-5 from the colour parser
     readLoginServerFile();
     LoadCharData();
     LoadMacros();
