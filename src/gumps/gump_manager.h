@@ -1,34 +1,121 @@
-// The gump manager: windows opened, stacked, drawn, updated and closed, and the control that holds
-// the keyboard focus.
+// The gump manager: owns every top-level gump (the stacking list), the keyboard focus, the modal
+// gump, the one-of-a-kind windows, the save-under buffer through which gumps are drawn over the
+// scene each drawing tick, the tooltip, the per-tick update and OpenGump, the one entry that
+// opens a window by gump art number.
+//
+// Closing: CGumpManager::DeleteGump unlinks a gump (and its subtree) at once and queues the
+// memory; FlushClosedGumps frees it at the end of the dispatch or tick. Walks over the lists
+// keep a "next" pointer that an unlinking gump advances.
 #pragma once
 #include <cstdint>
+#include <string>
+
+#include "core/gfx/geometry.h"
+#include "gumps/gump.h"
+
+class CObj;
+class CItemObj;
 
 // What the key and paste paths need to know of the control that holds the keyboard focus.
 enum class FocusKind { None, InputLine, OtherControl, KeyCaptureField };
 
-// A control that can hold the keyboard focus (the gump classes implement it as they come).
-class KeyFocus {
+// The per-kind clean-ups of a gump that loses the focus, and the windows the manager's walks
+// call into, live with their classes; these seams are installed by them (null: nothing).
+class GumpManagerHooks {
   public:
-    virtual ~KeyFocus() = default;
-    virtual FocusKind focusKind() const = 0;
-    // A key or character for the control: navigation keys as 0xE000 plus the virtual key.
-    virtual void OnKey(uint32_t code) = 0;
-    // A key-capture field: the parent remembers the key and hears of it (OnChildClicked).
-    virtual void OnKeyCaptured(uint32_t virtualKey, uint32_t keyData) {
-        (void)virtualKey;
-        (void)keyData;
-    }
+    virtual ~GumpManagerHooks() = default;
+    virtual void RedrawSpeechLine() {}
+    virtual void UpdateAnimations() {}  // the animated-object lists, at present time
+    virtual void RedrawStatusGump(CGump* status) { (void)status; }
+    virtual void RadarTick(CGump* radar) { (void)radar; }
+    // The focus kind a gump answers for the key path (input controls, capture fields...).
+    virtual FocusKind FocusKindOf(CGump* gump);
+    // A key-capture field heard a key.
+    virtual void KeyCaptured(CGump* gump, uint32_t virtualKey, uint32_t keyData) { (void)gump, (void)virtualKey, (void)keyData; }
+};
+
+// One restore entry of the save-under pass: a rectangle of ring indexes saved from the frame.
+struct SaveUnderEntry {
+    int64_t frameBase = 0;  // ring index of screen (0, 0) for this piece
+    Rect rect;  // screen pixels
 };
 
 namespace CGumpManager {
+constexpr int32_t kRestoreListCapacity = 32768;
+
 void startup();
 void shutdown();
+void SetHooks(GumpManagerHooks* hooks);
+GumpManagerHooks& Hooks();
+
+// ---- lists and lifetime ----
+void AddGump(CGump* gump, CGump* parent = nullptr);
+// Unlink now, free at the next FlushClosedGumps. Null does nothing.
+void DeleteGump(CGump* gump);
+void FlushClosedGumps();
+size_t ClosedPending();
+CGump* TopGump();  // head of the top-level list (top-most)
+CGump* BottomGump();  // tail
+// The walk pointers that the gump destructor advances.
+CGump*& UpdateWalkNext();
+CGump*& DeleteWalkNext();
+
+// ---- focus, modal, mouse-over ----
+CGump* GetFocus();
+void SetFocus(CGump* gump);
+void KillFocus();
+FocusKind FocusKindOfFocus();
+CGump* GetModal();
+void SetModal(CGump* gump);
+CGump* MouseOnGump();
+void SetMouseOnGump(CGump* gump);
+// The quiet flag: while set, KillFocus does no per-kind work (deletions of children, the
+// connection's loss).
+bool Quiet();
+void SetQuiet(bool on);
+
+// ---- one-of-a-kind windows (handles: they go null when the window closes) ----
+struct Singletons {
+    GumpHandle radar, options, skills, fighting, chat, mailbox, webPage, gmChat, pointer, helpText;
+};
+Singletons& Singles();
+
+// ---- opening and finding ----
+CGump* OpenGump(CObj* owner, int32_t art, CGump* parent, bool isContainer);
+CGump* GetGumpAt(int32_t x, int32_t y, CGump* excluded, bool mobileBarksOnly);
+CGump* FindGumpForObject(CObj* object, bool paperdollWanted, bool shopWanted, CGump* first);
+CGump* FindGumpShowingItem(CItemObj* item);
+void CloseDisposableGumps();
+void CloseAllGumps();
+CGump* ShowMessage(const char* text, CGump* notify, int withButton, int flag, const char16_t* wideText);
+void StackBarks();
+Point& CascadePosition();
+
+// ---- drawing ----
+// Every gump over the scene inside rect (screen pixels) and, with present, the frame shown and
+// the scene put back. The frame buffer is the presentation's ring.
+void DrawAllGumps(const Rect& rect, int present);
+void RecreateDrawContext();
+bool DrawContextReady();
+// The tooltip of this drawing pass (null outside the pass).
+CGump* PassTooltip();
+void ClearPassTooltip(CGump* tooltip);
+
+// ---- per tick ----
 void Update();
 void UpdateDesktopRestore();
 // The desktop layout file is written when the main window goes.
 void SaveDesktop();
-// The focused control, or null; the caller keeps ownership and clears the focus before the
-// control goes.
-KeyFocus* GetFocus();
-void SetFocus(KeyFocus* control);
+
+// The texts of the tooltip numbers (sections "gt_*" and "tooltips"); null when none.
+const std::u16string* GetTooltipText(int32_t number);
+
+// Restore-list access for the gumps' SaveUnder.
+bool AddSaveUnder(const Rect& screenRect);
 }  // namespace CGumpManager
+
+bool BarkOwnerIsMobileOrCorpse(CGump* bark);
+int32_t GetContainerGumpArt(int32_t graphic);
+Rect GetGumpTextRect(int32_t gumpArt);
+bool RectsIntersect(const Rect& a, const Rect& b);
+Rect ClipScreenRect(const Rect& a, const Rect& b);

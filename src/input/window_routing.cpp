@@ -21,8 +21,7 @@ bool IsFocusNavigationKey(uint32_t key) {
 }
 
 FocusKind CurrentFocus() {
-    const KeyFocus* f = CGumpManager::GetFocus();
-    return f ? f->focusKind() : FocusKind::None;
+    return CGumpManager::FocusKindOfFocus();
 }
 
 void OnTabDown(const platform::KeyEvent& k) {
@@ -52,9 +51,9 @@ bool WindowRouting::TranslateAccelerator(const WindowMessage& m) {
 bool WindowRouting::OnKeyDown(const WindowMessage& m) {
     const uint32_t key = m.key.virtualKey;
     if (key == vk::Tab) OnTabDown(m.key);
-    KeyFocus* focus = CGumpManager::GetFocus();
-    if (focus && focus->focusKind() == FocusKind::KeyCaptureField) {
-        focus->OnKeyCaptured(key, m.key.keyData);
+    CGump* focus = CGumpManager::GetFocus();
+    if (focus && CGumpManager::FocusKindOfFocus() == FocusKind::KeyCaptureField) {
+        CGumpManager::Hooks().KeyCaptured(focus, key, m.key.keyData);
         return true;
     }
     const int macro = FindMacroForKey(key, m.key.ctrl, m.key.alt, m.key.shift);
@@ -119,7 +118,7 @@ void HandleKeyCommand(uint32_t code) {
             return;
         }
     }
-    KeyFocus* focus = CGumpManager::GetFocus();
+    CGump* focus = CGumpManager::GetFocus();
     if (focus) {
         focus->OnKey(code);
         return;

@@ -1,11 +1,103 @@
-// The object manager: world objects, their lists and the tile data tables.
+// The object manager: owns the world objects and their lists (world, dynamic, mobile, light,
+// foliage, animated, multi components), finds objects by serial, creates and moves them as
+// the server announces them, puts items into containers, lifts, uses and names objects, steps
+// the mobiles once per tick and keeps the texts of objects that briefly leave.
+//
+// Releases that happen while one of the lists is being walked are deferred to the end of that
+// walk (DeferRelease); nothing is freed under a walker.
 #pragma once
+#include <cstdint>
+
+#include "core/gfx/geometry.h"
+#include "gumps/gump.h"
+
+class CObj;
+class CItemObj;
+class CMobile;
+
+// The item the player lifted: kept by serial across the round trip to the server.
+struct HeldItemRecord {
+    int32_t x = 0, y = 0, z = 0;
+    uint16_t graphic = 0;
+    int8_t graphicOffset = 0;
+    uint8_t serverFlags = 0;
+    uint32_t serial = 0;
+    uint16_t hue = 0;
+    uint16_t amount = 0;
+    uint32_t tileFlags = 0;
+    uint32_t containerSerial = 0;  // 0: not in a container
+    uint32_t wearerSerial = 0;  // 0: not worn
+    uint8_t layer = 0;
+    GumpHandle dragWindow;  // the picture that follows the mouse
+    int32_t held = 0;  // 1 until the server answers the lift
+};
+extern HeldItemRecord HeldItem;
+
+// The world objects' lists; heads and tails belong to the manager.
+struct WorldLists {
+    CObj* worldHead = nullptr;
+    CObj* worldTail = nullptr;
+    CItemObj* dynamicHead = nullptr;
+    CItemObj* dynamicTail = nullptr;
+    CMobile* mobileHead = nullptr;
+    CObj* lightHead = nullptr;
+    CObj* lightTail = nullptr;
+    CObj* foliageHead = nullptr;
+    CObj* foliageTail = nullptr;
+    CObj* multiHead = nullptr;
+    CObj* multiTail = nullptr;
+    CObj* animatedHead = nullptr;
+    int32_t mobileCount = 0;
+};
+WorldLists& Lists();
+
+// Where a lift request and the lift's window go (the wire and the item windows implement it).
+class ObjectActionSink {
+  public:
+    virtual ~ObjectActionSink() = default;
+    virtual void SendLift(uint32_t serial, uint16_t amount) { (void)serial, (void)amount; }
+    virtual void SendUse(uint32_t serial) { (void)serial; }
+    virtual void BeginCommandTarget(const char* command, int32_t kind, uint32_t serial) { (void)command, (void)kind, (void)serial; }
+    // A path from the player to (x, y, z) for the follow rule; false when none exists.
+    virtual bool FollowPath(int32_t x, int32_t y, int32_t z) { return (void)x, (void)y, (void)z, false; }
+    virtual void ShowScreenMessage(const char* text) { (void)text; }
+};
+void SetObjectActionSink(ObjectActionSink* sink);
 
 namespace CObjectManager {
 void startup();
 void shutdown();
+
+CObj* FindObject(uint32_t serial);
+void HandleMove(uint32_t serial, uint16_t graphic, int8_t graphicOffset, uint16_t amount, int32_t x, int32_t y, int32_t z,
+                uint8_t direction, uint16_t hue, uint8_t flags);
+void CreateObject(uint32_t serial, uint16_t graphic, int8_t graphicOffset, uint16_t amount, int32_t x, int32_t y,
+                  uint32_t containerSerial, uint16_t hue);
+void DeleteAllObjects();
+CObj* GetObjAtScreenLoc(int32_t x, int32_t y);
+void GetObject(CObj* object, int32_t amount);
+void UseObject(CObj* object);
+void ShowStaticName(CObj* object);
 void UpdateMovement();
+void TurnToFacingTarget();
+
+// Release now, or at the end of the walk in progress (lists stay intact for the walker).
+void DeferRelease(CObj* object);
+// Runs the releases deferred by the walk that just ended.
+void FlushDeferredReleases();
+bool InWalk();
 }  // namespace CObjectManager
 
+// The last placed object at cell (x, y) whose span z .. z + height (exclusive) holds z.
+CObj* GetObjectAt(int32_t x, int32_t y, int32_t z);
+// Highest z + height of the visible objects at a cell over the land's corner average.
+int32_t GetTopZAt(int32_t x, int32_t y);
+void KeepBarks(CObj* object);
+void RestoreBarks(CObj* object);
 // Once a second: the ageing of texts kept over objects.
 void AgeKeptBarks();
+uint16_t NormalizeHue(uint16_t hue);
+bool IsContainerGraphic(int32_t graphic);
+bool IsMapGraphic(int32_t graphic);
+bool IsAmountArtGraphic(int32_t graphic);
+bool IsScrollGraphic(int32_t graphic);

@@ -28,15 +28,23 @@ namespace {
 using platform::VideoEvent;
 namespace vk = platform::vk;
 
-class FakeFocus : public KeyFocus {
+class FakeFocus : public CGump {
   public:
     explicit FakeFocus(FocusKind k) : kind(k) {}
-    FocusKind focusKind() const override { return kind; }
     void OnKey(uint32_t code) override { keys.push_back(code); }
-    void OnKeyCaptured(uint32_t key, uint32_t) override { captured.push_back(key); }
     FocusKind kind;
     std::vector<uint32_t> keys, captured;
 };
+
+// The focus kinds of the fake controls, and the keys a capture field hears.
+class FakeHooks : public GumpManagerHooks {
+  public:
+    FocusKind FocusKindOf(CGump* gump) override {
+        return gump ? static_cast<FakeFocus*>(gump)->kind : FocusKind::None;
+    }
+    void KeyCaptured(CGump* gump, uint32_t key, uint32_t) override { static_cast<FakeFocus*>(gump)->captured.push_back(key); }
+};
+FakeHooks g_fakeHooks;
 
 class WindowRoutingTest : public ::testing::Test {
   protected:
@@ -51,6 +59,7 @@ class WindowRoutingTest : public ::testing::Test {
         SetWindowMessageSink(&routing);
         ResetWarModeForTest();
         MacroKeys().clear();
+        CGumpManager::SetHooks(&g_fakeHooks);
         CGumpManager::SetFocus(nullptr);
         LeaveTargetMode();
         g_inputWindow = std::make_unique<CInputWindow>();
@@ -58,6 +67,7 @@ class WindowRoutingTest : public ::testing::Test {
     }
     void TearDown() override {
         CGumpManager::SetFocus(nullptr);
+        CGumpManager::SetHooks(nullptr);
         g_inputWindow = nullptr;
         MacroKeys().clear();
         ResetMainWindowForTest();

@@ -1,0 +1,209 @@
+// The gump: every window and control on the screen. A gump is a rectangle with pre-rendered
+// frames of 5-5-5 pixels, a position relative to its parent, a place in a tree of gumps and an
+// optional world object it shows. The gump manager, the mouse manager and the key path talk to
+// it only through the virtual operations below; every window class relies on their defaults.
+//
+// Lifetime: a gump is made by its creator and linked with CGumpManager::AddGump; it is closed
+// with CGumpManager::DeleteGump (or Close()), which unlinks it at once (capture, focus, lists,
+// the manager's pointers, the owner's link, the children) and frees its memory at the end of
+// the current dispatch or tick, so a callback may close its own window. Anything that refers
+// to a gump across calls holds a GumpHandle and looks it up before use.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/app/memory_manager.h"
+#include "core/gfx/bitmap16.h"
+#include "core/gfx/geometry.h"
+#include "world/obj_handle.h"
+
+class CGump;
+class CObj;
+class CThumbGump;
+
+// A weak reference to a gump: null once the gump has been closed. Ids are never reused.
+class GumpHandle {
+  public:
+    GumpHandle() = default;
+    GumpHandle(const CGump* gump);  // null gives the empty handle
+    CGump* get() const;  // the live gump, or null
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const GumpHandle& o) const { return id_ == o.id_; }
+    uint32_t id() const { return id_; }
+    void reset() { id_ = 0; }
+
+  private:
+    uint32_t id_ = 0;
+};
+
+class CGump {
+  public:
+    // The full constructor: frame table of frameCount empty frames; row pitch = width rounded
+    // up to 8. The parent is not used (AddGump links). Gump art -1, or 0 for the player's window.
+    CGump(int32_t x, int32_t y, CGump* parent, CObj* owner, int32_t frameCount, int32_t width, int32_t height);
+    CGump(const CGump&) = delete;
+    CGump& operator=(const CGump&) = delete;
+    virtual ~CGump();
+
+    // Deferred close: unlink now (idempotent), free at the end of the dispatch or tick.
+    void Close();
+    bool IsClosed() const { return unlinked_; }
+    GumpHandle handle() const { return GumpHandle(this); }
+    uint32_t handleId() const { return handleId_; }
+
+    // ---- the virtual operations, in slot order (the destructor above is the first) ----
+    virtual CGump* GetGumpAt(int32_t x, int32_t y, CGump* excluded);
+    virtual void SaveUnder(const Rect& dirty);
+    virtual void Draw(const Rect& dirty);
+    virtual bool HitTest(int32_t x, int32_t y);
+    virtual void HandleLButtonDown(int32_t x, int32_t y) { (void)x, (void)y; }
+    virtual void HandleLButtonUp(int32_t x, int32_t y) { (void)x, (void)y; }
+    virtual void HandleRButtonDown(int32_t x, int32_t y) { (void)x, (void)y; }
+    virtual void HandleRButtonUp(int32_t x, int32_t y) { (void)x, (void)y; }
+    virtual void HandleMouseMove(int32_t x, int32_t y);  // asks for the pointer cursor (17)
+    virtual void HandleMouseMoveAway();  // asks for the automatic cursor (0)
+    virtual void HandleMouseDrag(int32_t x, int32_t y) { (void)x, (void)y; }
+    virtual void HandleMouseIdle() {}
+    virtual void OnThumbMoved(int32_t position, int32_t range, CThumbGump* thumb) { (void)position, (void)range, (void)thumb; }
+    virtual void OnThumbReleased(int32_t position, int32_t range, CThumbGump* thumb) { (void)position, (void)range, (void)thumb; }
+    virtual void Resize(int32_t width, int32_t height, int32_t userData) { (void)width, (void)height, (void)userData; }
+    virtual CObj* GetObjectAt(int32_t x, int32_t y) { return (void)x, (void)y, nullptr; }
+    virtual void OnKey(uint32_t key) { (void)key; }
+    virtual void OnKeyReserved(int32_t value) { (void)value; }
+    virtual void OnChildClicked(CGump* child) { (void)child; }
+    virtual void OnTab() {}
+    virtual void OnOK() {}
+    virtual void OnCancel() {}
+    virtual void OnControlClicked(CGump* control) { (void)control; }
+    virtual void OnControlDoubleClicked(CGump* control) { (void)control; }
+    virtual void Update() {}
+    virtual void OnChoiceListClosed() {}
+    virtual void OnChoiceFieldClicked(CGump* control) { (void)control; }
+    virtual int32_t GetTooltipNumber(int32_t x, int32_t y);
+    virtual void OnCommand(int32_t value) { (void)value; }
+    virtual bool AcceptsDrop() { return false; }
+    virtual bool UsesGameAreaOffset() { return false; }
+    // Kind tests: true only in the classes named after them.
+    virtual bool IsGenericGump() { return false; }
+    virtual bool IsMapGump() { return false; }
+    virtual bool IsGameAreaEdgeGump() { return false; }
+    virtual bool IsInputGump() { return false; }
+    virtual bool IsPaperdollGump() { return false; }
+    virtual bool IsTransparent() { return true; }  // pixel 0 is see-through
+    virtual bool IsDisposable() { return true; }  // closed by CloseDisposableGumps
+    virtual bool IsBarkGump() { return false; }
+    virtual bool IsObjectArt() { return false; }
+    virtual bool IsDragGump() { return false; }
+    virtual bool IsChatGump() { return false; }
+    virtual bool IsGMChatGump() { return false; }
+    virtual bool IsGMChatPart() { return false; }
+    virtual bool IsHTMLGump() { return false; }
+    virtual bool IsReservedKindA() { return false; }
+    virtual bool IsMessengerBox() { return false; }
+    virtual bool IsReservedKindB() { return false; }
+    virtual bool IsChatControl() { return false; }
+    virtual bool IsContainerGump() { return false; }
+    virtual bool IsTextGump() { return false; }
+    virtual bool IsThumbGump() { return false; }
+    virtual bool IsStackGump() { return false; }
+    virtual bool IsShopGump() { return false; }
+    virtual bool IsBillGump() { return false; }
+    virtual bool IsButtonGump() { return false; }
+    virtual bool IsStatusGump() { return false; }
+    virtual bool IsTargetGump() { return false; }
+    virtual bool IsSkillGump() { return false; }
+    virtual bool IsCourseGump() { return false; }
+    virtual bool IsCharCreationGump() { return false; }
+    virtual bool IsReservedKindC() { return false; }
+    virtual bool IsConfigDialogGump() { return false; }
+    virtual bool IsOptionsGump() { return false; }
+    virtual bool IsToggleControlGump() { return false; }
+    virtual bool IsInputControlGump() { return false; }
+    virtual bool IsUnicodeInputControlGump() { return false; }
+    virtual bool IsBookGump() { return false; }
+    virtual bool IsSpellbookGump() { return false; }
+    virtual bool IsReservedKindD() { return false; }
+    virtual bool IsMacroCmdGump() { return false; }
+    virtual bool IsBBGump() { return false; }
+    virtual bool IsBBLineGump() { return false; }
+    virtual bool IsBBMsgGump() { return false; }
+    virtual bool IsFightingGump() { return false; }
+    virtual bool IsReservedKindE() { return false; }
+    virtual bool IsMissileGump() { return false; }
+    virtual bool IsFrontLocked() { return false; }
+    virtual bool IsSignGump() { return false; }
+    virtual bool IsHueGump() { return false; }
+    virtual bool IsEditListGump() { return false; }
+    virtual bool IsUnicodeEditListGump() { return false; }
+    virtual bool IsSpellIconGump() { return false; }
+    virtual bool IsWaitingGump() { return false; }
+    virtual bool IsRadarGump() { return false; }
+    virtual bool IsTradeGump() { return false; }
+    virtual bool IsToolTipGump() { return false; }
+    virtual bool IsProfileGump() { return false; }
+    virtual bool IsPointerGump() { return false; }
+    virtual bool IsSkillStateButton() { return false; }
+    virtual bool IsAcctLoginGump() { return false; }
+
+    // The per-kind bookkeeping of a closing window that must happen at once (the manager's
+    // one-of-a-kind pointers are handles and need none); runs inside Close(), before the
+    // children go. Derived destructors then only free memory.
+    virtual void OnClose() {}
+
+    // ---- coordinates, moving, raising, minimising ----
+    // Sum of the positions up the chain, plus the game-area offset once when any gump of the
+    // chain uses it. A null gump leaves the point unchanged.
+    static void GumpToScreenCoords(const CGump* gump, int32_t& x, int32_t& y);
+    static void ScreenToGumpCoords(const CGump* gump, int32_t& x, int32_t& y);
+    void Move(int32_t dx, int32_t dy, int topCall = 1, Point* accumulator = nullptr, int clamp = 1);
+    static void BringToFront(CGump* gump, int keepFocus);
+    static void Minimize(CGump* gump);
+    static void Restore(CGump* gump);
+
+    // The world object the gump shows; looked up by handle at every use (null once it is gone).
+    CObj* owner() const;
+    void setOwner(CObj* object);
+
+    // The current frame's bitmap, or null when none was made.
+    Bitmap16* currentBitmap() const;
+
+    // ---- fields ----
+    uint32_t valid = MemoryManager::VALID_OBJECT_BIT_PATTERN;
+    const char* debugName = "normal gump";
+    int32_t buttonValue = 0;
+    int32_t repeatCount = 0;
+    int32_t currentFrame = 0;
+    int32_t frameCount = 0;
+    int32_t rowPitch = 0;
+    int32_t width = 0, height = 0;
+    int32_t minimisedWidth = 0, minimisedHeight = 0;
+    int32_t x = 0, y = 0;
+    std::vector<std::unique_ptr<Bitmap16>> frames;  // frameCount entries, null until made
+    CGump* nextSibling = nullptr;
+    CGump* prevSibling = nullptr;
+    CGump* firstChild = nullptr;
+    CGump* parent = nullptr;
+    CGump* lastChild = nullptr;
+    int32_t gumpArt = -1;
+    uint8_t page = 0;
+    int32_t savedUnder = 0;
+    int32_t minimised = 0;
+    int32_t visible = 1;
+    int32_t grabX = 0, grabY = 0;
+    int32_t normalX = 0, normalY = 0;
+    int32_t minimisedX = 0, minimisedY = 0;
+    int32_t minimisedSlotX = 0, minimisedSlotY = 0;  // (0, 0): no slot held
+    int32_t tooltipNumber = -123;  // -123: the gump art number serves
+
+  protected:
+    // The default constructor of derived classes: no frame table; the class sets frame count,
+    // size, row pitch and frames itself.
+    CGump();
+
+  private:
+    void Unlink();
+    uint32_t handleId_ = 0;
+    ObjHandle owner_;
+    bool unlinked_ = false;
+};

@@ -1,0 +1,30 @@
+// Land tiles as draw items: flat (CLandTile, drawn at corner 0) and stretched over their four
+// corner heights (CStretchedLandTile). Both come from pools; the scene draws them.
+#pragma once
+#include <cstdint>
+
+#include "world/draw_item.h"
+
+class CLandTile : public CDrawItem {
+  public:
+    CLandTile() = default;
+    void Setup(uint16_t landId, int32_t x, int32_t y, int32_t z);
+    void Release() override;
+    bool IsLand() override { return true; }
+    int32_t ComputeDrawKey() override { return z - 1; }
+
+    uint16_t landId = 0;
+};
+
+class CStretchedLandTile : public CLandTile {
+  public:
+    void Setup(uint16_t landId, int32_t x, int32_t y, const int8_t corners[4]);
+    void Release() override;
+    bool IsStretchedLand() override { return true; }
+    int32_t GetTopZ() override;  // from the four corners (the walk's surface)
+    int32_t GetLowZ() override;
+    int32_t GetZAtDir(int32_t direction) override;
+    int32_t ComputeDrawKey() override { return GetTopZ() - 1; }
+
+    int8_t corners[4] = {};  // (x, y), (x + 1, y), (x + 1, y + 1), (x, y + 1)
+};

@@ -1,0 +1,156 @@
+// Mobiles: creatures and characters. A mobile is a container whose worn items sit in 30 layer
+// slots; it carries the queue of steps the server announced, the state of the step being
+// shown, an action animation, its notoriety and war mode. CPlayerMobile is the player's own
+// character; there is exactly one (pPlayerObject).
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "world/obj.h"
+
+class CSequence;
+
+struct StepEntry {
+    int16_t x = 0, y = 0, z = 0;
+    uint16_t body = 0;
+    uint8_t direction = 0;  // bit 7: running
+    uint8_t flags = 0;
+};
+
+struct ActionAnimation {
+    int32_t playing = 0;
+    int16_t frame = 0, frameCount = 0, action = 0, delayCounter = 0, delay = 0;
+    int16_t backward = 0, repeat = 0, repeatCount = 0, repeatPosition = 0;
+};
+
+class CMobile : public CContainerObj {
+  public:
+    static constexpr int32_t kLayers = 30;
+    static constexpr int32_t kStepQueue = 4;
+
+    CMobile(uint32_t serial, uint16_t body, int8_t graphicOffset);
+    ~CMobile() override;
+
+    // ---- CDrawItem / CObj ----
+    void Release() override { delete this; }
+    bool IsMobile() override { return true; }
+    uint32_t GetTileFlags() override { return 0; }
+    bool CanLift() override { return false; }
+    int32_t GetHeight() override { return 15; }
+    int32_t GetAnimId() override { return 1; }
+    int32_t GetArt() override;  // the small figure of a few bodies, else -1
+    int32_t ComputeDrawKey() override { return z + 1; }
+    void AddToDrawList() override;
+    void RemoveFromDrawList() override;
+
+    // ---- after CItemObj::GetScreenAnchor, in slot order ----
+    virtual void ComputeAnimRect() {}
+    virtual bool DrawSitting(const Rect* clip, int32_t hitX, int32_t hitY) { return (void)clip, (void)hitX, (void)hitY, false; }
+    virtual int32_t GetAnimFrame();  // the action's frame while one plays, else -1
+    virtual void ComputeStepOffset();  // sets drawZ
+    virtual bool IsGhost() { return graphic == 402 || graphic == 403; }
+    virtual void PlayFootstep();
+    virtual void SetNotoriety(int32_t value);
+    virtual bool IsNotInnocent();
+    virtual bool IsNotCriminal();
+
+    int32_t GetNotoriety();
+    void Die(uint32_t corpseSerial, int32_t flag);
+    void PlayAnimation(int32_t action, int32_t frameCount, int32_t delay, int32_t repeatCount, int32_t backward, int32_t repeat);
+    int32_t StopAction();
+    void IdleAnimation();
+    // The worn item of a layer; null outside 0..29.
+    CItemObj* Layer(int32_t layer) const;
+    // The cell of the list: in front of both cells of a step in progress.
+    virtual Point StepListCell();
+
+    // ---- fields ----
+    CMobile* nextMobile = nullptr;
+    CMobile* prevMobile = nullptr;
+    CItemObj* layers[kLayers] = {};
+    int32_t stepFramesLeft = 0;
+    int32_t frameCounter = 0;
+    int32_t running = 0;
+    int32_t atRest = 0;
+    uint32_t lastMoveTime = 0;
+    int32_t warMode = 0;
+    StepEntry stepQueue[kStepQueue];
+    int16_t prevX = 0, prevY = 0;
+    int32_t prevZ = 0;
+    int32_t stepCount = 0;
+    int32_t stepOffsetX = 0, stepOffsetY = 0;
+    int32_t drawZ = 0;
+    int32_t mounted = 0;
+    int32_t bigDrop = 0;
+    int32_t dropAmount = 0;
+    int32_t armed = 0;
+    int32_t moving = 0;  // a step is being shown
+    ActionAnimation anim;
+    uint8_t flagged = 0;
+    GumpHandle effects;  // first graphical effect attached (the scene's)
+    CSequence* sequence = nullptr;
+    int32_t animRectWords[2] = {};
+    int32_t animIndex = -1;
+    GumpHandle tradeWindow;
+    int32_t notoriety = 0;
+
+  protected:
+    CMobile();  // the player's form
+};
+
+class CPlayerMobile : public CMobile {
+  public:
+    static constexpr int32_t kWalkKeys = 5;
+    CPlayerMobile(uint32_t serial, uint16_t body, int8_t graphicOffset);
+    ~CPlayerMobile() override;
+
+    bool IsPlayer() override { return true; }
+    bool IsCulled() override { return !inList; }
+    void ComputeStepOffset() override;  // also the view's position
+    bool IsNotInnocent() override { return true; }
+    bool IsNotCriminal() override { return true; }
+    void SetNotoriety(int32_t value) override;
+    Point StepListCell() override;
+
+    void AddWalkKey(uint32_t key);
+    void SetWalkKey(uint32_t key, int32_t index);
+    uint32_t TakeWalkKey();
+
+    int32_t hits = 0, maxHits = 0, mana = 0, maxMana = 0, stamina = 0, maxStamina = 0;
+    int32_t strength = -1, dexterity = -1, intelligence = -1;
+    uint32_t combatantSerial = 0;  // messages 0x30 / 0x31
+    int32_t following = 0;
+    uint32_t followSerial = 0;
+    int32_t followDX = 0, followDY = 0;
+    uint32_t walkKeys[kWalkKeys] = {};
+    int32_t stepInProgress = 0;  // the player's own step (the movement code sets it)
+};
+
+extern CPlayerMobile* pPlayerObject;
+
+// Server flags of any object (hidden closes a mobile's windows; war mode from 0x40).
+void SetServerFlags(CObj* object, uint8_t flags);
+int32_t GetFramesPerTile(CMobile* mobile);
+// The footstep sounds go here (the sound manager implements it); none installed: silent.
+class FootstepSink {
+  public:
+    virtual ~FootstepSink() = default;
+    virtual void Play(int32_t sound) = 0;
+    virtual void PlayAt(int32_t sound, int32_t x, int32_t y, int32_t z) = 0;
+};
+void SetFootstepSink(FootstepSink* sink);
+
+// The notoriety warning: 1 until any notoriety query meets a value of 100 or more.
+bool NotorietyWarning();
+
+struct DeathRecord {
+    uint32_t corpseSerial = 0;
+    uint32_t mobileSerial = 0;  // bit 31 set
+    uint32_t direction = 0;
+    uint32_t flag = 0;
+};
+int32_t AddDeathRecord(uint32_t corpseSerial, uint32_t mobileSerial, uint32_t direction, uint32_t flag);
+bool IsInDeathTable(uint32_t corpseSerial, uint32_t mobileSerial);
+CObj* FindDyingMobileCorpse(uint32_t markedSerial);
+void RemoveDeathRecord(uint32_t corpseSerial, uint32_t mobileSerial, bool keep);
+const std::vector<DeathRecord>& DeathTable();
