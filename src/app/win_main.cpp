@@ -46,6 +46,7 @@
 #include "platform/signals.h"
 #include "scene/draw_manager.h"
 #include "scene/light_manager.h"
+#include "world/draw_map.h"
 #include "world/flagged_mobile_list.h"
 #include "world/map_manager.h"
 #include "world/mdari_vunager.h"
@@ -85,11 +86,11 @@ void CheckSingleInstanceAndColour() {
     if (!g_instanceMapping) {
         // Only a lock that another process holds means another client; a lock file that cannot
         // be made is said as it is, with the folder to fix.
-        std::string text = failure.heldElsewhere ? "Another instance of MV is already running."
-                                                 : "Cannot create the lock file '" + failure.path +
-                                                       "': " + platform::fs::ErrorText(failure.error) +
-                                                       ". Check that the folder '" + platform::RuntimeFolder() +
-                                                       "' exists and is writable.";
+        std::string text = failure.heldElsewhere
+                               ? "Another instance of MV is already running."
+                               : "Cannot create the lock file '" + failure.path +
+                                     "': " + platform::fs::ErrorText(failure.error) + ". Check that the folder '" +
+                                     platform::RuntimeFolder() + "' exists and is writable.";
         platform::ShowMessageBox("ERROR", text, platform::BoxIcon::Error);
         ExitList::ExitImmediately(1);
     }

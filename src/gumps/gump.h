@@ -4,10 +4,15 @@
 // it only through the virtual operations below; every window class relies on their defaults.
 //
 // Lifetime: a gump is made by its creator and linked with CGumpManager::AddGump; it is closed
-// with CGumpManager::DeleteGump (or Close()), which unlinks it at once (capture, focus, lists,
-// the manager's pointers, the owner's link, the children) and frees its memory at the end of
-// the current dispatch or tick, so a callback may close its own window. Anything that refers
-// to a gump across calls holds a GumpHandle and looks it up before use.
+// with CGumpManager::DeleteGump (or Close()), which unlinks it at once (focus, lists, the walk
+// pointers, the children; every handle to it goes null) and frees its memory at the end of the
+// current dispatch or tick, so a callback may close its own window. Anything that refers to a
+// gump across calls (capture, mouse-over, owners' window slots, notify targets, one-of-a-kind
+// windows) holds a GumpHandle and looks it up before use.
+//
+// This header also declares the part of the gump manager that a gump's own lifetime needs (the
+// top-level list, closing, focus, modal, the walk pointers, the minimised-slot grid); the rest
+// of the manager (drawing, opening, finding, the per-tick update) is in gump_manager.h.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -21,6 +26,9 @@
 class CGump;
 class CObj;
 class CThumbGump;
+
+// What the key and paste paths need to know of the control that holds the keyboard focus.
+enum class FocusKind { None, InputLine, OtherControl, KeyCaptureField };
 
 // A weak reference to a gump: null once the gump has been closed. Ids are never reused.
 class GumpHandle {
@@ -65,8 +73,12 @@ class CGump {
     virtual void HandleMouseMoveAway();  // asks for the automatic cursor (0)
     virtual void HandleMouseDrag(int32_t x, int32_t y) { (void)x, (void)y; }
     virtual void HandleMouseIdle() {}
-    virtual void OnThumbMoved(int32_t position, int32_t range, CThumbGump* thumb) { (void)position, (void)range, (void)thumb; }
-    virtual void OnThumbReleased(int32_t position, int32_t range, CThumbGump* thumb) { (void)position, (void)range, (void)thumb; }
+    virtual void OnThumbMoved(int32_t position, int32_t range, CThumbGump* thumb) {
+        (void)position, (void)range, (void)thumb;
+    }
+    virtual void OnThumbReleased(int32_t position, int32_t range, CThumbGump* thumb) {
+        (void)position, (void)range, (void)thumb;
+    }
     virtual void Resize(int32_t width, int32_t height, int32_t userData) { (void)width, (void)height, (void)userData; }
     virtual CObj* GetObjectAt(int32_t x, int32_t y) { return (void)x, (void)y, nullptr; }
     virtual void OnKey(uint32_t key) { (void)key; }
@@ -207,3 +219,65 @@ class CGump {
     ObjHandle owner_;
     bool unlinked_ = false;
 };
+
+// Seams of the manager into windows built elsewhere (the speech line, the animated objects, the
+// status windows, the radar, the per-kind focus clean-ups); installed by them, defaults do nothing.
+class GumpManagerHooks {
+  public:
+    virtual ~GumpManagerHooks() = default;
+    virtual void RedrawSpeechLine() {}
+    virtual void UpdateAnimations() {}  // the animated-object lists, at present time
+    virtual void RedrawStatusGump(CGump* status) { (void)status; }
+    virtual void RadarTick(CGump* radar) { (void)radar; }
+    // The clean-up of a gump that lost the focus (per kind), when not quiet.
+    virtual void FocusLost(CGump* gump) { (void)gump; }
+    // The focus kind a gump answers for the key path (input controls, capture fields...).
+    virtual FocusKind FocusKindOf(CGump* gump);
+    // A key-capture field heard a key.
+    virtual void KeyCaptured(CGump* gump, uint32_t virtualKey, uint32_t keyData) {
+        (void)gump, (void)virtualKey, (void)keyData;
+    }
+};
+
+namespace CGumpManager {
+void SetHooks(GumpManagerHooks* hooks);  // null: the defaults
+GumpManagerHooks& Hooks();
+
+// ---- the top-level list and closing ----
+// Links a gump as the first (top-most) child of parent, or as the head of the top-level list.
+void AddGump(CGump* gump, CGump* parent = nullptr);
+// Unlink now (subtree included), free at the next FlushClosedGumps. Null does nothing.
+void DeleteGump(CGump* gump);
+void FlushClosedGumps();
+size_t ClosedPending();
+CGump* TopGump();  // head of the top-level list (top-most)
+CGump* BottomGump();  // tail
+// The walk pointers that an unlinking gump advances past itself.
+CGump*& UpdateWalkNext();
+CGump*& DeleteWalkNext();
+// Unlinks and frees every top-level gump (shutdown, tests).
+void DeleteAllGumps();
+
+// ---- focus, modal, mouse-over ----
+CGump* GetFocus();
+void SetFocus(CGump* gump);
+void KillFocus();
+FocusKind FocusKindOfFocus();
+CGump* GetModal();
+void SetModal(CGump* gump);
+CGump* MouseOnGump();
+void SetMouseOnGump(CGump* gump);
+// While set, KillFocus does no per-kind work (a closing window's children, the connection's loss).
+bool Quiet();
+void SetQuiet(bool on);
+}  // namespace CGumpManager
+
+// ---- minimised windows: the grid of screen slots that arranged minimised windows take ----
+struct MinimizedGumpSlots {
+    std::vector<int32_t> x, y;  // taken slots, in the order taken
+    int32_t count() const { return int32_t(x.size()); }
+};
+MinimizedGumpSlots& MinimizedSlots();
+// The first free slot of the grid (column by column), taken; false, outputs untouched, when full.
+bool FindFreeMinimizedSlot(int32_t& x, int32_t& y);
+void FreeMinimizedSlot(int32_t x, int32_t y);

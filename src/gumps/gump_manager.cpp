@@ -1,31 +1,42 @@
+// PLACEHOLDER bodies: the gump manager is being built.
 #include "gumps/gump_manager.h"
 
 #include "core/app/mv_report.h"
 
-FocusKind GumpManagerHooks::FocusKindOf(CGump* gump) {
-    if (!gump) return FocusKind::None;
-    if (gump->IsInputControlGump() || gump->IsUnicodeInputControlGump()) return FocusKind::InputLine;
-    return FocusKind::OtherControl;
-}
-
 namespace CGumpManager {
 namespace {
-CGump* g_focus = nullptr;
-GumpManagerHooks g_defaultHooks;
-GumpManagerHooks* g_hooks = &g_defaultHooks;
+Singletons g_singles;
+Point g_cascade{16, 16};
 }  // namespace
 void startup() { MVReport::outputText("CGumpManager::startup(): begin.\n"); }
-void shutdown() {
-    MVReport::outputText("CGumpManager::shutdown(): begin.\n");
-    g_focus = nullptr;
-}
-void SetHooks(GumpManagerHooks* hooks) { g_hooks = hooks ? hooks : &g_defaultHooks; }
-GumpManagerHooks& Hooks() { return *g_hooks; }
+void shutdown() { MVReport::outputText("CGumpManager::shutdown(): begin.\n"); }
 void Update() {}
 void UpdateDesktopRestore() {}
 // The desktop layout file comes with the gumps it describes; until then there is nothing to save.
 void SaveDesktop() {}
-CGump* GetFocus() { return g_focus; }
-void SetFocus(CGump* gump) { g_focus = gump; }
-FocusKind FocusKindOfFocus() { return g_hooks->FocusKindOf(g_focus); }
+Singletons& Singles() { return g_singles; }
+CGump* OpenGump(CObj*, int32_t, CGump*, bool) { return nullptr; }
+CGump* GetGumpAt(int32_t, int32_t, CGump*, bool) { return nullptr; }
+CGump* FindGumpForObject(CObj*, bool, bool, CGump*) { return nullptr; }
+CGump* FindGumpShowingItem(CItemObj*) { return nullptr; }
+void CloseDisposableGumps() {}
+void CloseAllGumps() {}
+CGump* ShowMessage(const char*, CGump*, int, int, const char16_t*) { return nullptr; }
+void StackBarks() {}
+Point& CascadePosition() { return g_cascade; }
+void DrawAllGumps(const Rect&, int) {}
+void RecreateDrawContext() {}
+bool DrawContextReady() { return false; }
+CGump* PassTooltip() { return nullptr; }
+void ClearPassTooltip(CGump*) {}
+const std::u16string* GetTooltipText(int32_t) { return nullptr; }
+bool AddSaveUnder(const Rect&) { return false; }
 }  // namespace CGumpManager
+
+bool BarkOwnerIsMobileOrCorpse(CGump*) { return false; }
+int32_t GetContainerGumpArt(int32_t) { return 9; }
+Rect GetGumpTextRect(int32_t) { return {0, 0, 200, 200}; }
+bool RectsIntersect(const Rect& a, const Rect& b) {
+    return b.left < a.right && a.left < b.right && b.top < a.bottom && a.top < b.bottom;
+}
+Rect ClipScreenRect(const Rect& a, const Rect& b) { return a.intersect(b); }

@@ -3,9 +3,7 @@
 // scene each drawing tick, the tooltip, the per-tick update and OpenGump, the one entry that
 // opens a window by gump art number.
 //
-// Closing: CGumpManager::DeleteGump unlinks a gump (and its subtree) at once and queues the
-// memory; FlushClosedGumps frees it at the end of the dispatch or tick. Walks over the lists
-// keep a "next" pointer that an unlinking gump advances.
+// The top-level list, closing, focus and modal are declared with the gump itself (gump.h).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -15,24 +13,6 @@
 
 class CObj;
 class CItemObj;
-
-// What the key and paste paths need to know of the control that holds the keyboard focus.
-enum class FocusKind { None, InputLine, OtherControl, KeyCaptureField };
-
-// The per-kind clean-ups of a gump that loses the focus, and the windows the manager's walks
-// call into, live with their classes; these seams are installed by them (null: nothing).
-class GumpManagerHooks {
-  public:
-    virtual ~GumpManagerHooks() = default;
-    virtual void RedrawSpeechLine() {}
-    virtual void UpdateAnimations() {}  // the animated-object lists, at present time
-    virtual void RedrawStatusGump(CGump* status) { (void)status; }
-    virtual void RadarTick(CGump* radar) { (void)radar; }
-    // The focus kind a gump answers for the key path (input controls, capture fields...).
-    virtual FocusKind FocusKindOf(CGump* gump);
-    // A key-capture field heard a key.
-    virtual void KeyCaptured(CGump* gump, uint32_t virtualKey, uint32_t keyData) { (void)gump, (void)virtualKey, (void)keyData; }
-};
 
 // One restore entry of the save-under pass: a rectangle of ring indexes saved from the frame.
 struct SaveUnderEntry {
@@ -45,34 +25,6 @@ constexpr int32_t kRestoreListCapacity = 32768;
 
 void startup();
 void shutdown();
-void SetHooks(GumpManagerHooks* hooks);
-GumpManagerHooks& Hooks();
-
-// ---- lists and lifetime ----
-void AddGump(CGump* gump, CGump* parent = nullptr);
-// Unlink now, free at the next FlushClosedGumps. Null does nothing.
-void DeleteGump(CGump* gump);
-void FlushClosedGumps();
-size_t ClosedPending();
-CGump* TopGump();  // head of the top-level list (top-most)
-CGump* BottomGump();  // tail
-// The walk pointers that the gump destructor advances.
-CGump*& UpdateWalkNext();
-CGump*& DeleteWalkNext();
-
-// ---- focus, modal, mouse-over ----
-CGump* GetFocus();
-void SetFocus(CGump* gump);
-void KillFocus();
-FocusKind FocusKindOfFocus();
-CGump* GetModal();
-void SetModal(CGump* gump);
-CGump* MouseOnGump();
-void SetMouseOnGump(CGump* gump);
-// The quiet flag: while set, KillFocus does no per-kind work (deletions of children, the
-// connection's loss).
-bool Quiet();
-void SetQuiet(bool on);
 
 // ---- one-of-a-kind windows (handles: they go null when the window closes) ----
 struct Singletons {

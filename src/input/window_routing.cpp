@@ -20,9 +20,7 @@ bool IsFocusNavigationKey(uint32_t key) {
     return (key >= vk::Prior && key <= vk::Down) || key == vk::Insert || key == vk::Delete;
 }
 
-FocusKind CurrentFocus() {
-    return CGumpManager::FocusKindOfFocus();
-}
+FocusKind CurrentFocus() { return CGumpManager::FocusKindOfFocus(); }
 
 void OnTabDown(const platform::KeyEvent& k) {
     if (g_settings.HoldTabForCombat) {

@@ -3,6 +3,5 @@
 #include "core/app/mv_report.h"
 
 namespace DrawManager {
-void clearMap() {}
 void startup() { MVReport::outputText("DrawManager::startup: begin.\n"); }
 }  // namespace DrawManager

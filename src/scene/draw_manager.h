@@ -2,6 +2,5 @@
 #pragma once
 
 namespace DrawManager {
-void clearMap();
 void startup();
 }  // namespace DrawManager

@@ -9,6 +9,8 @@
 #include "core/app/memory_manager.h"
 #include "core/gfx/geometry.h"
 
+class CObj;
+
 class CDrawItem {
   public:
     CDrawItem() = default;
@@ -70,3 +72,41 @@ class CDrawItem {
     // Unlink from the stored slot (no dirtying); clears inList and the links.
     void UnlinkFromCell();
 };
+
+namespace DrawMapThingie {
+constexpr int32_t kSize = 64;
+// [y & 63][x & 63] of the cell's map position; the head is the backmost item.
+extern CDrawItem* table[kSize][kSize];
+}  // namespace DrawMapThingie
+
+// What the world's lists tell the scene: dirty areas, whole-view redraws and the light map.
+// The scene implements it and installs it once at start-up; without one these do nothing.
+class SceneHooks {
+  public:
+    virtual ~SceneHooks() = default;
+    virtual void DirtyRect(const Rect& viewRect) { (void)viewRect; }
+    virtual void InvalidateView() {}
+    virtual void LightSourceAdded(CObj* object) { (void)object; }
+    virtual void LightSourceRemoved(CObj* object) { (void)object; }
+    virtual void RefreshRadar() {}
+};
+
+namespace DrawManager {
+void SetSceneHooks(SceneHooks* hooks);
+SceneHooks& Scene();  // the installed hooks, or ones that do nothing
+
+// The view corner: the world-pixel position of the game view's top-left corner.
+Point ViewCorner();
+void SetViewCorner(Point corner);
+
+// Clip state read by culling and map code.
+struct ClipState {
+    int32_t groundClipOn = 0;
+    int32_t groundClipLevel = 0;
+    int32_t roofLevel = 127;  // 127: no roof
+    int32_t roofLevelBeforeHead = 127;
+    int32_t roofPass = 0;
+    int32_t componentDrawing = 0;
+};
+ClipState& Clip();
+}  // namespace DrawManager

@@ -7,37 +7,10 @@
 #include <cstdint>
 
 #include "core/gfx/geometry.h"
-
-class CDrawItem;
-class CObj;
-
-namespace DrawMapThingie {
-constexpr int32_t kSize = 64;
-// [y & 63][x & 63] of the cell's map position; the head is the backmost item.
-extern CDrawItem* table[kSize][kSize];
-}  // namespace DrawMapThingie
-
-// What the world's lists tell the scene: dirty areas, whole-view redraws and the light map.
-// The scene implements it and installs it once at start-up; without one these do nothing.
-class SceneHooks {
-  public:
-    virtual ~SceneHooks() = default;
-    virtual void DirtyRect(const Rect& viewRect) { (void)viewRect; }
-    virtual void InvalidateView() {}
-    virtual void LightSourceAdded(CObj* object) { (void)object; }
-    virtual void LightSourceRemoved(CObj* object) { (void)object; }
-    virtual void RefreshRadar() {}
-};
+#include "world/draw_item.h"
 
 namespace DrawManager {
 constexpr int32_t kDrawOrderCells = 1977;
-
-void SetSceneHooks(SceneHooks* hooks);
-SceneHooks& Scene();  // the installed hooks, or ones that do nothing
-
-// The view corner: the world-pixel position of the game view's top-left corner.
-Point ViewCorner();
-void SetViewCorner(Point corner);
 
 // The window cells (row x 64 + column) in back-to-front order; built once, never changed.
 void buildDrawOrder();
@@ -59,14 +32,4 @@ Point LastCorner();
 CDrawItem* getLastInCell(int32_t x, int32_t y);
 CDrawItem* getFirstInCell(int32_t x, int32_t y);
 
-// Clip state read by culling and map code.
-struct ClipState {
-    int32_t groundClipOn = 0;
-    int32_t groundClipLevel = 0;
-    int32_t roofLevel = 127;  // 127: no roof
-    int32_t roofLevelBeforeHead = 127;
-    int32_t roofPass = 0;
-    int32_t componentDrawing = 0;
-};
-ClipState& Clip();
 }  // namespace DrawManager

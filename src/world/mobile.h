@@ -45,7 +45,9 @@ class CMobile : public CContainerObj {
 
     // ---- after CItemObj::GetScreenAnchor, in slot order ----
     virtual void ComputeAnimRect() {}
-    virtual bool DrawSitting(const Rect* clip, int32_t hitX, int32_t hitY) { return (void)clip, (void)hitX, (void)hitY, false; }
+    virtual bool DrawSitting(const Rect* clip, int32_t hitX, int32_t hitY) {
+        return (void)clip, (void)hitX, (void)hitY, false;
+    }
     virtual int32_t GetAnimFrame();  // the action's frame while one plays, else -1
     virtual void ComputeStepOffset();  // sets drawZ
     virtual bool IsGhost() { return graphic == 402 || graphic == 403; }
@@ -56,7 +58,8 @@ class CMobile : public CContainerObj {
 
     int32_t GetNotoriety();
     void Die(uint32_t corpseSerial, int32_t flag);
-    void PlayAnimation(int32_t action, int32_t frameCount, int32_t delay, int32_t repeatCount, int32_t backward, int32_t repeat);
+    void PlayAnimation(int32_t action, int32_t frameCount, int32_t delay, int32_t repeatCount, int32_t backward,
+                       int32_t repeat);
     int32_t StopAction();
     void IdleAnimation();
     // The worn item of a layer; null outside 0..29.

@@ -154,6 +154,11 @@ class CContainerObj : public CItemObj {
     bool IsContainer() override { return true; }
     bool IsSpellbook() override;
 
+    // Wearing (mobiles answer; other containers wear nothing): whether the item sits in one of
+    // the layer slots, and taking it off (layer cleared, armed/mounted flags, paperdolls told).
+    virtual bool Wears(const CItemObj* item) const { return (void)item, false; }
+    virtual void TakeOff(CItemObj* item) { (void)item; }
+
     // Release the contents without destroying the container.
     void DeleteContents();
 
@@ -220,6 +225,49 @@ class CBigMobComponent : public CDrawItem {
   private:
     CBigMobComponent(int32_t cellX, int32_t cellY, int32_t top, int32_t bottom, CContainerObj* owner);
 };
+
+// The lists of world objects; the object manager owns them (and the objects in them).
+struct WorldLists {
+    CObj* worldHead = nullptr;
+    CObj* worldTail = nullptr;
+    CItemObj* dynamicHead = nullptr;
+    CItemObj* dynamicTail = nullptr;
+    CMobile* mobileHead = nullptr;
+    CObj* lightHead = nullptr;
+    CObj* lightTail = nullptr;
+    CObj* foliageHead = nullptr;
+    CObj* foliageTail = nullptr;
+    CObj* multiHead = nullptr;
+    CObj* multiTail = nullptr;
+    CObj* animatedHead = nullptr;
+    int32_t mobileCount = 0;
+};
+WorldLists& Lists();
+
+namespace WorldObjects {
+// The first object of the dynamic-object list with the serial (the player included), or null.
+CItemObj* FindDynamic(uint32_t serial);
+}  // namespace WorldObjects
+
+// What the windows that show objects hear when the world changes under them; the window classes
+// implement it and install it once (defaults do nothing).
+class ObjectWindowHooks {
+  public:
+    virtual ~ObjectWindowHooks() = default;
+    // An item entered or left a container: redraw its place in the container's window(s).
+    virtual void ContainerItemEntered(CContainerObj* container, CItemObj* item) { (void)container, (void)item; }
+    virtual void ContainerAreaChanged(CContainerObj* container, const Rect& area) { (void)container, (void)area; }
+    virtual void SpellbookChanged(CContainerObj* book) { (void)book; }
+    // The bulletin board asks for the message of an item put on it.
+    virtual void BulletinBoardItem(CContainerObj* board, CItemObj* item) { (void)board, (void)item; }
+    // A vendor's stock changed: the buy window of that vendor redraws the offer.
+    virtual void VendorItemChanged(CContainerObj* stock, uint32_t serial) { (void)stock, (void)serial; }
+    virtual void PaperdollChanged(CMobile* mobile) { (void)mobile; }
+    virtual void RefreshRadar() {}
+    virtual void InvalidateView() {}
+};
+void SetObjectWindowHooks(ObjectWindowHooks* hooks);
+ObjectWindowHooks& ObjectWindows();
 
 // The item name of a graphic into the shared buffer: the article (singular), the name with its
 // "%plural/singular%" parts resolved.

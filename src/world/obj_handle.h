@@ -23,6 +23,9 @@ class ObjHandle {
     uint32_t generation_ = 0;
 };
 
+// True for the player's own mobile (gumps ask without knowing the object classes).
+bool IsPlayerObject(const CObj* object);
+
 namespace ObjHandles {
 // A new slot for a live object, and its release (the generation moves on).
 uint32_t Acquire(CObj* object);

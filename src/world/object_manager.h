@@ -33,31 +33,15 @@ struct HeldItemRecord {
 };
 extern HeldItemRecord HeldItem;
 
-// The world objects' lists; heads and tails belong to the manager.
-struct WorldLists {
-    CObj* worldHead = nullptr;
-    CObj* worldTail = nullptr;
-    CItemObj* dynamicHead = nullptr;
-    CItemObj* dynamicTail = nullptr;
-    CMobile* mobileHead = nullptr;
-    CObj* lightHead = nullptr;
-    CObj* lightTail = nullptr;
-    CObj* foliageHead = nullptr;
-    CObj* foliageTail = nullptr;
-    CObj* multiHead = nullptr;
-    CObj* multiTail = nullptr;
-    CObj* animatedHead = nullptr;
-    int32_t mobileCount = 0;
-};
-WorldLists& Lists();
-
 // Where a lift request and the lift's window go (the wire and the item windows implement it).
 class ObjectActionSink {
   public:
     virtual ~ObjectActionSink() = default;
     virtual void SendLift(uint32_t serial, uint16_t amount) { (void)serial, (void)amount; }
     virtual void SendUse(uint32_t serial) { (void)serial; }
-    virtual void BeginCommandTarget(const char* command, int32_t kind, uint32_t serial) { (void)command, (void)kind, (void)serial; }
+    virtual void BeginCommandTarget(const char* command, int32_t kind, uint32_t serial) {
+        (void)command, (void)kind, (void)serial;
+    }
     // A path from the player to (x, y, z) for the follow rule; false when none exists.
     virtual bool FollowPath(int32_t x, int32_t y, int32_t z) { return (void)x, (void)y, (void)z, false; }
     virtual void ShowScreenMessage(const char* text) { (void)text; }
@@ -69,8 +53,8 @@ void startup();
 void shutdown();
 
 CObj* FindObject(uint32_t serial);
-void HandleMove(uint32_t serial, uint16_t graphic, int8_t graphicOffset, uint16_t amount, int32_t x, int32_t y, int32_t z,
-                uint8_t direction, uint16_t hue, uint8_t flags);
+void HandleMove(uint32_t serial, uint16_t graphic, int8_t graphicOffset, uint16_t amount, int32_t x, int32_t y,
+                int32_t z, uint8_t direction, uint16_t hue, uint8_t flags);
 void CreateObject(uint32_t serial, uint16_t graphic, int8_t graphicOffset, uint16_t amount, int32_t x, int32_t y,
                   uint32_t containerSerial, uint16_t hue);
 void DeleteAllObjects();

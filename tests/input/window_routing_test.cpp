@@ -39,10 +39,10 @@ class FakeFocus : public CGump {
 // The focus kinds of the fake controls, and the keys a capture field hears.
 class FakeHooks : public GumpManagerHooks {
   public:
-    FocusKind FocusKindOf(CGump* gump) override {
-        return gump ? static_cast<FakeFocus*>(gump)->kind : FocusKind::None;
+    FocusKind FocusKindOf(CGump* gump) override { return gump ? static_cast<FakeFocus*>(gump)->kind : FocusKind::None; }
+    void KeyCaptured(CGump* gump, uint32_t key, uint32_t) override {
+        static_cast<FakeFocus*>(gump)->captured.push_back(key);
     }
-    void KeyCaptured(CGump* gump, uint32_t key, uint32_t) override { static_cast<FakeFocus*>(gump)->captured.push_back(key); }
 };
 FakeHooks g_fakeHooks;
 
