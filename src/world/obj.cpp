@@ -45,7 +45,6 @@ bool CItemObj::IsEquipped() { return false; }
 bool CItemObj::CanLift() { return false; }
 Point CItemObj::GetScreenAnchor() { return {}; }
 void CItemObj::AddToContainer(CContainerObj*, int32_t, int32_t, int32_t) {}
-bool CItemObj::Equip(CMobile*, int32_t) { return false; }
 CItemObj* CItemObj::Outermost() { return this; }
 
 CContainerObj::CContainerObj(uint32_t serial_, uint16_t graphic_, int8_t graphicOffset_) {
