@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/files/byte_reader.h"
@@ -399,6 +400,48 @@ TEST_F(MobileTest, FiguresOfAFewBodies) {
         int32_t art;
     } cases[] = {{5, 24861}, {6, 24858}, {211, 24856}, {292, 24871}, {400, -1}, {7, -1}};
     for (const Case& c : cases) EXPECT_EQ(Make(c.body, c.body)->GetArt(), c.art) << c.body;
+}
+
+class RecordingMobileHooks : public MobileHooks {
+  public:
+    void CancelTrade(CMobile* mobile, CGump* tradeWindow) override { trades.push_back({mobile, tradeWindow}); }
+    void MobileGone(CMobile* mobile) override { gone.push_back(mobile); }
+    void ReleaseObject(CObj* object) override {
+        released.push_back(object);
+        MobileHooks::ReleaseObject(object);
+    }
+    std::vector<std::pair<CMobile*, CGump*>> trades;
+    std::vector<CMobile*> gone;
+    std::vector<CObj*> released;
+};
+
+struct ScopedMobileHooks {
+    ScopedMobileHooks() { SetMobileHooks(&hooks); }
+    ~ScopedMobileHooks() { SetMobileHooks(nullptr); }
+    RecordingMobileHooks hooks;
+};
+
+TEST_F(MobileTest, DestructionReleasesTheWornItemsStopsFollowingAndForgetsTheDeath) {
+    ScopedMobileHooks scoped;
+    CPlayerMobile* p = MakePlayer(1);
+    CMobile* m = Make(2, 400);
+    const size_t liveBefore = ObjHandles::LiveCount();
+    for (int32_t layer : {1, 2, 21, 25}) ASSERT_TRUE(NewDynamicObj(kItem | uint32_t(layer), 3937, 0)->Equip(m, layer));
+    EXPECT_EQ(ObjHandles::LiveCount(), liveBefore + 4);
+    p->following = 1;
+    p->followSerial = 2;
+    m->Die(kItem | 50, 1);
+    ASSERT_EQ(DeathTable().size(), 1u);
+
+    mobiles.pop_back();  // m
+    EXPECT_EQ(ObjHandles::LiveCount(), liveBefore - 1);  // the items and the mobile
+    EXPECT_EQ(p->following, 0);
+    EXPECT_EQ(p->followSerial, 0u);
+    EXPECT_TRUE(DeathTable().empty());
+    EXPECT_TRUE(scoped.hooks.released.empty());  // the destructor keeps what the rows named
+    ASSERT_EQ(scoped.hooks.gone.size(), 1u);
+    EXPECT_EQ(scoped.hooks.gone[0], m);
+    EXPECT_TRUE(scoped.hooks.trades.empty());
 }
 
 }  // namespace
