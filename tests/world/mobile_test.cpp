@@ -10,7 +10,9 @@
 #include "core/files/config.h"
 #include "core/gfx/graphic_manager.h"
 #include "core/text/sequence.h"
+#include "support/draw_items.h"
 #include "support/test_env.h"
+#include "world/draw_map.h"
 #include "world/object_pools.h"
 
 namespace {
@@ -442,6 +444,86 @@ TEST_F(MobileTest, DestructionReleasesTheWornItemsStopsFollowingAndForgetsTheDea
     ASSERT_EQ(scoped.hooks.gone.size(), 1u);
     EXPECT_EQ(scoped.hooks.gone[0], m);
     EXPECT_TRUE(scoped.hooks.trades.empty());
+}
+
+class RecordingAnimatedList : public AnimatedObjectHooks {
+  public:
+    RecordingAnimatedList() { SetAnimatedObjectHooks(this); }
+    ~RecordingAnimatedList() override { SetAnimatedObjectHooks(nullptr); }
+    void Add(CMobile* mobile) override {
+        mobile->animIndex = int32_t(listed.size());
+        listed.push_back(mobile);
+    }
+    int32_t Remove(CMobile* mobile) override {
+        for (CMobile*& m : listed)
+            if (m == mobile) {
+                m = nullptr;
+                mobile->animIndex = -1;
+                return 1;
+            }
+        return 0;
+    }
+    std::vector<CMobile*> listed;
+};
+
+class ListedMobileTest : public MobileTest {
+  protected:
+    void SetUp() override {
+        MobileTest::SetUp();
+        DrawManager::clearMap();
+    }
+    void TearDown() override {
+        MobileTest::TearDown();
+        DrawManager::clearMap();
+    }
+    CMobile* Listed(uint32_t serial, int16_t x, int16_t y) {
+        CMobile* m = Make(serial, 400);
+        m->locX = x, m->locY = y;
+        m->AddToDrawList();
+        return m;
+    }
+    mvtest::ScopedRecordingScene scene;
+};
+
+TEST_F(ListedMobileTest, NotorietyRedrawsTheMobileAndForThePlayerEveryMobile) {
+    CMobile* a = Listed(2, 10, 10);
+    Listed(3, 12, 10);
+    Make(4, 400);  // not listed: nothing to redraw
+    scene.dirty.clear();
+    a->SetNotoriety(3);
+    EXPECT_EQ(scene.dirty.size(), 1u);
+    CPlayerMobile* p = MakePlayer(1);
+    p->locX = 11, p->locY = 11;
+    p->AddToDrawList();
+    scene.dirty.clear();
+    p->SetNotoriety(1);
+    EXPECT_EQ(scene.dirty.size(), 3u);
+}
+
+TEST_F(ListedMobileTest, AnActionJoinsTheAnimatedListAndKeepsTheMobileListed) {
+    RecordingAnimatedList list;
+    CMobile* m = Listed(2, 10, 10);
+    CMobile* loose = Make(3, 400);
+    clock.clock.Advance(500);
+    m->PlayAnimation(5, 5, 0, 1, 0, 0);
+    loose->PlayAnimation(5, 5, 0, 1, 0, 0);
+    EXPECT_EQ(m->lastMoveTime, clock.clock.TickCount());
+    EXPECT_TRUE(m->inList);
+    EXPECT_FALSE(loose->inList);  // an unplaced mobile is not listed by playing
+    EXPECT_EQ(list.listed, (std::vector<CMobile*>{m, loose}));
+    m->PlayAnimation(6, 5, 0, 1, 0, 0);  // already listed: not twice
+    EXPECT_EQ(list.listed.size(), 2u);
+    EXPECT_EQ(m->StopAction(), 1);
+    EXPECT_EQ(m->StopAction(), 0);
+    mobiles.pop_back();  // `loose` leaves the animated list as it goes
+    EXPECT_EQ(list.listed[1], nullptr);
+}
+
+TEST_F(ListedMobileTest, DestructionLeavesTheCellList) {
+    CMobile* m = Listed(2, 10, 10);
+    ASSERT_EQ(DrawManager::getFirstInCell(10, 10), m);
+    mobiles.clear();
+    EXPECT_EQ(DrawManager::getFirstInCell(10, 10), nullptr);
 }
 
 }  // namespace
