@@ -282,6 +282,9 @@ CGump*& UpdateWalkNext();
 CGump*& DeleteWalkNext();
 // Unlinks and frees every top-level gump (shutdown, tests).
 void DeleteAllGumps();
+// The tooltip of the current drawing pass forgets itself when it closes early (declared here
+// too, so that the tooltip, which the manager makes, need not include the manager).
+void ClearPassTooltip(CGump* tooltip);
 
 // ---- the drawing pass (DrawAllGumps, gump_manager.cpp) as the gumps' Draw and SaveUnder see it ----
 // Screen pixel (x, y) of the current piece is index base + y * pitch + x of both the frame ring
