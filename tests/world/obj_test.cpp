@@ -11,6 +11,7 @@
 #include "support/test_env.h"
 #include "world/map_manager.h"
 #include "world/mdari_vunager.h"
+#include "world/mobile.h"
 #include "world/object_pools.h"
 
 namespace {
@@ -410,6 +411,25 @@ TEST_F(ObjTest, MultiComponentListLinksAtTheHeadAndUnlinksOnRelease) {
     EXPECT_EQ(Lists().multiHead, nullptr);
     EXPECT_EQ(Lists().multiTail, nullptr);
     EXPECT_NE(mvtest::LogDuring([] { AddMultiComp(nullptr); }).find("AddMultiComp"), std::string::npos);
+}
+
+TEST_F(ObjTest, PersonalLightOnlyCountsForThePlayer) {
+    CItemObj* torch = Item(1, forge::kLightGraphic);
+    torch->PlaceInWorld(1000, 1000, 0);
+    torch->SetPersonalLight(5);
+    EXPECT_EQ(torch->personalLight, 0);
+
+    std::unique_ptr<CPlayerMobile> player = std::make_unique<CPlayerMobile>(7, 400, 0);
+    player->SetPersonalLight(4);  // not placed: stored without a redraw
+    EXPECT_EQ(player->personalLight, 4);
+    EXPECT_TRUE(windows_.events.empty());
+    player->PlaceInWorld(1030, 1000, 0);
+    EXPECT_TRUE(player->IsInRange(0)) << "the player is always in range";
+    player->SetPersonalLight(4);
+    player->SetPersonalLight(2);
+    player->RemoveFromWorld();
+    EXPECT_EQ(windows_.events, (std::vector<std::string>{"radar", "view", "radar", "view", "radar", "view"}));
+    player.reset();
 }
 
 }  // namespace
