@@ -193,9 +193,16 @@ bool CObj::IsPile() { return (GetTileFlags() & TileFlags::Stackable) && !UsesAmo
 bool CObj::UsesAmountArt() { return graphic == Graphics::kAmountArtA || graphic == Graphics::kAmountArtB; }
 
 void CObj::PlaceInWorld(int32_t x, int32_t y, int32_t z_) {
-    // Linking an object that is already linked somewhere would tie two lists together.
-    if (!notPlaced) RemoveFromWorld();
+    // Linking an object that is already linked somewhere would tie two lists together. One that
+    // lies in the world only moves (its windows stay open); one in a container or worn leaves
+    // its holder first.
     WorldLists& l = g_lists;
+    if (!notPlaced) {
+        if (InWorldList(this))
+            Unlink<CObj>(l.worldHead, &l.worldTail, this, &CObj::nextWorld, &CObj::prevWorld);
+        else
+            RemoveFromWorld();
+    }
     PushBack<CObj>(l.worldHead, l.worldTail, this, &CObj::nextWorld, &CObj::prevWorld);
     locX = int16_t(x);
     locY = int16_t(y);
