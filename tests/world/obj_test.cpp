@@ -293,8 +293,10 @@ TEST_F(ObjTest, PlacingJoinsTheListsOfItsTileKind) {
     // Placing again moves the object without linking it twice.
     lamp->PlaceInWorld(1003, 1003, 0);
     EXPECT_EQ(WorldList(), (std::vector<CObj*>{tree, fountain, brazier, lamp}));
-    EXPECT_EQ(Lists().lightHead, lamp);
-    EXPECT_EQ(lamp->nextLight, brazier);
+    EXPECT_EQ(Lists().lightHead, brazier);
+    EXPECT_EQ(brazier->nextLight, lamp);
+    EXPECT_EQ(lamp->nextLight, nullptr);
+    EXPECT_EQ(lamp->locX, 1003);
 
     for (CObj* o : {lamp, tree, fountain, brazier}) o->RemoveFromWorld();
     EXPECT_EQ(Lists().worldHead, nullptr);
