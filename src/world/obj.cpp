@@ -31,11 +31,6 @@ const char* CObj::GetName() { return ""; }
 bool CObj::IsFlesh() const { return false; }
 bool CObj::IsBlood() const { return false; }
 void CObj::SetPersonalLight(int32_t) {}
-GumpHandle CObj::AddBark(const char*, uint16_t, uint16_t, CGump*, bool) { return {}; }
-GumpHandle CObj::ReplaceBark(const char*, uint16_t, uint16_t, CGump*) { return {}; }
-void CObj::TrimBarks() {}
-void CObj::ClearBarks() {}
-void CObj::DeleteAllBarks() {}
 
 CItemObj::CItemObj() {}
 CItemObj::~CItemObj() {}

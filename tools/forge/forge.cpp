@@ -10,6 +10,7 @@
 #include "forge/key_files.h"
 #include "forge/language_files.h"
 #include "forge/unifont_files.h"
+#include "forge/window_files.h"
 #include "forge/world_files.h"
 #include "forge/table_files.h"
 #include "platform/registry.h"
@@ -86,6 +87,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteWorldFiles(abs, error)) return false;
     if (!WriteKeyFile(abs, error)) return false;
     if (!WriteTableFiles(abs, error)) return false;
+    if (!WriteTooltipSections(abs, error)) return false;
     return true;
 }
 
