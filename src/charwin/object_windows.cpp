@@ -43,7 +43,8 @@ class Windows final : public ObjectWindowHooks {
         CObj* vendor = stock ? stock->parent : nullptr;
         if (!vendor) return;
         for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling)
-            if (g->IsShopGump() && g->owner() == vendor) CShopGump::OnVendorItemChanged(static_cast<CShopGump*>(g), serial);
+            if (g->IsShopGump() && g->owner() == vendor)
+                CShopGump::OnVendorItemChanged(static_cast<CShopGump*>(g), serial);
     }
     void PaperdollChanged(CMobile* mobile) override { CPaperdollGump::InvalidateAllOf(mobile); }
     void RefreshRadar() override {

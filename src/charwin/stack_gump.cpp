@@ -30,7 +30,8 @@ void CStackGump::Redraw(CStackGump* window, int32_t) {
     const Surface16 s = bmp->view();
     FontManager::DrawString({10, 30}, 1, 0, text.c_str(), s);
     if (CGumpManager::GetFocus() == window) {
-        const int32_t cx = std::min(10 + FontManager::GetStringWidth(1, int32_t(text.size()), text.c_str()), kWidth - 1);
+        const int32_t cx =
+            std::min(10 + FontManager::GetStringWidth(1, int32_t(text.size()), text.c_str()), kWidth - 1);
         for (int32_t y = 28; y < 44; ++y) s.at({cx, y}) = kCaret;
     }
 }

@@ -28,7 +28,8 @@ void MakeFrame(CGump& gump, int32_t art) {
         return;
     }
     gump.frames[0] = std::make_unique<Bitmap16>(uint16_t(w), uint16_t(h));
-    if (art >= 0 && !ArtSize(art).empty()) DrawGumpToBuffer(SpanCopy, art, {0, 0}, gump.frames[0]->pixels.data(), {w, h});
+    if (art >= 0 && !ArtSize(art).empty())
+        DrawGumpToBuffer(SpanCopy, art, {0, 0}, gump.frames[0]->pixels.data(), {w, h});
 }
 
 Rect RedrawArea(CGump& gump, int32_t art, const Rect& area) {

@@ -273,30 +273,50 @@ int32_t GetContainerGumpArt(int32_t graphic) {
 
 Rect GetGumpTextRect(int32_t gumpArt) {
     switch (gumpArt) {
-        case 7: return {30, 30, 270, 170};
-        case 9: return {20, 85, 124, 196};
-        case 60: return {44, 65, 186, 159};
-        case 61: return {29, 34, 137, 128};
-        case 62: return {33, 36, 142, 148};
-        case 63: return {19, 47, 182, 123};
-        case 64: return {16, 38, 152, 125};
-        case 65: return {35, 38, 145, 116};
+        case 7:
+            return {30, 30, 270, 170};
+        case 9:
+            return {20, 85, 124, 196};
+        case 60:
+            return {44, 65, 186, 159};
+        case 61:
+            return {29, 34, 137, 128};
+        case 62:
+            return {33, 36, 142, 148};
+        case 63:
+            return {19, 47, 182, 123};
+        case 64:
+            return {16, 38, 152, 125};
+        case 65:
+            return {35, 38, 145, 116};
         case 66:
         case 73:
-        case 74: return {18, 105, 162, 178};
+        case 74:
+            return {18, 105, 162, 178};
         case 67:
-        case 75: return {16, 51, 184, 124};
-        case 68: return {20, 10, 170, 100};
-        case 71: return {16, 10, 148, 138};
+        case 75:
+            return {16, 51, 184, 124};
+        case 68:
+            return {20, 10, 170, 100};
+        case 71:
+            return {16, 10, 148, 138};
         case 72:
-        case 81: return {16, 10, 154, 94};
-        case 76: return {46, 74, 196, 184};
-        case 77: return {76, 12, 140, 68};
+        case 81:
+            return {16, 10, 154, 94};
+        case 76:
+            return {46, 74, 196, 184};
+        case 77:
+            return {76, 12, 140, 68};
         case 78:
-        case 79: return {24, 96, 196, 152};
-        case 82: return {0, 0, 110, 62};
-        case 2330: return {0, 0, 282, 230};
-        case 2350: return {0, 0, 282, 210};
-        default: return {0, 0, 200, 200};
+        case 79:
+            return {24, 96, 196, 152};
+        case 82:
+            return {0, 0, 110, 62};
+        case 2330:
+            return {0, 0, 282, 230};
+        case 2350:
+            return {0, 0, 282, 210};
+        default:
+            return {0, 0, 200, 200};
     }
 }

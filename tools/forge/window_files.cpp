@@ -22,16 +22,16 @@ WindowArtSize ContainerSize(uint32_t id, int right, int bottom) { return {id, ri
 const std::vector<WindowArtSize>& WindowArtSizes() {
     static const std::vector<WindowArtSize> sizes = [] {
         std::vector<WindowArtSize> s = {
-            {7, 300, 200},      // journal
-            {10, 262, 324},     // paperdoll
-            {48, 260, 300},     // shop
-            {2050, 300, 160},   // large status
-            {2051, 120, 48},    // the player's bar
-            {2052, 120, 48},    // others' bars
-            {5000, 400, 300},   // options screen
-            {5001, 100, 40},    // options screen, second part
-            {5010, 160, 160},   // radar
-            {5011, 260, 260},   // large radar
+            {7, 300, 200},  // journal
+            {10, 262, 324},  // paperdoll
+            {48, 260, 300},  // shop
+            {2050, 300, 160},  // large status
+            {2051, 120, 48},  // the player's bar
+            {2052, 120, 48},  // others' bars
+            {5000, 400, 300},  // options screen
+            {5001, 100, 40},  // options screen, second part
+            {5010, 160, 160},  // radar
+            {5011, 260, 260},  // large radar
             ContainerSize(9, 124, 196),
         };
         // The container arts 60..82; the item areas of the container table decide their sizes.

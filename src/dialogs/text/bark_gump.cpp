@@ -56,8 +56,7 @@ class SuppressRestack {
 };
 }  // namespace
 
-CBarkGump::CBarkGump(CObj* speaker_, const char* text_, uint16_t hue_, uint16_t font_, CGump* anchor_,
-                     bool persistent)
+CBarkGump::CBarkGump(CObj* speaker_, const char* text_, uint16_t hue_, uint16_t font_, CGump* anchor_, bool persistent)
     : CGump(0, 0, nullptr, nullptr, 1, 0, 0),
       speaker(speaker_),
       anchor(anchor_),
@@ -67,7 +66,8 @@ CBarkGump::CBarkGump(CObj* speaker_, const char* text_, uint16_t hue_, uint16_t 
       persistent_(persistent) {
     debugName = "bark gump";
     startTime = platform::GetClock().TickCount();
-    lifetime = std::min<uint32_t>(kMaxLifetimeMs, kBaseLifetimeMs + kPerCharMs * uint32_t(std::min<size_t>(text.size(), 1000)));
+    lifetime = std::min<uint32_t>(kMaxLifetimeMs,
+                                  kBaseLifetimeMs + kPerCharMs * uint32_t(std::min<size_t>(text.size(), 1000)));
     if (auto info = FontManager::CalcInfoWrap(font, text.c_str(), kWrapWidth, 0)) {
         width = std::clamp(info->widestLine, 0, kWrapWidth);
         height = std::clamp(info->totalHeight, 0, 1024);

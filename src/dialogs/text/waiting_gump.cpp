@@ -44,7 +44,8 @@ CWaitingGump::CWaitingGump(int32_t x_, int32_t y_, const char* text_, CGump* not
 
 Rect CWaitingGump::buttonRect() const {
     if (!hasButton) return {};
-    return Rect::FromPointSize({(width - kButtonWidth) / 2, height - kButtonHeight - 10}, {kButtonWidth, kButtonHeight});
+    return Rect::FromPointSize({(width - kButtonWidth) / 2, height - kButtonHeight - 10},
+                               {kButtonWidth, kButtonHeight});
 }
 
 void CWaitingGump::Render() {
@@ -52,9 +53,11 @@ void CWaitingGump::Render() {
     if (!bmp) return;
     std::fill(bmp->pixels.begin(), bmp->pixels.end(), kBackground);
     const Surface16 s = bmp->view();
-    if (!WindowArt::ArtSize(kArt).empty()) DrawGumpToBuffer(SpanCopy, kArt, {0, 0}, bmp->pixels.data(), {width, height});
+    if (!WindowArt::ArtSize(kArt).empty())
+        DrawGumpToBuffer(SpanCopy, kArt, {0, 0}, bmp->pixels.data(), {width, height});
     if (!wideText.empty())
-        FontManager::DrawUnicodeStringBufEllips({10, 20}, kFont, 0, wideText.c_str(), s.clipped({10, 0, width - 10, height}));
+        FontManager::DrawUnicodeStringBufEllips({10, 20}, kFont, 0, wideText.c_str(),
+                                                s.clipped({10, 0, width - 10, height}));
     else
         FontManager::DrawstringBuf({10, 20}, kFont, 0, text.c_str(), width - 20, s, 0, 0, true);
     const Rect b = buttonRect();
