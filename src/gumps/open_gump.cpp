@@ -10,6 +10,7 @@
 #include "charwin/shop_gump.h"
 #include "charwin/stack_gump.h"
 #include "charwin/status_gump.h"
+#include "charwin/window_art.h"
 #include "core/app/mv_report.h"
 #include "core/files/config.h"
 #include "core/gfx/gump_art.h"
@@ -84,6 +85,13 @@ CGump* MakeContainer(CObj* owner, CGump* parent, int32_t art, Size size) {
     return new CContainerGump(screen.width - size.width - 10, 10, parent, owner, 1, size.width, size.height, art);
 }
 
+// A gump art without a class of its own: a window of the art's size showing the art.
+CGump* MakePlain(CObj* owner, CGump* parent, int32_t art, Size size) {
+    auto* g = new CGump(Screen().width - size.width, 0, parent, owner, 1, size.width, size.height);
+    WindowArt::MakeFrame(*g, art);
+    return g;
+}
+
 }  // namespace
 
 namespace CGumpManager {
@@ -151,7 +159,7 @@ CGump* OpenGump(CObj* owner, int32_t art, CGump* parent, bool isContainer) {
             if (isContainer)
                 made = MakeContainer(owner, parent, art, size);
             else
-                made = new CGump(screen.width - size.width, 0, parent, owner, 1, size.width, size.height);
+                made = MakePlain(owner, parent, art, size);
             break;
     }
     AddGump(made, parent);
