@@ -24,6 +24,10 @@ bool DrawContextReady() { return false; }
 CGump* PassTooltip() { return nullptr; }
 void ClearPassTooltip(CGump*) {}
 bool AddSaveUnder(const Rect&) { return false; }
+const DrawTarget& CurrentDrawTarget() {
+    static DrawTarget none;
+    return none;
+}
 }  // namespace CGumpManager
 
 bool RectsIntersect(const Rect& a, const Rect& b) {
