@@ -46,7 +46,7 @@ void SetUpOnce() {
     DrawManager::clearMap();
     MapManager::startup();
     MapManager::SetCenter(kCentre, kCentre, 0, 0);
-    new CPlayerMobile(kPlayerSerial, 400, 0);
+    pPlayerObject = new CPlayerMobile(kPlayerSerial, 400, 0);
     pPlayerObject->PlaceInWorld(kCentre, kCentre, 0);
 }
 
