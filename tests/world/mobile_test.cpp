@@ -279,6 +279,24 @@ TEST_F(MobileTest, WearingArmsAndMountsAndTakingOffClearsItThroughTheWorldPath) 
     horse->Release();
 }  // the dagger goes with the mobile
 
+TEST_F(MobileTest, AWornLightSourceIsListedUntilTakenOffOrItsWearerGoes) {
+    constexpr uint16_t kTorch = 14612;  // gives light whatever its tile data says
+    CMobile* m = Make(2, 400);
+    CItemObj* torch = NewDynamicObj(kItem | 1, kTorch, 0);
+    CItemObj* held = NewDynamicObj(kItem | 2, kTorch, 0);
+    ASSERT_TRUE(held->Equip(m, 0));  // layer 0 (the lifted item) gives no light
+    EXPECT_EQ(held->inLightList, 0);
+    ASSERT_TRUE(torch->Equip(m, 1));
+    EXPECT_EQ(torch->inLightList, 1);
+    EXPECT_EQ(Lists().lightHead, torch);
+    torch->RemoveFromWorld();
+    EXPECT_EQ(Lists().lightHead, nullptr);
+    ASSERT_TRUE(torch->Equip(m, 1));
+    mobiles.clear();  // the worn items go with the mobile, out of the light list too
+    EXPECT_EQ(Lists().lightHead, nullptr);
+    EXPECT_EQ(Lists().lightTail, nullptr);
+}
+
 TEST_F(MobileTest, EquipRefusesCyclesAndLayersOutsideTheSlots) {
     CMobile* m = Make(2, 400);
     CMobile* other = Make(3, 400);
