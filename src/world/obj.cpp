@@ -637,9 +637,5 @@ CItemObj* FindDynamic(uint32_t serial) {
 }
 }  // namespace WorldObjects
 
-// Stand-ins for the overhead-text operations until the bark module (above this one) defines them.
-GumpHandle CObj::AddBark(const char*, uint16_t, uint16_t, CGump*, bool) { return {}; }
-GumpHandle CObj::ReplaceBark(const char*, uint16_t, uint16_t, CGump*) { return {}; }
-void CObj::TrimBarks() {}
-void CObj::ClearBarks() {}
-void CObj::DeleteAllBarks() {}
+// The overhead-text operations (AddBark ... DeleteAllBarks) are defined with the bark window,
+// which stands above this module (dialogs/text/bark_gump.cpp).
