@@ -11,7 +11,11 @@
 
 #include "core/files/config.h"
 #include "core/gfx/presentation.h"
+#include "core/text/language_manager.h"
+#include "forge/window_files.h"
+#include "gumps/tool_tip_gump.h"
 #include "platform/video_headless.h"
+#include "support/forged_gump_art.h"
 #include "support/test_env.h"
 
 namespace {
@@ -268,6 +272,67 @@ TEST_F(GumpManagerTest, TooltipAsksInTheGumpsCoordinates) {
     CGumpManager::DrawAllGumps({0, 0, 100, 100}, 1);
     ASSERT_EQ(tip->asked.size(), 1u);
     EXPECT_EQ(tip->asked[0], (Point{5, 5}));
+}
+
+// Where this pass's tooltip stood while the hovered window was drawn.
+class HoverGump : public SolidGump {
+  public:
+    HoverGump(int32_t w, int32_t h) : SolidGump(0, 0, w, h, 0x7fff) { tooltipNumber = 5; }
+    void Draw(const Rect& dirty) override {
+        SolidGump::Draw(dirty);
+        CGump* t = CGumpManager::PassTooltip();
+        tip = t ? Rect::FromPointSize({t->x, t->y}, {t->width, t->height}) : Rect{};
+        shown = t != nullptr;
+    }
+    Rect tip;
+    bool shown = false;
+};
+
+TEST_F(GumpManagerTest, TooltipStandsBesideTheCursorAfterTheDelay) {
+    mvtest::ForgedGumpArt art;
+    ASSERT_TRUE(art.ok());
+    LanguageManager::startup();
+    mvtest::ScopedSteppedClock clock;
+    g_settings.UseToolTips = true;
+    MakeScene(400, 300);
+    ASSERT_NE(CGumpManager::GetTooltipText(5), nullptr);
+
+    struct Case {
+        Point mouse;
+        int32_t cursorWidth;
+        const char* name;
+        bool shown;
+        Point at;  // -1: mouse minus the tooltip's size
+    };
+    const Case cases[] = {
+        {{320, 100}, 32, "normal gump", true, {352, 100}},  {{321, 100}, 32, "normal gump", true, {-1, 100}},
+        {{100, 240}, 32, "normal gump", true, {132, 240}},  {{100, 241}, 32, "normal gump", true, {132, -1}},
+        {{100, 100}, 260, "normal gump", true, {100, 100}}, {{320, 10}, 100, "normal gump", false, {}},
+        {{100, 100}, 32, "tutorial gump", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mouse.x) + "," + std::to_string(c.mouse.y));
+        auto* g = new HoverGump(400, 300);
+        g->debugName = c.name;
+        CGumpManager::AddGump(g);
+        hooks.mouse = c.mouse;
+        hooks.cursor = {c.cursorWidth, 32};
+        CGumpManager::DrawAllGumps({0, 0, 400, 300}, 1);  // hovering starts
+        EXPECT_FALSE(g->shown);
+        clock.clock.Advance(uint32_t(g_settings.ToolTipPreDelay));
+        CGumpManager::DrawAllGumps({0, 0, 400, 300}, 1);
+        EXPECT_FALSE(g->shown) << "not before the delay has passed";
+        clock.clock.Advance(1);
+        CGumpManager::DrawAllGumps({0, 0, 400, 300}, 1);
+        EXPECT_EQ(g->shown, c.shown);
+        if (c.shown) {
+            EXPECT_EQ(g->tip.left, c.at.x < 0 ? c.mouse.x - g->tip.width() : c.at.x);
+            EXPECT_EQ(g->tip.top, c.at.y < 0 ? c.mouse.y - g->tip.height() : c.at.y);
+        }
+        EXPECT_EQ(CGumpManager::PassTooltip(), nullptr) << "it lives for one pass";
+        CGumpManager::DeleteAllGumps();
+    }
+    LanguageManager::shutdown();
 }
 
 }  // namespace
