@@ -12,6 +12,7 @@
 #include "core/files/config.h"
 #include "core/gfx/presentation.h"
 #include "core/text/language_manager.h"
+#include "dialogs/text/bark_gump.h"
 #include "forge/window_files.h"
 #include "gumps/tool_tip_gump.h"
 #include "platform/video_headless.h"
@@ -193,9 +194,12 @@ TEST_F(GumpManagerTest, HitWalkTopMostFirstAndModal) {
     EXPECT_EQ(CGumpManager::GetGumpAt(60, 60, nullptr, true), nullptr) << "beside the modal gump";
     CGumpManager::SetModal(nullptr);
 
-    // A bark of a speaker that is no mobile is not hit by the left button, but by the hover.
-    FakeBark* bark = new FakeBark(5, 5, false);
-    CGumpManager::AddGump(bark);
+    // A bark without a mobile speaker is not hit by the left button, but by the hover.
+    auto* bark = new CBarkGump(nullptr, "hi", 0, 0, nullptr, false);  // links itself
+    bark->x = bark->y = 5;
+    bark->width = bark->height = 4;
+    bark->frames[0] = std::make_unique<Bitmap16>(4, 4);
+    for (auto& p : bark->frames[0]->pixels) p = 0x1111;
     EXPECT_EQ(CGumpManager::GetGumpAt(7, 7, nullptr, true), low);
     EXPECT_EQ(CGumpManager::GetGumpAt(7, 7, nullptr, false), bark);
 }
