@@ -57,6 +57,7 @@
 #include "world/path_manager.h"
 #include "world/region_manager.h"
 #include "world/weather_manager.h"
+#include "world/world_sinks.h"
 
 namespace {
 
@@ -250,6 +251,9 @@ int WinMain(int, char**) {
     ExitList::Register(&CloseInstanceMapping, "CloseInstanceMapping");
     ExitList::Register(&KillCursorTimer, "KillCursorTimer");
     CMultiPreview::instance();
+    MapManager::SetWorldSink(WorldSinks::Map());
+    MdariVunager::SetComponentSink(WorldSinks::Components());
+    CMultiPreview::instance()->SetSink(WorldSinks::Preview());
 
     // 23-25: lists, the window-resize rule, data files and player files.
     LoadIgnoreAndObsceneLists();
