@@ -281,7 +281,7 @@ TEST_F(GumpManagerTest, TooltipAsksInTheGumpsCoordinates) {
 // Where this pass's tooltip stood while the hovered window was drawn.
 class HoverGump : public SolidGump {
   public:
-    HoverGump(int32_t w, int32_t h) : SolidGump(0, 0, w, h, 0x7fff) { tooltipNumber = 5; }
+    HoverGump(int32_t w, int32_t h) : SolidGump(0, 0, w, h, 0x7fff) { tooltipNumber = 1010; }
     void Draw(const Rect& dirty) override {
         SolidGump::Draw(dirty);
         CGump* t = CGumpManager::PassTooltip();
@@ -299,7 +299,7 @@ TEST_F(GumpManagerTest, TooltipStandsBesideTheCursorAfterTheDelay) {
     mvtest::ScopedSteppedClock clock;
     g_settings.UseToolTips = true;
     MakeScene(400, 300);
-    ASSERT_NE(CGumpManager::GetTooltipText(5), nullptr);
+    ASSERT_NE(CGumpManager::GetTooltipText(1010), nullptr);
 
     struct Case {
         Point mouse;
