@@ -56,6 +56,7 @@
 #include "world/path_manager.h"
 #include "world/region_manager.h"
 #include "world/weather_manager.h"
+#include "world/world_sinks.h"
 
 namespace {
 
@@ -247,6 +248,9 @@ int WinMain(int, char**) {
     ExitList::Register(&CloseInstanceMapping, "CloseInstanceMapping");
     ExitList::Register(&KillCursorTimer, "KillCursorTimer");
     CMultiPreview::instance();
+    MapManager::SetWorldSink(WorldSinks::Map());
+    MdariVunager::SetComponentSink(WorldSinks::Components());
+    CMultiPreview::instance()->SetSink(WorldSinks::Preview());
 
     // 23-25: lists, the window-resize rule, data files and player files.
     LoadIgnoreAndObsceneLists();
