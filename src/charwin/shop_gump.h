@@ -21,6 +21,7 @@ class CShopGump : public CGump {
 
     bool IsShopGump() override { return true; }
     void OnClose() override;  // leaves the vendor's window slot
+    CGump* PartnerGump() override { return billGump.get(); }
 
     // In buy mode: the bill line of the item is limited to its stock now, or dropped when the item
     // is no longer in the vendor's stock; then the window redraws.

@@ -89,6 +89,15 @@ void CStatusGump::LeaveGroup() {
 
 void CStatusGump::OnClose() { LeaveGroup(); }
 
+bool CStatusGump::GetStatusGroupEdges(StatusGroupEdges& edges) {
+    if (!group_ || group_->live().size() < 2) return false;
+    edges.leftMost = group_->leftMost();
+    edges.rightMost = group_->rightMost();
+    edges.topMost = group_->topMost();
+    edges.bottomMost = group_->bottomMost();
+    return true;
+}
+
 StatusGroup* StatusGroupOf(CGump* gump) {
     if (!gump || !gump->IsStatusGump()) return nullptr;
     return static_cast<CStatusGump*>(gump)->group();

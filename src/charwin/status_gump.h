@@ -32,6 +32,7 @@ class CStatusGump : public CGump {
 
     bool IsStatusGump() override { return true; }
     void OnClose() override;  // leaves its group
+    bool GetStatusGroupEdges(StatusGroupEdges& edges) override;
 
     // Redraws from the status record copy and the object; all four flags set: the whole window.
     static void Redraw(CStatusGump* window, int32_t maxima, int32_t first, int32_t second, int32_t third);

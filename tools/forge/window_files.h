@@ -18,7 +18,8 @@ struct WindowArtSize {
 const std::vector<WindowArtSize>& WindowArtSizes();
 void AddWindowGumpArts(std::vector<IndexedItem>& items);
 
-// The tooltip sections and how many texts each holds; text i of section s reads "s i".
+// The tooltip sections and how many texts each holds; text i of section s reads "s i". They
+// replace the one-text stand-ins of the demo set; "gt_0000" stays the demo's keyed section.
 struct TooltipSectionSize {
     const char* name;
     int count;

@@ -115,10 +115,12 @@ void CBarkGump::RestackBarks(CObj* object) {
     const std::vector<CBarkGump*> barks = LiveBarks(object);
     if (barks.empty()) return;
     const Rect area = GameArea();
-    // The newest stands lowest, right over the speaker; older ones go above it while they fit.
-    int32_t bottom = std::clamp(ScreenAnchorOf(object).y, area.top, area.bottom);
+    // The newest stands lowest, right over the speaker (kept inside the game area however high
+    // the speaker stands); older ones go above it while they fit.
+    barks.back()->FollowSpeaker();
+    int32_t bottom = barks.back()->y;
     std::vector<CBarkGump*> doomed;
-    for (auto it = barks.rbegin(); it != barks.rend(); ++it) {
+    for (auto it = barks.rbegin() + 1; it != barks.rend(); ++it) {
         CBarkGump* b = *it;
         b->FollowSpeaker();
         if (bottom - b->height < area.top && !b->IsPersistent()) {
