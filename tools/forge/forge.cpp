@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/files/file_manager.h"
+#include "forge/control_files.h"
 #include "forge/data_files.h"
 #include "forge/font_files.h"
 #include "forge/hue_files.h"
@@ -86,6 +87,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteWorldFiles(abs, error)) return false;
     if (!WriteKeyFile(abs, error)) return false;
     if (!WriteTableFiles(abs, error)) return false;
+    if (!WriteControlArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     return true;
 }
 
