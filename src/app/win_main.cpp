@@ -193,6 +193,7 @@ int WinMain(int, char**) {
     ExitList::Register(&MouseManager::shutdown, "MouseManager::shutdown");
     GraphicManager::startup();
     ExitList::Register(&GraphicManager::deletePalette, "GraphicManager::deletePalette");
+    DrawManager::buildDrawOrder();
     DrawManager::clearMap();
     DrawManager::startup();
     TextManager::startup();

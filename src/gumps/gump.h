@@ -257,6 +257,9 @@ CGump*& UpdateWalkNext();
 CGump*& DeleteWalkNext();
 // Unlinks and frees every top-level gump (shutdown, tests).
 void DeleteAllGumps();
+// The tooltip of the current drawing pass forgets itself when it closes early (declared here
+// too, so that the tooltip, which the manager makes, need not include the manager).
+void ClearPassTooltip(CGump* tooltip);
 
 // ---- focus, modal, mouse-over ----
 CGump* GetFocus();

@@ -18,9 +18,14 @@ class ToolTipGump : public CGump {
     bool IsToolTipGump() override { return true; }
     void OnClose() override;  // the manager forgets it as this pass's tooltip
 
-    // The tooltip arts 3000-3008 have their exact sizes; checked once at start-up.
+    // The tooltip arts 3000-3008 have their exact sizes; checked once at start-up, where a
+    // wrong size shows kToolTipArtWrongSize captioned kToolTipArtCaption and ends the program.
+    // Logs the first art of a wrong size.
     static bool CheckArtSizes();
 };
+constexpr const char* kToolTipArtWrongSize = "Gump Tooltip art is wrong size!";
+constexpr const char* kToolTipArtCaption = "ToolTipGump::ToolTipGump:";
+constexpr int32_t kToolTipArtFirst = 3000;
 
 class CResizeGump : public CGump {
   public:

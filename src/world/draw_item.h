@@ -66,11 +66,15 @@ class CDrawItem {
     int16_t listRow = -1, listColumn = -1;
 
   protected:
+    // Column and row key from locX and locY, the draw key from ComputeDrawKey.
+    void SetListKeys();
     // Insert into the list of cell (x, y) (the slot [y & 63][x & 63]) by drawKey; land goes
     // before every other item of its key. Sets inList and the slot.
     void InsertIntoCell(int32_t x, int32_t y);
-    // Unlink from the stored slot (no dirtying); clears inList and the links.
-    void UnlinkFromCell();
+    // Unlink from the stored slot (no dirtying); clears inList and the links. A slot head that
+    // does not name the item is logged with the class's message (null: the base's) and every
+    // head naming it is repaired.
+    void UnlinkFromCell(const char* brokenHeadMessage = nullptr);
 };
 
 namespace DrawMapThingie {

@@ -7,6 +7,7 @@
 #include "forge/control_files.h"
 #include "forge/data_files.h"
 #include "forge/font_files.h"
+#include "forge/gump_files.h"
 #include "forge/hue_files.h"
 #include "forge/key_files.h"
 #include "forge/language_files.h"
@@ -87,6 +88,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteWorldFiles(abs, error)) return false;
     if (!WriteKeyFile(abs, error)) return false;
     if (!WriteTableFiles(abs, error)) return false;
+    if (!WriteGumpFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteControlArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     return true;
 }

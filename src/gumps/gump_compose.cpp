@@ -1,0 +1,196 @@
+#include "gumps/gump_compose.h"
+
+#include <algorithm>
+
+#include "core/gfx/gump_art.h"
+#include "core/gfx/span_handlers.h"
+#include "platform/clock.h"
+
+namespace {
+
+uint32_t Random(uint32_t n) { return n ? platform::GetRandom().Next() % n : 0; }
+
+// The target as the blitters take it: the bitmap's pixels and size.
+struct Canvas {
+    uint16_t* pixels;
+    Size size;
+    explicit Canvas(Bitmap16& b) : pixels(b.pixels.empty() ? nullptr : b.pixels.data()), size{b.width, b.height} {}
+};
+
+void Put(const Canvas& c, int32_t art, int32_t x, int32_t y) {
+    DrawGumpToBuffer(SpanCopy, art, {x, y}, c.pixels, c.size);
+}
+
+// Copies of one piece from `from` while below `to` along one axis, clipped to `band`. A missing
+// piece (size 0) would never advance, so it draws nothing.
+void Repeat(const Canvas& c, int32_t art, bool horizontal, int32_t from, int32_t to, int32_t across, const Rect& band) {
+    const Size s = GetGumpSize(art);
+    const int32_t step = horizontal ? s.width : s.height;
+    if (step <= 0 || band.empty()) return;
+    for (int64_t at = from; at < to; at += step) {
+        const Point p = horizontal ? Point{int32_t(at), across} : Point{across, int32_t(at)};
+        DrawGumpClipped(SpanCopy, art, band, p, c.pixels, c.size);
+    }
+}
+
+// Tiles over `area`, clipped to it.
+void Tile(const Canvas& c, int32_t art, const Rect& area) {
+    const Size s = GetGumpSize(art);
+    if (s.empty() || area.empty()) return;
+    for (int64_t y = area.top; y < area.bottom; y += s.height)
+        for (int64_t x = area.left; x < area.right; x += s.width)
+            DrawGumpClipped(SpanCopy, art, area, {int32_t(x), int32_t(y)}, c.pixels, c.size);
+}
+
+void Ornaments(const Canvas& c, int32_t base, const Rect& r) {
+    const int32_t W = r.width(), H = r.height();
+    auto horizontal = [&](int32_t a, int32_t b, bool bottom) {
+        const Size sa = GetGumpSize(base + a), sb = GetGumpSize(base + b);
+        OrnamentPair p;
+        if (sa.empty() || sb.empty() || !PlaceOrnamentPair(W, sa.width, sb.width, p)) return;
+        DrawGumpToBuffer(CopyPixels, base + a, {r.left + p.first, bottom ? r.bottom - sa.height : r.top}, c.pixels,
+                         c.size);
+        DrawGumpToBuffer(CopyPixels, base + b, {r.left + p.second, bottom ? r.bottom - sb.height : r.top}, c.pixels,
+                         c.size);
+    };
+    auto vertical = [&](int32_t a, int32_t b, bool right) {
+        const Size sa = GetGumpSize(base + a), sb = GetGumpSize(base + b);
+        OrnamentPair p;
+        if (sa.empty() || sb.empty() || !PlaceOrnamentPair(H, sa.height, sb.height, p)) return;
+        DrawGumpToBuffer(CopyPixels, base + a, {right ? r.right - sa.width : r.left, r.top + p.first}, c.pixels,
+                         c.size);
+        DrawGumpToBuffer(CopyPixels, base + b, {right ? r.right - sb.width : r.left, r.top + p.second}, c.pixels,
+                         c.size);
+    };
+    horizontal(kOrnamentTopA, kOrnamentTopB, false);
+    horizontal(kOrnamentBottomA, kOrnamentBottomB, true);
+    vertical(kOrnamentLeftA, kOrnamentLeftB, false);
+    vertical(kOrnamentRightA, kOrnamentRightB, true);
+}
+
+// The nine pieces inside r (target coordinates); the corners are clipped only to the target,
+// the edges and the centre to their bands inside r.
+void Frame(const Canvas& c, int32_t base, const Rect& r, bool noOrnaments) {
+    if (!c.pixels || r.empty()) return;
+    auto size = [base](int32_t piece) { return GetGumpSize(base + piece); };
+    const Size tl = size(kFrameTopLeft), top = size(kFrameTop), tr = size(kFrameTopRight);
+    const Size left = size(kFrameLeft), right = size(kFrameRight);
+    const Size bl = size(kFrameBottomLeft), bottom = size(kFrameBottom), br = size(kFrameBottomRight);
+    const int32_t L = r.left, T = r.top, R = r.right, B = r.bottom;
+
+    Put(c, base + kFrameTopLeft, L, T);
+    if (top.width <= 0) return;
+    Repeat(c, base + kFrameTop, true, L + tl.width, R - tr.width, T,
+           Rect{L + tl.width, T, R - tr.width, B}.intersect(r));
+    Put(c, base + kFrameTopRight, R - tr.width, T);
+
+    Repeat(c, base + kFrameLeft, false, T + tl.height, B - bl.height, L,
+           Rect{L, T + tl.height, R, B - bl.height}.intersect(r));
+    Put(c, base + kFrameBottomLeft, L, B - bl.height);
+
+    Repeat(c, base + kFrameRight, false, T + tr.height, B - br.height, R - right.width,
+           Rect{L, T + tr.height, R, B - br.height}.intersect(r));
+    Put(c, base + kFrameBottomRight, R - br.width, B - br.height);
+
+    Repeat(c, base + kFrameBottom, true, L + bl.width, R - br.width, B - bottom.height,
+           Rect{L + bl.width, T, R - br.width, B}.intersect(r));
+
+    Tile(c, base + kFrameCentre, Rect{L + left.width, T + top.height, R - right.width, B - bottom.height});
+
+    if (!noOrnaments) Ornaments(c, base, r);
+}
+
+}  // namespace
+
+bool PlaceOrnamentPair(int32_t length, int32_t sizeA, int32_t sizeB, OrnamentPair& out) {
+    if (sizeA <= 0 || sizeB <= 0) return false;
+    if (int64_t(length) <= int64_t(sizeA) + sizeB + kOrnamentRoom) return false;
+    const int32_t a = int32_t(Random(uint32_t(length - sizeA - 2 * kOrnamentMargin))) + kOrnamentMargin;
+    // The second goes anywhere in [lo, hi] but closer to the first than sizeA + gap.
+    const int64_t lo = kOrnamentMargin, hi = int64_t(length) - sizeB - kOrnamentMargin - 1;
+    const int64_t beforeEnd = std::min<int64_t>(hi, int64_t(a) - sizeA - kOrnamentGap);
+    const int64_t afterStart = std::max<int64_t>(lo, int64_t(a) + sizeA + kOrnamentGap);
+    const int64_t before = std::max<int64_t>(0, beforeEnd - lo + 1);
+    const int64_t after = std::max<int64_t>(0, hi - afterStart + 1);
+    if (before + after == 0) return false;
+    const int64_t pick = Random(uint32_t(before + after));
+    out.first = a;
+    out.second = int32_t(pick < before ? lo + pick : afterStart + (pick - before));
+    return true;
+}
+
+void DrawTiledGump(int32_t art, Bitmap16& target) {
+    const Canvas c(target);
+    const Size s = GetGumpSize(art);
+    if (!c.pixels || s.empty()) return;
+    for (int32_t y = 0; y < c.size.height; y += s.height)
+        for (int32_t x = 0; x < c.size.width; x += s.width) {
+            if (x + s.width > c.size.width || y + s.height > c.size.height)
+                DrawGumpClipped(SpanCopy, art, {0, 0, c.size.width, c.size.height}, {x, y}, c.pixels, c.size);
+            else
+                DrawGumpToBuffer(SpanCopy, art, {x, y}, c.pixels, c.size);
+        }
+}
+
+void DrawGumpFrame(int32_t baseArt, Bitmap16& target, bool noOrnaments) {
+    const Canvas c(target);
+    Frame(c, baseArt, {0, 0, c.size.width, c.size.height}, noOrnaments);
+}
+
+void DrawGumpFrameRecord(const GumpFrameRecord& record) {
+    if (!record.target || record.width <= 0 || record.height <= 0) return;
+    const Canvas c(*record.target);
+    const Rect r{record.x, record.y, int32_t(int64_t(record.x) + record.width),
+                 int32_t(int64_t(record.y) + record.height)};
+    Frame(c, record.baseArt, r, record.noOrnaments);
+}
+
+void DrawGumpBar(int32_t baseArt, Bitmap16& target) {
+    const Canvas c(target);
+    const Size l = GetGumpSize(baseArt), m = GetGumpSize(baseArt + 1), r = GetGumpSize(baseArt + 2);
+    if (!c.pixels || l.width <= 0 || m.width <= 0 || r.width <= 0) return;
+    Put(c, baseArt, 0, 0);
+    for (int32_t x = l.width; x < c.size.width - r.width; x += m.width)
+        DrawGumpClipped(SpanCopy, baseArt + 1, {0, 0, c.size.width, c.size.height}, {x, 0}, c.pixels, c.size);
+    Put(c, baseArt + 2, c.size.width - r.width, 0);
+}
+
+void HighlightGumpFrame(int32_t x, int32_t y, int32_t width, int32_t baseArt, Bitmap16& target) {
+    const Size l = GetGumpSize(baseArt), r = GetGumpSize(baseArt + 1);
+    const int32_t h = l.height, middle = width - l.width - r.width;
+    auto lighten = [&](int64_t px, int64_t py) {
+        if (px < 0 || py < 0 || px >= target.width || py >= target.height) return;
+        uint16_t& p = target.row(int32_t(py))[px];
+        p = LightenPixel(p);
+    };
+    // One piece at a time: a piece's bytes stay valid only until the next art is looked up.
+    auto piece = [&](int32_t art, Size s, int64_t left) {
+        const GumpArtItem item = GetGumpArt(art);
+        for (int32_t row = 0; row < h && row < s.height; ++row)
+            for (int32_t col = 0; col < s.width; ++col)
+                if (GumpArtPixel(item, {col, row})) lighten(left + col, int64_t(y) + row);
+    };
+    piece(baseArt, l, x);
+    for (int32_t row = 0; row < h; ++row)
+        for (int32_t col = 0; col < middle; ++col) lighten(int64_t(x) + l.width + col, int64_t(y) + row);
+    piece(baseArt + 1, r, int64_t(x) + l.width + middle);
+}
+
+void OutlineImage16(uint16_t* pixels, int32_t width, int32_t height, uint16_t keyColour) {
+    if (!pixels || width < 3 || height < 3) return;
+    auto at = [&](int32_t px, int32_t py) -> uint16_t& { return pixels[size_t(py) * size_t(width) + size_t(px)]; };
+    for (int32_t py = 1; py < height - 1; ++py)
+        for (int32_t px = 1; px < width - 1; ++px) {
+            if (at(px, py) != 0) continue;
+            bool touches = false;
+            for (int32_t dy = -1; dy <= 1 && !touches; ++dy)
+                for (int32_t dx = -1; dx <= 1; ++dx) {
+                    const uint16_t n = at(px + dx, py + dy);
+                    if (n != 0 && n != keyColour) {
+                        touches = true;
+                        break;
+                    }
+                }
+            if (touches) at(px, py) = keyColour;
+        }
+}
