@@ -1,6 +1,7 @@
-// The gump arts of the controls' fixtures, added to the gump files that data_files.cpp wrote:
-// a button set (up, down, hover, blink) with transparent corners, a thumb and its hover art, the
-// six arts of a check box, and an art whose index record gives it no size (0 x 0).
+// The gump arts of the controls' fixtures: a button set (up, down, hover, blink) with transparent
+// corners, a thumb and its hover art, the six arts of a check box, and an art whose index record
+// gives it no size (0 x 0). They are added to the gump files that the writers before them made, so
+// the call stands after theirs in WriteInstall.
 #pragma once
 #include <cstdint>
 #include <string>
