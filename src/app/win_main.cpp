@@ -10,6 +10,7 @@
 #include "app/window_setup.h"
 #include "audio/music_manager.h"
 #include "audio/sound_manager.h"
+#include "charwin/object_windows.h"
 #include "chat/chat_messages.h"
 #include "core/app/app.h"
 #include "core/app/exit_list.h"
@@ -212,6 +213,7 @@ int WinMain(int, char**) {
     ExitList::Register(&CObjectManager::shutdown, "CObjectManager::shutdown");
     CGumpManager::startup();
     ExitList::Register(&CGumpManager::shutdown, "CGumpManager::shutdown");
+    InstallObjectWindows();
     InstallPresentationHost();
     PacketManager::startup();
     InstallChatHandlers();

@@ -27,6 +27,15 @@ class CGump;
 class CObj;
 class CThumbGump;
 
+// The outer members of a snapped group of status windows, read by Move's group clamp before the
+// group moves.
+struct StatusGroupEdges {
+    const CGump* leftMost = nullptr;
+    const CGump* rightMost = nullptr;
+    const CGump* topMost = nullptr;
+    const CGump* bottomMost = nullptr;
+};
+
 // What the key and paste paths need to know of the control that holds the keyboard focus.
 enum class FocusKind { None, InputLine, OtherControl, KeyCaptureField };
 
@@ -163,6 +172,19 @@ class CGump {
     // children go. Derived destructors then only free memory.
     virtual void OnClose() {}
 
+    // What the base class asks of classes above it (buttons, texts over heads, status and shop
+    // windows) without knowing them.
+    // A button child is live only while its parent's minimised flag equals this value.
+    virtual int32_t GetButtonValue() { return 0; }
+    // A text over a window: the window it follows (moved and raised with it).
+    virtual CGump* BarkAnchor() { return nullptr; }
+    // A text over a head whose lifetime has run out at tick count now (unsigned age).
+    virtual bool BarkExpired(uint32_t now) { return (void)now, false; }
+    // A status window snapped into a group: its group's outer members (false: not in a group).
+    virtual bool GetStatusGroupEdges(StatusGroupEdges& edges) { return (void)edges, false; }
+    // A shop window: its bill window, raised with it.
+    virtual CGump* PartnerGump() { return nullptr; }
+
     // ---- coordinates, moving, raising, minimising ----
     // Sum of the positions up the chain, plus the game-area offset once when any gump of the
     // chain uses it. A null gump leaves the point unchanged.
@@ -231,6 +253,9 @@ class GumpManagerHooks {
     virtual void RadarTick(CGump* radar) { (void)radar; }
     // The clean-up of a gump that lost the focus (per kind), when not quiet.
     virtual void FocusLost(CGump* gump) { (void)gump; }
+    // The area of a gump whose pixels could not be saved this pass (restore list full) must be
+    // redrawn by the scene; the default invalidates the whole view.
+    virtual void InvalidateArea(const Rect& screenRect);
     // The focus kind a gump answers for the key path (input controls, capture fields...).
     virtual FocusKind FocusKindOf(CGump* gump);
     // A key-capture field heard a key.
@@ -260,6 +285,24 @@ void DeleteAllGumps();
 // The tooltip of the current drawing pass forgets itself when it closes early (declared here
 // too, so that the tooltip, which the manager makes, need not include the manager).
 void ClearPassTooltip(CGump* tooltip);
+
+// ---- the drawing pass (DrawAllGumps, gump_manager.cpp) as the gumps' Draw and SaveUnder see it ----
+// Screen pixel (x, y) of the current piece is index base + y * pitch + x of both the frame ring
+// and the save buffer (the piece never crosses the ring's wrap point); count is the size of both.
+struct DrawTarget {
+    uint16_t* frame = nullptr;
+    uint16_t* save = nullptr;
+    int64_t base = 0;
+    int64_t count = 0;
+    int32_t pitch = 0;
+    Size screen;
+    bool ready() const { return frame && pitch > 0 && !screen.empty(); }
+};
+const DrawTarget& CurrentDrawTarget();
+// Saves the screen rectangle (clipped to the screen) from the frame into the save buffer and
+// queues its restore; false when nothing was saved (empty, or the restore list is full: then
+// the area is marked for a scene redraw instead).
+bool AddSaveUnder(const Rect& screenRect);
 
 // ---- focus, modal, mouse-over ----
 CGump* GetFocus();

@@ -15,13 +15,7 @@ void UpdateDesktopRestore() {}
 // The desktop layout file comes with the gumps it describes; until then there is nothing to save.
 void SaveDesktop() {}
 Singletons& Singles() { return g_singles; }
-CGump* OpenGump(CObj*, int32_t, CGump*, bool) { return nullptr; }
 CGump* GetGumpAt(int32_t, int32_t, CGump*, bool) { return nullptr; }
-CGump* FindGumpForObject(CObj*, bool, bool, CGump*) { return nullptr; }
-CGump* FindGumpShowingItem(CItemObj*) { return nullptr; }
-void CloseDisposableGumps() {}
-void CloseAllGumps() {}
-CGump* ShowMessage(const char*, CGump*, int, int, const char16_t*) { return nullptr; }
 void StackBarks() {}
 Point& CascadePosition() { return g_cascade; }
 void DrawAllGumps(const Rect&, int) {}
@@ -29,13 +23,13 @@ void RecreateDrawContext() {}
 bool DrawContextReady() { return false; }
 CGump* PassTooltip() { return nullptr; }
 void ClearPassTooltip(CGump*) {}
-const std::u16string* GetTooltipText(int32_t) { return nullptr; }
 bool AddSaveUnder(const Rect&) { return false; }
+const DrawTarget& CurrentDrawTarget() {
+    static DrawTarget none;
+    return none;
+}
 }  // namespace CGumpManager
 
-bool BarkOwnerIsMobileOrCorpse(CGump*) { return false; }
-int32_t GetContainerGumpArt(int32_t) { return 9; }
-Rect GetGumpTextRect(int32_t) { return {0, 0, 200, 200}; }
 bool RectsIntersect(const Rect& a, const Rect& b) {
     return b.left < a.right && a.left < b.right && b.top < a.bottom && a.top < b.bottom;
 }

@@ -61,9 +61,6 @@ void SaveDesktop();
 
 // The texts of the tooltip numbers (sections "gt_*" and "tooltips"); null when none.
 const std::u16string* GetTooltipText(int32_t number);
-
-// Restore-list access for the gumps' SaveUnder.
-bool AddSaveUnder(const Rect& screenRect);
 }  // namespace CGumpManager
 
 bool BarkOwnerIsMobileOrCorpse(CGump* bark);

@@ -13,6 +13,7 @@ std::atomic<int> g_cursorKind{kCursorPointer};
 // Main thread.
 bool g_lDown = false, g_rDown = false;
 Point g_press;
+GumpHandle g_capture;
 }  // namespace
 void startup() { MVReport::outputText("MouseManager::startup: begin.\n"); }
 void shutdown() { MVReport::outputText("MouseManager::shutdown: begin.\n"); }
@@ -49,4 +50,14 @@ void MoveTo(int x, int y) {
     g_y.store(y);
 }
 void DrawCursor(int) {}
+void SetCapture(CGump* gump) { g_capture = GumpHandle(gump); }
+CGump* GetCapture() { return g_capture.get(); }
+void ReleaseCapture() { g_capture.reset(); }
+void ReleaseCaptureOf(CGump* gump) {
+    if (gump && g_capture.get() == gump) g_capture.reset();
+}
 }  // namespace MouseManager
+
+// The gump's default cursor requests live here: the gump layer sits below the mouse manager.
+void CGump::HandleMouseMove(int32_t, int32_t) { MouseManager::SetCursorKind(MouseManager::kCursorPointer); }
+void CGump::HandleMouseMoveAway() { MouseManager::SetCursorKind(MouseManager::kCursorArrow); }

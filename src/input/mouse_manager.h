@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/gfx/geometry.h"
+#include "gumps/gump.h"
 
 namespace MouseManager {
 constexpr int kCursorArrow = 0;
@@ -33,4 +34,10 @@ void UpdateCursorShape();
 bool IsCursorChanged();
 void MoveTo(int x, int y);
 void DrawCursor(int fromTimer);
+// The gump that gets drags and button-ups while a button is held on it. Kept as a handle: a
+// closed gump has released it by itself.
+void SetCapture(CGump* gump);
+CGump* GetCapture();
+void ReleaseCapture();
+void ReleaseCaptureOf(CGump* gump);
 }  // namespace MouseManager

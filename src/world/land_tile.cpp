@@ -55,8 +55,3 @@ int32_t CStretchedLandTile::GetZAtDir(int32_t direction) {
             return GetTopZ();
     }
 }
-
-// Until the pools define the land tiles' Release (they return them to their free lists), the
-// tiles are plain heap objects. Remove these two once the pools have them.
-void CLandTile::Release() { delete this; }
-void CStretchedLandTile::Release() { delete this; }

@@ -8,6 +8,7 @@
 
 #include "world/obj.h"
 
+class CGump;
 class CSequence;
 
 struct StepEntry {
@@ -42,6 +43,10 @@ class CMobile : public CContainerObj {
     int32_t ComputeDrawKey() override { return z + 1; }
     void AddToDrawList() override;
     void RemoveFromDrawList() override;
+    // ---- CContainerObj: the 30 layer slots ----
+    bool Wears(const CItemObj* item) const override;
+    // Clears the item's slot, the armed / mounted flags, and tells the paperdolls.
+    void TakeOff(CItemObj* item) override;
 
     // ---- after CItemObj::GetScreenAnchor, in slot order ----
     virtual void ComputeAnimRect() {}
@@ -99,6 +104,10 @@ class CMobile : public CContainerObj {
 
   protected:
     CMobile();  // the player's form
+
+  private:
+    void Link();
+    bool releasingLayers_ = false;  // the destructor releases the worn items: no paperdoll news
 };
 
 class CPlayerMobile : public CMobile {
@@ -143,8 +152,55 @@ class FootstepSink {
 };
 void SetFootstepSink(FootstepSink* sink);
 
+// What a mobile asks of the modules above the world objects; installed once by them (the
+// defaults close nothing and release at once).
+class MobileHooks {
+  public:
+    virtual ~MobileHooks() = default;
+    // A mobile with an open secure-trade window goes away: the cancel goes to the server (the
+    // window is closed by the mobile afterwards).
+    virtual void CancelTrade(CMobile* mobile, CGump* tradeWindow) { (void)mobile, (void)tradeWindow; }
+    // A mobile goes away: whoever points at it (the game view's highlighted mobile) forgets it.
+    virtual void MobileGone(CMobile* mobile) { (void)mobile; }
+    // The release of a mobile whose death animation ended; the object manager defers it while
+    // one of its lists is being walked.
+    virtual void ReleaseObject(CObj* object);
+};
+void SetMobileHooks(MobileHooks* hooks);  // null: the defaults
+MobileHooks& Mobiles();
+
+// The flagged-mobile list (a module above this one) forgets a flagged mobile that goes away; the
+// list installs its sink when it is started or takes its first mobile.
+class FlaggedMobileSink {
+  public:
+    virtual ~FlaggedMobileSink() = default;
+    virtual void Forget(CMobile* mobile) = 0;
+};
+void SetFlaggedMobileSink(FlaggedMobileSink* sink);
+
+// The scene's list of mobiles playing an action animation, which steps them each tick. The list
+// keeps the mobile's animIndex; Remove answers what the list says of the removal (0 when the
+// mobile was not listed). Without an installed list nothing is stepped.
+class AnimatedObjectHooks {
+  public:
+    virtual ~AnimatedObjectHooks() = default;
+    virtual void Add(CMobile* mobile) { (void)mobile; }
+    virtual int32_t Remove(CMobile* mobile) { return (void)mobile, 0; }
+};
+void SetAnimatedObjectHooks(AnimatedObjectHooks* hooks);  // null: the defaults
+AnimatedObjectHooks& AnimatedMobiles();
+
+// The effect sequence the server is having the client record (null when not recording). While
+// one is recorded, CMobile::PlayAnimation appends a record instead of playing: kind 7, the
+// mobile's serial (u32le), action, frame count, delay, repeat count (u16le each), backward and
+// repeat (u8 each).
+constexpr int32_t kSequenceMobileAnimation = 7;
+CSequence* RecordingSequence();
+void SetRecordingSequence(CSequence* sequence);
+
 // The notoriety warning: 1 until any notoriety query meets a value of 100 or more.
 bool NotorietyWarning();
+void ResetNotorietyWarningForTest();
 
 struct DeathRecord {
     uint32_t corpseSerial = 0;
@@ -157,3 +213,4 @@ bool IsInDeathTable(uint32_t corpseSerial, uint32_t mobileSerial);
 CObj* FindDyingMobileCorpse(uint32_t markedSerial);
 void RemoveDeathRecord(uint32_t corpseSerial, uint32_t mobileSerial, bool keep);
 const std::vector<DeathRecord>& DeathTable();
+void ClearDeathTableForTest();

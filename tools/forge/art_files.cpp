@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/files/byte_reader.h"
+#include "forge/window_files.h"
 
 namespace forge {
 namespace {
@@ -269,6 +270,7 @@ std::vector<IndexedItem> GumpItems() {
         add(kDemoFrameFirst + static_cast<uint32_t>(p), fw[p], fh[p],
             [p, w = fw[p], h = fh[p]](int x, int y) { return FramePiece(p, x, y, w, h); });
     }
+    AddWindowGumpArts(items);
     return items;
 }
 

@@ -12,6 +12,7 @@
 #include "forge/key_files.h"
 #include "forge/language_files.h"
 #include "forge/unifont_files.h"
+#include "forge/window_files.h"
 #include "forge/world_files.h"
 #include "forge/table_files.h"
 #include "platform/registry.h"
@@ -89,6 +90,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteKeyFile(abs, error)) return false;
     if (!WriteTableFiles(abs, error)) return false;
     if (!WriteGumpFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
+    if (!WriteTooltipSections(abs, error)) return false;
     if (!WriteControlArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     return true;
 }

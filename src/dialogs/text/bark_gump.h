@@ -18,6 +18,8 @@ class CBarkGump : public CGump {
     bool IsDisposable() override { return false; }
     void OnClose() override;  // leaves the speaker's list
     bool IsPersistent() const { return persistent_; }
+    CGump* BarkAnchor() override { return anchor.get(); }
+    bool BarkExpired(uint32_t now) override { return now - startTime > lifetime; }
 
     // Over the speaker again (after it moved).
     void FollowSpeaker();

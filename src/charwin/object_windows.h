@@ -1,0 +1,13 @@
+// What the item and character windows hear: the world's changes under them (ObjectWindowHooks of
+// world/obj.h) and the gump manager's per-tick and per-kind calls into them (GumpManagerHooks of
+// gumps/gump.h). Installed once at start-up, after the gump manager has started; the manager
+// hooks installed before are kept and asked for everything these windows do not answer.
+#pragma once
+
+class GumpManagerHooks;
+class ObjectWindowHooks;
+
+void InstallObjectWindows();
+// The installed implementations (for tests that call them directly).
+ObjectWindowHooks& ObjectWindowsImpl();
+GumpManagerHooks& WindowManagerHooksImpl();

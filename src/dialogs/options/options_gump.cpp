@@ -1,0 +1,16 @@
+#include "dialogs/options/options_gump.h"
+
+#include "charwin/window_art.h"
+#include "gumps/gump_manager.h"
+
+OptionsGump::OptionsGump() : CGump(0, 0, nullptr, nullptr, 1, 0, 0) {
+    debugName = "options gump";
+    gumpArt = kArt;
+    const Size s = WindowArt::ArtSize(kArt);
+    width = s.width;
+    height = s.height;
+    WindowArt::MakeFrame(*this, kArt);
+    CGumpManager::Singles().options = handle();
+}
+
+CGump* NewOptionsGump() { return new OptionsGump(); }

@@ -1,0 +1,330 @@
+// Opening windows by gump art number, finding the window that shows an object, closing groups of
+// windows, the message box, the tooltip texts and the container tables. This module stands above
+// the window classes it creates (charwin, dialogs); gump_manager.cpp knows none of them.
+#include <array>
+#include <unordered_map>
+
+#include "charwin/container_gump.h"
+#include "charwin/paperdoll_gump.h"
+#include "charwin/radar_gump.h"
+#include "charwin/shop_gump.h"
+#include "charwin/stack_gump.h"
+#include "charwin/status_gump.h"
+#include "charwin/window_art.h"
+#include "core/app/mv_report.h"
+#include "core/files/config.h"
+#include "core/gfx/gump_art.h"
+#include "core/gfx/presentation.h"
+#include "core/text/language_manager.h"
+#include "dialogs/options/options_gump.h"
+#include "dialogs/text/bark_gump.h"
+#include "dialogs/text/text_gump.h"
+#include "dialogs/text/waiting_gump.h"
+#include "gumps/gump_manager.h"
+#include "input/mouse_manager.h"
+#include "platform/message_box.h"
+#include "world/draw_item.h"
+#include "world/mobile.h"
+#include "world/obj.h"
+
+namespace {
+
+Size Screen() { return g_frame.size.empty() ? Size{640, 480} : g_frame.size; }
+
+// Raised and restored: what asking again for an open one-of-a-kind window gives.
+CGump* Raise(CGump* g) {
+    CGump::BringToFront(g, 0);
+    if (g->minimised) CGump::Restore(g);
+    return g;
+}
+
+// Deletes the top-level gumps that pick answers true for; a gump deleting others while it goes
+// does not break the walk (the deleting-walk pointer moves past every gump that unlinks).
+template <class Pick>
+void DeleteTopLevel(Pick pick) {
+    CGump*& next = CGumpManager::DeleteWalkNext();
+    CGump* const outer = next;
+    for (CGump* g = CGumpManager::TopGump(); g; g = next) {
+        next = g->nextSibling;
+        if (pick(g)) CGumpManager::DeleteGump(g);
+    }
+    next = outer;
+}
+
+bool Matches(CGump* g, CObj* object, bool paperdoll, bool shop) {
+    if (g->owner() != object) return false;
+    if (g->IsCourseGump() || g->IsStackGump()) return true;
+    if (object->IsContainer() && !paperdoll && !shop && g->IsContainerGump()) return true;
+    if (object->IsMobile()) {
+        if (paperdoll) return g->IsPaperdollGump();
+        if (shop) return g->IsShopGump();
+        return !g->IsPaperdollGump() && !g->IsShopGump();
+    }
+    return false;
+}
+
+CGump* FindIn(CGump* first, CObj* object, bool paperdoll, bool shop, int depth) {
+    if (depth > 64) return nullptr;  // a tree this deep is a broken one
+    for (CGump* g = first; g; g = g->nextSibling) {
+        if (Matches(g, object, paperdoll, shop)) return g;
+        if (CGump* c = FindIn(g->firstChild, object, paperdoll, shop, depth + 1)) return c;
+    }
+    return nullptr;
+}
+
+CGump* MakeContainer(CObj* owner, CGump* parent, int32_t art, Size size) {
+    const Size screen = Screen();
+    if (g_settings.OffsetGumps) {
+        Point& c = CGumpManager::CascadePosition();
+        c.x += 16;
+        c.y += 16;
+        if (c.x + size.width >= screen.width - 16) c.x = 16;
+        if (c.y + size.height >= screen.height - 16) c.y = 16;
+        return new CContainerGump(c.x, c.y, parent, owner, 1, size.width, size.height, art);
+    }
+    return new CContainerGump(screen.width - size.width - 10, 10, parent, owner, 1, size.width, size.height, art);
+}
+
+// A gump art without a class of its own: a window of the art's size showing the art.
+CGump* MakePlain(CObj* owner, CGump* parent, int32_t art, Size size) {
+    auto* g = new CGump(Screen().width - size.width, 0, parent, owner, 1, size.width, size.height);
+    WindowArt::MakeFrame(*g, art);
+    return g;
+}
+
+}  // namespace
+
+namespace CGumpManager {
+
+CGump* OpenGump(CObj* owner, int32_t art, CGump* parent, bool isContainer) {
+    if (owner) {
+        if (CGump* g = FindGumpForObject(owner, art == 10, art == 48, TopGump())) return Raise(g);
+    }
+    if (art == OptionsGump::kArt) {
+        if (CGump* g = Singles().options.get()) return Raise(g);
+    }
+    if (art == CRadarGump::kSmallArt || art == CRadarGump::kLargeArt) {
+        if (CGump* g = Singles().radar.get()) {
+            DeleteGump(g);
+            Singles().radar.reset();
+            art = CRadarGump::kLargeArt;
+        }
+    }
+    if (art == CTextGump::kArt) {
+        for (CGump* g = TopGump(); g; g = g->nextSibling)
+            if (g->IsTextGump()) return Raise(g);
+    }
+    if (art == CShopGump::kArt) DeleteTopLevel([](CGump* g) { return g->IsShopGump(); });
+
+    const Size size = GetGumpSize(art);
+    const Size screen = Screen();
+    CGump* made = nullptr;
+    switch (art) {
+        case CTextGump::kArt:
+            made = new CTextGump(0, 0);
+            break;
+        case 8:
+            made = new CStatusGump(owner, owner && owner->IsPlayer() ? 0 : 1);
+            break;
+        case CPaperdollGump::kArt:
+            made = new CPaperdollGump(screen.width - size.width, 0, parent, owner, 1, size.width, size.height, "", 0);
+            break;
+        case CShopGump::kArt:
+            if (!owner) {
+                MVReport::warning(
+                    "CGumpManager::OpenGump, case '48': Prevented client crash by not calling 'NEW CShopGump(150, 5, "
+                    "pObj);' when pObj==NULL. Return value will also be NULL.\n");
+                return nullptr;
+            }
+            made = new CShopGump(150, 5, owner);
+            break;
+        case 49: {
+            int mx = 0, my = 0;
+            MouseManager::GetPosition(mx, my);
+            made = new CStackGump(mx - CStackGump::kWidth / 2, my - CStackGump::kHeight / 2, owner);
+            break;
+        }
+        case OptionsGump::kArt:
+            if (GetGumpSize(OptionsGump::kArt).empty() || GetGumpSize(OptionsGump::kSecondArt).empty()) {
+                platform::ShowMessageBox("Error", "Missing ClientCfg GUMP art!", platform::BoxIcon::Error);
+                return nullptr;
+            }
+            made = NewOptionsGump();
+            break;
+        case CRadarGump::kSmallArt:
+        case CRadarGump::kLargeArt:
+            made = new CRadarGump(0, 0, art);
+            break;
+        default:
+            if (isContainer)
+                made = MakeContainer(owner, parent, art, size);
+            else
+                made = MakePlain(owner, parent, art, size);
+            break;
+    }
+    AddGump(made, parent);
+    return made;
+}
+
+CGump* FindGumpForObject(CObj* object, bool paperdollWanted, bool shopWanted, CGump* first) {
+    if (!object) return nullptr;
+    return FindIn(first, object, paperdollWanted, shopWanted, 0);
+}
+
+CGump* FindGumpShowingItem(CItemObj* item) {
+    if (!item || !item->parent) return nullptr;
+    CItemObj* holder = item->parent;
+    const bool worn = holder->IsMobile() && item->IsEquipped();
+    for (CGump* g = TopGump(); g; g = g->nextSibling) {
+        if (g->owner() != holder) continue;
+        if (worn ? g->IsPaperdollGump() : g->IsContainerGump()) return g;
+    }
+    return nullptr;
+}
+
+void CloseDisposableGumps() {
+    DeleteTopLevel([](CGump* g) { return g->IsDisposable(); });
+}
+
+void CloseAllGumps() {
+    DeleteTopLevel([](CGump* g) {
+        return !g->IsMapGump() && !g->IsInputGump() && !g->IsGameAreaEdgeGump() && !g->IsPointerGump();
+    });
+    DrawManager::Scene().InvalidateView();
+}
+
+CGump* ShowMessage(const char* text, CGump* notify, int withButton, int flag, const char16_t* wideText) {
+    auto* box = new CWaitingGump(-1, -1, text, notify, flag, withButton, 0, wideText);
+    SetModal(box);
+    AddGump(box, nullptr);
+    return box;
+}
+
+namespace {
+// The sections in the order a number is tried, with the first number each covers.
+struct TooltipSection {
+    const char* name;
+    int64_t first;
+};
+constexpr std::array<TooltipSection, 9> kTooltipSections{{{"gt_5400", 5400},
+                                                          {"gt_5000", 5000},
+                                                          {"gt_4000", 4000},
+                                                          {"gt_2400", 2400},
+                                                          {"gt_2310", 2310},
+                                                          {"gt_2000", 2000},
+                                                          {"gt_1010", 1010},
+                                                          {"gt_0000", 0},
+                                                          {"tooltips", 100000}}};
+
+struct TooltipTexts {
+    bool loaded = false;
+    std::array<LanguageSection*, kTooltipSections.size()> sections{};
+    std::unordered_map<int32_t, std::u16string> cache;  // node-based: the pointers handed out stay
+};
+TooltipTexts& Tooltips() {
+    static TooltipTexts t;
+    return t;
+}
+}  // namespace
+
+const std::u16string* GetTooltipText(int32_t number) {
+    if (number < 0) return nullptr;
+    TooltipTexts& t = Tooltips();
+    if (!t.loaded) {
+        t.loaded = true;
+        for (size_t i = 0; i < kTooltipSections.size(); ++i) {
+            const char* n = kTooltipSections[i].name;
+            t.sections[i] = LanguageManager::loadSection(n, static_cast<const char*>(nullptr), n, false, false, false);
+        }
+    }
+    if (auto it = t.cache.find(number); it != t.cache.end()) return &it->second;
+    for (size_t i = 0; i < kTooltipSections.size(); ++i) {
+        LanguageSection* s = t.sections[i];
+        const int64_t index = int64_t(number) - kTooltipSections[i].first;
+        if (!s || !s->isLoaded() || index < 0 || index >= s->getStringCount()) continue;
+        const CWideString* w = s->getStr(int(index), true);
+        if (!w) return nullptr;
+        std::u16string text = w->text() ? std::u16string(w->text(), size_t(w->length())) : std::u16string();
+        return &t.cache.emplace(number, std::move(text)).first->second;
+    }
+    return nullptr;
+}
+
+}  // namespace CGumpManager
+
+bool BarkOwnerIsMobileOrCorpse(CGump* bark) {
+    if (!bark || !bark->IsBarkGump()) return false;
+    CObj* speaker = static_cast<CBarkGump*>(bark)->speaker.get();
+    return speaker && (speaker->IsMobile() || speaker->IsCorpse());
+}
+
+int32_t GetContainerGumpArt(int32_t graphic) {
+    struct Range {
+        int32_t first, last, art;
+    };
+    static constexpr Range kTable[] = {
+        {2448, 2448, 65},   {2476, 2476, 65},   {2481, 2481, 65},   {2472, 2472, 75},   {3712, 3712, 75},
+        {2473, 2473, 68},   {3644, 3647, 68},   {3710, 3710, 68},   {2474, 2474, 67},   {3709, 3709, 67},
+        {2475, 2475, 74},   {3708, 3708, 74},   {2480, 2480, 60},   {2482, 2482, 60},   {3701, 3701, 60},
+        {3705, 3705, 60},   {3702, 3702, 61},   {3703, 3704, 62},   {3707, 3707, 62},   {3711, 3711, 62},
+        {3715, 3715, 62},   {4011, 4011, 62},   {4014, 4014, 62},   {4104, 4104, 62},   {5453, 5453, 62},
+        {6464, 6464, 62},   {6870, 6871, 62},   {3706, 3706, 63},   {3648, 3649, 66},   {3650, 3651, 73},
+        {2604, 2607, 81},   {2612, 2615, 81},   {2620, 2635, 81},   {2608, 2611, 72},   {2616, 2619, 72},
+        {2636, 2637, 78},   {2640, 2641, 78},   {2638, 2639, 79},   {2642, 2643, 79},   {2711, 2718, 77},
+        {3612, 3612, 2350}, {4013, 4013, 2350}, {4006, 4006, 2330}, {7774, 7774, 82},   {11000, 11000, 71},
+        {15973, 15973, 76}, {16019, 16019, 76}, {16046, 16046, 76}, {16057, 16057, 76},
+    };
+    for (const Range& r : kTable)
+        if (graphic >= r.first && graphic <= r.last) return r.art;
+    return 9;
+}
+
+Rect GetGumpTextRect(int32_t gumpArt) {
+    switch (gumpArt) {
+        case 7:
+            return {30, 30, 270, 170};
+        case 9:
+            return {20, 85, 124, 196};
+        case 60:
+            return {44, 65, 186, 159};
+        case 61:
+            return {29, 34, 137, 128};
+        case 62:
+            return {33, 36, 142, 148};
+        case 63:
+            return {19, 47, 182, 123};
+        case 64:
+            return {16, 38, 152, 125};
+        case 65:
+            return {35, 38, 145, 116};
+        case 66:
+        case 73:
+        case 74:
+            return {18, 105, 162, 178};
+        case 67:
+        case 75:
+            return {16, 51, 184, 124};
+        case 68:
+            return {20, 10, 170, 100};
+        case 71:
+            return {16, 10, 148, 138};
+        case 72:
+        case 81:
+            return {16, 10, 154, 94};
+        case 76:
+            return {46, 74, 196, 184};
+        case 77:
+            return {76, 12, 140, 68};
+        case 78:
+        case 79:
+            return {24, 96, 196, 152};
+        case 82:
+            return {0, 0, 110, 62};
+        case 2330:
+            return {0, 0, 282, 230};
+        case 2350:
+            return {0, 0, 282, 210};
+        default:
+            return {0, 0, 200, 200};
+    }
+}
