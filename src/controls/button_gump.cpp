@@ -4,14 +4,13 @@
 
 #include "core/gfx/gump_art.h"
 #include "core/gfx/span_handlers.h"
+#include "input/mouse_manager.h"
 #include "input/window_routing.h"
 
 namespace {
 
 // The art whose size a button took: the up art, or the down art when the up art is 0.
 int32_t SizingArt(int32_t upArt, int32_t downArt) { return upArt != 0 ? upArt : downArt; }
-
-void ReleaseControlCapture() {}
 
 }  // namespace
 
@@ -131,7 +130,7 @@ void CButtonGump::HandleLButtonDown(int32_t, int32_t) {
 
 void CButtonGump::HandleLButtonUp(int32_t, int32_t) {
     pressed = 0;
-    ReleaseControlCapture();
+    MouseManager::ReleaseCaptureOf(this);
     if (parent) parent->repeatCount = 0;
     if (disabled) return;
     if (kind == kPush) {
@@ -163,8 +162,8 @@ void CButtonGump::HandleMouseMove(int32_t, int32_t) {
 void CButtonGump::HandleMouseMoveAway() { hovered = 0; }
 
 void CButtonGump::HandleMouseIdle() {
-    // A disabled button acts on nothing, held or not.
-    if (!pressed || kind != kRepeat || disabled) return;
+    // A disabled button acts on nothing, held or not; a closed one tells nobody anything.
+    if (!pressed || kind != kRepeat || disabled || IsClosed()) return;
     if (repeatCountdown > 0) {
         --repeatCountdown;
         return;

@@ -47,7 +47,7 @@ class CButtonGump : public CGump {
     void HandleMouseIdle() override;
     void Update() override;
     bool IsButtonGump() override { return true; }
-    int32_t GetButtonValue() { return value; }
+    int32_t GetButtonValue() override { return value; }
 
     // The state is the current frame: 0 up or unchecked, 1 down or checked.
     int32_t state() const { return currentFrame; }

@@ -4,16 +4,10 @@
 
 #include "core/gfx/font_manager.h"
 #include "core/gfx/gump_art.h"
+#include "core/gfx/presentation.h"
+#include "core/gfx/span_handlers.h"
+#include "input/mouse_manager.h"
 #include "input/window_routing.h"
-
-namespace {
-
-void ReleaseControlCapture() {}
-
-// Gump art onto the screen pixels of the current drawing pass, clipped to dirty.
-void DrawArtOnScreen(int32_t art, Point at, const Rect& dirty) { (void)art, (void)at, (void)dirty; }
-
-}  // namespace
 
 CThumbGump::CThumbGump(int32_t x_, int32_t y_, int32_t vertical_, int32_t trackEnd, int32_t, int32_t art) {
     debugName = "Thumb gump";
@@ -83,10 +77,32 @@ void CThumbGump::SetPositionFromTextList(const std::vector<std::string>& entries
 
 void CThumbGump::Draw(const Rect& dirty) {
     if (!visible) return;
+    const CGumpManager::DrawTarget& t = CGumpManager::CurrentDrawTarget();
+    if (!t.ready()) return;
+    // The frame keeps the art shown, drawn again only when another one is shown.
+    const int32_t art = ShownArt();
+    if (!frames[0] || art != frameArt_) {
+        const Size s = GetGumpSize(art);
+        frames[0] = s.empty() || s.width > 0xFFFF || s.height > 0xFFFF
+                        ? nullptr
+                        : std::make_unique<Bitmap16>(uint16_t(s.width), uint16_t(s.height));
+        if (frames[0]) DrawGump(CopyPixels, art, frames[0]->view(), {0, 0});
+        frameArt_ = art;
+    }
+    const Bitmap16* face = frames[0].get();
+    if (!face) return;
     int32_t sx = 0, sy = 0;
     GumpToScreenCoords(this, sx, sy);
     // The picture stands one pixel right of the area that is hit.
-    DrawArtOnScreen(ShownArt(), {sx + 1, sy}, dirty);
+    const Rect at = Rect::FromPointSize({sx + 1, sy}, {face->width, face->height});
+    const Rect r = at.intersect(dirty).intersect({0, 0, t.screen.width, t.screen.height});
+    if (r.empty()) return;
+    for (int32_t row = r.top; row < r.bottom; ++row) {
+        const int64_t index = t.base + int64_t(row) * t.pitch + r.left;
+        if (index < 0 || index + r.width() > t.count) continue;  // outside this piece of the ring
+        CopyPixels(t.frame + index, face->row(row - at.top) + (r.left - at.left), r.width());
+    }
+    MarkFrameChanged();
 }
 
 bool CThumbGump::HitTest(int32_t px, int32_t py) { return visible && px >= 0 && py >= 0 && px < width && py < height; }
@@ -99,7 +115,7 @@ void CThumbGump::HandleLButtonDown(int32_t px, int32_t py) {
 
 void CThumbGump::HandleLButtonUp(int32_t, int32_t) {
     dragging = 0;
-    ReleaseControlCapture();
+    MouseManager::ReleaseCaptureOf(this);
     if (parent) parent->OnThumbReleased(Position(), Range(), this);
 }
 

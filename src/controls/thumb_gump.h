@@ -57,4 +57,6 @@ class CThumbGump : public CGump {
   private:
     // Moves the thumb to (nx, ny) kept within its limits (the lower limit wins on an empty track).
     void PlaceAt(int64_t nx, int64_t ny);
+
+    int32_t frameArt_ = -1;  // the art the frame holds
 };

@@ -5,11 +5,10 @@
 #include "core/gfx/font_manager.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/span_handlers.h"
+#include "input/mouse_manager.h"
 #include "input/window_routing.h"
 
 namespace {
-
-void ReleaseControlCapture() {}
 
 constexpr int32_t kLabelGap = 4;
 
@@ -80,7 +79,7 @@ void CToggleControlGump::HandleLButtonDown(int32_t px, int32_t py) {
 
 void CToggleControlGump::HandleLButtonUp(int32_t, int32_t) {
     pressed = 0;
-    ReleaseControlCapture();
+    MouseManager::ReleaseCaptureOf(this);
     if (disabled) return;
     checked = !checked;
     Redraw();
@@ -88,7 +87,7 @@ void CToggleControlGump::HandleLButtonUp(int32_t, int32_t) {
 }
 
 void CToggleControlGump::HandleRButtonUp(int32_t px, int32_t py) {
-    ReleaseControlCapture();
+    MouseManager::ReleaseCaptureOf(this);
     if (parent) parent->HandleRButtonUp(px + x, py + y);
 }
 
