@@ -198,6 +198,28 @@ void GraphicTableSeeds(const std::string& out) {
     Put(out, t, "tga-runs", Prefixed(0, runs));
 }
 
+// Runs of object records for the object manager's target (the layout is object_records_fuzz.cpp's:
+// a kind byte, then the fields; serial bytes 0x80.. are items, 0x00.. mobiles, 0xff the player).
+void ObjectRecordSeeds(const std::string& out) {
+    const std::string t = "object_records";
+    // A container near the player, an item put into it, and the item put into itself.
+    const std::vector<uint8_t> bag = {0, 0, 0x81, 3, 0, 0, 1, 8, 0, 0, 0, 0, 0, 0};
+    const std::vector<uint8_t> into = {2, 0x81, 0x82, 0, 0, 0, 1, 0, 10, 0, 10, 0, 0};
+    const std::vector<uint8_t> self = {2, 0x81, 0x81, 0, 0, 0, 1, 0, 10, 0, 10, 0, 0};
+    std::vector<uint8_t> nest = bag;
+    nest.insert(nest.end(), into.begin(), into.end());
+    nest.insert(nest.end(), self.begin(), self.end());
+    nest.insert(nest.end(), {3, 0x82, 2, 0x81, 0, 0, 0, 1, 0, 1, 0, 1, 0, 0, 0xff, 0, 0, 0, 1, 0, 1, 0, 1, 0, 0});
+    Put(out, t, "containers", nest);
+    // A mobile wearing two items, stepping twice, a tick, then deleted.
+    std::vector<uint8_t> mobile = {1, 0, 0x05, 9, 0, 0, 1, 4, 4, 0, 2, 0, 0, 0, 2, 0x83, 0, 1, 0x84, 2, 25};
+    mobile.insert(mobile.end(), {1, 0, 0x05, 9, 0, 0, 1, 8, 4, 0, 2, 0, 0, 0, 0, 5, 4, 0x05, 5});
+    Put(out, t, "mobile", mobile);
+    // A multi far and near, and a raw position at the surface's edge.
+    Put(out, t, "multi", {0,    0,    0x86, 11, 0, 0, 1,    12,   12,   0,    0, 0, 0, 0, 0, 1, 0x87,
+                          0x80, 0x40, 0x05, 0,  0, 1, 0x13, 0xf6, 0x03, 0xe8, 0, 0, 0, 0, 0, 5});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -214,5 +236,6 @@ int main(int argc, char** argv) {
     WorldDataSeeds(out);
     NetStreamSeeds(out);
     GraphicTableSeeds(out);
+    ObjectRecordSeeds(out);
     return g_ok ? 0 : 1;
 }

@@ -56,6 +56,7 @@ void Update(int skipDrawing) {
     }
 
     if (!s.desktopRestoreFinished) CGumpManager::UpdateDesktopRestore();
+    CGumpManager::FlushClosedGumps();  // windows closed during the tick
 }
 
 }  // namespace CApp

@@ -1,17 +1,34 @@
 #include "app/presentation_host.h"
 
+#include "core/gfx/graphic_manager.h"
 #include "core/gfx/presentation.h"
+#include "gumps/gump_manager.h"
 
 namespace {
 
-// The cursor frame hooks, the view buffer's invalidation, the gump manager's draw context and the
-// in-game flag belong to modules still to come (mouse manager, scrolling view buffer, gump
-// manager, login state); until each exists its call keeps presentation's default, and the
-// override goes here when it does.
-class AppPresentationHost final : public PresentationHost {};
+// The cursor frame hooks, the view buffer's invalidation and the in-game flag belong to modules
+// still to come (mouse manager, scrolling view buffer, login state); until each exists its call
+// keeps presentation's default, and the override goes here when it does.
+class AppPresentationHost final : public PresentationHost {
+  public:
+    // The gump manager's save buffer follows the frame buffer it re-makes.
+    void recreateDrawContext() override { CGumpManager::RecreateDrawContext(); }
+};
+
+// The draw step's gumps: all of them over the whole frame, presented.
+class GumpOverlay final : public GraphicManager::OverlayDrawer {
+  public:
+    void drawAndPresent() override {
+        CGumpManager::DrawAllGumps(Rect{0, 0, g_frame.size.width, g_frame.size.height}, 1);
+    }
+};
 
 AppPresentationHost g_host;
+GumpOverlay g_overlay;
 
 }  // namespace
 
-void InstallPresentationHost() { SetPresentationHost(&g_host); }
+void InstallPresentationHost() {
+    SetPresentationHost(&g_host);
+    GraphicManager::SetOverlayDrawer(&g_overlay);
+}

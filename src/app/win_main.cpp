@@ -33,6 +33,7 @@
 #include "core/text/language_manager.h"
 #include "dialogs/text/text_manager.h"
 #include "gumps/gump_manager.h"
+#include "gumps/tool_tip_gump.h"
 #include "input/input_window.h"
 #include "input/mouse_manager.h"
 #include "movie/intro_movie.h"
@@ -56,6 +57,7 @@
 #include "world/path_manager.h"
 #include "world/region_manager.h"
 #include "world/weather_manager.h"
+#include "world/world_sinks.h"
 
 namespace {
 
@@ -129,6 +131,7 @@ bool HandlePendingMessages(int& exitCode) {
     bool quit = false;
     while (PeekAndDispatchMessage(&quit, &exitCode)) {
         if (quit) return true;
+        CGumpManager::FlushClosedGumps();  // windows closed by the message's handlers
         SoundManager::Update();
         LanguageTranslationServer::Packet::update();
     }
@@ -142,6 +145,7 @@ int MainLoop() {
     for (;;) {
         if (HandlePendingMessages(exitCode)) return exitCode;
         PollClientConnection();  // polls, then rebuilds a lost connection outside its own poll
+        CGumpManager::FlushClosedGumps();  // windows closed by the server's messages
         if (g_gmsSock) g_gmsSock->poll();
         SoundManager::Update();
         PresentScreenCopyIfFlagged();  // what the cursor timer drew since the last pass
@@ -247,6 +251,9 @@ int WinMain(int, char**) {
     ExitList::Register(&CloseInstanceMapping, "CloseInstanceMapping");
     ExitList::Register(&KillCursorTimer, "KillCursorTimer");
     CMultiPreview::instance();
+    MapManager::SetWorldSink(WorldSinks::Map());
+    MdariVunager::SetComponentSink(WorldSinks::Components());
+    CMultiPreview::instance()->SetSink(WorldSinks::Preview());
 
     // 23-25: lists, the window-resize rule, data files and player files.
     LoadIgnoreAndObsceneLists();
@@ -256,6 +263,10 @@ int WinMain(int, char**) {
     MouseManager::LoadCursors();
     CApp::LoadPlayerFile();
     LoadSkillNames();
+    // A tooltip is built from these arts at fixed sizes; a wrong one ends the program here
+    // rather than at the first hover during play.
+    if (!ToolTipGump::CheckArtSizes())
+        ShowErrorBox("Gump Tooltip art is wrong size!", "ToolTipGump::ToolTipGump:", true);
 
     // 26-31: the window, sound, network, language, intro, messenger, game gumps, connection.
     if (!OpenMainWindow()) MVReport::fatal("WinMain: cannot create the main window.\n");

@@ -180,6 +180,11 @@ class CGump {
     virtual CGump* BarkAnchor() { return nullptr; }
     // A text over a head whose lifetime has run out at tick count now (unsigned age).
     virtual bool BarkExpired(uint32_t now) { return (void)now, false; }
+    // A text over a head: who speaks it, its place over the speaker again, and the restacking
+    // of its speaker's texts.
+    virtual CObj* BarkSpeaker() { return nullptr; }
+    virtual void FollowSpeaker() {}
+    virtual void RestackSpeaker() {}
     // A status window snapped into a group: its group's outer members (false: not in a group).
     virtual bool GetStatusGroupEdges(StatusGroupEdges& edges) { return (void)edges, false; }
     // A shop window: its bill window, raised with it.
@@ -256,6 +261,10 @@ class GumpManagerHooks {
     // The area of a gump whose pixels could not be saved this pass (restore list full) must be
     // redrawn by the scene; the default invalidates the whole view.
     virtual void InvalidateArea(const Rect& screenRect);
+    // Where the tooltip looks: the mouse's hot spot (screen) and the current cursor's size. The
+    // defaults ask the mouse manager.
+    virtual Point MouseHotSpot();
+    virtual Size CursorSize();
     // The focus kind a gump answers for the key path (input controls, capture fields...).
     virtual FocusKind FocusKindOf(CGump* gump);
     // A key-capture field heard a key.

@@ -5,6 +5,7 @@
 //
 // The top-level list, closing, focus and modal are declared with the gump itself (gump.h).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -52,6 +53,8 @@ bool DrawContextReady();
 // The tooltip of this drawing pass (null outside the pass).
 CGump* PassTooltip();
 void ClearPassTooltip(CGump* tooltip);
+// Restore entries waiting for the next present.
+size_t RestorePending();
 
 // ---- per tick ----
 void Update();
@@ -68,3 +71,6 @@ int32_t GetContainerGumpArt(int32_t graphic);
 Rect GetGumpTextRect(int32_t gumpArt);
 bool RectsIntersect(const Rect& a, const Rect& b);
 Rect ClipScreenRect(const Rect& a, const Rect& b);
+// rows rows of count pixels, pixel 0 not written (SpanCopy); strides in pixels.
+void CopyRows16(int32_t rows, int32_t count, uint16_t* destination, const uint16_t* source, int32_t destinationStride,
+                int32_t sourceStride);

@@ -12,6 +12,7 @@
 #include "core/gfx/unicode_font.h"
 #include "gumps/dumb_gump.h"
 #include "gumps/gump_compose.h"
+#include "input/mouse_manager.h"
 
 namespace {
 
@@ -168,6 +169,8 @@ CResizeGump::CResizeGump(int32_t x_, int32_t y_, int32_t width_, int32_t height_
         SetSize(t->grabX, t->grabY);
     else
         SetSize(width_, height_);
+    // Every mouse movement reaches HandleMouseDrag until the button is released.
+    MouseManager::SetCapture(this);
 }
 
 CResizeGump::~CResizeGump() = default;
@@ -181,6 +184,7 @@ void CResizeGump::Draw(const Rect& dirty) {
 }
 
 void CResizeGump::HandleLButtonUp(int32_t, int32_t) {
+    MouseManager::SetCapture(nullptr);
     if (CGump* t = target.get()) t->Resize(newWidth, newHeight, userData);
     CGumpManager::DeleteGump(this);
 }

@@ -61,3 +61,10 @@ void ReleaseCaptureOf(CGump* gump) {
 // The gump's default cursor requests live here: the gump layer sits below the mouse manager.
 void CGump::HandleMouseMove(int32_t, int32_t) { MouseManager::SetCursorKind(MouseManager::kCursorPointer); }
 void CGump::HandleMouseMoveAway() { MouseManager::SetCursorKind(MouseManager::kCursorArrow); }
+Point GumpManagerHooks::MouseHotSpot() {
+    Point p;
+    MouseManager::GetPosition(p.x, p.y);
+    return p;
+}
+// The cursor pictures come with the cursor kinds' loader; until then the hot spot is all there is.
+Size GumpManagerHooks::CursorSize() { return Size{}; }

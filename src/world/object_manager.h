@@ -45,6 +45,16 @@ class ObjectActionSink {
     // A path from the player to (x, y, z) for the follow rule; false when none exists.
     virtual bool FollowPath(int32_t x, int32_t y, int32_t z) { return (void)x, (void)y, (void)z, false; }
     virtual void ShowScreenMessage(const char* text) { (void)text; }
+    // The stack-amount window of a lift takes the mouse capture.
+    virtual void CaptureMouse(CGump* window) { (void)window; }
+    // The picture that follows the mouse while an item is held.
+    virtual GumpHandle BeginDrag(const HeldItemRecord& item) { return (void)item, GumpHandle(); }
+    // The player's turn toward its combat target: whether the walk code allows a turn now (no
+    // unacknowledged steps, more than 3 ticks since the last walk request), the target (the
+    // second serial of the last swing message) and the turn request.
+    virtual bool MayTurnTowardTarget() { return false; }
+    virtual uint32_t SwingTargetSerial() { return 0; }
+    virtual void RequestTurn(int32_t direction) { (void)direction; }
 };
 void SetObjectActionSink(ObjectActionSink* sink);
 
@@ -70,6 +80,10 @@ void DeferRelease(CObj* object);
 // Runs the releases deferred by the walk that just ended.
 void FlushDeferredReleases();
 bool InWalk();
+
+// The last object used by a double click (the macros' "last object").
+uint32_t LastUsedSerial();
+uint16_t LastUsedGraphic();
 }  // namespace CObjectManager
 
 // The last placed object at cell (x, y) whose span z .. z + height (exclusive) holds z.

@@ -85,4 +85,30 @@ TEST_F(Minimise, RestoredWindowKeepsAFreedSlot) {
     EXPECT_EQ(Slot(a.x, a.y), Slot(500, 400));
 }
 
+TEST_F(Minimise, WithoutArrangingInPlace) {
+    g_settings.AutoArrangeMinimized = false;
+    CGump g(50, 60, nullptr, nullptr, 1, 100, 80);
+    g.x = 200, g.y = 100;  // moved since it was made
+    CGump::Minimize(&g);
+    EXPECT_EQ(Slot(g.x, g.y), Slot(50, 60)) << "the first time at its construction position";
+    EXPECT_EQ(MinimizedSlots().count(), 0);
+    g.x = 70, g.y = 90;
+    CGump::Restore(&g);
+    EXPECT_EQ(Slot(g.x, g.y), Slot(200, 100));
+    CGump::Minimize(&g);
+    EXPECT_EQ(Slot(g.x, g.y), Slot(70, 90)) << "then where it was last left";
+    CGump::Minimize(nullptr);
+    CGump::Restore(nullptr);
+}
+
+// A full grid: the window minimises to its previous minimised position.
+TEST_F(Minimise, FullGridKeepsThePreviousPlace) {
+    int32_t x, y;
+    while (FindFreeMinimizedSlot(x, y)) {}
+    CGump g(50, 60, nullptr, nullptr, 1, 100, 80);
+    CGump::Minimize(&g);
+    EXPECT_EQ(Slot(g.x, g.y), Slot(50, 60));
+    EXPECT_EQ(g.minimisedSlotX, 0);
+}
+
 }  // namespace

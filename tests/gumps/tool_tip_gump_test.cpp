@@ -13,6 +13,8 @@
 #include "forge/art_files.h"
 #include "forge/unifont_files.h"
 #include "gumps/dumb_gump.h"
+#include "gumps/gump_manager.h"
+#include "input/mouse_manager.h"
 #include "support/forged_gump_art.h"
 #include "support/test_env.h"
 
@@ -109,6 +111,26 @@ TEST_F(ToolTip, TheSettingsFontIsUsedAndPutBack) {
     g_settings.ToolTipFont = 1;
 }
 
+// It links itself on top; the right button or the mouse leaving closes it at once (the memory
+// goes at the end of the dispatch, so a handler may close its own tooltip).
+TEST_F(ToolTip, LinksItselfAndClosesOnRightButtonOrLeave) {
+    auto* below = new CGump(0, 0, nullptr, nullptr, 1, 10, 10);
+    CGumpManager::AddGump(below);
+    for (int how = 0; how < 2; ++how) {
+        auto* tip = new ToolTipGump(0, 0, u"x");
+        EXPECT_EQ(CGumpManager::TopGump(), tip);
+        const GumpHandle h(tip);
+        if (how == 0)
+            tip->HandleRButtonUp(1, 1);
+        else
+            tip->HandleMouseMoveAway();
+        EXPECT_FALSE(h) << how;
+        EXPECT_EQ(CGumpManager::TopGump(), below);
+        EXPECT_TRUE(tip->IsToolTipGump()) << "still readable until the end of the dispatch";
+        CGumpManager::FlushClosedGumps();
+    }
+}
+
 // The art sizes are checked once at start-up; a tooltip over art of a wrong size is still built
 // (what the pieces give, clipped) and the wrong piece is logged.
 TEST(ToolTipArt, WrongSizeIsReportedNotFatal) {
@@ -127,6 +149,81 @@ TEST(ToolTipArt, WrongSizeIsReportedNotFatal) {
     EXPECT_EQ(tip->currentBitmap()->row(0)[5], 0x1234);
     CGumpManager::DeleteAllGumps();
     CGumpManager::FlushClosedGumps();
+}
+
+// ---- the resize outline ----
+
+// A window that records what the outline reports.
+class Resizable : public CGump {
+  public:
+    Resizable() : CGump(40, 30, nullptr, nullptr, 1, 150, 120) {}
+    void Resize(int32_t w, int32_t h, int32_t data) override { reports.push_back({w, h, data}); }
+    struct Report {
+        int32_t w, h, data;
+        bool operator==(const Report&) const = default;
+    };
+    std::vector<Report> reports;
+};
+
+CDumbGump* Edge(CResizeGump& g, int32_t tag) {
+    for (CGump* c = g.firstChild; c; c = c->nextSibling)
+        if (auto* d = dynamic_cast<CDumbGump*>(c); d && d->tag == tag) return d;
+    return nullptr;
+}
+
+class ResizeOutline : public testing::Test {
+  protected:
+    void TearDown() override {
+        CGumpManager::DeleteAllGumps();
+        CGumpManager::FlushClosedGumps();
+    }
+};
+
+TEST_F(ResizeOutline, ClampsAndKeepsTheWidthEven) {
+    auto* target = new Resizable;
+    CGumpManager::AddGump(target);
+    target->grabX = 120;
+    target->grabY = 100;
+    auto* g = new CResizeGump(40, 30, 150, 120, 93, 98, 301, 250, target, 7);
+    CGumpManager::AddGump(g);
+    EXPECT_EQ(g->minWidth, 94);
+    EXPECT_EQ(g->maxWidth, 302);
+    EXPECT_EQ(g->width, 302);
+    EXPECT_EQ(g->height, 250);
+    EXPECT_EQ(g->newWidth, 120) << "the size shown first is the grab point";
+    EXPECT_EQ(g->newHeight, 100);
+    EXPECT_FALSE(g->HitTest(10, 10));
+    EXPECT_FALSE(g->IsDisposable());
+    const struct {
+        int32_t x, y, w, h;
+    } drags[] = {{151, 140, 152, 140}, {93, 97, 94, 98}, {-50, -50, 94, 98}, {900, 900, 302, 250}, {200, 99, 200, 99}};
+    for (const auto& d : drags) {
+        g->HandleMouseDrag(d.x, d.y);
+        EXPECT_EQ(g->newWidth, d.w) << d.x;
+        EXPECT_EQ(g->newHeight, d.h) << d.y;
+    }
+    // The edges: right and bottom moved to the size, each a white line of the size's length.
+    g->HandleMouseDrag(151, 140);
+    CDumbGump* right = Edge(*g, 2);
+    CDumbGump* bottom = Edge(*g, 3);
+    CDumbGump* top = Edge(*g, 1);
+    ASSERT_TRUE(right && bottom && top && Edge(*g, 4));
+    EXPECT_EQ(right->x, 150);
+    EXPECT_EQ(bottom->y, 138);
+    EXPECT_EQ(top->x, 0);
+    EXPECT_EQ(top->picture().row(1)[151], 0x7FFF);
+    EXPECT_EQ(top->picture().row(1)[152], 0);
+    EXPECT_EQ(right->picture().row(139)[1], 0x7FFF);
+    EXPECT_EQ(right->picture().row(140)[1], 0);
+    EXPECT_FALSE(right->HitTest(0, 0));
+
+    // It holds the capture; the release gives it up and reports the last size shown.
+    EXPECT_EQ(MouseManager::GetCapture(), g);
+    const GumpHandle outline(g);
+    g->HandleLButtonUp(151, 140);
+    EXPECT_EQ(target->reports, (std::vector<Resizable::Report>{{152, 140, 7}}));
+    EXPECT_EQ(MouseManager::GetCapture(), nullptr);
+    EXPECT_FALSE(outline);
 }
 
 }  // namespace

@@ -6,9 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "forge/world_files.h"
 #include "support/draw_items.h"
+#include "support/forged_world.h"
 #include "support/test_env.h"
 #include "world/draw_map.h"
+#include "world/land_tile.h"
+#include "world/obj.h"
+#include "world/object_pools.h"
 
 namespace {
 
@@ -167,6 +172,33 @@ TEST_F(DrawItemTest, DestructionLeavesTheList) {
     }
     EXPECT_EQ(CellNames(1, 2), std::vector<std::string>{"front"});
     EXPECT_EQ(front.prevDraw, nullptr);
+}
+
+// The keys of real statics from the tile data: background lowers, a height raises.
+TEST_F(DrawItemTest, StaticsFromTheTileDataSortAgainstLand) {
+    mvtest::ForgedWorld world;
+    ASSERT_TRUE(world.ok());
+    auto place = [](CDrawItem* item, int32_t z) {
+        item->locX = 12, item->locY = 34, item->z = int16_t(z);
+        item->AddToDrawList();
+        return item;
+    };
+    // Chair: background and height 3 (key z); floor: height 0 (key z); wall: height (key z + 1);
+    // flat land at z + 1 (key z).
+    CDrawItem* chair = place(NewStaticObj(forge::kChairGraphic), 5);
+    CDrawItem* wall = place(NewStaticObj(forge::kWallGraphic), 5);
+    CDrawItem* floor = place(NewStaticObj(forge::kFloorGraphic), 5);
+    CLandTile* land = NewLandTile(3, 12, 34, 6);
+    land->AddToDrawList();
+    std::vector<CDrawItem*> order;
+    for (CDrawItem* at = DrawManager::getFirstInCell(12, 34); at; at = at->nextDraw) order.push_back(at);
+    EXPECT_EQ(order, (std::vector<CDrawItem*>{land, chair, floor, wall}));
+    EXPECT_EQ(chair->drawKey, 5);
+    EXPECT_EQ(wall->drawKey, 6);
+    for (CDrawItem* item : order) {
+        item->RemoveFromDrawList();
+        item->Release();
+    }
 }
 
 }  // namespace

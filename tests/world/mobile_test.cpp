@@ -231,11 +231,22 @@ TEST_F(MobileTest, IdleActionsByBodyAndDraw) {
     EXPECT_EQ(m->anim.playing, 0);
 }
 
-TEST_F(MobileTest, LayersArmAndMountAndTakingOffClearsThem) {
+class PaperdollCounter : public ObjectWindowHooks {
+  public:
+    PaperdollCounter() { SetObjectWindowHooks(this); }
+    ~PaperdollCounter() override { SetObjectWindowHooks(nullptr); }
+    void PaperdollChanged(CMobile* mobile) override { told.push_back(mobile); }
+    std::vector<CMobile*> told;
+};
+
+TEST_F(MobileTest, WearingArmsAndMountsAndTakingOffClearsItThroughTheWorldPath) {
+    PaperdollCounter paperdolls;
     CMobile* m = Make(2, 400);
     CItemObj* sword = NewDynamicObj(kItem | 1, 3937, 0);
+    CItemObj* dagger = NewDynamicObj(kItem | 3, 3921, 0);
     CItemObj* horse = NewDynamicObj(kItem | 2, 16016 & 0x3fff, 0);
     ASSERT_TRUE(sword->Equip(m, 2));
+    ASSERT_TRUE(dagger->Equip(m, 1));
     ASSERT_TRUE(horse->Equip(m, 25));
     EXPECT_EQ(m->armed, 1);
     EXPECT_EQ(m->mounted, 1);
@@ -243,17 +254,47 @@ TEST_F(MobileTest, LayersArmAndMountAndTakingOffClearsThem) {
     EXPECT_EQ(sword->parent, m);
     EXPECT_EQ(sword->layer, 2);
     EXPECT_EQ(sword->notPlaced, 0);
-    EXPECT_TRUE(m->Wears(sword));
-    m->TakeOff(sword);
-    EXPECT_EQ(m->armed, 0);
+    EXPECT_TRUE(sword->IsEquipped());
+    EXPECT_EQ(paperdolls.told.size(), 3u);
+
+    sword->RemoveFromWorld();
     EXPECT_EQ(m->Layer(2), nullptr);
-    EXPECT_FALSE(m->Wears(sword));
-    sword->parent = nullptr, sword->notPlaced = 1;
-    sword->Release();
-    m->TakeOff(horse);
+    EXPECT_EQ(sword->parent, nullptr);
+    EXPECT_EQ(sword->notPlaced, 1);
+    EXPECT_EQ(m->armed, 1);  // the other hand still holds the dagger
+    dagger->RemoveFromWorld();
+    EXPECT_EQ(m->armed, 0);
+    horse->RemoveFromWorld();
     EXPECT_EQ(m->mounted, 0);
-    horse->parent = nullptr, horse->notPlaced = 1;
+    EXPECT_EQ(paperdolls.told.size(), 6u);
+    EXPECT_EQ(paperdolls.told.back(), m);
+
+    // Wearing an item that lies elsewhere takes it from there first; the slot's old item comes off.
+    ASSERT_TRUE(sword->Equip(m, 2));
+    ASSERT_TRUE(dagger->Equip(m, 2));
+    EXPECT_EQ(m->Layer(2), dagger);
+    EXPECT_EQ(sword->parent, nullptr);
+    EXPECT_EQ(sword->notPlaced, 1);
+    sword->Release();
     horse->Release();
+}  // the dagger goes with the mobile
+
+TEST_F(MobileTest, AWornLightSourceIsListedUntilTakenOffOrItsWearerGoes) {
+    constexpr uint16_t kTorch = 14612;  // gives light whatever its tile data says
+    CMobile* m = Make(2, 400);
+    CItemObj* torch = NewDynamicObj(kItem | 1, kTorch, 0);
+    CItemObj* held = NewDynamicObj(kItem | 2, kTorch, 0);
+    ASSERT_TRUE(held->Equip(m, 0));  // layer 0 (the lifted item) gives no light
+    EXPECT_EQ(held->inLightList, 0);
+    ASSERT_TRUE(torch->Equip(m, 1));
+    EXPECT_EQ(torch->inLightList, 1);
+    EXPECT_EQ(Lists().lightHead, torch);
+    torch->RemoveFromWorld();
+    EXPECT_EQ(Lists().lightHead, nullptr);
+    ASSERT_TRUE(torch->Equip(m, 1));
+    mobiles.clear();  // the worn items go with the mobile, out of the light list too
+    EXPECT_EQ(Lists().lightHead, nullptr);
+    EXPECT_EQ(Lists().lightTail, nullptr);
 }
 
 TEST_F(MobileTest, EquipRefusesCyclesAndLayersOutsideTheSlots) {
@@ -525,6 +566,64 @@ TEST_F(ListedMobileTest, DestructionLeavesTheCellList) {
     ASSERT_EQ(DrawManager::getFirstInCell(10, 10), m);
     mobiles.clear();
     EXPECT_EQ(DrawManager::getFirstInCell(10, 10), nullptr);
+}
+
+class CountingCorpse : public CCorpse {
+  public:
+    using CCorpse::CCorpse;
+    void AddToDrawList() override {
+        ++added;
+        CCorpse::AddToDrawList();
+    }
+    void RemoveFromDrawList() override {
+        ++removed;
+        CCorpse::RemoveFromDrawList();
+    }
+    int added = 0, removed = 0;
+};
+
+TEST_F(ListedMobileTest, TheEndOfADeathTurnsTheCorpseRelistsItAndReleasesTheDyingMobile) {
+    ScopedMobileHooks scoped;
+    struct Case {
+        int32_t flag;
+        bool keep;
+        uint8_t direction;
+    } cases[] = {{0, false, 3 | 0x80}, {1, false, 3}, {0, true, 3 | 0x80}};
+    for (const Case& c : cases) {
+        scoped.hooks.released.clear();
+        auto* corpse = new CountingCorpse(kItem | 77, Graphics::kCorpse);
+        corpse->locX = 10, corpse->locY = 10;
+        corpse->AddToDrawList();
+        auto* dying = new CMobile(5, 400, 0);
+        dying->direction = 3 | 0x80;  // running bit: only the direction is kept
+        dying->Die(corpse->serial, c.flag);
+        ASSERT_EQ(FindDyingMobileCorpse(dying->serial), corpse);
+        corpse->added = corpse->removed = 0;
+
+        RemoveDeathRecord(0, dying->serial, c.keep);
+        EXPECT_TRUE(DeathTable().empty()) << c.flag << c.keep;
+        EXPECT_EQ(corpse->direction, c.direction) << c.flag << c.keep;
+        EXPECT_EQ(corpse->removed, 1) << c.flag << c.keep;
+        EXPECT_EQ(corpse->added, 1) << c.flag << c.keep;
+        EXPECT_TRUE(corpse->inList);
+        if (c.keep) {
+            EXPECT_TRUE(scoped.hooks.released.empty());
+            delete dying;
+        } else {
+            // Released through the hook; its destructor came back to the (now empty) table.
+            EXPECT_EQ(scoped.hooks.released, (std::vector<CObj*>{dying}));
+        }
+        corpse->Release();
+    }
+}
+
+TEST_F(ListedMobileTest, ThePlayerIsNeverReleasedAtTheEndOfADeath) {
+    ScopedMobileHooks scoped;
+    CPlayerMobile* p = MakePlayer(1);
+    p->Die(kItem | 78, 1);
+    RemoveDeathRecord(0, p->serial, false);
+    EXPECT_TRUE(scoped.hooks.released.empty());
+    EXPECT_EQ(pPlayerObject, p);
 }
 
 class MissileGump : public CGump {

@@ -57,7 +57,7 @@ void AddWindowGumpArts(std::vector<IndexedItem>& items) {
 
 const std::vector<TooltipSectionSize>& TooltipSectionSizes() {
     static const std::vector<TooltipSectionSize> sizes = {
-        {"gt_0000", 20}, {"gt_1010", 10}, {"gt_2000", 5}, {"gt_2310", 5},  {"gt_2400", 5},
+        {"gt_1010", 10}, {"gt_2000", 5}, {"gt_2310", 5},  {"gt_2400", 5},
         {"gt_4000", 5},  {"gt_5000", 12}, {"gt_5400", 5}, {"tooltips", 5},
     };
     return sizes;

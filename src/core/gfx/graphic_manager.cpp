@@ -250,8 +250,18 @@ void startup() {
 
 void deletePalette() { MVReport::outputText("GraphicManager::deletePalette: begin.\n"); }
 void createGameGumps() { MVReport::outputText("GraphicManager::createGameGumps: begin.\n"); }
-// The scene and the gumps are drawn here as they arrive; the frame is presented either way.
-void drawOverlay() { PresentFrame(); }
+namespace {
+OverlayDrawer* g_overlay = nullptr;
+}  // namespace
+void SetOverlayDrawer(OverlayDrawer* drawer) { g_overlay = drawer; }
+// The scene is drawn here as it arrives; the overlay draws the gumps and presents.
+void drawOverlay() {
+    if (g_overlay) {
+        g_overlay->drawAndPresent();
+    } else {
+        PresentFrame();
+    }
+}
 
 void ResetForTest() {
     g_palette = {};
@@ -260,6 +270,7 @@ void ResetForTest() {
     ResetAnimData();
     g_view = {640, 480};
     SetVersionPatcher(VersionPatchKind::AnimData, nullptr);
+    g_overlay = nullptr;
 }
 
 }  // namespace GraphicManager

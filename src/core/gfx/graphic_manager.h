@@ -122,6 +122,16 @@ void createGameGumps();
 // The draw step of a tick: the dirty parts of the scene, all gumps, then the frame is presented.
 void drawOverlay();
 
+// What the draw step draws over the scene and presents (the gumps, which live above this
+// layer); the program installs one. Without one the frame is only presented.
+class OverlayDrawer {
+  public:
+    virtual ~OverlayDrawer() = default;
+    virtual void drawAndPresent() = 0;
+};
+// Install the drawer (null: none). The caller keeps ownership.
+void SetOverlayDrawer(OverlayDrawer* drawer);
+
 void ResetForTest();
 
 }  // namespace GraphicManager

@@ -20,9 +20,11 @@ class CBarkGump : public CGump {
     bool IsPersistent() const { return persistent_; }
     CGump* BarkAnchor() override { return anchor.get(); }
     bool BarkExpired(uint32_t now) override { return now - startTime > lifetime; }
+    CObj* BarkSpeaker() override { return speaker.get(); }
+    void RestackSpeaker() override { RestackBarks(speaker.get()); }
 
     // Over the speaker again (after it moved).
-    void FollowSpeaker();
+    void FollowSpeaker() override;
     // Re-stack the barks of a speaker, newest lowest.
     static void RestackBarks(CObj* speaker);
     // While an object deletes its barks, the others are not restacked.
