@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/files/file_manager.h"
+#include "forge/control_files.h"
 #include "forge/data_files.h"
 #include "forge/font_files.h"
 #include "forge/gump_files.h"
@@ -90,6 +91,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteTableFiles(abs, error)) return false;
     if (!WriteGumpFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteTooltipSections(abs, error)) return false;
+    if (!WriteControlArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     return true;
 }
 

@@ -1,0 +1,33 @@
+// The forged gump art (forged_gump_art.h) with the hues and the 8-bit fonts started over the same
+// install, for the controls, which hue their disabled art and draw labels. One per test suite.
+#pragma once
+#include <gtest/gtest.h>
+
+#include "core/gfx/font_manager.h"
+#include "core/gfx/hue_manager.h"
+#include "support/forged_gump_art.h"
+
+namespace mvtest {
+
+class ForgedArt {
+  public:
+    ForgedArt() {
+        if (!art_.ok()) return;
+        HueManager::ResetForTest();
+        HueManager::startup();
+        FontManager::startup();
+    }
+    ~ForgedArt() {
+        if (!art_.ok()) return;
+        FontManager::shutdown();
+        HueManager::ResetForTest();
+    }
+    ForgedArt(const ForgedArt&) = delete;
+    ForgedArt& operator=(const ForgedArt&) = delete;
+    bool ok() const { return art_.ok(); }
+
+  private:
+    ForgedGumpArt art_;
+};
+
+}  // namespace mvtest

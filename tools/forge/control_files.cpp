@@ -1,0 +1,76 @@
+#include "forge/control_files.h"
+
+#include <fstream>
+#include <utility>
+#include <vector>
+
+#include "core/files/byte_reader.h"
+#include "core/files/data_files.h"
+#include "forge/art_files.h"
+#include "forge/data_files.h"
+#include "forge/forge.h"
+
+namespace forge {
+
+namespace {
+
+bool CornerClear(int x, int y, int w, int h) {
+    const int cx = x < w / 2 ? x : w - 1 - x, cy = y < h / 2 ? y : h - 1 - y;
+    return cx + cy < 3;
+}
+
+std::vector<IndexedItem> ControlItems() {
+    std::vector<IndexedItem> items;
+    auto add = [&](uint32_t id, int w, int h, const PixelFn& px) {
+        items.push_back({id, EncodeGumpArt(w, h, px), static_cast<uint32_t>(w) << 16 | static_cast<uint32_t>(h)});
+    };
+    const std::pair<uint32_t, uint16_t> buttons[] = {{kButtonUpArt, kButtonUpColour},
+                                                     {kButtonDownArt, kButtonDownColour},
+                                                     {kButtonHoverArt, kButtonHoverColour},
+                                                     {kButtonBlinkArt, kButtonBlinkColour}};
+    for (auto [id, colour] : buttons)
+        add(id, kButtonArtWidth, kButtonArtHeight, [colour = colour](int x, int y) {
+            return CornerClear(x, y, kButtonArtWidth, kButtonArtHeight) ? uint16_t(0) : colour;
+        });
+    items.push_back({kZeroSizeArt, EncodeGumpArt(4, 4, [](int, int) { return uint16_t(0x1234); }), 0});
+    add(kThumbArt, kThumbArtWidth, kThumbArtHeight, [](int, int) { return kThumbColour; });
+    add(kThumbHoverArt, kThumbArtWidth, kThumbArtHeight, [](int, int) { return kThumbHoverColour; });
+    for (uint32_t i = 0; i < 6; ++i)
+        add(kToggleArtFirst + i, kToggleArtSize, kToggleArtSize,
+            [c = ToggleArtColour(kToggleArtFirst + i)](int, int) { return c; });
+    return items;
+}
+
+}  // namespace
+
+bool WriteControlArts(const std::string& installDir, const std::string& cdClientDir, std::string* error) {
+    const std::string dir = !cdClientDir.empty() && IsCdOnlyFile("gumpart.mul") ? cdClientDir : installDir;
+    const std::string idxPath = Join(dir, "gumpidx.mul"), dataPath = Join(dir, "gumpart.mul");
+    std::fstream idx(idxPath, std::ios::in | std::ios::out | std::ios::binary);
+    std::fstream data(dataPath, std::ios::in | std::ios::out | std::ios::binary | std::ios::ate);
+    if (!idx || !data) {
+        if (error) *error = "cannot open " + idxPath + " or " + dataPath;
+        return false;
+    }
+    uint64_t at = static_cast<uint64_t>(data.tellp());
+    for (const IndexedItem& it : ControlItems()) {
+        uint8_t record[DataFile::kIndexRecordSize];
+        ByteWriter w(record, sizeof record);
+        w.u32le(static_cast<uint32_t>(at));
+        w.u32le(static_cast<uint32_t>(it.bytes.size()));
+        w.u32le(it.extra);
+        idx.seekp(static_cast<std::streamoff>(it.id) * DataFile::kIndexRecordSize);
+        idx.write(reinterpret_cast<const char*>(record), sizeof record);
+        data.write(reinterpret_cast<const char*>(it.bytes.data()), static_cast<std::streamsize>(it.bytes.size()));
+        at += it.bytes.size();
+    }
+    idx.close();
+    data.close();
+    if (!idx || !data) {
+        if (error) *error = "short write to " + idxPath + " or " + dataPath;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace forge
