@@ -254,6 +254,7 @@ int WinMain(int, char**) {
     MapManager::SetWorldSink(WorldSinks::Map());
     MdariVunager::SetComponentSink(WorldSinks::Components());
     CMultiPreview::instance()->SetSink(WorldSinks::Preview());
+    SetMobileHooks(WorldSinks::Mobiles());
 
     // 23-25: lists, the window-resize rule, data files and player files.
     LoadIgnoreAndObsceneLists();

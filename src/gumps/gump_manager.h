@@ -52,7 +52,6 @@ void RecreateDrawContext();
 bool DrawContextReady();
 // The tooltip of this drawing pass (null outside the pass).
 CGump* PassTooltip();
-void ClearPassTooltip(CGump* tooltip);
 // Restore entries waiting for the next present.
 size_t RestorePending();
 

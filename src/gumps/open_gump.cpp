@@ -254,7 +254,7 @@ const std::u16string* GetTooltipText(int32_t number) {
 
 bool BarkOwnerIsMobileOrCorpse(CGump* bark) {
     if (!bark || !bark->IsBarkGump()) return false;
-    CObj* speaker = static_cast<CBarkGump*>(bark)->speaker.get();
+    CObj* speaker = bark->BarkSpeaker();
     return speaker && (speaker->IsMobile() || speaker->IsCorpse());
 }
 

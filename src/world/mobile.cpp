@@ -531,3 +531,8 @@ uint32_t CPlayerMobile::TakeWalkKey() {
         }
     return 0;
 }
+
+Point CMobile::RangePosition() {
+    if (stepCount > 0 && stepCount <= kStepQueue) return {stepQueue[stepCount - 1].x, stepQueue[stepCount - 1].y};
+    return {locX, locY};
+}

@@ -71,6 +71,7 @@ class CMobile : public CContainerObj {
     CItemObj* Layer(int32_t layer) const;
     // The cell of the list: in front of both cells of a step in progress.
     virtual Point StepListCell();
+    Point RangePosition() override;
 
     // ---- fields ----
     CMobile* nextMobile = nullptr;

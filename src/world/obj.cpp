@@ -239,9 +239,9 @@ bool CObj::IsInRange(int32_t range) {
     if (IsDynamic()) {
         CItemObj* item = static_cast<CItemObj*>(this);
         if (item->multiComponents) range += item->multiComponents->extent;
-        CItemObj* outer = item->Outermost();
-        x = outer->locX;
-        y = outer->locY;
+        const Point at = item->Outermost()->RangePosition();
+        x = at.x;
+        y = at.y;
     }
     return std::abs(x - MapManager::CenterX()) <= range && std::abs(y - MapManager::CenterY()) <= range;
 }

@@ -123,6 +123,8 @@ class CItemObj : public CObj {
 
     // After the object's operations: the point over which texts are anchored.
     virtual Point GetScreenAnchor();
+    // Where range tests measure the object: its cell; a mobile with queued steps, the last one.
+    virtual Point RangePosition() { return {locX, locY}; }
 
     void AddToContainer(CContainerObj* container, int32_t x, int32_t y, int32_t z);
     // False (logged) when the wearer is this item or lies inside it, or the layer is out of range.

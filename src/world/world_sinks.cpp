@@ -150,6 +150,10 @@ void WorldPreviewSink::AddPreviewObject(uint16_t graphic, uint16_t hue, int32_t 
 
 void WorldPreviewSink::DeletePreviewObjects() { CPreviewObj::DeleteAll(); }
 
+void WorldMobileHooks::ReleaseObject(CObj* object) {
+    if (object) CObjectManager::DeferRelease(object);
+}
+
 namespace WorldSinks {
 WorldMapSink* Map() {
     static WorldMapSink sink;
@@ -162,5 +166,9 @@ WorldComponentSink* Components() {
 WorldPreviewSink* Preview() {
     static WorldPreviewSink sink;
     return &sink;
+}
+WorldMobileHooks* Mobiles() {
+    static WorldMobileHooks hooks;
+    return &hooks;
 }
 }  // namespace WorldSinks

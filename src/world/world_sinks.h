@@ -8,6 +8,7 @@
 
 #include "world/map_manager.h"
 #include "world/mdari_vunager.h"
+#include "world/mobile.h"
 #include "world/multi_preview.h"
 #include "world/obj_handle.h"
 
@@ -37,6 +38,13 @@ class WorldComponentSink : public MultiComponentSink {
     std::vector<int32_t> free_;
 };
 
+// A mobile released at the end of its death goes through the object manager, which defers the
+// release while one of its lists is being walked.
+class WorldMobileHooks : public MobileHooks {
+  public:
+    void ReleaseObject(CObj* object) override;
+};
+
 class WorldPreviewSink : public PreviewSink {
   public:
     int32_t GetTopZAt(int32_t x, int32_t y) override;
@@ -49,4 +57,5 @@ namespace WorldSinks {
 WorldMapSink* Map();
 WorldComponentSink* Components();
 WorldPreviewSink* Preview();
+WorldMobileHooks* Mobiles();
 }  // namespace WorldSinks

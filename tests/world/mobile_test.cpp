@@ -14,6 +14,7 @@
 #include "support/draw_items.h"
 #include "support/test_env.h"
 #include "world/draw_map.h"
+#include "world/map_manager.h"
 #include "world/object_pools.h"
 
 namespace {
@@ -689,3 +690,18 @@ TEST_F(MobileWindowTest, DestructionClosesEffectsMissilesAndTheTradeWithACancel)
 }
 
 }  // namespace
+
+// Range tests measure a mobile at its last queued step: a mobile announced walking away is out of
+// range before the step is shown.
+TEST_F(MobileTest, RangeIsMeasuredAtTheLastQueuedStep) {
+    MapManager::SetCenter(1000, 1000, 0, 0);
+    CMobile* m = Make(0x10, 200);
+    m->locX = 1010, m->locY = 1000;
+    EXPECT_TRUE(m->IsInRange(18));
+    m->stepQueue[0] = {1015, 1000, 0, 200, 2, 0};
+    m->stepQueue[1] = {1020, 1000, 0, 200, 2, 0};
+    m->stepCount = 2;
+    EXPECT_FALSE(m->IsInRange(18));
+    EXPECT_TRUE(m->IsInRange(20));
+    MapManager::Reset();
+}
