@@ -9,6 +9,7 @@
 #include "forge/control_files.h"
 #include "forge/gump_files.h"
 #include "support/forged_install.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -112,6 +113,24 @@ TEST_F(DemoGumpsDrawing, WindowsAndControlsShowTheirArt) {
         ASSERT_FALSE(k.r.empty());
         EXPECT_GT(Covered(k.r), k.r.width() * k.r.height() * 9 / 10);
     }
+}
+
+// The tool's whole path: forge, run, write. The PNG's header carries the picture's size.
+TEST(DemoGumps, IsWrittenAsA640x480Png) {
+    const std::string path = mvtest::MakeTempDir("demo-gumps") + "/gumps.png";
+    std::string error;
+    ASSERT_TRUE(demo::WriteDemoGumps(path, &error)) << error;
+    const std::string file = mvtest::ReadFile(path);
+    ASSERT_GT(file.size(), 24u);
+    EXPECT_EQ(file.substr(0, 8), std::string("\x89PNG\r\n\x1a\n"));
+    EXPECT_EQ(file.substr(12, 4), "IHDR");
+    auto be32 = [&](size_t at) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < 4; ++i) v = v << 8 | uint8_t(file[at + i]);
+        return v;
+    };
+    EXPECT_EQ(be32(16), uint32_t(demo::kDemoGumpsSize.width));
+    EXPECT_EQ(be32(20), uint32_t(demo::kDemoGumpsSize.height));
 }
 
 }  // namespace
