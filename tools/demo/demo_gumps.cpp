@@ -1,5 +1,6 @@
 #include "demo/demo_gumps.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -66,8 +67,8 @@ class HoveredTiledGump : public CGump {
     Rect tip;
 };
 
-// A window with a minimised look: frame 0 the framed window, frame 1 the minimised art; the
-// frame shown follows the minimised flag.
+// A window with a minimised look: frame 0 the framed window, frame 1 the minimised art, which
+// its owner shows while the window is minimised.
 CGump* NewMinimisableGump(int32_t x, int32_t y, int32_t w, int32_t h) {
     auto* g = new CGump(x, y, nullptr, nullptr, 2, w, h);
     g->frames[0] = std::make_unique<Bitmap16>(uint16_t(w), uint16_t(h));
