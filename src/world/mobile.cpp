@@ -1,4 +1,4 @@
-#include "world/intrusive_list.h"
+#include "world/mobile.h"
 
 #include <algorithm>
 
