@@ -37,7 +37,7 @@ class Windows final : public ObjectWindowHooks {
                 CContainerGump::RedrawArea(static_cast<CContainerGump*>(g), area);
         });
     }
-    // The spellbook window has no pages to redraw yet; its own issue fills them in.
+    // No spellbook window with pages exists yet; until then a book entry has nothing to redraw.
     void SpellbookChanged(CContainerObj* book) override { (void)book; }
     void VendorItemChanged(CContainerObj* stock, uint32_t serial) override {
         CObj* vendor = stock ? stock->parent : nullptr;

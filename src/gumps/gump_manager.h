@@ -21,6 +21,31 @@ struct SaveUnderEntry {
     Rect rect;  // screen pixels
 };
 
+// The messenger link and its windows, which the manager opens (chat, web page, mailbox). They
+// come with the messenger; until one installs these, the link is never connected and nothing
+// opens.
+class MessengerWindowHooks {
+  public:
+    virtual ~MessengerWindowHooks() = default;
+    virtual bool Connected() { return false; }
+    virtual void SendCommand(int32_t command, const std::u16string& text) { (void)command, (void)text; }
+    virtual void SendCommandA(int32_t command, const std::string& text) { (void)command, (void)text; }
+    // Each makes its window at the placement and links it; null when it cannot.
+    virtual CGump* MakeGMChat(const Rect& placement, int32_t channel, const std::u16string& name) {
+        return (void)placement, (void)channel, (void)name, nullptr;
+    }
+    virtual CGump* MakeWebPage(const Rect& placement) { return (void)placement, nullptr; }
+    virtual CGump* MakeMailbox(const Rect& placement) { return (void)placement, nullptr; }
+    // The address of the service's start page, asked for when the web page window opens.
+    virtual std::string StartPage() { return {}; }
+};
+
+// A remembered window placement of the desktop file (x -1: none remembered).
+struct RememberedPlacement {
+    int32_t x = -1, y = 0, width = 0, height = 0;
+    int32_t minimised = 0;
+};
+
 namespace CGumpManager {
 constexpr int32_t kRestoreListCapacity = 32768;
 
@@ -42,6 +67,18 @@ void CloseDisposableGumps();
 void CloseAllGumps();
 CGump* ShowMessage(const char* text, CGump* notify, int withButton, int flag, const char16_t* wideText);
 void StackBarks();
+void SetMessengerHooks(MessengerWindowHooks* hooks);  // null: the defaults
+// The placements of desktop records 12 to 14, and the GM chat's remembered channel.
+RememberedPlacement& GMChatPlacement();
+RememberedPlacement& WebPagePlacement();
+RememberedPlacement& MailboxPlacement();
+int32_t& GMChatChannel();
+std::u16string& GMChatName();
+std::string& MailboxArgument();
+void OpenGMChatGump();
+void ShowPointerGump(int32_t x, int32_t y, int32_t show);
+void OpenWebPageWindow();
+void OpenMessengerMailbox();
 Point& CascadePosition();
 
 // ---- drawing ----

@@ -6,6 +6,7 @@
 
 #include "charwin/container_gump.h"
 #include "charwin/paperdoll_gump.h"
+#include "charwin/pointer_gump.h"
 #include "charwin/radar_gump.h"
 #include "charwin/shop_gump.h"
 #include "charwin/stack_gump.h"
@@ -328,3 +329,92 @@ Rect GetGumpTextRect(int32_t gumpArt) {
             return {0, 0, 200, 200};
     }
 }
+
+// ---- the quest pointer and the messenger's windows ----------------------------------------------
+
+namespace CGumpManager {
+namespace {
+MessengerWindowHooks g_noMessenger;
+MessengerWindowHooks* g_messenger = &g_noMessenger;
+RememberedPlacement g_gmChatPlacement, g_webPagePlacement, g_mailboxPlacement;
+int32_t g_gmChatChannel = 0;
+std::u16string g_gmChatName;
+std::string g_mailboxArgument;
+
+// A window that exists already comes to the front (restored when asked); true when there was one.
+bool RaiseExisting(const GumpHandle& handle, bool restore) {
+    CGump* g = handle.get();
+    if (!g) return false;
+    if (restore && g->minimised) CGump::Restore(g);
+    CGump::BringToFront(g, 0);
+    return true;
+}
+
+Rect PlacementOr(const RememberedPlacement& p, const Rect& otherwise) {
+    return p.x == -1 ? otherwise : Rect{p.x, p.y, p.x + p.width, p.y + p.height};
+}
+
+void MinimiseWhenRemembered(CGump* g, const RememberedPlacement& p) {
+    if (g && p.x != -1 && p.minimised) CGump::Minimize(g);
+}
+}  // namespace
+
+void SetMessengerHooks(MessengerWindowHooks* hooks) { g_messenger = hooks ? hooks : &g_noMessenger; }
+RememberedPlacement& GMChatPlacement() { return g_gmChatPlacement; }
+RememberedPlacement& WebPagePlacement() { return g_webPagePlacement; }
+RememberedPlacement& MailboxPlacement() { return g_mailboxPlacement; }
+int32_t& GMChatChannel() { return g_gmChatChannel; }
+std::u16string& GMChatName() { return g_gmChatName; }
+std::string& MailboxArgument() { return g_mailboxArgument; }
+
+void OpenGMChatGump() {
+    if (RaiseExisting(Singles().gmChat, false)) return;
+    if (!g_messenger->Connected()) return;
+    CGump* g = g_messenger->MakeGMChat(PlacementOr(g_gmChatPlacement, {0, 0, 640, 480}), g_gmChatChannel, g_gmChatName);
+    if (!g) return;
+    Singles().gmChat = g->handle();
+    MinimiseWhenRemembered(g, g_gmChatPlacement);
+    std::u16string text;
+    for (char c : std::to_string(g_gmChatChannel)) text += char16_t(c);
+    text += u' ';
+    text += g_gmChatName;
+    g_messenger->SendCommand(10, text);
+}
+
+void ShowPointerGump(int32_t x, int32_t y, int32_t show) {
+    CPointerGump* pointer = static_cast<CPointerGump*>(Singles().pointer.get());
+    if (!pointer) {
+        pointer = new CPointerGump(x, y, show);
+        AddGump(pointer);
+        pointer->visible = show ? 1 : 0;
+        return;
+    }
+    if (show) {
+        pointer->pointX = x;
+        pointer->pointY = y;
+        pointer->visible = 1;
+    } else {
+        pointer->visible = 0;
+    }
+}
+
+void OpenWebPageWindow() {
+    if (RaiseExisting(Singles().webPage, false)) return;
+    CGump* g = g_messenger->MakeWebPage(PlacementOr(g_webPagePlacement, {0, 0, 640, 480}));
+    if (!g) return;
+    Singles().webPage = g->handle();
+    MinimiseWhenRemembered(g, g_webPagePlacement);
+    g_messenger->SendCommandA(1, g_messenger->StartPage());
+}
+
+void OpenMessengerMailbox() {
+    std::u16string argument;
+    for (char c : g_mailboxArgument) argument += char16_t(static_cast<unsigned char>(c));
+    g_messenger->SendCommand(9, argument);
+    if (RaiseExisting(Singles().mailbox, true)) return;
+    CGump* g = g_messenger->MakeMailbox(PlacementOr(g_mailboxPlacement, {120, 90, 520, 490}));
+    if (!g) return;
+    Singles().mailbox = g->handle();
+    MinimiseWhenRemembered(g, g_mailboxPlacement);
+}
+}  // namespace CGumpManager

@@ -11,6 +11,7 @@
 #include "gumps/gump.h"
 #include "platform/clock.h"
 #include "world/draw_item.h"
+#include "world/intrusive_list.h"
 #include "world/tile_data.h"
 
 CPlayerMobile* pPlayerObject = nullptr;
@@ -61,13 +62,7 @@ bool IsLightGraphic(uint16_t graphic) {
 // Head insertion into the light-source list, as placing in the world does.
 void LinkLightSource(CItemObj* item) {
     WorldLists& l = Lists();
-    item->prevLight = nullptr;
-    item->nextLight = l.lightHead;
-    if (l.lightHead)
-        l.lightHead->prevLight = item;
-    else
-        l.lightTail = item;
-    l.lightHead = item;
+    IntrusiveList::PushFront<CObj>(l.lightHead, &l.lightTail, item, &CObj::nextLight, &CObj::prevLight);
     item->inLightList = 1;
     DrawManager::Scene().LightSourceAdded(item);
 }
@@ -129,10 +124,7 @@ CMobile::CMobile(uint32_t serial_, uint16_t body, int8_t graphicOffset_)
 
 void CMobile::Link() {
     WorldLists& l = Lists();
-    prevMobile = nullptr;
-    nextMobile = l.mobileHead;
-    if (l.mobileHead) l.mobileHead->prevMobile = this;
-    l.mobileHead = this;
+    IntrusiveList::PushFront<CMobile>(l.mobileHead, nullptr, this, &CMobile::nextMobile, &CMobile::prevMobile);
     animIndex = -1;
     lastMoveTime = Now();
     ++l.mobileCount;
@@ -172,12 +164,7 @@ CMobile::~CMobile() {
     armed = mounted = 0;
 
     WorldLists& l = Lists();
-    if (prevMobile)
-        prevMobile->nextMobile = nextMobile;
-    else if (l.mobileHead == this)
-        l.mobileHead = nextMobile;
-    if (nextMobile) nextMobile->prevMobile = prevMobile;
-    nextMobile = prevMobile = nullptr;
+    IntrusiveList::Unlink<CMobile>(l.mobileHead, nullptr, this, &CMobile::nextMobile, &CMobile::prevMobile);
     Mobiles().MobileGone(this);
     --l.mobileCount;
 }

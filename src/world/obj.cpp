@@ -6,9 +6,14 @@
 #include "core/app/mv_report.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/skip_draw_handler.h"
+#include "world/intrusive_list.h"
 #include "world/map_manager.h"
 #include "world/mdari_vunager.h"
 #include "world/tile_data.h"
+
+using IntrusiveList::PushBack;
+using IntrusiveList::PushFront;
+using IntrusiveList::Unlink;
 
 ObjHandle::ObjHandle(const CObj* object) {
     if (!object || !object->handleIndex()) return;
@@ -20,45 +25,6 @@ namespace {
 WorldLists g_lists;
 ObjectWindowHooks g_noWindows;
 ObjectWindowHooks* g_windows = &g_noWindows;
-
-// Intrusive doubly linked lists through a pair of member links; `tail` may be null for lists
-// that keep none. Membership is the caller's to know (a flag or the object's state): unlinking
-// an object that is not in the list would corrupt its neighbours' links.
-template <class T>
-void PushFront(T*& head, T** tail, T* o, T* T::*next, T* T::*prev) {
-    o->*prev = nullptr;
-    o->*next = head;
-    if (head)
-        head->*prev = o;
-    else if (tail)
-        *tail = o;
-    head = o;
-}
-
-template <class T>
-void PushBack(T*& head, T*& tail, T* o, T* T::*next, T* T::*prev) {
-    o->*next = nullptr;
-    o->*prev = tail;
-    if (tail)
-        tail->*next = o;
-    else
-        head = o;
-    tail = o;
-}
-
-template <class T>
-void Unlink(T*& head, T** tail, T* o, T* T::*next, T* T::*prev) {
-    if (o->*prev)
-        (o->*prev)->*next = o->*next;
-    else if (head == o)
-        head = o->*next;
-    if (o->*next)
-        (o->*next)->*prev = o->*prev;
-    else if (tail && *tail == o)
-        *tail = o->*prev;
-    o->*next = nullptr;
-    o->*prev = nullptr;
-}
 
 // Graphics that give light although their tile data lacks the light-source flag.
 bool IsLightGraphic(int32_t graphic) {

@@ -6,6 +6,7 @@
 
 #include "core/app/memory_manager.h"
 #include "core/app/mv_report.h"
+#include "world/intrusive_list.h"
 #include "world/land_tile.h"
 #include "world/mdari_vunager.h"
 #include "world/obj.h"
@@ -146,30 +147,14 @@ void ResetObj(CObj* o) {
 void UnlinkMulti(CObj* o) {
     if (!o->inMultiList) return;
     WorldLists& l = Lists();
-    if (o->prevMulti)
-        o->prevMulti->nextMulti = o->nextMulti;
-    else if (l.multiHead == o)
-        l.multiHead = o->nextMulti;
-    if (o->nextMulti)
-        o->nextMulti->prevMulti = o->prevMulti;
-    else if (l.multiTail == o)
-        l.multiTail = o->prevMulti;
-    o->nextMulti = o->prevMulti = nullptr;
+    IntrusiveList::Unlink<CObj>(l.multiHead, &l.multiTail, o, &CObj::nextMulti, &CObj::prevMulti);
     o->inMultiList = 0;
 }
 
 void UnlinkDynamic(CItemObj* o) {
     WorldLists& l = Lists();
     if (!o->prevDynamic && l.dynamicHead != o) return;
-    if (o->prevDynamic)
-        o->prevDynamic->nextDynamic = o->nextDynamic;
-    else
-        l.dynamicHead = o->nextDynamic;
-    if (o->nextDynamic)
-        o->nextDynamic->prevDynamic = o->prevDynamic;
-    else if (l.dynamicTail == o)
-        l.dynamicTail = o->prevDynamic;
-    o->nextDynamic = o->prevDynamic = nullptr;
+    IntrusiveList::Unlink<CItemObj>(l.dynamicHead, &l.dynamicTail, o, &CItemObj::nextDynamic, &CItemObj::prevDynamic);
 }
 
 }  // namespace
@@ -203,13 +188,8 @@ CItemObj* NewDynamicObj(uint32_t serial, uint16_t graphic, int8_t graphicOffset)
     o->graphicOffset = graphicOffset;
     o->graphic = graphic & 0x3fff;
     WorldLists& l = Lists();
-    o->prevDynamic = nullptr;
-    o->nextDynamic = l.dynamicHead;
-    if (l.dynamicHead)
-        l.dynamicHead->prevDynamic = o;
-    else
-        l.dynamicTail = o;
-    l.dynamicHead = o;
+    IntrusiveList::PushFront<CItemObj>(l.dynamicHead, &l.dynamicTail, o, &CItemObj::nextDynamic,
+                                       &CItemObj::prevDynamic);
     return o;
 }
 

@@ -6,6 +6,7 @@
 
 #include "charwin/container_gump.h"
 #include "charwin/paperdoll_gump.h"
+#include "charwin/pointer_gump.h"
 #include "charwin/radar_gump.h"
 #include "charwin/shop_gump.h"
 #include "charwin/stack_gump.h"
@@ -272,6 +273,72 @@ TEST(ContainerTables, ArtAndItemAreaByGraphic) {
     EXPECT_EQ(GetGumpTextRect(81), (Rect{16, 10, 154, 94}));
     EXPECT_EQ(GetGumpTextRect(2350), (Rect{0, 0, 282, 210}));
     EXPECT_EQ(GetGumpTextRect(69), (Rect{0, 0, 200, 200}));
+}
+
+TEST_F(OpenGumpTest, QuestPointerIsMadeOnceThenMovedOrHidden) {
+    CGumpManager::ShowPointerGump(100, 200, 0);
+    auto* p = static_cast<CPointerGump*>(CGumpManager::Singles().pointer.get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->visible, 0);
+    CGumpManager::ShowPointerGump(300, 400, 1);
+    EXPECT_EQ(CGumpManager::Singles().pointer.get(), p);
+    EXPECT_EQ((std::vector<int32_t>{p->pointX, p->pointY, p->visible}), (std::vector<int32_t>{300, 400, 1}));
+    CGumpManager::ShowPointerGump(5, 5, 0);
+    EXPECT_EQ((std::vector<int32_t>{p->pointX, p->pointY, p->visible}), (std::vector<int32_t>{300, 400, 0}));
+}
+
+// A messenger that records what it is asked and makes plain windows.
+class FakeMessenger : public MessengerWindowHooks {
+  public:
+    bool Connected() override { return connected; }
+    void SendCommand(int32_t command, const std::u16string& text) override { sent.push_back({command, text}); }
+    void SendCommandA(int32_t command, const std::string& text) override {
+        sent.push_back({command, std::u16string(text.begin(), text.end())});
+    }
+    CGump* MakeGMChat(const Rect& at, int32_t, const std::u16string&) override { return Make(at); }
+    CGump* MakeWebPage(const Rect& at) override { return Make(at); }
+    CGump* MakeMailbox(const Rect& at) override { return Make(at); }
+    std::string StartPage() override { return "start"; }
+    CGump* Make(const Rect& at) {
+        made.push_back(at);
+        CGump* g = new CGump(at.left, at.top, nullptr, nullptr, 1, at.width(), at.height());
+        CGumpManager::AddGump(g);
+        return g;
+    }
+    bool connected = false;
+    std::vector<std::pair<int32_t, std::u16string>> sent;
+    std::vector<Rect> made;
+};
+
+TEST_F(OpenGumpTest, MessengerWindowsOpenOnceAtTheirPlacements) {
+    FakeMessenger messenger;
+    CGumpManager::SetMessengerHooks(&messenger);
+    CGumpManager::OpenGMChatGump();  // not connected: nothing
+    EXPECT_TRUE(messenger.made.empty());
+    messenger.connected = true;
+    CGumpManager::GMChatChannel() = 7;
+    CGumpManager::GMChatName() = u"Help";
+    CGumpManager::OpenGMChatGump();
+    CGumpManager::OpenGMChatGump();  // raised, not made again
+    ASSERT_EQ(messenger.made.size(), 1u);
+    EXPECT_EQ(messenger.made[0], (Rect{0, 0, 640, 480}));
+    ASSERT_EQ(messenger.sent.size(), 1u);
+    EXPECT_EQ(messenger.sent[0], (std::pair<int32_t, std::u16string>{10, u"7 Help"}));
+
+    CGumpManager::MailboxArgument() = "box";
+    CGumpManager::OpenMessengerMailbox();
+    CGumpManager::OpenMessengerMailbox();  // the command goes every time, the window once
+    EXPECT_EQ(messenger.made.size(), 2u);
+    EXPECT_EQ(messenger.made[1], (Rect{120, 90, 520, 490}));
+    EXPECT_EQ(messenger.sent.size(), 3u);
+    EXPECT_EQ(messenger.sent[2], (std::pair<int32_t, std::u16string>{9, u"box"}));
+
+    CGumpManager::WebPagePlacement() = {10, 20, 300, 200, 0};
+    CGumpManager::OpenWebPageWindow();
+    EXPECT_EQ(messenger.made.back(), (Rect{10, 20, 310, 220}));
+    EXPECT_EQ(messenger.sent.back(), (std::pair<int32_t, std::u16string>{1, u"start"}));
+    CGumpManager::SetMessengerHooks(nullptr);
+    CGumpManager::WebPagePlacement() = {};
 }
 
 }  // namespace
