@@ -16,6 +16,7 @@
 #include "core/gfx/skip_draw_handler.h"
 #include "core/gfx/span_handlers.h"
 #include "core/gfx/unicode_font.h"
+#include "demo/demo_support.h"
 #include "demo/png_writer.h"
 #include "forge/art_files.h"
 #include "forge/forge.h"
@@ -287,37 +288,6 @@ const std::vector<Section>& Sections() {
     return sections;
 }
 
-// An environment variable set for a scope, then given back its earlier value.
-class ScopedEnvVar {
-  public:
-    ScopedEnvVar(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvVar() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    ScopedEnvVar(const ScopedEnvVar&) = delete;
-    ScopedEnvVar& operator=(const ScopedEnvVar&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-std::string FreshTempFolder() {
-    std::random_device rd;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const fs::path p = fs::temp_directory_path() / ("moravel-demo-" + std::to_string(rd()));
-        std::error_code ec;
-        if (fs::create_directory(p, ec)) return p.string();
-    }
-    return {};
-}
-
 }  // namespace
 
 const std::vector<DemoSection>& DemoSections() {
@@ -376,7 +346,7 @@ void StopDemoManagers() {
 }
 
 bool WriteDemoFrame(const std::string& pngPath, std::string* error) {
-    const std::string dir = FreshTempFolder();
+    const std::string dir = FreshTempFolder("moravel-demo-");
     if (dir.empty()) {
         if (error) *error = "cannot make a temporary folder";
         return false;

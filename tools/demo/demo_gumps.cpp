@@ -16,6 +16,7 @@
 #include "core/gfx/span_handlers.h"
 #include "core/text/language_manager.h"
 #include "demo/demo_frame.h"
+#include "demo/demo_support.h"
 #include "demo/png_writer.h"
 #include "forge/art_files.h"
 #include "forge/control_files.h"
@@ -154,37 +155,6 @@ HoveredTiledGump* OpenWindows(DemoGumpsRun& run) {
     return tiled;
 }
 
-// An environment variable set for a scope, then given back its earlier value.
-class ScopedEnvVar {
-  public:
-    ScopedEnvVar(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvVar() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    ScopedEnvVar(const ScopedEnvVar&) = delete;
-    ScopedEnvVar& operator=(const ScopedEnvVar&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-std::string FreshTempFolder() {
-    std::random_device rd;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const fs::path p = fs::temp_directory_path() / ("moravel-demo-gumps-" + std::to_string(rd()));
-        std::error_code ec;
-        if (fs::create_directory(p, ec)) return p.string();
-    }
-    return {};
-}
-
 }  // namespace
 
 bool RunDemoGumps(DemoGumpsRun& run, std::string* error) {
@@ -248,7 +218,7 @@ bool RunDemoGumps(DemoGumpsRun& run, std::string* error) {
 }
 
 bool WriteDemoGumps(const std::string& pngPath, std::string* error) {
-    const std::string dir = FreshTempFolder();
+    const std::string dir = FreshTempFolder("moravel-demo-gumps-");
     if (dir.empty()) {
         if (error) *error = "cannot make a temporary folder";
         return false;

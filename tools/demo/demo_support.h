@@ -1,0 +1,26 @@
+// Small helpers the demo pictures share: a scoped environment variable and a fresh folder to
+// forge an install into.
+#pragma once
+#include <optional>
+#include <string>
+
+namespace demo {
+
+// An environment variable set for a scope, then given back its earlier value.
+class ScopedEnvVar {
+  public:
+    ScopedEnvVar(const char* name, const std::string& value);
+    ~ScopedEnvVar();
+    ScopedEnvVar(const ScopedEnvVar&) = delete;
+    ScopedEnvVar& operator=(const ScopedEnvVar&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// A new, empty folder under the system's temporary folder, named prefix + a random number;
+// empty when none could be made.
+std::string FreshTempFolder(const std::string& prefix);
+
+}  // namespace demo
