@@ -12,6 +12,10 @@ class CLandTile : public CDrawItem {
     void Release() override;
     bool IsLand() override { return true; }
     int32_t ComputeDrawKey() override { return z - 1; }
+    // Drawn and culled by the scene (its land and roof modules define these).
+    void DrawClip(const Rect& rect) override;
+    void ComputeScreenRect() override;
+    bool IsCulled() override;
 
     uint16_t landId = 0;
 };
@@ -21,6 +25,8 @@ class CStretchedLandTile : public CLandTile {
     void Setup(uint16_t landId, int32_t x, int32_t y, const int8_t corners[4]);
     void Release() override;
     bool IsStretchedLand() override { return true; }
+    void DrawClip(const Rect& rect) override;
+    void ComputeScreenRect() override;
     int32_t GetTopZ() override;  // from the four corners (the walk's surface)
     int32_t GetLowZ() override;
     int32_t GetZAtDir(int32_t direction) override;

@@ -43,16 +43,20 @@ class CMobile : public CContainerObj {
     int32_t ComputeDrawKey() override { return z + 1; }
     void AddToDrawList() override;
     void RemoveFromDrawList() override;
+    // Drawn and culled by the scene (its mobile and roof modules define these).
+    void DrawClip(const Rect& rect) override;
+    void ComputeScreenRect() override;
+    bool IsCulled() override;
     // ---- CContainerObj: the 30 layer slots ----
     bool Wears(const CItemObj* item) const override;
     // Clears the item's slot, the armed / mounted flags, and tells the paperdolls.
     void TakeOff(CItemObj* item) override;
 
     // ---- after CItemObj::GetScreenAnchor, in slot order ----
-    virtual void ComputeAnimRect() {}
-    virtual bool DrawSitting(const Rect* clip, int32_t hitX, int32_t hitY) {
-        return (void)clip, (void)hitX, (void)hitY, false;
-    }
+    virtual void ComputeAnimRect();
+    // Draws the seated picture clipped to clip, or (clip null) hit-tests world point (hitX, hitY);
+    // false when the mobile is not seated (the scene's chair module).
+    virtual bool DrawSitting(const Rect* clip, int32_t hitX, int32_t hitY);
     virtual int32_t GetAnimFrame();  // the action's frame while one plays, else -1
     virtual void ComputeStepOffset();  // sets drawZ
     virtual bool IsGhost() { return graphic == 402 || graphic == 403; }

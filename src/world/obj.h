@@ -44,6 +44,10 @@ class CObj : public CDrawItem {
     int32_t GetZAtDir(int32_t direction) override { return (void)direction, z; }
     void RemoveFromWorld() override;  // the static form: lists and world list, notPlaced
     int32_t ComputeDrawKey() override;  // z, -1 background, +1 with a height
+    // Drawn and culled by the scene (its item and roof modules define these).
+    void DrawClip(const Rect& rect) override;
+    void ComputeScreenRect() override;
+    bool IsCulled() override;
 
     // ---- the object's own operations, in slot order ----
     virtual bool IsCorpse() { return false; }
@@ -195,6 +199,9 @@ class CCorpse : public CContainerObj {
     static constexpr int32_t kFirstLayer = 1, kLastLayer = 26;
     CCorpse(uint32_t serial, uint16_t graphic);
     bool IsCorpse() override { return true; }
+    // The corpse pose of the body's animation (the scene's mobile module).
+    void DrawClip(const Rect& rect) override;
+    void ComputeScreenRect() override;
     uint32_t GetTileFlags() override { return 0; }
     int32_t GetHeight() override { return 6; }
     int32_t ComputeDrawKey() override { return z + 1; }

@@ -14,6 +14,7 @@ class CPreviewObj : public CObj {
 
     void Release() override { delete this; }  // not pooled
     bool IsDynamic() override { return false; }
+    void DrawClip(const Rect& rect) override;  // translucent (the scene's item module)
 
     static bool IsPreview(CObj* object);
     // Deletes every preview object.

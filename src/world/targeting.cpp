@@ -4,6 +4,8 @@
 
 namespace {
 bool g_targeting = false;
+TargetReply g_reply = nullptr;
+TargetRequest g_request;
 }  // namespace
 
 bool IsTargeting() { return g_targeting; }
@@ -20,3 +22,7 @@ void LeaveTargetMode() {
 
 // The cancel message comes with the targeting replies; ending target mode is what the player sees.
 void CancelTarget() { LeaveTargetMode(); }
+
+void SetTargetReply(TargetReply reply) { g_reply = reply; }
+TargetReply GetTargetReply() { return g_reply; }
+TargetRequest& CurrentTargetRequest() { return g_request; }

@@ -1,0 +1,59 @@
+// The game view as a scrolling ring over the frame buffer, and the dirty-rectangle list that
+// drives its redraw. Nothing is redrawn whole as a matter of course: every change queues the
+// area it touched, a scroll moves only the ring start, and once per drawn tick the redraw pass
+// draws the scene into each queued rectangle and lights it.
+//
+// While one rectangle is drawn, CurrentTarget() is the surface of exactly that rectangle (it
+// never crosses the ring's wrap), so drawers never form a base pointer outside the buffer.
+//
+// Main thread only.
+#pragma once
+#include <cstdint>
+
+#include "core/gfx/geometry.h"
+
+// The rectangle being drawn: surface (0, 0) is view pixel `origin`; its clip is the rectangle.
+struct SceneTarget {
+    Surface16 surface;
+    Point origin;  // view pixels
+    Point corner;  // the view corner (world pixels) while it is drawn
+
+    Point FromView(Point view) const { return view - origin; }
+    Point FromWorld(Point world) const { return world - corner - origin; }
+};
+
+namespace SceneView {
+constexpr int32_t kDirtyCapacity = 256;
+constexpr int32_t kDirtyCapacityPreview = 1024;
+
+// The target of the rectangle being drawn (an invalid surface outside the pass). Tests set
+// their own to draw one item into a buffer of theirs.
+const SceneTarget& CurrentTarget();
+void SetCurrentTarget(const SceneTarget& target);
+
+// Queue a view rectangle (clamped to the view, split at the ring's wrap, merged).
+void DirtyRect(const Rect& rect);
+void DirtyRect_Internal(const Rect& rect);
+// The content moves by (dx, dy) pixels (positive dx: to the right).
+void ScrollView(int32_t dx, int32_t dy);
+void InvalidateView();
+void ResetView();
+// The redraw pass of one drawn tick.
+void RedrawDirtyRects();
+
+// While set (the death fade runs), InvalidateView and the list's overflow do nothing.
+void SetDrawingSuspended(bool on);
+bool DrawingSuspended();
+bool ViewInvalidated();
+int32_t RingOffset();
+// The queued rectangles, in list order.
+int32_t DirtyCount();
+Rect DirtyAt(int32_t index);
+// The view rectangle anew from the game-view size (each invalidation and frame re-creation).
+Rect ViewRect();
+
+// Installs the scene's answers to the world's SceneHooks (dirty rectangles, whole-view
+// redraws, light sources, radar).
+void InstallSceneHooks();
+void ResetForTest();
+}  // namespace SceneView
