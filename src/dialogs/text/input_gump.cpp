@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "controls/input_control_gump.h"
 #include "core/gfx/font_manager.h"
 #include "core/gfx/hue_manager.h"
 #include "core/gfx/main_window.h"
 #include "core/gfx/unicode_font.h"
+#include "dialogs/text/text_manager.h"
 
 namespace {
 
@@ -83,3 +85,6 @@ void CInputGump::RedrawUnicode(CInputGump* gump, const char16_t* text, uint16_t 
     UnicodeRenderText(bmp->view(), from, {kMarginX, top}, UnicodeColourOf(hue));
     UnicodeSetFont(oldFont);
 }
+
+// The controls put their notices on the system-message stack, which this module owns.
+void InputControl::ShowScreenMessage(const char* text) { ::ShowScreenMessage(0, 3, text); }
