@@ -232,9 +232,18 @@ void CMissileDrawItem::Release() {
 
 void CMissileDrawItem::Relist() {
     RemoveFromDrawList();
+    // The map's wrap moves every draw item's cell at once (the world's ShiftObjects): the path
+    // moves with it.
+    if (placed_ && (locX != placedX_ || locY != placedY_)) {
+        const int32_t dx = int32_t(locX) - placedX_, dy = int32_t(locY) - placedY_;
+        mapX += dx, mapY += dy;
+        if (owner) owner->targetX += dx, owner->targetY += dy;
+    }
     locX = TruncToInt16(mapX);
     locY = TruncToInt16(mapY);
     z = TruncToInt16(mapZ);
+    placedX_ = locX, placedY_ = locY;
+    placed_ = true;
     AddToDrawList();
 }
 

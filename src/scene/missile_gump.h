@@ -86,6 +86,10 @@ class CMissileDrawItem : public CDrawItem {
     double mapX = 0, mapY = 0, mapZ = 0;
     double velocityX = 0, velocityY = 0, velocityZ = 0;  // map units per tick
     Rect imageRect;  // the picture before turning, world pixels (set with the screen rectangle)
+
+  private:
+    bool placed_ = false;
+    int16_t placedX_ = 0, placedY_ = 0;  // the cell Relist gave it
 };
 
 class CMissileGump : public CGump {

@@ -453,6 +453,21 @@ TEST_F(EffectTest, ADrawItemReleasedByTheListsEndsItsEffect) {
     EXPECT_EQ(TicksUntilGone(e), 1);
 }
 
+// The map's wrap shifts every draw item's cell (the world's ShiftObjects); the path follows.
+TEST_F(EffectTest, AWrapOfTheMapMovesThePath) {
+    CMissileGump* e =
+        CreateEffect(EffectType::kMoving, nullptr, nullptr, 3000, kHere, {1005, 1000, 0}, {0, 0, 0, 0, 1, 0});
+    CMissileDrawItem* item = e->drawItem.get();
+    item->RemoveFromDrawList();
+    item->locX = int16_t(item->locX + 100), item->locY = int16_t(item->locY - 50);
+    item->AddToDrawList();
+    Tick();
+    EXPECT_NEAR(item->mapX, 1100 + 1.0 / 3, 1e-9);
+    EXPECT_EQ(item->locY, 950);
+    EXPECT_EQ(e->targetX, 1105);
+    EXPECT_EQ(e->targetY, 950);
+}
+
 // ---- drawing, over the forged effect art ----
 
 class EffectDrawTest : public EffectTest {
