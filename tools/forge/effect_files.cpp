@@ -79,10 +79,11 @@ std::string FolderOf(const std::string& file, const std::string& installDir, con
 }  // namespace
 
 bool WriteEffectArts(const std::string& installDir, const std::string& cdClientDir, std::string* error) {
-    const std::string art = FolderOf("art.mul", installDir, cdClientDir);
-    const std::string gumps = FolderOf("gumpart.mul", installDir, cdClientDir);
-    return AppendItems(Join(art, "artidx.mul"), Join(art, "art.mul"), EffectArtItems(), error) &&
-           AppendItems(Join(gumps, "gumpidx.mul"), Join(gumps, "gumpart.mul"), LightningItems(), error);
+    // An index and its data file can lie in different folders (art.mul is on the CD, artidx.mul
+    // is not).
+    const auto place = [&](const char* name) { return Join(FolderOf(name, installDir, cdClientDir), name); };
+    return AppendItems(place("artidx.mul"), place("art.mul"), EffectArtItems(), error) &&
+           AppendItems(place("gumpidx.mul"), place("gumpart.mul"), LightningItems(), error);
 }
 
 }  // namespace forge
