@@ -72,17 +72,17 @@ bool AppendItems(const std::string& idxPath, const std::string& dataPath, const 
     return true;
 }
 
-std::string FolderOf(const std::string& file, const std::string& installDir, const std::string& cdClientDir) {
-    return !cdClientDir.empty() && IsCdOnlyFile(file) ? cdClientDir : installDir;
+// Each file lies where the data files put it (some only in the CD folder).
+std::string PathOf(const std::string& file, const std::string& installDir, const std::string& cdClientDir) {
+    return Join(!cdClientDir.empty() && IsCdOnlyFile(file) ? cdClientDir : installDir, file);
 }
 
 }  // namespace
 
 bool WriteEffectArts(const std::string& installDir, const std::string& cdClientDir, std::string* error) {
-    const std::string art = FolderOf("art.mul", installDir, cdClientDir);
-    const std::string gumps = FolderOf("gumpart.mul", installDir, cdClientDir);
-    return AppendItems(Join(art, "artidx.mul"), Join(art, "art.mul"), EffectArtItems(), error) &&
-           AppendItems(Join(gumps, "gumpidx.mul"), Join(gumps, "gumpart.mul"), LightningItems(), error);
+    auto path = [&](const char* file) { return PathOf(file, installDir, cdClientDir); };
+    return AppendItems(path("artidx.mul"), path("art.mul"), EffectArtItems(), error) &&
+           AppendItems(path("gumpidx.mul"), path("gumpart.mul"), LightningItems(), error);
 }
 
 }  // namespace forge
