@@ -193,8 +193,8 @@ class ViewSceneHooks final : public SceneHooks {
   public:
     void DirtyRect(const Rect& viewRect) override { SceneView::DirtyRect(viewRect); }
     void InvalidateView() override { SceneView::InvalidateView(); }
-    void LightSourceAdded(CObj* object) override { DirtyLightRect(object); }
-    void LightSourceRemoved(CObj* object) override { DirtyLightRect(object); }
+    void LightSourceAdded(CObj* object) override { thelightthingie::AddSource(object); }
+    void LightSourceRemoved(CObj* object) override { thelightthingie::RemoveSource(object); }
     void FollowPlayer(int32_t x, int32_t y, int32_t drawZ) override { SceneView::FollowPlayer(x, y, drawZ); }
     CDrawItem* ItemAtScreenPoint(int32_t x, int32_t y, bool excludeLand) override {
         return DrawManager::getObjectAtScreenPoint(x, y, excludeLand);
