@@ -22,5 +22,8 @@ int32_t DirtyCount() { return 0; }
 Rect DirtyAt(int32_t index) { return (void)index, Rect{}; }
 Rect ViewRect() { return {}; }
 void InstallSceneHooks() {}
-void ResetForTest() { g_target = {}; g_suspended = false; }
+void ResetForTest() {
+    g_target = {};
+    g_suspended = false;
+}
 }  // namespace SceneView
