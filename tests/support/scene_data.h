@@ -38,8 +38,15 @@ std::vector<uint8_t> TextureBytes(int32_t s, F texel) {
     return w.take();
 }
 
-// Land tile data with the given texture per land id (others zero).
-inline std::vector<uint8_t> LandTileData(const std::map<int32_t, uint16_t>& textures) {
+struct ItemTile {
+    uint32_t flags = 0;
+    uint8_t quality = 0;
+    uint8_t height = 0;
+};
+
+// Tile data with the given texture per land id and the given item records (others zero).
+inline std::vector<uint8_t> SceneTileData(const std::map<int32_t, uint16_t>& textures,
+                                          const std::map<int32_t, ItemTile>& items) {
     ByteWriter w;
     for (int32_t i = 0; i < TileData::kRecords; ++i) {
         if (i % TileData::kGroupRecords == 0) w.u32le(0);
@@ -48,15 +55,29 @@ inline std::vector<uint8_t> LandTileData(const std::map<int32_t, uint16_t>& text
         w.u16le(it == textures.end() ? 0 : it->second);
         w.fixedString("land", 20);
     }
+    for (int32_t i = 0; i < TileData::kRecords; ++i) {
+        if (i % TileData::kGroupRecords == 0) w.u32le(0);
+        auto it = items.find(i);
+        const ItemTile t = it == items.end() ? ItemTile{} : it->second;
+        w.u32le(t.flags);
+        w.u8(0);
+        w.u8(t.quality);
+        w.u32le(0);
+        w.u16le(0);
+        w.u16le(0);
+        w.u16le(0);
+        w.u8(t.height);
+        w.fixedString("item", 20);
+    }
     return w.take();
 }
 
-// The data cache over art and textures in memory (the file manager over an install folder that
-// holds only the registry), with land tile data; the grey table built.
+// The data cache over art and textures in memory, with tile data, (the file manager over an install folder that
+// holds only the registry); the grey table built.
 class ScopedSceneData {
   public:
     ScopedSceneData(const std::vector<forge::IndexedItem>& art, const std::vector<forge::IndexedItem>& textures,
-                    const std::map<int32_t, uint16_t>& landTextures = {})
+                    const std::map<int32_t, uint16_t>& landTextures = {}, const std::map<int32_t, ItemTile>& items = {})
         : install_(forge::Options{}, ForgedInstall::Contents::RegistryOnly) {
         forge::BuildIndexed(forge::kArtRecords, art, artIndex_, artData_);
         forge::BuildIndexed(forge::kTextureRecords, textures, texIndex_, texData_);
@@ -72,7 +93,7 @@ class ScopedSceneData {
         FileManager::startup();
         CDHDCache::startup();
         CDHDCache::InitInMemory(install);
-        const std::vector<uint8_t> tiles = LandTileData(landTextures);
+        const std::vector<uint8_t> tiles = SceneTileData(landTextures, items);
         TileData::LoadBytes(tiles.data(), tiles.size());
         GraphicManager::startup();
     }
