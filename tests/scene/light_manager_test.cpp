@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "core/files/byte_reader.h"
+#include "forge/scene_land_files.h"
 #include "support/canvas.h"
+#include "support/forged_world.h"
 #include "support/scene_data.h"
 #include "world/land_tile.h"
 #include "world/mobile.h"
@@ -318,6 +320,28 @@ TEST_F(LightTest, MobileHolderPlacesTheLightOfWhatItHolds) {
     lists.lightHead = savedHead;
     torch.parent = nullptr;
     mobile.RemoveFromDrawList();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ForgedLights, StartupMapsTheInstalledImages) {
+    mvtest::ForgedWorld world;
+    ASSERT_TRUE(world.ok());
+    thelightthingie::startup();
+    for (int32_t id = 0; id < forge::kLightCount; ++id) {
+        const thelightthingie::LightImage image = thelightthingie::Image(id);
+        ASSERT_TRUE(image) << id;
+        const int32_t side = 2 * forge::LightRadius(id);
+        ASSERT_EQ(image.width, side) << id;
+        ASSERT_EQ(image.height, side) << id;
+        for (Point p : {Point{0, 0}, Point{side / 2, side / 2}, Point{side - 1, side / 3}})
+            EXPECT_EQ(image.pixels[p.y * side + p.x], forge::ForgedLightValue(id, p.x, p.y)) << id;
+    }
+    EXPECT_FALSE(thelightthingie::Image(forge::kLightCount));
+    thelightthingie::shutdown();
+    EXPECT_FALSE(thelightthingie::Image(0));
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "core/gfx/graphic_manager.h"
+#include "forge/scene_land_files.h"
 #include "scene/light_manager.h"
 #include "support/canvas.h"
+#include "support/forged_world.h"
 #include "support/scene_data.h"
 
 namespace {
@@ -235,6 +237,29 @@ TEST(CornerLights, LevelSurfaceIsFiveAndSlopesFaceTheLight) {
         TileRasteriser::CornerLights(h, out);
         for (int k = 0; k < 4; ++k) EXPECT_EQ(out[k], c.level) << c.what << ", corner " << k;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ForgedTextures, BothSizesReadBackThroughTheDataCache) {
+    mvtest::ForgedWorld world;
+    ASSERT_TRUE(world.ok());
+    for (int32_t s : {64, 128}) {
+        const int32_t id = s == 64 ? int32_t(forge::kTexture64) : int32_t(forge::kTexture128);
+        const TileRasteriser::LandTexture t = TileRasteriser::FetchTexture(id);
+        ASSERT_EQ(t.size, s);
+        for (Point p : {Point{0, 0}, Point{s - 1, 0}, Point{s - 1, s - 1}, Point{0, s - 1}, Point{17, s / 2}}) {
+            const size_t i = size_t(p.y) * size_t(s) + size_t(p.x);
+            EXPECT_EQ(uint16_t(t.bytes[2 * i] | t.bytes[2 * i + 1] << 8), forge::ForgedTexel(s, p.x, p.y)) << s;
+        }
+    }
+    // The four corners differ.
+    EXPECT_NE(forge::ForgedTexel(64, 1, 1), forge::ForgedTexel(64, 62, 1));
+    EXPECT_NE(forge::ForgedTexel(64, 62, 62), forge::ForgedTexel(64, 1, 62));
+    EXPECT_FALSE(TileRasteriser::FetchTexture(3));
+    EXPECT_FALSE(TileRasteriser::FetchTexture(0));
 }
 
 }  // namespace
