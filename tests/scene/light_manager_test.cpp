@@ -152,6 +152,13 @@ TEST_F(LightTest, ImagesAreCheckedAgainstIndexLengthAndFile) {
     }
     thelightthingie::UseBytes(files_.index.data(), 11, files_.images.data(), files_.images.size());
     EXPECT_FALSE(thelightthingie::Image(0)) << "a partial index record";
+
+    // An index of 101 records: the last is still no light.
+    std::vector<uint8_t> longIndex;
+    for (int i = 0; i < 101; ++i) longIndex.insert(longIndex.end(), files_.index.begin(), files_.index.begin() + 12);
+    thelightthingie::UseBytes(longIndex.data(), longIndex.size(), files_.images.data(), files_.images.size());
+    EXPECT_TRUE(thelightthingie::Image(99));
+    EXPECT_FALSE(thelightthingie::Image(100));
 }
 
 TEST_F(LightTest, LevelIsGlobalLessPersonalAndZeroForAGhost) {
@@ -174,14 +181,19 @@ TEST_F(LightTest, PlainPassDarkensOnlyTheRectangleAndSkipsDaylight) {
     struct Case {
         int32_t global;
         uint16_t pixel, result;
+        bool use565;
     } cases[] = {
-        {0, 0x7FFF, 0x7FFF},
-        {0, 0x8421, 0x8421},  // daylight: the block is left as drawn
-        {40, 0x7FFF, 0},
-        {16, 0x7FFF, 15 << 10 | 15 << 5 | 15},
-        {8, 0x7C00 | 20, 23 << 10 | 15},
+        {0, 0x7FFF, 0x7FFF, false},
+        {0, 0x8421, 0x8421, false},  // daylight: the block is left as drawn
+        {40, 0x7FFF, 0, false},
+        {16, 0x7FFF, 15 << 10 | 15 << 5 | 15, false},
+        {8, 0x7C00 | 20, 23 << 10 | 15, false},
+        // The view stays 5-5-5 under use565: presentation converts.
+        {0, 0x7FFF, 0x7FFF, true},
+        {16, 0x7FFF, 15 << 10 | 15 << 5 | 15, true},
     };
     for (const Case& c : cases) {
+        g_settings.use565 = c.use565;
         thelightthingie::SetGlobalLightLevel(c.global);
         Canvas canvas(150, 110, c.pixel);
         // The canvas is view (64, 48)-(214, 158); the rectangle reaches beyond it on two sides.
@@ -193,6 +205,7 @@ TEST_F(LightTest, PlainPassDarkensOnlyTheRectangleAndSkipsDaylight) {
         EXPECT_EQ(canvas.at(inCanvas.right - 1, inCanvas.bottom - 1), c.result) << c.global;
         canvas.expectUnchangedOutside(inCanvas, c.pixel, "plain pass");
     }
+    g_settings.use565 = false;
 }
 
 TEST_F(LightTest, SourceLightsItsImageAtItsPosition) {
