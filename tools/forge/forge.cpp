@@ -6,6 +6,7 @@
 #include "core/files/file_manager.h"
 #include "forge/control_files.h"
 #include "forge/data_files.h"
+#include "forge/effect_files.h"
 #include "forge/font_files.h"
 #include "forge/gump_files.h"
 #include "forge/hue_files.h"
@@ -93,6 +94,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteGumpFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteTooltipSections(abs, error)) return false;
     if (!WriteControlArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
+    if (!WriteEffectArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteSceneLandFiles(abs, error)) return false;
     return true;
 }
