@@ -120,8 +120,6 @@ void CStretchedLandTile::DrawClip(const Rect& rect) {
         return;
     }
     triangle(0);
-    // A left corner raised high over three level ones: the second triangle's top
-    // vertex one pixel right closes the seam along the split.
-    if (corners[0] == corners[1] && corners[1] == corners[2] && corners[3] - corners[0] > 20) v[0].x += 1;
+    if (TileRasteriser::NudgesTopVertex(corners)) v[0].x += 1;
     triangle(1);
 }

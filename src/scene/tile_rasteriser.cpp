@@ -209,6 +209,8 @@ StretchedSplit SplitStretched(const int8_t c[4]) {
     return s;
 }
 
+bool NudgesTopVertex(const int8_t c[4]) { return c[0] == c[1] && c[1] == c[2] && c[3] - c[0] > 20; }
+
 void CornerLights(const int8_t h[4][4], int32_t out[4]) {
     // Face normal of the cell whose top-left point is (i, j) of the grid; heights in pixels.
     struct N {

@@ -70,6 +70,9 @@ struct StretchedSplit {
     int32_t marked[2] = {0, 2};
 };
 StretchedSplit SplitStretched(const int8_t corners[4]);
+// The top vertex moves one pixel right before the second triangle when the top, right and bottom
+// corners are level and the left one lies more than 20 above them: it closes the seam there.
+bool NudgesTopVertex(const int8_t corners[4]);
 
 // Light level 0..15 of each corner from the heights of the 4 x 4 map points around the cell
 // (heights[j][i] is point (x - 1 + i, y - 1 + j); the cell's corners are [1][1], [1][2], [2][2],

@@ -9,6 +9,7 @@
 #include "core/files/dhd_cache.h"
 #include "forge/art_files.h"
 #include "forge/forge.h"
+#include "forge/scene_land_files.h"
 #include "forge/world_files.h"
 
 namespace fs = std::filesystem;
@@ -17,12 +18,6 @@ namespace forge {
 namespace {
 
 uint16_t Rgb(int r, int g, int b) { return static_cast<uint16_t>(((r & 31) << 10) | ((g & 31) << 5) | (b & 31)); }
-
-std::vector<uint8_t> Texture(uint16_t colour) {
-    ByteWriter w;
-    for (int i = 0; i < 64 * 64; ++i) w.u16le(static_cast<uint16_t>(colour + ((i >> 6) & 3)));
-    return w.take();
-}
 
 std::vector<uint8_t> SoundItem(int samples) {
     ByteWriter w;
@@ -249,9 +244,8 @@ bool WriteDataFiles(const std::string& installDir, const std::string& cdClientDi
     for (uint32_t id : kSoundIds) sounds.push_back({id, SoundItem(1100 + static_cast<int>(id) * 100), 0});
     if (!WriteIndexedPair(place("soundidx.mul"), place("sound.mul"), kSoundRecords, sounds, error)) return false;
 
-    std::vector<IndexedItem> textures;
-    for (uint32_t id : kTextureIds) textures.push_back({id, Texture(Rgb(6, 14 + static_cast<int>(id), 6)), 0});
-    if (!WriteIndexedPair(place("texidx.mul"), place("texmaps.mul"), kTextureRecords, textures, error)) return false;
+    if (!WriteIndexedPair(place("texidx.mul"), place("texmaps.mul"), kTextureRecords, SceneTextureItems(), error))
+        return false;
 
     if (!WriteIndexedPair(place("gumpidx.mul"), place("gumpart.mul"), kGumpRecords, GumpItems(), error)) return false;
 

@@ -26,7 +26,7 @@ constexpr uint32_t kSkillRecords = 49;
 constexpr uint32_t kLandArtIds[] = {1, 2, 3, 4};  // and land art 0, the default; more in art_files.h
 constexpr uint32_t kItemArtFirst = 0x4001, kItemArtCount = 8;  // 4 x 4 run-length art
 constexpr uint32_t kGumpIds[] = {0, 1, 2, 3, 100};  // 8 x 8 solid gump art
-constexpr uint32_t kTextureIds[] = {1, 2};
+constexpr uint32_t kTextureIds[] = {1, 2};  // 64 and 128 texels square (scene_land_files.h)
 constexpr uint32_t kSoundIds[] = {0, 1};
 constexpr uint32_t kMultiIds[] = {0, 5};  // the house of world_files.h
 constexpr uint32_t kAnimIds[] = {0, 1, 2, 3, 4, 35000, 35001, 35002, 35003, 35004};

@@ -12,6 +12,7 @@
 #include "forge/hue_files.h"
 #include "forge/key_files.h"
 #include "forge/language_files.h"
+#include "forge/scene_land_files.h"
 #include "forge/table_files.h"
 #include "forge/unifont_files.h"
 #include "forge/window_files.h"
@@ -94,6 +95,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteTooltipSections(abs, error)) return false;
     if (!WriteControlArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteEffectArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
+    if (!WriteSceneLandFiles(abs, error)) return false;
     return true;
 }
 
