@@ -49,6 +49,7 @@
 #include "scene/animated_mobiles.h"
 #include "scene/draw_manager.h"
 #include "scene/light_manager.h"
+#include "scene/rotated_blit.h"
 #include "world/draw_map.h"
 #include "world/flagged_mobile_list.h"
 #include "world/map_manager.h"
@@ -202,6 +203,7 @@ int WinMain(int, char**) {
     DrawManager::buildDrawOrder();
     DrawManager::clearMap();
     DrawManager::startup();
+    RotatedBlit::BuildTables();  // the angle, grey and render-mode shade tables
     TextManager::startup();
     ExitList::Register(&TextManager::shutdown, "TextManager::shutdown");
     MapManager::startup();

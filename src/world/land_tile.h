@@ -33,4 +33,11 @@ class CStretchedLandTile : public CLandTile {
     int32_t ComputeDrawKey() override { return GetTopZ() - 1; }
 
     int8_t corners[4] = {};  // (x, y), (x + 1, y), (x + 1, y + 1), (x, y + 1)
+    // Set with the rectangle by the scene: the corner light levels (0..15), the two triangles
+    // (corner numbers), the highest corner of each (the ground clip's test), and whether the
+    // tile faces away from the view (bottom 11 or more above top: never drawn).
+    int32_t cornerLight[4] = {5, 5, 5, 5};
+    int32_t triangles[2][3] = {{0, 1, 2}, {2, 3, 0}};
+    int32_t markedCorner[2] = {0, 2};
+    int32_t facingAway = 0;
 };

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace forge {
 
@@ -25,6 +26,47 @@ constexpr uint16_t kThumbColour = 0x4210, kThumbHoverColour = 0x5294;
 constexpr uint32_t kToggleArtFirst = 21530;
 constexpr int32_t kToggleArtSize = 13;
 inline constexpr uint16_t ToggleArtColour(uint32_t art) { return uint16_t(0x0401 + (art - kToggleArtFirst)); }
+
+// The arts the dialogs and the text controls name, each solid in ControlArtColour(id) unless
+// said otherwise (a framed panel has a one-pixel border in ControlArtBorder(id)).
+struct ControlArt {
+    uint32_t id;
+    int width, height;
+    bool framed;
+};
+// The question dialog: panel 2070, no button 2071 (down 2072, hover 2073), yes 2074 (2075, 2076).
+constexpr uint32_t kYesNoArt = 2070, kNoButtonArt = 2071, kYesButtonArt = 2074;
+constexpr int kYesNoWidth = 220, kYesNoHeight = 110, kDialogButtonWidth = 40, kDialogButtonHeight = 20;
+// The row art whose height plus one is the 8-bit edit list's removal step.
+constexpr uint32_t kEditRowArt = 5031;
+constexpr int kEditRowHeight = 16;
+// Edit-list frames: the 8-bit list's art and its used-part picture art + 1, the unicode list's art
+// and its picture art - 1; the four scroll buttons 2435..2438 (also the list box's arrows).
+constexpr uint32_t kEditListArt = 2433, kUnicodeEditListArt = 2431;
+constexpr int kEditListWidth = 170, kEditListHeight = 110, kUnicodeEditListHeight = 130;
+constexpr uint32_t kListUpArt = 2435, kListDownArt = 2437;
+constexpr int kListArrowSize = 12;
+// The scroll bar of the choice list: up 250/251, down 252/253, thumb 254, track bottom 255,
+// middle 256, top 257; the login form's markers 2360..2362 and sort buttons 2363..2371.
+constexpr uint32_t kScrollUpArt = 250, kScrollDownArt = 252, kScrollThumbArt = 254, kTrackBottomArt = 255,
+                   kTrackMiddleArt = 256, kTrackTopArt = 257;
+constexpr int kScrollWidth = 16, kScrollButtonHeight = 21, kScrollThumbHeight = 12;
+constexpr uint32_t kMarkerArtFirst = 2360, kSortButtonArtFirst = 2363;
+constexpr int kMarkerSize = 10, kSortButtonWidth = 100, kSortButtonHeight = 20;
+// Input-field arts: the focus pair 2443/2444, the drop-down fields 2445/2446, the small drop
+// arrow 5009, and fields of the forge's own: normal, disabled, empty, hover and selected.
+constexpr uint32_t kFieldArt = 2443, kFocusFieldArt = 2444, kDropFieldArt = 2445, kWideDropFieldArt = 2446,
+                   kDropArrowArt = 5009;
+constexpr int kFieldWidth = 120, kFieldHeight = 20, kDropArrowSize = 8;
+constexpr uint32_t kPlainFieldArt = 21540, kDisabledFieldArt = 21541, kEmptyFieldArt = 21542, kHoverFieldArt = 21543,
+                   kSelectedFieldArt = 21544;
+// A list box's vertical frame: top 21550, three middle pieces, bottom 21554.
+constexpr uint32_t kListBoxArt = 21550;
+constexpr int kListBoxWidth = 150, kListBoxEnd = 8, kListBoxMiddle = 14;
+
+const std::vector<ControlArt>& ControlArts();
+uint16_t ControlArtColour(uint32_t id);
+uint16_t ControlArtBorder(uint32_t id);
 
 // Adds the arts above to "gumpidx.mul" / "gumpart.mul" (in the CD folder when given, as the
 // data files put them there).

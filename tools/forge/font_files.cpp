@@ -63,6 +63,9 @@ constexpr Shape kShapes[] = {
     {'\'', "X/X/././."},
     {'(', ".X/X./X./X./.X"},
     {')', "X./.X/.X/.X/X."},
+    // The mask and caret marks of the text fields.
+    {'*', ".../X.X/.X./X.X/..."},
+    {'_', ".../.../.../.../XXX"},
 };
 
 struct Style {

@@ -14,6 +14,8 @@ namespace forge {
 constexpr int32_t kForgedFontSlots = 25;
 constexpr int32_t kEmptyFontSlot = 10;
 constexpr int32_t kForgedFontKinds = 10;  // slot n holds font n % 10; slot 10 is empty
+// A printable character that no forged font has a glyph for.
+constexpr char kForgedMissingGlyph = '#';
 
 // The 224 glyph records of forged font n (0..9), as they follow a slot's flag byte.
 std::vector<uint8_t> FontRecords(int32_t font);

@@ -7,15 +7,16 @@
 #include "forge/control_files.h"
 #include "forge/anim_files.h"
 #include "forge/data_files.h"
+#include "forge/effect_files.h"
 #include "forge/font_files.h"
 #include "forge/gump_files.h"
 #include "forge/hue_files.h"
 #include "forge/key_files.h"
 #include "forge/language_files.h"
+#include "forge/table_files.h"
 #include "forge/unifont_files.h"
 #include "forge/window_files.h"
 #include "forge/world_files.h"
-#include "forge/table_files.h"
 #include "platform/registry.h"
 
 namespace fs = std::filesystem;
@@ -94,6 +95,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteGumpFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteTooltipSections(abs, error)) return false;
     if (!WriteControlArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
+    if (!WriteEffectArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     return true;
 }
 

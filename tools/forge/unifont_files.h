@@ -25,6 +25,9 @@ extern const std::vector<char16_t> kForgedCjkUnits;
 extern const std::vector<char16_t> kForgedHangulUnits;
 extern const std::vector<char16_t> kForgedCjkPunctuation;
 
+// A unit of Latin-1 that none of the forged fonts has (printable ASCII all have glyphs).
+constexpr char16_t kForgedUnifontMissingUnit = 0x00E9;
+
 // The glyphs of forged font 0, 1 or 2.
 std::vector<ForgedGlyph> ForgedUnifontGlyphs(int font);
 // A font file of the given glyphs (a later glyph of the same unit replaces an earlier one).
