@@ -64,16 +64,16 @@ CCorpse* DyingCorpseOf(CMobile* mobile);
 Rect FrameRect(const Pick& pick, const Anchor& a, int32_t* frameCount = nullptr);
 
 // What the mobile drawing asks of the modules above the scene: the game view's highlighted
-// mobile, the combatant, and the effects attached to a mobile. Installed once; defaults: no
-// highlighted mobile, the player's combatant, no effects.
+// mobile and the combatant; and of the effects, those attached to a mobile. Installed once;
+// defaults: no highlighted mobile, the player's combatant, the effects of the mobile's chain.
 class SceneMobileHooks {
   public:
     virtual ~SceneMobileHooks() = default;
     virtual CMobile* OnMobile() { return nullptr; }
     virtual bool IsCombatant(CMobile* mobile);
-    // The rectangle grown for the attached effects' art (the growth is the difference).
-    virtual Rect GrowForEffects(CMobile* mobile, const Rect& rect) { return (void)mobile, rect; }
-    virtual void DrawEffects(CMobile* mobile, const Rect& clip) { (void)mobile, (void)clip; }
+    // The rectangle grown on both sides for every attached effect whose art is wider or taller.
+    virtual Rect GrowForEffects(CMobile* mobile, const Rect& rect);
+    virtual void DrawEffects(CMobile* mobile, const Rect& clip);
 };
 void SetSceneMobileHooks(SceneMobileHooks* hooks);  // null: the defaults
 SceneMobileHooks& Hooks();
