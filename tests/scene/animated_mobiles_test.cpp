@@ -138,6 +138,7 @@ TEST_F(AnimatedMobilesTest, DeathsEndingInOneStepReleaseTheirMobilesAfterTheWalk
     for (int t = 0; t < 60; ++t) AnimatedObjects::UpdateAnimations();
     EXPECT_EQ(c->animIndex, -1);
     corpse->Release();
+    SetMobileHooks(nullptr);  // before the recorder goes
 }
 
 TEST_F(AnimatedMobilesTest, ThePlayersDeathIsNotEndedAndAMobileGoingAwayLeavesTheList) {
