@@ -70,7 +70,8 @@ void BM_RotatedArtReference_PlainArtBlit(benchmark::State& state) {
     const Surface16 target(frame.data(), kW, kH, kW);
     const std::vector<Sprite>& sprites = Sprites();
     for (auto _ : state) {
-        for (size_t i = 0; i < sprites.size(); ++i) SkipDrawHandler::draw(SpanCopy, sprites[i].item(), target, Place(i));
+        for (size_t i = 0; i < sprites.size(); ++i)
+            SkipDrawHandler::draw(SpanCopy, sprites[i].item(), target, Place(i));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * SpritePixels());

@@ -3,6 +3,8 @@
 #include "core/gfx/graphic_manager.h"
 #include "core/gfx/presentation.h"
 #include "gumps/gump_manager.h"
+#include "scene/death_fade.h"
+#include "scene/view_buffer.h"
 
 namespace {
 
@@ -13,12 +15,16 @@ class AppPresentationHost final : public PresentationHost {
   public:
     // The gump manager's save buffer follows the frame buffer it re-makes.
     void recreateDrawContext() override { CGumpManager::RecreateDrawContext(); }
+    // A new frame buffer: the view rectangle is taken anew and the whole view drawn again.
+    void invalidateView() override { SceneView::ResetView(); }
 };
 
-// The draw step's gumps: all of them over the whole frame, presented.
+// The draw step: the scene's dirty parts (or the death fade), then all gumps over the whole
+// frame, presented.
 class GumpOverlay final : public GraphicManager::OverlayDrawer {
   public:
     void drawAndPresent() override {
+        DeathFade::DrawScene();
         CGumpManager::DrawAllGumps(Rect{0, 0, g_frame.size.width, g_frame.size.height}, 1);
     }
 };

@@ -50,6 +50,7 @@
 #include "scene/draw_manager.h"
 #include "scene/light_manager.h"
 #include "scene/rotated_blit.h"
+#include "scene/view_buffer.h"
 #include "world/draw_map.h"
 #include "world/flagged_mobile_list.h"
 #include "world/map_manager.h"
@@ -203,6 +204,7 @@ int WinMain(int, char**) {
     DrawManager::buildDrawOrder();
     DrawManager::clearMap();
     DrawManager::startup();
+    SceneView::InstallSceneHooks();
     RotatedBlit::BuildTables();  // the angle, grey and render-mode shade tables
     TextManager::startup();
     ExitList::Register(&TextManager::shutdown, "TextManager::shutdown");

@@ -1,15 +1,208 @@
-// PLACEHOLDER bodies
 #include "scene/draw_manager.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
 #include "core/app/mv_report.h"
+#include "core/files/config.h"
+#include "scene/circle_trans.h"
+#include "scene/item_draw.h"
+#include "scene/light_manager.h"
+#include "scene/mobile_draw.h"
+#include "scene/view_buffer.h"
+#include "world/draw_map.h"
+#include "world/land_tile.h"
+#include "world/map_manager.h"
+#include "world/mobile.h"
+#include "world/obj.h"
+#include "world/tile_data.h"
 
 namespace DrawManager {
-void startup() { MVReport::outputText("DrawManager::startup: begin.\n"); }
-void drawRect(const Rect& rect) { (void)rect; }
-CDrawItem* getObjectAtScreenPoint(int32_t x, int32_t y, bool excludeLand) {
-    return (void)x, (void)y, (void)excludeLand, nullptr;
+namespace {
+
+CDrawItem*& Slot(int32_t windowCell) {
+    const int32_t row = (windowCell / DrawMapThingie::kSize + WindowRowOffset()) & (DrawMapThingie::kSize - 1);
+    const int32_t column = (windowCell % DrawMapThingie::kSize + WindowColumnOffset()) & (DrawMapThingie::kSize - 1);
+    return DrawMapThingie::table[row][column];
 }
-CDrawItem* getNearestLandAt(int32_t x, int32_t y) { return (void)x, (void)y, nullptr; }
-void invalidateLandArt(uint16_t landId) { (void)landId; }
-void reloadStaticArt(int32_t artId) { (void)artId; }
+
+CDrawItem* Tail(CDrawItem* head) {
+    CDrawItem* item = head;
+    while (item && item->nextDraw) item = item->nextDraw;
+    return item;
+}
+
+// A culled foliage object is drawn see-through: its tile-data record says so for the length of
+// the draw, and the record's own flags come back however the draw ends.
+class TranslucentFlagScope {
+  public:
+    TranslucentFlagScope(int32_t graphic, int32_t offset) : graphic_(graphic), offset_(offset) {
+        saved_ = TileData::ItemFlags(graphic, offset);
+        TileData::SetItemFlags(graphic, offset, saved_ | TileFlags::Translucent);
+    }
+    ~TranslucentFlagScope() { TileData::SetItemFlags(graphic_, offset_, saved_); }
+    TranslucentFlagScope(const TranslucentFlagScope&) = delete;
+    TranslucentFlagScope& operator=(const TranslucentFlagScope&) = delete;
+
+  private:
+    int32_t graphic_, offset_;
+    uint32_t saved_ = 0;
+};
+
+// The land diamond, a little larger than the 44 x 44 tile, at (dx, dy) from the rectangle's corner.
+bool InLandDiamond(int64_t dx, int64_t dy) { return 20 < dx + dy && dx + dy < 66 && -22 <= dy - dx && dy - dx < 23; }
+
+bool IsNeverPicked(int32_t graphic) { return graphic == 1 || (graphic >= 8600 && graphic <= 8610); }
+
+bool Hit(CDrawItem* item, int32_t X, int32_t Y) {
+    const int64_t dx = int64_t{X} - item->screenRect.left, dy = int64_t{Y} - item->screenRect.top;
+    if (item->IsLand()) return InLandDiamond(dx, dy);
+    if (!item->IsObj()) return false;
+    CObj* object = static_cast<CObj*>(item);
+    if (CircleTrans::IsOn() && CircleTrans::Covers(object)) return false;
+    if (object->IsCorpse() && object->amount < 1000)
+        return MobileDraw::HitTestCorpse(static_cast<CCorpse*>(object), X, Y);
+    if (item->IsMobile() && object->graphic < 1000) return MobileDraw::HitTest(static_cast<CMobile*>(object), X, Y);
+    if (IsNeverPicked(object->graphic)) return false;
+    return ItemDraw::HitTest(object, static_cast<int32_t>(dx), static_cast<int32_t>(dy));
+}
+
+}  // namespace
+
+void startup() {
+    MVReport::outputText("DrawManager::startup: begin.\n");
+    Clip().groundClipOn = 0;
+}
+
+void drawRect(const Rect& rect) {
+    if (rect.empty()) return;
+    const Point corner = ViewCorner();
+    const int64_t left = int64_t{rect.left} + corner.x, right = int64_t{rect.right} + corner.x;
+    const int64_t top = int64_t{rect.top} + corner.y, bottom = int64_t{rect.bottom} + corner.y;
+    if (Clip().groundClipOn) {
+        const SceneTarget& target = SceneView::CurrentTarget();
+        const Rect r = Rect{rect.left - target.origin.x, rect.top - target.origin.y, rect.right - target.origin.x,
+                            rect.bottom - target.origin.y}
+                           .intersect(target.surface.clip);
+        if (target.surface.valid())
+            for (int32_t y = r.top; y < r.bottom; ++y)
+                std::memset(target.surface.row(y) + r.left, 0, static_cast<size_t>(r.width()) * sizeof(uint16_t));
+    }
+    for (const int32_t cell : DrawOrder()) {
+        CDrawItem* item = Slot(cell);
+        while (item) {
+            CDrawItem* next = item->nextDraw;
+            const Rect& s = item->screenRect;
+            // Edges count on both sides: an item that only touches the rectangle is drawn.
+            if (s.top <= bottom && top <= s.bottom && s.left <= right && left <= s.right) {
+                if (!item->IsCulled()) {
+                    item->DrawClip(rect);
+                } else if (item->IsObj()) {
+                    CObj* object = static_cast<CObj*>(item);
+                    if (TileData::ItemFlags(object->graphic, object->graphicOffset) & TileFlags::Foliage) {
+                        TranslucentFlagScope translucent(object->graphic, object->graphicOffset);
+                        item->DrawClip(rect);
+                    }
+                }
+            }
+            item = next;
+        }
+    }
+}
+
+CDrawItem* getObjectAtScreenPoint(int32_t x, int32_t y, bool excludeLand) {
+    const Point corner = ViewCorner();
+    const int32_t X = x + corner.x, Y = y + corner.y;
+    const auto& order = DrawOrder();
+    for (auto cell = order.rbegin(); cell != order.rend(); ++cell) {
+        for (CDrawItem* item = Tail(Slot(*cell)); item; item = item->prevDraw) {
+            if (!item->screenRect.contains({X, Y})) continue;
+            if (item->IsCulled() || item->IsBigMobComponent() || item->IsMissile()) continue;
+            if (item->IsLand()) {
+                if (excludeLand) continue;
+                if (Clip().groundClipOn && item->z > Clip().groundClipLevel) continue;
+            }
+            if (Hit(item, X, Y)) return item;
+        }
+    }
+    return nullptr;
+}
+
+CDrawItem* getNearestLandAt(int32_t x, int32_t y) {
+    const Point corner = ViewCorner();
+    const int64_t X = int64_t{x} + corner.x, Y = int64_t{y} + corner.y;
+    CDrawItem* best = nullptr;
+    int64_t bestScore = 9999;
+    const auto& order = DrawOrder();
+    for (auto cell = order.rbegin(); cell != order.rend(); ++cell) {
+        for (CDrawItem* item = Tail(Slot(*cell)); item; item = item->prevDraw) {
+            if (!item->IsLand()) continue;
+            const Rect& s = item->screenRect;
+            if (X < s.left || X >= s.right || Y < s.top || Y >= s.bottom) continue;
+            const int64_t score =
+                std::llabs(X - (int64_t{s.left} + s.right) / 2) + std::llabs(Y - (int64_t{s.top} + s.bottom) / 2);
+            if (score < bestScore) {
+                bestScore = score;
+                best = item;
+            }
+        }
+    }
+    return best;
+}
+
+void invalidateLandArt(uint16_t landId) {
+    for (auto& row : DrawMapThingie::table)
+        for (CDrawItem* head : row)
+            for (CDrawItem* item = head; item; item = item->nextDraw)
+                if (item->IsLand() && ((MapManager::GetLandTile(item->locX, item->locY) ^ landId) & 0x7FFF) == 0)
+                    item->DirtyScreenRect();
+}
+
+void reloadStaticArt(int32_t artId) {
+    // Re-adding moves an item within (or between) lists: collect first, then re-add.
+    std::vector<CDrawItem*> found;
+    for (auto& row : DrawMapThingie::table)
+        for (CDrawItem* head : row)
+            for (CDrawItem* item = head; item; item = item->nextDraw) {
+                if (!item->IsObj() || item->IsMobile()) continue;
+                CObj* object = static_cast<CObj*>(item);
+                if (int32_t{object->graphic} + object->graphicOffset == artId) found.push_back(item);
+            }
+    for (CDrawItem* item : found) {
+        item->RemoveFromDrawList();
+        item->AddToDrawList();
+    }
+}
+
 }  // namespace DrawManager
+
+namespace SceneView {
+
+void PaintSceneRect(const Rect& rect) {
+    DrawManager::drawRect(rect);
+    if (g_settings.ColoredLighting)
+        LightRectColoured(rect);
+    else
+        LightRectPlain(rect);
+}
+
+namespace {
+// The world's lists reach the view buffer and the light pass through these.
+class ViewSceneHooks final : public SceneHooks {
+  public:
+    void DirtyRect(const Rect& viewRect) override { SceneView::DirtyRect(viewRect); }
+    void InvalidateView() override { SceneView::InvalidateView(); }
+    void LightSourceAdded(CObj* object) override { thelightthingie::AddSource(object); }
+    void LightSourceRemoved(CObj* object) override { thelightthingie::RemoveSource(object); }
+    void FollowPlayer(int32_t x, int32_t y, int32_t drawZ) override { SceneView::FollowPlayer(x, y, drawZ); }
+    CDrawItem* ItemAtScreenPoint(int32_t x, int32_t y, bool excludeLand) override {
+        return DrawManager::getObjectAtScreenPoint(x, y, excludeLand);
+    }
+};
+ViewSceneHooks g_hooks;
+}  // namespace
+
+void InstallSceneHooks() { DrawManager::SetSceneHooks(&g_hooks); }
+
+}  // namespace SceneView

@@ -9,6 +9,7 @@
 // Main thread only.
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "core/gfx/geometry.h"
 
@@ -51,6 +52,25 @@ int32_t DirtyCount();
 Rect DirtyAt(int32_t index);
 // The view rectangle anew from the game-view size (each invalidation and frame re-creation).
 Rect ViewRect();
+
+// The map cell under the mouse while it is over the game view (the mouse manager's answer),
+// where the redraw pass places the placement preview. Without a source no preview is placed.
+using MouseCellSource = std::optional<Point> (*)();
+void SetMouseCellSource(MouseCellSource source);
+
+// What the redraw pass does for one rectangle once CurrentTarget() is set and cleared: the
+// scene's drawRect and light pass (PaintSceneRect, defined by the draw manager above this
+// module). Tests put their own painter in; null restores the scene's.
+using RectPainter = void (*)(const Rect& rect);
+void SetRectPainter(RectPainter painter);
+void PaintSceneRect(const Rect& rect);
+
+// The world-pixel view corner that puts the player's cell where the game view shows it: the
+// player's step offset is 0 until steps are shown frame by frame.
+Point PlayerViewCorner(int32_t x, int32_t y, int32_t drawZ, Point stepOffset = {});
+// The player stands at a new place: the view corner follows it, scrolling the ring when the
+// move is small enough, else redrawing the whole view.
+void FollowPlayer(int32_t x, int32_t y, int32_t drawZ, Point stepOffset = {});
 
 // Installs the scene's answers to the world's SceneHooks (dirty rectangles, whole-view
 // redraws, light sources, radar).

@@ -93,6 +93,12 @@ class SceneHooks {
     virtual void LightSourceAdded(CObj* object) { (void)object; }
     virtual void LightSourceRemoved(CObj* object) { (void)object; }
     virtual void RefreshRadar() {}
+    // The player stands at a new place (x, y and the height it is drawn at): the view follows.
+    virtual void FollowPlayer(int32_t x, int32_t y, int32_t drawZ) { (void)x, (void)y, (void)drawZ; }
+    // The frontmost item drawn at view point (x, y) (the scene's picking), or null.
+    virtual CDrawItem* ItemAtScreenPoint(int32_t x, int32_t y, bool excludeLand) {
+        return (void)x, (void)y, (void)excludeLand, nullptr;
+    }
 };
 
 namespace DrawManager {

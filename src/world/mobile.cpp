@@ -493,7 +493,11 @@ int32_t GetFramesPerTile(CMobile* mobile) {
 // The height at which the mobile is drawn during a step; stairs and slopes refine it with the
 // movement code.
 void CMobile::ComputeStepOffset() { drawZ = z; }
-void CPlayerMobile::ComputeStepOffset() { drawZ = z; }
+// The view follows the player; the step's own offset comes with the frame-by-frame steps.
+void CPlayerMobile::ComputeStepOffset() {
+    drawZ = z;
+    DrawManager::Scene().FollowPlayer(locX, locY, drawZ);
+}
 
 // ---- walk keys ----------------------------------------------------------------------------------
 

@@ -533,10 +533,9 @@ void DeleteAllObjects() {
 }
 
 CObj* GetObjAtScreenLoc(int32_t x, int32_t y) {
-    // Picking is the scene's (its draw pass knows what is drawn where); until it exists nothing
-    // is under the mouse.
-    (void)x, (void)y;
-    return nullptr;
+    // Picking is the scene's: its draw pass knows what is drawn where.
+    CDrawItem* item = DrawManager::Scene().ItemAtScreenPoint(x, y, true);
+    return item && item->IsObj() ? static_cast<CObj*>(item) : nullptr;
 }
 
 void GetObject(CObj* object, int32_t amount) {

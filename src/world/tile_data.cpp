@@ -77,6 +77,11 @@ uint32_t ItemFlags(int32_t graphic, int32_t offset) {
     return t ? t->flags : 0;
 }
 
+void SetItemFlags(int32_t graphic, int32_t offset, uint32_t flags) {
+    const int32_t i = IndexOf("Item", graphic, offset);
+    if (i >= 0) g_item[static_cast<size_t>(i)].flags = flags;
+}
+
 int32_t LoadBytes(const uint8_t* data, uint64_t size) {
     g_land = {};
     g_item = {};

@@ -78,6 +78,9 @@ const TileDataLand* Land(int32_t graphic, int32_t offset = 0);
 const TileDataItem* Item(int32_t graphic, int32_t offset = 0);
 // The item record's flags, 0 when the index is outside the table (logged as above).
 uint32_t ItemFlags(int32_t graphic, int32_t offset = 0);
+// Replace the item record's flags (nothing outside the table): the scene marks culled foliage
+// translucent for the length of one draw and puts the flags back.
+void SetItemFlags(int32_t graphic, int32_t offset, uint32_t flags);
 
 // Read the tables from the bytes of a tile-data file: a short file fills what it holds and
 // leaves the rest zero. Returns the records read (land + item).

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/files/byte_reader.h"
+#include "core/gfx/graphic_manager.h"
 #include "core/text/sequence.h"
 #include "forge/effect_files.h"
 #include "gumps/gump_manager.h"
@@ -255,6 +256,28 @@ TEST_F(EffectTest, StationaryDurationAndSpeed) {
         EXPECT_EQ(e->frameInterval, c.interval) << int(c.speed);
         EXPECT_EQ(TicksUntilGone(e, 300), c.ticks) << int(c.speed) << " " << int(c.duration);
     }
+}
+
+// A graphic with animation data steps through the record's frame offsets at its start delay.
+TEST_F(EffectTest, AnimatedGraphicStepsThroughItsFrames) {
+    constexpr uint16_t kGraphic = 0x3728;
+    GraphicManager::AnimDataRecord* rec = GraphicManager::animData(kGraphic);
+    ASSERT_NE(rec, nullptr);
+    const GraphicManager::AnimDataRecord saved = *rec;
+    rec->frameCount = 3;
+    rec->frames[0] = 0, rec->frames[1] = 2, rec->frames[2] = 5;
+    rec->startDelay = 2;
+    CMissileGump* e = CreateEffect(EffectType::kAtLocation, nullptr, nullptr, kGraphic, kHere, {}, {0, 20, 0, 0, 0, 0});
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->animated);
+    EXPECT_EQ(e->frameInterval, 2);  // not 11 - speed
+    std::vector<int> offsets;
+    for (int i = 0; i < 8; ++i) {
+        Tick();
+        offsets.push_back(e->currentGraphic - kGraphic);
+    }
+    EXPECT_EQ(offsets, (std::vector<int>{0, 2, 2, 5, 5, 0, 0, 2}));
+    *rec = saved;
 }
 
 TEST_F(EffectTest, LightningShowsRandomFramesForSixTicks) {

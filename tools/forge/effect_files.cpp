@@ -72,18 +72,17 @@ bool AppendItems(const std::string& idxPath, const std::string& dataPath, const 
     return true;
 }
 
-std::string FolderOf(const std::string& file, const std::string& installDir, const std::string& cdClientDir) {
-    return !cdClientDir.empty() && IsCdOnlyFile(file) ? cdClientDir : installDir;
+// Each file lies where the data files put it (some only in the CD folder).
+std::string PathOf(const std::string& file, const std::string& installDir, const std::string& cdClientDir) {
+    return Join(!cdClientDir.empty() && IsCdOnlyFile(file) ? cdClientDir : installDir, file);
 }
 
 }  // namespace
 
 bool WriteEffectArts(const std::string& installDir, const std::string& cdClientDir, std::string* error) {
-    // An index and its data file can lie in different folders (art.mul is on the CD, artidx.mul
-    // is not).
-    const auto place = [&](const char* name) { return Join(FolderOf(name, installDir, cdClientDir), name); };
-    return AppendItems(place("artidx.mul"), place("art.mul"), EffectArtItems(), error) &&
-           AppendItems(place("gumpidx.mul"), place("gumpart.mul"), LightningItems(), error);
+    auto path = [&](const char* file) { return PathOf(file, installDir, cdClientDir); };
+    return AppendItems(path("artidx.mul"), path("art.mul"), EffectArtItems(), error) &&
+           AppendItems(path("gumpidx.mul"), path("gumpart.mul"), LightningItems(), error);
 }
 
 }  // namespace forge

@@ -1,0 +1,24 @@
+// The death menu: the small modal window that offers playing on as a ghost or resurrection
+// when the death fade ends and the player does not always play as a ghost.
+#pragma once
+#include <cstdint>
+
+#include "gumps/gump.h"
+
+class CDeathMenuGump : public CGump {
+  public:
+    static constexpr int32_t kWidth = 280, kHeight = 100;
+    static constexpr int32_t kFrameArt = 5100, kButtonUp = 5050, kButtonDown = 5051;
+    static constexpr int32_t kFont = 1, kTextHue = 902;
+    // Centred on the game area, frame and texts drawn, the two buttons added as children.
+    CDeathMenuGump();
+    ~CDeathMenuGump() override;
+
+    bool IsDisposable() override { return false; }
+    void OnClose() override;  // no longer the modal window
+};
+
+// The buttons: choice 2 (ghost) closes the menu; choice 1 (resurrection) leaves it open until
+// the server confirms.
+void BtnDeathPlayAsGhost(CGump* parent);
+void BtnDeathResurrect(CGump* parent);

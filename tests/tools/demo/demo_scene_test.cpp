@@ -1,0 +1,100 @@
+#include "demo/demo_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/gfx/presentation.h"
+#include "scene/light_manager.h"
+#include "scene/view_buffer.h"
+#include "support/forged_install.h"
+#include "world/draw_item.h"
+#include "world/mobile.h"
+#include "world/obj.h"
+#include "world/object_manager.h"
+
+namespace {
+
+int64_t Brightness(const std::vector<uint16_t>& p) {
+    int64_t sum = 0;
+    for (uint16_t v : p) sum += (v >> 10 & 31) + (v >> 5 & 31) + (v & 31);
+    return sum;
+}
+
+int64_t Differences(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b) {
+    if (a.size() != b.size()) return -1;
+    int64_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    return n;
+}
+
+TEST(DemoScene, DrawsTheForgedWorldAndAStepEqualsAWholeRedraw) {
+    mvtest::ForgedInstall install;
+    ASSERT_TRUE(install.ok());
+    demo::DemoSceneRun run;
+    std::string error;
+    ASSERT_TRUE(demo::RunDemoScene(run, &error)) << error;
+    ASSERT_EQ(run.pictures.size(), 4u);
+    const size_t n = size_t(demo::kDemoSceneSize.width) * size_t(demo::kDemoSceneSize.height);
+    for (const demo::DemoPicture& p : run.pictures) ASSERT_EQ(p.pixels.size(), n) << p.name;
+    const auto& day = run.pictures[0].pixels;
+    const auto& night = run.pictures[1].pixels;
+    EXPECT_GT(Brightness(day), 0);
+    EXPECT_LT(Brightness(night), Brightness(day) / 2);
+    EXPECT_TRUE(run.scrollEqualsWhole) << run.scrollDifferences << " pixels differ";
+}
+
+// After random dirty rectangles, moved objects and scrolls of 1, 5 and 22 pixels either way
+// (across the ring's wrap), the picture drawn piece by piece equals the whole redraw, lit by the
+// night's light: a drawer that writes outside its clip, or a rectangle drawn at the wrong place
+// in the ring, shows as a difference.
+TEST(DemoScene, IncrementalRedrawsEqualWholeRedraws) {
+    mvtest::ForgedInstall install;
+    ASSERT_TRUE(install.ok());
+    demo::SceneSession session;
+    std::string error;
+    ASSERT_TRUE(session.Start(demo::kDemoSceneSize, &error)) << error;
+    session.Stand(1006, 1000, 0);
+    thelightthingie::SetGlobalLightLevel(20);
+    session.RedrawWhole();
+
+    std::vector<CObj*> movable;
+    for (CObj* o = Lists().worldHead; o; o = o->nextWorld)
+        if (o->inList && o != pPlayerObject) movable.push_back(o);
+
+    std::mt19937 random(777);
+    auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+    const int32_t scrolls[] = {1, 5, 22, -1, -5, -22};
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        for (int step = 0; step < 8; ++step) {
+            const int what = pick(0, 2);
+            if (what == 0) {
+                const int32_t l = pick(-40, 640), t = pick(-40, 480);
+                SceneView::DirtyRect({l, t, l + pick(1, 200), t + pick(1, 150)});
+            } else if (what == 1 && !movable.empty()) {
+                CObj* o = movable[size_t(pick(0, int32_t(movable.size()) - 1))];
+                o->RemoveFromDrawList();
+                o->locX = static_cast<int16_t>(o->locX + pick(-1, 1));
+                o->locY = static_cast<int16_t>(o->locY + pick(-1, 1));
+                o->AddToDrawList();
+            } else {
+                const int32_t dx = pick(0, 1) ? scrolls[pick(0, 5)] : 0;
+                const int32_t dy = pick(0, 1) || dx == 0 ? scrolls[pick(0, 5)] : 0;
+                const Point c = DrawManager::ViewCorner();
+                DrawManager::SetViewCorner({c.x - dx, c.y - dy});
+                SceneView::ScrollView(dx, dy);
+            }
+            session.DrawTick();
+        }
+        const std::vector<uint16_t> incremental = session.Unrolled();
+        const int32_t ring = SceneView::RingOffset();
+        session.RedrawWhole();
+        EXPECT_EQ(Differences(incremental, session.Unrolled()), 0) << "ring offset " << ring;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+#include "demo/demo_scene.h"
+
+#include <filesystem>
+
+#include "core/files/config.h"
+#include "core/gfx/graphic_manager.h"
+#include "core/gfx/presentation.h"
+#include "demo/demo_frame.h"
+#include "demo/demo_support.h"
+#include "demo/png_writer.h"
+#include "forge/forge.h"
+#include "forge/world_files.h"
+#include "gumps/gump_manager.h"
+#include "platform/clock.h"
+#include "platform/video_headless.h"
+#include "scene/draw_manager.h"
+#include "scene/light_manager.h"
+#include "scene/rotated_blit.h"
+#include "scene/view_buffer.h"
+#include "world/draw_map.h"
+#include "world/map_manager.h"
+#include "world/mdari_vunager.h"
+#include "world/mobile.h"
+#include "world/multi_preview.h"
+#include "world/object_manager.h"
+#include "world/tile_data.h"
+#include "world/world_sinks.h"
+
+namespace fs = std::filesystem;
+
+namespace demo {
+
+namespace {
+// The forged test spot, with the feature block (walls, a light source, foliage) to its east.
+constexpr int32_t kSpotX = 1006, kSpotY = 1000;
+constexpr int32_t kNightLevel = 24;
+}  // namespace
+
+SceneSession::SceneSession() = default;
+SceneSession::~SceneSession() { Stop(); }
+
+bool SceneSession::Start(Size frame, std::string* error) {
+    Stop();
+    g_settings = Settings{};
+    g_settings.MouseThread = false;
+    clock_ = std::make_unique<platform::SteppedClock>();
+    platform::SetClock(clock_.get());
+    video_ = std::make_unique<platform::HeadlessVideo>();
+    platform::SetVideoBackend(video_.get());
+    ResetPresentationForTest();
+    SetFillTestPattern(false);
+    StartDemoManagers();
+    started_ = true;
+
+    // The client's order for what the scene needs.
+    DrawManager::buildDrawOrder();
+    DrawManager::clearMap();
+    DrawManager::startup();
+    SceneView::ResetForTest();
+    SceneView::InstallSceneHooks();
+    RotatedBlit::BuildTables();
+    CObjectManager::LoadTileData();
+    MapManager::startup();
+    GraphicManager::LoadAnimData();
+    thelightthingie::startup();
+    CMultiPreview::instance()->SetSink(WorldSinks::Preview());
+    MapManager::SetWorldSink(WorldSinks::Map());
+    MdariVunager::SetComponentSink(WorldSinks::Components());
+    SetMobileHooks(WorldSinks::Mobiles());
+    CGumpManager::startup();
+
+    if (frame != kDemoSceneSize) GraphicManager::setGameplayWindowPixelWidthAndHeight(frame.width, frame.height);
+    if (!video_->CreateWindow("demo-scene", frame.width, frame.height, false)) {
+        if (error) *error = "cannot make the headless window";
+        return false;
+    }
+    g_frame.size = frame;
+    CGumpManager::RecreateDrawContext();
+    if (!g_frame.exists()) {
+        if (error) *error = "cannot make the frame buffer";
+        return false;
+    }
+    SceneView::ResetView();  // what the program's presentation host does for a new frame
+    pPlayerObject = new CPlayerMobile(kDemoPlayerSerial, 400, 0);
+    return true;
+}
+
+void SceneSession::Stop() {
+    if (!started_) return;
+    started_ = false;
+    CMultiPreview::instance()->DeletePreviewObjects();
+    CMultiPreview::destroy();
+    CObjectManager::DeleteAllObjects();
+    delete pPlayerObject;
+    pPlayerObject = nullptr;
+    MapManager::SetPlayerPlaced(false);
+    MapManager::SetWorldSink(nullptr);
+    MapManager::Reset();
+    MdariVunager::SetComponentSink(nullptr);
+    SetMobileHooks(nullptr);
+    DrawManager::clearMap();
+    DrawManager::SetSceneHooks(nullptr);
+    DrawManager::SetViewCorner({0, 0});
+    SceneView::ResetForTest();
+    CGumpManager::shutdown();
+    thelightthingie::shutdown();
+    thelightthingie::ResetForTest();
+    TileData::Clear();
+    StopDemoManagers();
+    GraphicManager::ResetForTest();
+    ResetPresentationForTest();
+    platform::SetVideoBackend(nullptr);
+    platform::SetClock(nullptr);
+    video_.reset();
+    clock_.reset();
+    g_settings = Settings{};
+}
+
+void SceneSession::Stand(int32_t x, int32_t y, int32_t z) {
+    CPlayerMobile* player = pPlayerObject;
+    if (!player->notPlaced) player->RemoveFromWorld();
+    player->PlaceInWorld(x, y, z);
+    MapManager::SetPlayerPlaced(true);
+    MapManager::SetCenter(x, y, z, 0);
+    player->ComputeStepOffset();
+}
+
+void SceneSession::Step(int32_t dx, int32_t dy) {
+    CPlayerMobile* player = pPlayerObject;
+    MapManager::MoveCenter(dx, dy, player->z);
+    player->RemoveFromDrawList();
+    player->locX = static_cast<int16_t>(player->locX + dx);
+    player->locY = static_cast<int16_t>(player->locY + dy);
+    player->ComputeStepOffset();
+    player->AddToDrawList();
+}
+
+void SceneSession::DrawTick() {
+    SceneView::RedrawDirtyRects();
+    CGumpManager::DrawAllGumps(Rect{0, 0, g_frame.size.width, g_frame.size.height}, 1);
+    PresentFrame();
+}
+
+void SceneSession::RedrawWhole() {
+    SceneView::InvalidateView();
+    DrawTick();
+}
+
+std::vector<uint16_t> SceneSession::Picture() const { return video_ ? video_->Picture() : std::vector<uint16_t>{}; }
+
+std::vector<uint16_t> SceneSession::Unrolled() const {
+    OwnedSurface16 picture(g_frame.surface.size());
+    UnrollRectangles(AsTarget(picture.view()), const_cast<OwnedSurface16&>(g_frame.surface).view(), g_frame.ringStart);
+    return std::vector<uint16_t>(picture.data(), picture.data() + picture.count());
+}
+
+bool RunDemoScene(DemoSceneRun& run, std::string* error) {
+    run = DemoSceneRun{};
+    SceneSession session;
+    if (!session.Start(kDemoSceneSize, error)) return false;
+
+    session.Stand(kSpotX, kSpotY, 0);
+    session.DrawTick();
+    run.pictures.push_back({"day", session.Picture()});
+
+    thelightthingie::SetGlobalLightLevel(kNightLevel);
+    session.RedrawWhole();
+    run.pictures.push_back({"night", session.Picture()});
+    g_settings.ColoredLighting = true;
+    session.RedrawWhole();
+    run.pictures.push_back({"night-coloured", session.Picture()});
+    g_settings.ColoredLighting = false;
+    thelightthingie::SetGlobalLightLevel(0);
+    session.RedrawWhole();
+
+    // One tile east, drawn by the scroll's strips only; then the same place drawn whole.
+    session.Step(1, 0);
+    session.DrawTick();
+    const std::vector<uint16_t> scrolled = session.Unrolled();
+    run.pictures.push_back({"scroll", session.Picture()});
+    session.RedrawWhole();
+    const std::vector<uint16_t> whole = session.Unrolled();
+    for (size_t i = 0; i < scrolled.size() && i < whole.size(); ++i) run.scrollDifferences += scrolled[i] != whole[i];
+    run.scrollEqualsWhole = scrolled.size() == whole.size() && run.scrollDifferences == 0;
+    return true;
+}
+
+bool WriteDemoScene(const std::string& folder, DemoSceneRun& run, std::string* error) {
+    const std::string dir = FreshTempFolder("moravel-demo-scene-");
+    if (dir.empty()) {
+        if (error) *error = "cannot make a temporary folder";
+        return false;
+    }
+    bool ok = forge::WriteInstall(dir, forge::Options{}, error);
+    if (ok) {
+        ScopedEnvVar registry("MORAVEL_REGISTRY", dir + "/registry.txt");
+        ok = RunDemoScene(run, error);
+        for (DemoPicture& p : run.pictures) {
+            if (!ok) break;
+            if (p.pixels.size() != size_t(kDemoSceneSize.width) * size_t(kDemoSceneSize.height)) {
+                ok = false;
+                if (error) *error = "picture " + p.name + " has the wrong size";
+                break;
+            }
+            Surface16 view(p.pixels.data(), kDemoSceneSize.width, kDemoSceneSize.height, kDemoSceneSize.width);
+            ok = WritePng555((fs::path(folder) / ("demo-scene-" + p.name + ".png")).string(), view, error);
+        }
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return ok;
+}
+
+}  // namespace demo
