@@ -46,6 +46,7 @@
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
 #include "platform/signals.h"
+#include "scene/animated_mobiles.h"
 #include "scene/draw_manager.h"
 #include "scene/light_manager.h"
 #include "scene/rotated_blit.h"
@@ -222,6 +223,7 @@ int WinMain(int, char**) {
     CGumpManager::startup();
     ExitList::Register(&CGumpManager::shutdown, "CGumpManager::shutdown");
     InstallObjectWindows();
+    AnimatedObjects::Install();
     InstallPresentationHost();
     PacketManager::startup();
     InstallChatHandlers();

@@ -705,3 +705,13 @@ TEST_F(MobileTest, RangeIsMeasuredAtTheLastQueuedStep) {
     EXPECT_TRUE(m->IsInRange(20));
     MapManager::Reset();
 }
+
+// animinfo.mul holds 1000 bodies: larger ones step with the default frames, not past the table.
+TEST_F(MobileTest, FramesPerTileOfBodiesPastTheStepTable) {
+    for (uint16_t body : {uint16_t(1000), uint16_t(0x3FFF)}) {
+        CMobile* m = Make(uint32_t(body), body);
+        EXPECT_EQ(GetFramesPerTile(m), 4) << body;
+        m->running = 1;
+        EXPECT_EQ(GetFramesPerTile(m), 2) << body;
+    }
+}

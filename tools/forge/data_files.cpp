@@ -26,19 +26,6 @@ std::vector<uint8_t> SoundItem(int samples) {
     return w.take();
 }
 
-std::vector<uint8_t> AnimEntry(uint16_t colour) {
-    ByteWriter w;
-    for (int i = 0; i < 256; ++i) w.u16le(i ? colour : 0);
-    w.u32le(1);  // frame count
-    w.u32le(8);  // the frame, counted from the end of the palette
-    w.u16le(0);  // centre x
-    w.u16le(0);  // centre y
-    w.u16le(1);  // width
-    w.u16le(1);  // height
-    w.u32le(0x7FFF7FFF);  // no runs
-    return w.take();
-}
-
 std::vector<uint8_t> SkillsItem(int n) {
     ByteWriter w;
     w.u8(n % 2 == 0 ? 1 : 0);
@@ -235,10 +222,6 @@ bool WriteDataFiles(const std::string& installDir, const std::string& cdClientDi
         return false;
 
     if (!WriteIndexedPair(place("artidx.mul"), place("art.mul"), kArtRecords, ArtItems(), error)) return false;
-
-    std::vector<IndexedItem> anim;
-    for (uint32_t id : kAnimIds) anim.push_back({id, AnimEntry(Rgb(20, 16, static_cast<int>(id % 32))), 0});
-    if (!WriteIndexedPair(place("anim.idx"), place("anim.mul"), kAnimRecords, anim, error)) return false;
 
     std::vector<IndexedItem> sounds;
     for (uint32_t id : kSoundIds) sounds.push_back({id, SoundItem(1100 + static_cast<int>(id) * 100), 0});

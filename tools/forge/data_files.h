@@ -29,7 +29,7 @@ constexpr uint32_t kGumpIds[] = {0, 1, 2, 3, 100};  // 8 x 8 solid gump art
 constexpr uint32_t kTextureIds[] = {1, 2};  // 64 and 128 texels square (scene_land_files.h)
 constexpr uint32_t kSoundIds[] = {0, 1};
 constexpr uint32_t kMultiIds[] = {0, 5};  // the house of world_files.h
-constexpr uint32_t kAnimIds[] = {0, 1, 2, 3, 4, 35000, 35001, 35002, 35003, 35004};
+// The animation items: anim_files.h.
 
 // What "verdata.mul" patches: an art item replaced, one deleted (length 0), and one group each
 // of land and item tile data, animation data, hues and one font.

@@ -5,6 +5,7 @@
 
 #include "core/files/file_manager.h"
 #include "forge/control_files.h"
+#include "forge/anim_files.h"
 #include "forge/data_files.h"
 #include "forge/effect_files.h"
 #include "forge/font_files.h"
@@ -84,6 +85,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
 
     // Data writers of each format are called from here as they arrive.
     if (!WriteDataFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
+    if (!WriteAnimFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteLanguageFiles(abs, error)) return false;
     if (!WriteHueFile(abs, error)) return false;
     if (!WriteFontFile(abs, error)) return false;
