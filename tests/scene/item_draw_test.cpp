@@ -9,7 +9,9 @@
 #include "core/files/config.h"
 #include "core/gfx/skip_draw_handler.h"
 #include "forge/art_files.h"
+#include "forge/world_files.h"
 #include "support/canvas.h"
+#include "support/forged_world.h"
 #include "support/scene_canvas.h"
 #include "support/scene_data.h"
 #include "support/test_env.h"
@@ -325,6 +327,30 @@ TEST_F(ItemDrawTest, PreviewIsTranslucentAndLeavesTheTileFlags) {
     EXPECT_EQ(TileData::ItemFlags(kPlain), 0u);
     CPreviewObj::DeleteAll();
     DrawManager::clearMap();
+}
+
+}  // namespace
+
+namespace {
+
+// Every static of the forged scene corner is drawn from art of its own, larger than the 4 x 4
+// art of the small ids, and the torch's animation frames have art too.
+TEST(ForgedSceneCorner, EveryStaticShownHasArt) {
+    mvtest::ForgedWorld world;
+    ASSERT_TRUE(world.ok());
+    int statics = 0;
+    for (uint32_t bx : {124u, 125u})
+        for (uint32_t by : {124u, 125u})
+            for (const forge::ForgedStatic& s : forge::ForgedStatics(bx, by)) {
+                if (bx == 125 && by == 125) continue;  // the test spot's own block
+                ++statics;
+                const Size size = SkipDrawHandler::size(GetArt(kFirstItemArt + s.graphic));
+                EXPECT_GT(size.width * size.height, 16) << s.graphic;
+            }
+    EXPECT_GT(statics, 40);
+    for (int32_t f = 0; f < forge::kTorchFrames; ++f)
+        EXPECT_TRUE(GetArt(kFirstItemArt + forge::kTorchGraphic + f)) << f;
+    EXPECT_TRUE(TileData::ItemFlags(forge::kTorchGraphic) & TileFlags::Animated);
 }
 
 }  // namespace
