@@ -8,6 +8,7 @@
 #include "demo/demo_frame.h"
 #include "demo/demo_support.h"
 #include "demo/png_writer.h"
+#include "forge/effect_files.h"
 #include "forge/forge.h"
 #include "forge/world_files.h"
 #include "gumps/gump_manager.h"
@@ -15,6 +16,7 @@
 #include "platform/video_headless.h"
 #include "scene/draw_manager.h"
 #include "scene/light_manager.h"
+#include "scene/missile_gump.h"
 #include "scene/rotated_blit.h"
 #include "scene/view_buffer.h"
 #include "world/draw_map.h"
@@ -31,9 +33,31 @@ namespace fs = std::filesystem;
 namespace demo {
 
 namespace {
-// The forged test spot, with the feature block (walls, a light source, foliage) to its east.
-constexpr int32_t kSpotX = 1006, kSpotY = 1000;
+// The forged scene corner: the house, the tree, the slopes and the chairs all in view.
+constexpr int32_t kSpotX = 997, kSpotY = 999;
 constexpr int32_t kNightLevel = 24;
+
+// Serials of the scene's people and things.
+constexpr uint32_t kSitter = 0x200, kRider = 0x201, kWalker = 0x202;
+constexpr uint32_t kItemBit = 0x40000000;
+constexpr uint32_t kCorpseSerial = kItemBit | 0x300;
+
+// A mobile of body at (x, y) facing direction, as the server announces one.
+CMobile* Announce(uint32_t serial, uint16_t body, int32_t x, int32_t y, uint8_t direction) {
+    CObjectManager::HandleMove(serial, body, 0, 1, x, y, 0, direction, 0, 0);
+    CObj* o = CObjectManager::FindObject(serial);
+    return o && o->IsMobile() ? static_cast<CMobile*>(o) : nullptr;
+}
+
+// An item of graphic worn by the mobile on layer, its rectangle taken anew.
+void Wear(CMobile* m, uint32_t serial, uint16_t graphic, int32_t layer, uint16_t hue) {
+    if (!m) return;
+    CObjectManager::HandleMove(serial, graphic, 0, 1, m->locX, m->locY, m->z, 0, hue, 0);
+    CObj* o = CObjectManager::FindObject(serial);
+    if (!o || !o->IsDynamic() || !static_cast<CItemObj*>(o)->Equip(m, layer)) return;
+    m->RemoveFromDrawList();
+    m->AddToDrawList();
+}
 }  // namespace
 
 SceneSession::SceneSession() = default;
@@ -135,6 +159,14 @@ void SceneSession::Step(int32_t dx, int32_t dy) {
     player->AddToDrawList();
 }
 
+void SceneSession::Advance(uint32_t ms) {
+    for (uint32_t t = 0; t < ms; t += 50) {
+        clock_->Advance(50);
+        CObjectManager::UpdateMovement();
+        CGumpManager::Update();
+    }
+}
+
 void SceneSession::DrawTick() {
     SceneView::RedrawDirtyRects();
     CGumpManager::DrawAllGumps(Rect{0, 0, g_frame.size.width, g_frame.size.height}, 1);
@@ -162,6 +194,51 @@ bool RunDemoScene(DemoSceneRun& run, std::string* error) {
     session.Stand(kSpotX, kSpotY, 0);
     session.DrawTick();
     run.pictures.push_back({"day", session.Picture()});
+
+    // Inside the house, under its upper floor and roof.
+    session.Stand(forge::kInsideX, forge::kInsideY, 0);
+    session.DrawTick();
+    run.pictures.push_back({"inside", session.Picture()});
+
+    // Behind a wall, seen through the circle.
+    g_settings.UseCircleTrans = true;
+    session.Stand(forge::kBehindWallX, forge::kBehindWallY, 0);
+    session.RedrawWhole();
+    run.pictures.push_back({"circle", session.Picture()});
+    g_settings.UseCircleTrans = false;
+
+    // People: one seated on the first chair, a rider, a corpse and a creature mid-step.
+    session.Stand(kSpotX, kSpotY, 0);
+    CMobile* sitter = Announce(kSitter, 400, forge::kChairX, forge::kChairY, 4);
+    Wear(sitter, kItemBit | 0x210, forge::kShirtGraphic, 5, 33);
+    Wear(sitter, kItemBit | 0x211, forge::kHairGraphic, 11, 0);
+    session.Advance(200);
+    session.RedrawWhole();
+    run.pictures.push_back({"seated", session.Picture()});
+
+    CMobile* rider = Announce(kRider, 401, kSpotX + 2, kSpotY - 3, 2);
+    Wear(rider, kItemBit | 0x220, forge::kMountGraphic, 25, 0);
+    Wear(rider, kItemBit | 0x221, forge::kShirtGraphic, 5, 0);
+    CObjectManager::HandleMove(kCorpseSerial, 8198, 0, 400, kSpotX - 1, kSpotY + 2, 0, 3, 0, 0);
+    Announce(kWalker, 200, kSpotX + 3, kSpotY + 1, 2);
+    session.Advance(400);
+    Announce(kWalker, 200, kSpotX + 4, kSpotY + 1, 2);  // one step east, shown over the next ticks
+    session.Advance(100);
+    session.RedrawWhole();
+    run.pictures.push_back({"people", session.Picture()});
+
+    // A missile flying from the player toward the rider, turned along its path; an explosion
+    // standing where it is aimed.
+    const EffectPoint from{kSpotX, kSpotY, 10}, to{kSpotX + 5, kSpotY - 4, 10};
+    CreateEffect(EffectType::kMoving, nullptr, nullptr, forge::kEffectMissileGraphic, from, to, {2, 0, 0, 0, 0, 0});
+    CreateEffect(EffectType::kAtLocation, nullptr, nullptr, forge::kEffectExplosionGraphics[0],
+                 {kSpotX - 3, kSpotY + 2, 0}, {}, {0, 20, 0, 0, 0, 0});
+    session.Advance(150);
+    session.DrawTick();
+    run.pictures.push_back({"effects", session.Picture()});
+    DeleteAllEffects();
+    session.Stand(kSpotX, kSpotY, 0);
+    session.RedrawWhole();
 
     thelightthingie::SetGlobalLightLevel(kNightLevel);
     session.RedrawWhole();

@@ -39,6 +39,8 @@ class SceneSession {
     // The player takes one step to the neighbouring cell (dx, dy in -1..1), as an acknowledged
     // step does: the centre moves, the ring scrolls by the step.
     void Step(int32_t dx, int32_t dy);
+    // Time passes by ms: the mobiles step and the gumps (effects) update, as one game tick does.
+    void Advance(uint32_t ms);
     // The redraw pass of one drawn tick, then the gumps over it and the presentation.
     void DrawTick();
     // The whole view queued and drawn.

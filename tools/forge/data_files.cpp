@@ -123,8 +123,17 @@ const std::vector<std::string>& SkillNameList() {
     return names;
 }
 
+namespace {
+// The art of art_files.h and that of the scene corner's graphics.
+std::vector<IndexedItem> AllArtItems() {
+    std::vector<IndexedItem> items = ArtItems();
+    for (IndexedItem& item : SceneArtItems()) items.push_back(std::move(item));
+    return items;
+}
+}  // namespace
+
 std::vector<uint8_t> ForgedArt(uint32_t id) {
-    static const std::vector<IndexedItem> items = ArtItems();
+    static const std::vector<IndexedItem> items = AllArtItems();
     for (const IndexedItem& it : items)
         if (it.id == id) return it.bytes;
     return {};
@@ -221,7 +230,7 @@ bool WriteDataFiles(const std::string& installDir, const std::string& cdClientDi
     if (!WriteIndexedPair(place("staidx0.mul"), place("statics0.mul"), DataFile::kMapBlocks, statics, error))
         return false;
 
-    if (!WriteIndexedPair(place("artidx.mul"), place("art.mul"), kArtRecords, ArtItems(), error)) return false;
+    if (!WriteIndexedPair(place("artidx.mul"), place("art.mul"), kArtRecords, AllArtItems(), error)) return false;
 
     std::vector<IndexedItem> sounds;
     for (uint32_t id : kSoundIds) sounds.push_back({id, SoundItem(1100 + static_cast<int>(id) * 100), 0});

@@ -3,6 +3,7 @@
 #include "core/files/byte_reader.h"
 #include "forge/data_files.h"
 #include "forge/forge.h"
+#include "forge/world_files.h"
 
 namespace forge {
 namespace {
@@ -26,6 +27,8 @@ const std::vector<ForgedAnimRecord>& ForgedAnimRecords() {
         // A frame count above 64 and a start frame beyond the frames, as damaged files have them.
         r.push_back({5, Frames({0, 1}), 0, 200, 4, 0});
         r.push_back({6, Frames({0, 1}), 90, 2, 3, 0});
+        // The scene corner's torch flickers over its three arts.
+        r.push_back({kTorchGraphic, Frames({0, 1, 2}), 0, kTorchFrames, 2, 0});
         // Frames but no interval: not animated.
         r.push_back({7, Frames({0, 1}), 0, 2, 0, 0});
         // The group that the patch data replaces holds other values here.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "forge/data_files.h"
+
 namespace forge {
 
 // Item graphics of the forged tile data (1 to 8 also have item art).
@@ -43,6 +45,7 @@ constexpr uint16_t kSeamLandId = 1;  // the separate area's cells at the seam (x
 constexpr uint16_t kWrapLandId = 2;  // the surface's first column block (x 0 to 7) at the seam rows
 constexpr uint16_t kPlainLandId = 3;
 constexpr uint16_t kUntexturedLandId = 4;
+constexpr uint16_t kMeadowLandId = 5;  // the 128 texture (its flat art in SceneArtItems)
 
 // Map features at the test spot (kTestSpotX, kTestSpotY = 1000, 1000 in data_files.h).
 constexpr int32_t kBumpX = 1002, kBumpY = 1000, kBumpZ = 10;  // one raised cell
@@ -76,6 +79,45 @@ std::vector<uint32_t> ForgedStaticBlocks();
 // 5, a tree at (7, 7), a lamp post at (5, 0) and an art id (0x4005) at (1, 7).
 constexpr uint32_t kFeatureBlockX = 126, kFeatureBlockY = 125;
 constexpr int32_t kWallX = 1011, kWallY = 1002;
+
+// The scene corner: blocks (124, 124), (125, 124) and (124, 125) north and west of the test
+// spot hold a roofed house, a tree, chairs, torches and a wall to stand behind, and slopes.
+// Every graphic shown there has art of its own (SceneArtItems); the torch is animated.
+constexpr uint16_t kSceneWallGraphic = 20;  // wall along x, impassable, height 20, tall art
+constexpr uint16_t kSceneWallYGraphic = 26;  // the same wall along y
+constexpr uint16_t kSceneRoofGraphic = 21;  // roof
+constexpr uint16_t kSceneFloorGraphic = 22;  // surface, height 0: ground and upper floors
+constexpr uint16_t kTorchGraphic = 23;  // light source (light kTorchLightId), animated over 23..25
+constexpr int32_t kTorchFrames = 3;
+constexpr uint8_t kTorchLightId = 3;
+constexpr uint16_t kTreeGraphics[] = {3397, 3398, 3399};  // one foliage group: trunk and two crowns
+constexpr uint16_t kChairGraphics[] = {2895, 4634, 4604};
+// The house: cells kHouseLeft.. + 3 x kHouseTop.. + 3; walls on its four sides (a door gap on the
+// south), a floor at z 0 and one kUpperFloorZ up inside, roof rows 5 apart rising to the north
+// and one piece 7 above its neighbour (not part of the same roof).
+constexpr int32_t kHouseLeft = 994, kHouseTop = 994, kHouseSize = 4;
+constexpr int32_t kUpperFloorZ = 20;
+constexpr int32_t kRoofZ = 25, kRoofStep = 5, kRoofLoneStep = 7;
+constexpr int32_t kInsideX = 995, kInsideY = 995;  // a cell inside the house under both floors
+// The tree pieces stand on one anti-diagonal from (kTreeX, kTreeY), one cell apart per graphic.
+constexpr int32_t kTreeX = 1001, kTreeY = 995;
+constexpr int32_t kChairX = 1003, kChairY = 998;  // chairs at x kChairX, + 2, + 4
+constexpr int32_t kTorchCells[][2] = {{999, 997}, {1001, 999}, {993, 998}};
+// A cell to stand on with a tall wall in the cell in front of it (x + 1, y + 1).
+constexpr int32_t kBehindWallX = 1005, kBehindWallY = 993;
+// Slopes: cells kSlopeLeft.. + 7 x kSlopeTop.. + 7 of land kMeadowLandId, a ridge along y; the
+// tile at (kFacingAwayX, kFacingAwayY) faces away (its south corner far above
+// its north one).
+constexpr int32_t kSlopeLeft = 992, kSlopeTop = 1000;
+constexpr int32_t kFacingAwayX = 996, kFacingAwayY = 1003;
+
+// Worn items of the scene's people (quality = layer, animation id from anim_files.h).
+constexpr uint16_t kShirtGraphic = 27;  // layer 5, animation 430
+constexpr uint16_t kHairGraphic = 28;  // layer 11, animation 501
+constexpr uint16_t kMountGraphic = 29;  // layer 25, animation 200 (the creature's)
+
+// Item art of the scene corner's graphics (art ids 0x4000 + graphic) and the meadow's land art.
+std::vector<IndexedItem> SceneArtItems();
 
 // Multi items: a small house (at the ids kMultiIds of data_files.h), no item at kMissingMultiId.
 struct ForgedMultiRecord {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -37,11 +38,21 @@ TEST(DemoScene, DrawsTheForgedWorldAndAStepEqualsAWholeRedraw) {
     demo::DemoSceneRun run;
     std::string error;
     ASSERT_TRUE(demo::RunDemoScene(run, &error)) << error;
-    ASSERT_EQ(run.pictures.size(), 4u);
     const size_t n = size_t(demo::kDemoSceneSize.width) * size_t(demo::kDemoSceneSize.height);
-    for (const demo::DemoPicture& p : run.pictures) ASSERT_EQ(p.pixels.size(), n) << p.name;
-    const auto& day = run.pictures[0].pixels;
-    const auto& night = run.pictures[1].pixels;
+    std::map<std::string, const std::vector<uint16_t>*> byName;
+    for (const demo::DemoPicture& p : run.pictures) {
+        ASSERT_EQ(p.pixels.size(), n) << p.name;
+        byName[p.name] = &p.pixels;
+    }
+    for (const char* name :
+         {"day", "inside", "circle", "seated", "people", "effects", "night", "night-coloured", "scroll"})
+        ASSERT_TRUE(byName.count(name)) << name;
+    const auto& day = *byName["day"];
+    const auto& night = *byName["night"];
+    // The people and the effects each change the day's picture.
+    EXPECT_GT(Differences(day, *byName["seated"]), 0);
+    EXPECT_GT(Differences(*byName["seated"], *byName["people"]), 0);
+    EXPECT_GT(Differences(*byName["people"], *byName["effects"]), 0);
     EXPECT_GT(Brightness(day), 0);
     EXPECT_LT(Brightness(night), Brightness(day) / 2);
     EXPECT_TRUE(run.scrollEqualsWhole) << run.scrollDifferences << " pixels differ";
