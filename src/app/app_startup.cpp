@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
+#include "scene/circle_trans.h"
 
 namespace CApp {
 
@@ -42,6 +43,7 @@ void startup() {
     readConfig("mv.cfg", true);
     HueManager::ResolveHighlightSlots();  // the hue table was loaded before the settings were read
     GraphicManager::applyGameplayWindowSizeSetting();  // so was the game view's size
+    CircleTrans::ApplySettings();  // after the view size: the position is limited to the view
     SetBloodColour(static_cast<uint16_t>(g_settings.CensoredBloodColor));  // 5-5-5 from the colour parser
     readLoginServerFile();
     LoadCharData();

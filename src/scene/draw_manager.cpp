@@ -9,6 +9,7 @@
 #include "scene/circle_trans.h"
 #include "scene/item_draw.h"
 #include "scene/light_manager.h"
+#include "scene/missile_gump.h"
 #include "scene/mobile_draw.h"
 #include "scene/view_buffer.h"
 #include "world/draw_map.h"
@@ -60,7 +61,7 @@ bool Hit(CDrawItem* item, int32_t X, int32_t Y) {
     if (item->IsLand()) return InLandDiamond(dx, dy);
     if (!item->IsObj()) return false;
     CObj* object = static_cast<CObj*>(item);
-    if (CircleTrans::IsOn() && CircleTrans::Covers(object)) return false;
+    if (CircleTrans::IsOn() && CircleTrans::contains(object)) return false;
     if (object->IsCorpse() && object->amount < 1000)
         return MobileDraw::HitTestCorpse(static_cast<CCorpse*>(object), X, Y);
     if (item->IsMobile() && object->graphic < 1000) return MobileDraw::HitTest(static_cast<CMobile*>(object), X, Y);
@@ -196,6 +197,8 @@ class ViewSceneHooks final : public SceneHooks {
     void LightSourceAdded(CObj* object) override { thelightthingie::AddSource(object); }
     void LightSourceRemoved(CObj* object) override { thelightthingie::RemoveSource(object); }
     void FollowPlayer(int32_t x, int32_t y, int32_t drawZ) override { SceneView::FollowPlayer(x, y, drawZ); }
+    void ViewCentreReset() override { DeleteAllEffects(); }
+    void UpdateRoofClip() override { DrawManager::updateRoofClip(); }
     CDrawItem* ItemAtScreenPoint(int32_t x, int32_t y, bool excludeLand) override {
         return DrawManager::getObjectAtScreenPoint(x, y, excludeLand);
     }

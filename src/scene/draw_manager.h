@@ -17,4 +17,10 @@ CDrawItem* getObjectAtScreenPoint(int32_t x, int32_t y, bool excludeLand);
 CDrawItem* getNearestLandAt(int32_t x, int32_t y);
 void invalidateLandArt(uint16_t landId);
 void reloadStaticArt(int32_t artId);
+// The roof level anew from what lies over and in front of the player (a floor over its head, a
+// roof in front and the roof pieces joined to it), and the foliage that hides the player; the
+// whole view is redrawn when the level changed. After the player is placed or steps.
+void updateRoofClip();
+// The foliage groups: the pieces of one tree or bush fade together. -1 outside every group.
+int32_t FoliageGroup(int32_t graphic);
 }  // namespace DrawManager

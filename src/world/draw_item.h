@@ -95,6 +95,11 @@ class SceneHooks {
     virtual void RefreshRadar() {}
     // The player stands at a new place (x, y and the height it is drawn at): the view follows.
     virtual void FollowPlayer(int32_t x, int32_t y, int32_t drawZ) { (void)x, (void)y, (void)drawZ; }
+    // The view centre was set anew (the map's SetCenter with the player placed): every graphical
+    // effect goes.
+    virtual void ViewCentreReset() {}
+    // The player was placed or stepped: the roof level is found anew.
+    virtual void UpdateRoofClip() {}
     // The frontmost item drawn at view point (x, y) (the scene's picking), or null.
     virtual CDrawItem* ItemAtScreenPoint(int32_t x, int32_t y, bool excludeLand) {
         return (void)x, (void)y, (void)excludeLand, nullptr;

@@ -7,6 +7,7 @@
 #include "core/app/mv_report.h"
 #include "core/files/byte_reader.h"
 #include "core/files/dhd_cache.h"
+#include "world/draw_item.h"
 #include "world/tile_data.h"
 
 namespace MapManager {
@@ -221,7 +222,10 @@ void SetCenter(int32_t x, int32_t y, int32_t z, int32_t mapId) {
         const State& s = g_state;
         g_state.bounds = {s.areaX >> 3, s.areaY >> 3, (s.areaX + s.areaWidth) >> 3, (s.areaY + s.areaHeight) >> 3};
     }
-    if (g_state.playerPlaced && x != -1) UpdateLand();
+    if (g_state.playerPlaced && x != -1) {
+        UpdateLand();
+        DrawManager::Scene().ViewCentreReset();
+    }
 }
 
 void MoveCenter(int32_t dx, int32_t dy, int32_t z) {
