@@ -11,6 +11,7 @@
 #include "core/files/patch_data.h"
 #include "forge/art_files.h"
 #include "forge/data_files.h"
+#include "forge/desktop_files.h"
 #include "forge/font_files.h"
 #include "forge/forge.h"
 #include "forge/language_files.h"
@@ -220,6 +221,32 @@ void ObjectRecordSeeds(const std::string& out) {
                           0x80, 0x40, 0x05, 0,  0, 1, 0x13, 0xf6, 0x03, 0xe8, 0, 0, 0, 0, 0, 5});
 }
 
+// Desktop records without the serial the target puts in front: a whole layout, and one that
+// ends inside a container record after an unknown tag.
+void DesktopSeeds(const std::string& out) {
+    const std::string t = "desktop";
+    auto body = [](const forge::DesktopFileWriter& w) {
+        return std::vector<uint8_t>(w.bytes().begin() + 4, w.bytes().end());
+    };
+    forge::DesktopFileWriter whole(0);
+    whole.paperdoll(10, 20, 0)
+        .status(100, 40, 1)
+        .journal(300, 200, 0, 250, 150)
+        .container(-20, 300, 0x40000010, 0)
+        .skills(5, 5, 0, 200, 300)
+        .spellbook(30, 40, 1, 3, 0x40000011)
+        .spellIcon(50, 50, 63)
+        .popupHelp(7, 8)
+        .chat({1, 2, 300, 200, 200, 120, 0, 1})
+        .six(12, {1, 2, 3, 4, 0, 1})
+        .radar(500, 0, 1)
+        .mainWindow({0, 0, 100, 50, 800, 600}, 1);
+    Put(out, t, "layout", body(whole));
+    forge::DesktopFileWriter cut(0);
+    cut.raw({200}).status(1, 2, 0).container(1, 2, 0x40000010, 0).cut(3);
+    Put(out, t, "cut-short", body(cut));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -237,5 +264,6 @@ int main(int argc, char** argv) {
     NetStreamSeeds(out);
     GraphicTableSeeds(out);
     ObjectRecordSeeds(out);
+    DesktopSeeds(out);
     return g_ok ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "charwin/paperdoll_gump.h"
 
 #include "charwin/window_art.h"
+#include "gumps/desktop.h"
 #include "world/mobile.h"
 
 CPaperdollGump::CPaperdollGump(int32_t x_, int32_t y_, CGump* parent_, CObj* owner_, int32_t frameCount_,
@@ -11,6 +12,14 @@ CPaperdollGump::CPaperdollGump(int32_t x_, int32_t y_, CGump* parent_, CObj* own
     debugName = "paperdoll gump";
     gumpArt = kArt;
     WindowArt::MakeFrame(*this, kArt);
+    // A restored desktop's paperdoll row goes to the first paperdoll made while it waits.
+    PlacementRow row;
+    if (CGumpManager::TakePlacementRow(DSK_PAPERDOLL, row)) {
+        x = 0;
+        y = 0;
+        Move(row.x, row.y);
+        minimised = row.minimised;
+    }
 }
 
 void CPaperdollGump::Invalidate(CPaperdollGump* window) {

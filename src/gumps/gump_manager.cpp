@@ -8,6 +8,7 @@
 #include "core/files/config.h"
 #include "core/gfx/presentation.h"
 #include "core/gfx/span_handlers.h"
+#include "gumps/desktop.h"
 #include "gumps/tool_tip_gump.h"
 #include "platform/clock.h"
 #include "world/obj.h"
@@ -167,12 +168,14 @@ void startup() {
     SetMouseOnGump(nullptr);
     UpdateWalkNext() = nullptr;
     DeleteWalkNext() = nullptr;
+    ResetDesktop();
 }
 
 void shutdown() {
     MVReport::outputText("CGumpManager::shutdown(): begin.\n");
     DeletePassTooltip();
     DeleteAllGumps();
+    ResetDesktop();
     g_contextReady = false;
     g_restore.clear();
     g_save.clear();
@@ -331,9 +334,6 @@ void StackBarks() {
     next = outer;
 }
 
-void UpdateDesktopRestore() {}
-// The desktop layout file comes with the gumps it describes; until then there is nothing to save.
-void SaveDesktop() {}
 Singletons& Singles() { return g_singles; }
 Point& CascadePosition() { return g_cascade; }
 }  // namespace CGumpManager

@@ -38,6 +38,8 @@ class MessengerWindowHooks {
     virtual CGump* MakeMailbox(const Rect& placement) { return (void)placement, nullptr; }
     // The address of the service's start page, asked for when the web page window opens.
     virtual std::string StartPage() { return {}; }
+    // The address and message stores emptied (after the desktop is saved).
+    virtual void ResetStores() {}
 };
 
 // A remembered window placement of the desktop file (x -1: none remembered).
@@ -68,6 +70,8 @@ void CloseAllGumps();
 CGump* ShowMessage(const char* text, CGump* notify, int withButton, int flag, const char16_t* wideText);
 void StackBarks();
 void SetMessengerHooks(MessengerWindowHooks* hooks);  // null: the defaults
+bool MessengerConnected();
+void MessengerResetStores();
 // The placements of desktop records 12 to 14, and the GM chat's remembered channel.
 RememberedPlacement& GMChatPlacement();
 RememberedPlacement& WebPagePlacement();

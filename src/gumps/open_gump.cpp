@@ -360,6 +360,8 @@ void MinimiseWhenRemembered(CGump* g, const RememberedPlacement& p) {
 }  // namespace
 
 void SetMessengerHooks(MessengerWindowHooks* hooks) { g_messenger = hooks ? hooks : &g_noMessenger; }
+bool MessengerConnected() { return g_messenger->Connected(); }
+void MessengerResetStores() { g_messenger->ResetStores(); }
 RememberedPlacement& GMChatPlacement() { return g_gmChatPlacement; }
 RememberedPlacement& WebPagePlacement() { return g_webPagePlacement; }
 RememberedPlacement& MailboxPlacement() { return g_mailboxPlacement; }

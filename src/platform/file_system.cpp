@@ -206,6 +206,11 @@ bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 bool MakeDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST; }
 
+bool MakePrivateDirectory(const std::string& path) {
+    if (::mkdir(path.c_str(), 0700) == 0) return true;
+    return errno == EEXIST && IsDirectory(path);
+}
+
 std::FILE* OpenRegularFile(const std::string& path, const char* mode, int* error) {
     int flags = 0;
     const char* streamMode = nullptr;

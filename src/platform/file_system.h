@@ -30,6 +30,8 @@ std::vector<std::string> ListDirectory(const std::string& folder);
 std::string FindIgnoringCase(const std::string& folder, const std::string& relative);
 bool RemoveFile(const std::string& path);
 bool MakeDirectory(const std::string& path);
+// A folder only its owner may enter (0700); true when it exists afterwards as a folder.
+bool MakePrivateDirectory(const std::string& path);
 
 // fopen with a C mode ("rb", "r+b", "wb", "ab", "w+", with 'x' and 'e' as glibc reads them), but
 // only for a regular file: the name is opened without blocking and refused unless it is one, so

@@ -11,6 +11,7 @@
 #include "testshard/game_decipher.h"
 #include "testshard/huffman_encoder.h"
 #include "testshard/login_stream.h"
+#include "testshard/message_log.h"
 #include "testshard/message_framer.h"
 
 namespace testshard {
@@ -237,6 +238,13 @@ struct TestShard::Runner {
         m.connection = c.index;
         m.mode = c.mode;
         m.bytes = std::move(bytes);
+        if (shard.options_.clock) m.time = shard.options_.clock();
+        if (!shard.options_.messageLogPath.empty()) {
+            if (std::FILE* f = std::fopen(shard.options_.messageLogPath.c_str(), "a")) {
+                std::fprintf(f, "%s\n", DescribeClientMessage(m).c_str());
+                std::fclose(f);
+            }
+        }
         std::lock_guard<std::mutex> g(shard.mutex_);
         shard.received_.push_back(std::move(m));
     }

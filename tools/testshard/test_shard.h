@@ -33,6 +33,7 @@ struct ShardMessage {
     int connection = 0;  // 0 for the first accepted connection, 1 for the next, ...
     StreamMode mode = StreamMode::Login;
     std::vector<uint8_t> bytes;  // the whole message, id (and length field) included
+    uint32_t time = 0;  // ShardOptions::clock at its arrival (0 without one)
     uint8_t id() const { return bytes.empty() ? 0 : bytes[0]; }
 };
 
@@ -88,6 +89,11 @@ struct ShardOptions {
     // be every relay to 127.0.0.1. Falls back to 127.0.0.1 where it cannot be listened on.
     uint32_t gameAddress = kRelayLoopback;
     NetKeys keys = CurrentNetKeys();
+    // The client's clock as the test steps it, read on the server's thread for every message
+    // received (so it must be safe to call there, e.g. an atomic the test keeps in step).
+    std::function<uint32_t()> clock;
+    // When set, every message received is appended to this file as a line of message_log.h.
+    std::string messageLogPath;
 };
 
 struct ShardResult {

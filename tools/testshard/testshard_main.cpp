@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
     testshard::ShardOptions options;
     options.loginPort = LoginPortOf(install + "/login.cfg");
     options.keys = LoadNetKeys(install + "/" + kNetKeysFileName);
+    options.messageLogPath = install + "/testshard-messages.log";
     MVReport::message("testshard: listening on 127.0.0.1,%u\n", unsigned(options.loginPort));
     int failures = 0;
     do {

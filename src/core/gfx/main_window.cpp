@@ -263,6 +263,8 @@ int GetDesktopBitsPerPixel() {
     return m.bitsPerPixel;
 }
 
+ClientSizeRule CurrentClientSizeRule() { return CurrentSizeRule(); }
+
 Size GetScreenSize() {
     const platform::DisplayMode m = V().DesktopMode();
     return {m.width, m.height};

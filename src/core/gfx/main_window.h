@@ -134,6 +134,8 @@ struct ClientSizeRule {
     bool allowResize = true;
 };
 Size ApplyClientSizeRule(const ClientSizeRule& rule, Size asked);
+// The rule in force now (game view, screen, AllowWindowResize).
+ClientSizeRule CurrentClientSizeRule();
 // The game view's size (the graphic manager's: 640 x 480 unless GamePlayWindowSize or code set 800 x 600).
 Size GetGameViewSize();
 

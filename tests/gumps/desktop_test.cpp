@@ -1,0 +1,483 @@
+// The desktop layout file: the field table against the forged writer, a saved desktop coming
+// back in a fresh run (under a character name that tries to leave its folder), hostile files,
+// the paced restore of containers on the stepped clock, and saves that fail or repeat.
+#include "gumps/desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "charwin/container_gump.h"
+#include "charwin/paperdoll_gump.h"
+#include "charwin/status_gump.h"
+#include "core/app/app.h"
+#include "core/app/mv_report.h"
+#include "core/files/config.h"
+#include "core/files/login_servers.h"
+#include "core/gfx/main_window.h"
+#include "core/gfx/presentation.h"
+#include "forge/desktop_files.h"
+#include "forge/world_files.h"
+#include "gumps/gump_manager.h"
+#include "net/client_sock.h"
+#include "platform/tcp_socket.h"
+#include "support/forged_world.h"
+#include "support/test_env.h"
+#include "testshard/message_log.h"
+#include "testshard/test_shard.h"
+#include "world/mobile.h"
+#include "world/object_manager.h"
+#include "world/object_pools.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kPlayer = 0x00000100;
+constexpr uint32_t kPack = 0x40000010, kBag = 0x40000011, kBox = 0x40000012, kGone = 0x40000099;
+
+// Windows of other modules, made as plain gumps so that the loader's calls can be seen.
+class RecordingHooks : public DesktopHooks {
+  public:
+    CGump* MakeSpellIcon(int32_t x, int32_t y, int32_t spell) override {
+        spells.push_back(spell);
+        return new CGump(x, y, nullptr, nullptr, 1, 40, 40);
+    }
+    int32_t SpellbookPageCount(CGump*) override { return 10; }
+    void SetSpellbookPage(CGump*, int32_t page) override { pages.push_back(page); }
+    void SaveMacros() override { ++macroSaves; }
+    std::vector<int32_t> spells, pages;
+    int macroSaves = 0;
+};
+
+struct Sent {
+    uint8_t id;
+    uint32_t serial;
+    uint8_t type;  // 0x34 only
+};
+
+class DesktopTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(world_.ok());
+        mvtest::LogPath();  // named while the work folder is still the current one
+        fs::current_path(world_.install().dir());
+        CGumpManager::startup();
+        SetDesktopHooks(&hooks_);
+        pPlayerObject = new CPlayerMobile(kPlayer, 400, 0);
+        CApp::state().inWorld = 1;
+        g_clientSock = std::make_unique<CClientSock>();
+        g_settings.AcctID = "acct";
+        g_login.serverName = "Shard";
+        g_settings.PlayerName = "Hero";
+        g_frame.size = {640, 480};
+    }
+    void TearDown() override {
+        CGumpManager::DeleteAllGumps();
+        CGumpManager::FlushClosedGumps();
+        CObjectManager::DeleteAllObjects();
+        delete pPlayerObject;
+        pPlayerObject = nullptr;
+        g_clientSock.reset();
+        SetDesktopHooks(nullptr);
+        CGumpManager::shutdown();
+        CApp::state().inWorld = 0;
+        g_login.serverName.clear();
+        fs::current_path(mvtest::WorkFolder());
+    }
+
+    // The backpack on layer 21, a bag in it and a box in the bag.
+    void MakeBackpack() {
+        CItemObj* pack = new CContainerObj(kPack, forge::kContainerGraphic, 0);
+        ASSERT_TRUE(pack->Equip(pPlayerObject, kBackpackLayer));
+        CObjectManager::CreateObject(kBag, forge::kContainerGraphic, 0, 1, 10, 10, kPack, 0);
+        CObjectManager::CreateObject(kBox, forge::kContainerGraphic, 0, 1, 10, 10, kBag, 0);
+        ASSERT_TRUE(CObjectManager::FindObject(kBox));
+    }
+    static CGump* OpenContainer(uint32_t serial, int32_t x, int32_t y) {
+        auto* g = new CContainerGump(x, y, nullptr, CObjectManager::FindObject(serial), 1, 100, 100, 60);
+        CGumpManager::AddGump(g);
+        return g;
+    }
+    // The messages queued since the last call (UseObject and StatusRequest are all the load sends).
+    std::vector<Sent> TakeSent() {
+        std::vector<Sent> out;
+        auto bytes = g_clientSock->pendingSend();
+        for (size_t i = 0; i < bytes.size();) {
+            auto be32 = [&](size_t at) {
+                return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 |
+                       bytes[at + 3];
+            };
+            if (bytes[i] == 0x06 && i + 5 <= bytes.size()) {
+                out.push_back({0x06, be32(i + 1), 0});
+                i += 5;
+            } else if (bytes[i] == 0x34 && i + 10 <= bytes.size()) {
+                out.push_back({0x34, be32(i + 6), bytes[i + 5]});
+                i += 10;
+            } else {
+                ADD_FAILURE() << "unexpected message 0x" << std::hex << int(bytes[i]);
+                break;
+            }
+        }
+        g_clientSock->clearPendingForTest();
+        return out;
+    }
+    void WriteLayout(const forge::DesktopFileWriter& w) {
+        fs::create_directories("Desktop/acct/Shard/Hero");
+        std::string error;
+        ASSERT_TRUE(w.write("Desktop/acct/Shard/Hero/desktop.mvs", &error)) << error;
+    }
+    // Moves the stepped calendar on and runs one restore step.
+    void StepRestore(uint32_t seconds) {
+        clock_.clock.Advance(seconds * 1000);
+        if (!CApp::state().desktopRestoreFinished) CGumpManager::UpdateDesktopRestore();
+    }
+    static int32_t Count(bool (CGump::*kind)()) {
+        int32_t n = 0;
+        for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling) n += (g->*kind)() ? 1 : 0;
+        return n;
+    }
+    static CGump* First(bool (CGump::*kind)()) {
+        for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling)
+            if ((g->*kind)()) return g;
+        return nullptr;
+    }
+
+    mvtest::ScopedSteppedClock clock_;
+    mvtest::ForgedWorld world_;
+    RecordingHooks hooks_;
+};
+
+TEST(DesktopFile, EveryTagOfTheForgedWriterParsesAndFormatsBackToTheSameBytes) {
+    forge::DesktopFileWriter w(0x1234);
+    w.paperdoll(-5, 7, 1)
+        .status(1, 2, 0)
+        .journal(3, 4, 1, 300, 200)
+        .container(-20, 30, 0x40000001, 1)
+        .skills(5, 6, 0, 250, 400)
+        .spellbook(7, 8, 1, 3, 0x40000002)
+        .options(9, 10, 0)
+        .fighting(11, 12, 1)
+        .spellIcon(13, 14, 63)
+        .popupHelp(15, 16)
+        .chat({1, 2, 3, 4, 5, 6, 1, 1})
+        .six(11, {-1, -2, 3, 4, 640, 480})
+        .six(12, {1, 2, 3, 4, 0, 1})
+        .six(13, {5, 6, 7, 8, 1, 0})
+        .six(14, {9, 10, 11, 12, 0, 1})
+        .radar(17, 18, 1)
+        .mainWindow({0, 0, 100, 50, 800, 600}, 1)
+        .raw({200, 17});
+    DesktopFile f;
+    ASSERT_TRUE(ParseDesktopFile(w.bytes().data(), w.bytes().size(), f));
+    EXPECT_EQ(f.serial, 0x1234u);
+    EXPECT_FALSE(f.cutShort);
+    ASSERT_EQ(f.records.size(), 19u);
+    for (size_t i = 0; i < 17; ++i) EXPECT_EQ(f.records[i].tag, i);
+    EXPECT_EQ(f.records[0].field[0], -5);
+    EXPECT_EQ(f.records[3].field[2], 0x40000001);
+    EXPECT_EQ(f.records[5].field[3], 3);
+    EXPECT_EQ(f.records[4].field[4], 400);
+    EXPECT_EQ(f.records[11].field[0], -1);
+    EXPECT_EQ(f.records[16].field[6], 1);
+    EXPECT_EQ(FormatDesktopFile(f), w.bytes());
+}
+
+// The mends of the save: no fatal report when a folder cannot be made (logged, the other files
+// still saved), and a second save replaces the first instead of appending a second layout.
+TEST_F(DesktopTest, ASaveThatCannotMakeItsFolderIsLoggedAndARepeatedSaveReplacesTheFile) {
+    fs::create_directories("Desktop");
+    ASSERT_TRUE(mvtest::WriteFile("Desktop/acct", "not a folder"));
+    std::string fatal;
+    const std::string log =
+        mvtest::LogDuring([&] { fatal = mvtest::FatalTextOf([] { CGumpManager::SaveDesktop(); }); });
+    EXPECT_EQ(fatal, "");
+    EXPECT_NE(log.find("Could not create directory"), std::string::npos) << log;
+    EXPECT_EQ(hooks_.macroSaves, 1);
+    EXPECT_EQ(mvtest::ReadFile("Desktop/acct"), "not a folder");
+
+    fs::remove("Desktop/acct");
+    CGumpManager::SaveDesktop();
+    const std::string first = mvtest::ReadFile("Desktop/acct/Shard/Hero/desktop.mvs");
+    CGumpManager::SaveDesktop();
+    const std::string second = mvtest::ReadFile("Desktop/acct/Shard/Hero/desktop.mvs");
+    EXPECT_EQ(first, second);
+    DesktopFile f;
+    ASSERT_TRUE(ParseDesktopFile(reinterpret_cast<const uint8_t*>(second.data()), second.size(), f));
+    int mainWindows = 0;
+    for (const auto& r : f.records) mainWindows += r.tag == DSK_MAINWINDOW;
+    EXPECT_EQ(mainWindows, 1);
+    for (const char* folder : {"Desktop/acct", "Desktop/acct/Shard", "Desktop/acct/Shard/Hero"})
+        EXPECT_EQ(fs::status(folder).permissions() & fs::perms::mask, fs::perms::owner_all) << folder;
+}
+
+TEST_F(DesktopTest, ASavedDesktopComesBackInAFreshRunUnderAHostileCharacterName) {
+    g_settings.PlayerName = "..\\x";
+    MakeBackpack();
+    auto* status = new CStatusGump(pPlayerObject, 0);
+    CGumpManager::AddGump(status);
+    status->x = 120;
+    status->y = 40;
+    CGump* journal = CGumpManager::OpenGump(nullptr, 7, nullptr, false);
+    ASSERT_TRUE(journal);
+    journal->x = 300;
+    journal->y = 200;
+    auto* doll = new CPaperdollGump(10, 20, nullptr, pPlayerObject, 1, 100, 100, "", 0);
+    CGumpManager::AddGump(doll);
+    OpenContainer(kPack, 400, 50);
+    OpenContainer(kBag, -20, 300);
+    OpenContainer(kBox, 200, 100);
+    CGumpManager::SaveDesktop();
+
+    // The name cannot climb out: its file lies under Desktop, in a folder of its own.
+    ASSERT_TRUE(fs::exists("Desktop/acct/Shard/_x/desktop.mvs"));
+    EXPECT_FALSE(fs::exists("Desktop/acct/Shard/desktop.mvs"));
+
+    // A fresh run: no windows, nothing pending, then the world is entered again.
+    CGumpManager::DeleteAllGumps();
+    CGumpManager::FlushClosedGumps();
+    CGumpManager::ResetDesktop();
+    TakeSent();
+    CGumpManager::LoadDesktop();
+
+    CGump* s = First(&CGump::IsStatusGump);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->x, 120);
+    EXPECT_EQ(s->y, 40);
+    CGump* j = First(&CGump::IsTextGump);
+    ASSERT_TRUE(j);
+    EXPECT_EQ(j->x, 300);
+    EXPECT_EQ(j->y, 200);
+    const std::vector<Sent> sent = TakeSent();
+    // The paperdoll stood above the status window: it is asked for first.
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].id, 0x06);
+    EXPECT_EQ(sent[0].serial, kPlayer | 0x80000000u);
+    EXPECT_EQ(sent[1].id, 0x34);
+    EXPECT_EQ(sent[1].type, 4);
+
+    // The server opens the paperdoll: it takes its row.
+    auto* doll2 = new CPaperdollGump(0, 0, nullptr, pPlayerObject, 1, 100, 100, "", 0);
+    CGumpManager::AddGump(doll2);
+    EXPECT_EQ(doll2->x, 10);
+    EXPECT_EQ(doll2->y, 20);
+
+    // Backpack first (depth 1), then the bag, then the box, each as the server opens the last.
+    EXPECT_FALSE(CApp::state().desktopRestoreFinished);
+    const std::pair<uint32_t, Point> order[] = {{kPack, {400, 50}}, {kBag, {-20, 300}}, {kBox, {200, 100}}};
+    for (const auto& [serial, at] : order) {
+        StepRestore(3);
+        const std::vector<Sent> asked = TakeSent();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].serial, serial);
+        CGump* window = OpenContainer(serial, 0, 0);
+        CGumpManager::ApplySavedContainerPlacement(serial, window, nullptr);
+        EXPECT_EQ(window->x, at.x);
+        EXPECT_EQ(window->y, at.y);
+    }
+    EXPECT_TRUE(CApp::state().desktopRestoreFinished);
+}
+
+TEST_F(DesktopTest, HostileFilesRestoreWhatIsWholeAndNothingElse) {
+    const int32_t minX = 50 - 100;  // a 100-wide container may hang 50 pixels off the left edge
+    struct Case {
+        const char* what;
+        std::function<void(forge::DesktopFileWriter&)> write;
+        std::function<void()> check;
+        uint32_t serial = kPlayer;
+    };
+    const Case cases[] = {
+        {"a record cut short is dropped and ends the load",
+         [](auto& w) { w.popupHelp(5, 6).container(1, 2, kPack, 0).cut(2); },
+         [] {
+             EXPECT_EQ(Desktop().popupHelp.x, 5);
+             EXPECT_EQ(Desktop().rowCount, 0);
+             EXPECT_TRUE(Desktop().queue.empty());
+         }},
+        {"a tag from 17 is one byte",
+         [](auto& w) {
+             w.raw({200, 17}).popupHelp(7, 8);
+         },
+         [] { EXPECT_EQ(Desktop().popupHelp.x, 7); }},
+        {"another character's file restores nothing", [](auto& w) { w.popupHelp(9, 9); },
+         [] { EXPECT_EQ(Desktop().popupHelp.x, 0); }, kPlayer + 1},
+        {"the 51st row is not stored",
+         [](auto& w) {
+             for (uint32_t i = 0; i < 51; ++i) w.container(0, 0, 0x40000100u + i, 0);
+         },
+         [] {
+             EXPECT_EQ(Desktop().rowCount, kMaxPlacementRows);
+             EXPECT_EQ(Desktop().queue.size(), 51u);
+         }},
+        {"a spell outside the table drops the icon", [](auto& w) { w.spellIcon(1, 1, 64).spellIcon(2, 2, 63); },
+         [this] { EXPECT_EQ(hooks_.spells, std::vector<int32_t>{63}); }},
+        {"positions pass the move clamp", [](auto& w) { w.status(INT32_MIN, INT32_MAX, 0); },
+         [] {
+             CGump* g = CGumpManager::TopGump();
+             ASSERT_TRUE(g && g->IsStatusGump());
+             EXPECT_EQ(g->x, std::min(50, g->width) - g->width);
+             EXPECT_EQ(g->y, 480 - std::min(50, g->height));
+         }},
+        {"a frame size passes the client-size rule",
+         [](auto& w) {
+             w.mainWindow({INT32_MAX, INT32_MIN, 5, 5, 100000, 3}, 1);
+         },
+         [] {
+             EXPECT_EQ(g_frame.size, ApplyClientSizeRule(CurrentClientSizeRule(), Size{100000, 3}));
+             EXPECT_FALSE(Desktop().windowRecordMissing);
+         }},
+        {"a spellbook page outside the book is ignored, the placement kept",
+         [](auto& w) { w.spellbook(-20, 40, 0, 200, kPack).spellbook(30, 40, 0, 3, kBag); },
+         [this, minX] {
+             CGump* a = OpenContainer(kPack, 0, 0);
+             CGump* b = OpenContainer(kBag, 0, 0);
+             CGumpManager::ApplySavedContainerPlacement(kPack, nullptr, a);
+             CGumpManager::ApplySavedContainerPlacement(kBag, nullptr, b);
+             EXPECT_EQ(hooks_.pages, std::vector<int32_t>{3});
+             EXPECT_EQ(a->x, std::max(-20, minX));
+             EXPECT_EQ(b->x, 30);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CGumpManager::DeleteAllGumps();
+        CGumpManager::FlushClosedGumps();
+        CGumpManager::ResetDesktop();
+        Desktop().popupHelp = {};
+        g_frame.size = {640, 480};
+        hooks_.spells.clear();
+        hooks_.pages.clear();
+        forge::DesktopFileWriter w(c.serial);
+        c.write(w);
+        WriteLayout(w);
+        if (!CObjectManager::FindObject(kPack)) MakeBackpack();
+        CGumpManager::LoadDesktop();
+        c.check();
+        TakeSent();
+    }
+}
+
+TEST_F(DesktopTest, RestoreRequestsArePacedAndAContainerThatNeverOpensIsGivenUp) {
+    MakeBackpack();
+    forge::DesktopFileWriter w(kPlayer);
+    w.container(1, 1, kPack, 0).container(2, 2, kBag, 0).container(3, 3, kGone, 0);
+    WriteLayout(w);
+    CGumpManager::LoadDesktop();
+    ASSERT_EQ(Desktop().queue.size(), 3u);
+    EXPECT_FALSE(CApp::state().desktopRestoreFinished);
+
+    struct Step {
+        uint32_t seconds;
+        uint32_t asked;  // 0: nothing sent
+        uint32_t open;  // the server opens this one after the step
+    };
+    // The backpack is asked for every 3 s until the server opens it; the bag waits behind it.
+    // The bag is never opened: three requests, then it is given up (the mend; the old rule asked
+    // for ever). The unknown box goes once the backpack was opened, and the queue ends there.
+    const Step steps[] = {
+        {2, 0, 0},    {1, kPack, 0}, {2, 0, 0}, {1, kPack, kPack}, {3, kBag, 0},
+        {3, kBag, 0}, {3, kBag, 0},  {3, 0, 0}, {3, 0, 0},
+    };
+    int i = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(i++);
+        StepRestore(s.seconds);
+        const std::vector<Sent> sent = TakeSent();
+        if (s.asked) {
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0].serial, s.asked);
+        } else {
+            EXPECT_TRUE(sent.empty());
+        }
+        if (s.open) CGumpManager::ApplySavedContainerPlacement(s.open, OpenContainer(s.open, 0, 0), nullptr);
+    }
+    EXPECT_TRUE(Desktop().queue.empty());
+    EXPECT_TRUE(CApp::state().desktopRestoreFinished);
+}
+
+TEST_F(DesktopTest, AGhostGetsNoRequestsButItsRowsAndDirectWindows) {
+    pPlayerObject->graphic = 402;
+    MakeBackpack();
+    forge::DesktopFileWriter w(kPlayer);
+    w.paperdoll(1, 1, 0).container(2, 2, kPack, 0).status(30, 30, 0);
+    WriteLayout(w);
+    CGumpManager::LoadDesktop();
+    const std::vector<Sent> sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, 0x34);
+    EXPECT_EQ(Desktop().rowCount, 1);
+    EXPECT_TRUE(Desktop().queue.empty());
+    EXPECT_TRUE(CApp::state().desktopRestoreFinished);
+    EXPECT_EQ(Count(&CGump::IsStatusGump), 1);
+}
+
+// The restore as the server sees it: the test shard logs each request with the client's clock.
+TEST_F(DesktopTest, TheTestShardLogsTheRestoreRequestsWithTheClientsTimes) {
+    using namespace testshard;
+    MakeBackpack();
+    forge::DesktopFileWriter w(kPlayer);
+    w.status(10, 10, 0).container(1, 1, kPack, 0);
+    WriteLayout(w);
+    std::atomic<uint32_t> now{clock_.clock.TickCount()};
+    ShardOptions options;
+    options.clock = [&now] { return now.load(); };
+    options.messageLogPath = world_.install().dir() + "/testshard-messages.log";
+    TestShard shard({Accept(), Expect(0x34), Expect(0x06), Expect(0x06)}, options);
+    ASSERT_TRUE(shard.start());
+    ASSERT_EQ(g_clientSock->connect(platform::kLoopback, shard.loginPort(), 0x0A000207u), 1);
+    // Sends what is queued and waits (bounded) until the server has taken n messages in all.
+    auto deliver = [&](size_t n) {
+        g_clientSock->flush();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (shard.received().size() < n && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        ASSERT_EQ(shard.received().size(), n);
+    };
+    CGumpManager::LoadDesktop();
+    deliver(1);
+    StepRestore(3);
+    now = clock_.clock.TickCount();
+    deliver(2);
+    StepRestore(3);
+    now = clock_.clock.TickCount();
+    deliver(3);
+    ASSERT_TRUE(shard.join().ok);
+    const std::vector<ShardMessage> got = shard.received();
+    EXPECT_EQ(got[1].time + 3000, got[2].time);
+    const std::string log = mvtest::ReadFile(options.messageLogPath);
+    EXPECT_NE(log.find(" 0x34 StatusRequest type=4 serial=0x00000100"), std::string::npos) << log;
+    EXPECT_NE(log.find("t=" + std::to_string(got[2].time) + " c0 0x06 UseObject serial=0x40000010"), std::string::npos)
+        << log;
+}
+
+TEST(MessageLog, DecodedLinesReadTheirFieldsAndStopAtTheEnd) {
+    using testshard::ShardMessage;
+    struct Case {
+        std::vector<uint8_t> bytes;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{0x06, 0x40, 0, 0, 0x10}, "t=7 c0 0x06 UseObject serial=0x40000010"},
+        {{0x06, 0x40}, "t=7 c0 0x06 UseObject short"},
+        {{0x34, 0xED, 0xED, 0xED, 0xED, 5, 0, 0, 1, 0}, "t=7 c0 0x34 StatusRequest type=5 serial=0x00000100"},
+        // The prompt reply's text is little-endian: 'H' 'i' and one unit above ASCII.
+        {{0xC2, 0, 25, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 'E', 'N', 'U', 0, 'H', 0, 'i', 0, 0xE9, 0},
+         "t=7 c0 0xC2 UnicodePrompt serial=0x00000001 prompt=0x00000002 type=3 language=ENU text=\"Hi\\u00E9\""},
+        {{0x73, 1}, "t=7 c0 0x73 (2 bytes)"},
+    };
+    for (const Case& c : cases) {
+        ShardMessage m;
+        m.bytes = c.bytes;
+        m.time = 7;
+        EXPECT_EQ(testshard::DescribeClientMessage(m), c.line);
+    }
+}
+
+}  // namespace
