@@ -21,11 +21,14 @@ constexpr uint32_t kZeroSizeArt = 21510;
 constexpr uint32_t kThumbArt = 21520, kThumbHoverArt = 21521;
 constexpr int32_t kThumbArtWidth = 12, kThumbArtHeight = 10;
 constexpr uint16_t kThumbColour = 0x4210, kThumbHoverColour = 0x5294;
-// Check-box arts: 13 x 13 solid, colours 0x0401 + index (unchecked, checked, disabled,
-// disabled checked, hover, hover checked).
+// Check-box arts: 13 x 13 solid, one colour each (unchecked, checked, disabled, disabled checked,
+// hover, hover checked): greys unchecked, greens checked, darker when disabled, lighter hovered.
 constexpr uint32_t kToggleArtFirst = 21530;
 constexpr int32_t kToggleArtSize = 13;
-inline constexpr uint16_t ToggleArtColour(uint32_t art) { return uint16_t(0x0401 + (art - kToggleArtFirst)); }
+inline constexpr uint16_t ToggleArtColour(uint32_t art) {
+    constexpr uint16_t colours[6] = {0x318C, 0x03E0, 0x2108, 0x0160, 0x5294, 0x27E9};
+    return art >= kToggleArtFirst && art < kToggleArtFirst + 6 ? colours[art - kToggleArtFirst] : uint16_t(0);
+}
 
 // The arts the dialogs and the text controls name, each solid in ControlArtColour(id) unless
 // said otherwise (a framed panel has a one-pixel border in ControlArtBorder(id)).

@@ -48,6 +48,12 @@ Rect CWaitingGump::buttonRect() const {
                                {kButtonWidth, kButtonHeight});
 }
 
+void CWaitingGump::HideButton() {
+    if (!hasButton) return;
+    hasButton = false;
+    Render();
+}
+
 void CWaitingGump::Render() {
     Bitmap16* bmp = currentBitmap();
     if (!bmp) return;

@@ -27,6 +27,8 @@ class CWaitingGump : public CGump {
 
     // The button's rectangle in window coordinates (empty without a button).
     Rect buttonRect() const;
+    // A box that only waits (the "Connecting... " box): no button is drawn or hit.
+    void HideButton();
 
     std::string text;
     std::u16string wideText;
