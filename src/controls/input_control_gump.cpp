@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -389,7 +390,10 @@ void BasicInputControl<CharT, Room>::OnKey(uint32_t key) {
     if (key >= kNavBase && key <= kNavBase + 0xFF) return;  // Up, Down and the rest do nothing
     if (kind == kNumber) {
         if (key < '0' || key > '9') return;
-        const int64_t next = number * 10 + int64_t(key - '0');
+        // The owner may have written any value: refuse the digit before number x 10 could overflow.
+        const int64_t digit = int64_t(key - '0');
+        if (number > (INT64_MAX - digit) / 10 || number < INT64_MIN / 10) return;
+        const int64_t next = number * 10 + digit;
         if (next > maxLength) return;
         number = next;
         ++caret_;

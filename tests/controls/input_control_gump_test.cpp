@@ -155,6 +155,31 @@ const std::vector<KeyCase>& KeyCases() {
         {"backspace on 0 keeps 0 and notifies", kNumber, kNone, 1000, "", 0, 1, {kBackspace}, "", 0, 1, 1},
         // Worked in 32 bits, 2147483647 x 10 + 1 wraps below the limit and would be taken.
         {"a number never wraps", kNumber, kNone, INT32_MAX, "", 214748364, 9, {'7', '1'}, "", INT32_MAX, 10, 1},
+        // An owner may write any 64-bit value; times ten it would overflow before the limit is asked.
+        {"an owner's huge number takes no digit",
+         kNumber,
+         kNone,
+         INT32_MAX,
+         "",
+         INT64_MAX / 2,
+         19,
+         {'5'},
+         "",
+         INT64_MAX / 2,
+         19,
+         0},
+        {"nor does a huge negative one",
+         kNumber,
+         kNone,
+         INT32_MAX,
+         "",
+         INT64_MIN / 2,
+         20,
+         {'5'},
+         "",
+         INT64_MIN / 2,
+         20,
+         0},
     };
     return cases;
 }
