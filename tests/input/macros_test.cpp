@@ -11,7 +11,9 @@
 #include "core/app/app.h"
 #include "core/files/skill_names.h"
 #include "dialogs/text/text_manager.h"
+#include "dialogs/text/yes_no_gump.h"
 #include "forge/macro_files.h"
+#include "gumps/gump_manager.h"
 #include "net/client_sock.h"
 #include "platform/keyboard.h"
 #include "support/config_folder.h"
@@ -513,6 +515,78 @@ TEST_F(MacroPlaybackTest, ArmDisarmTakesOffArmsAgainAndNeverTrustsAGoneWeapon) {
     g_macroActionDelay = 0;
     ArmDisarm(3);
     EXPECT_EQ(TextManager::screenLines().back().text, "You must select the right or left arm in the macro options.");
+}
+
+TEST_F(MacroPlaybackTest, WindowKindsAskTheServerForThePlayersWindows) {
+    Player();
+    struct Case {
+        int32_t kind;
+        uint8_t id;
+        size_t at;
+        uint8_t value;
+    } cases[] = {
+        {WindowKind::Paperdoll, 0x06, 1, 0x80},  // the player's serial | 0x80000000
+        {WindowKind::Status, 0x34, 5, 4},
+        {WindowKind::Skills, 0x34, 5, 5},
+        {WindowKind::Spellbook, 0x12, 3, 67},
+    };
+    for (const Case& c : cases) {
+        OpenWindowByKind(c.kind);
+        const auto sent = TakeSent();
+        ASSERT_EQ(sent.size(), 1u) << c.kind;
+        EXPECT_EQ(sent[0][0], c.id) << c.kind;
+        EXPECT_EQ(sent[0][c.at], c.value) << c.kind;
+    }
+    OpenWindowByKind(WindowKind::Count);  // no such kind
+    EXPECT_TRUE(TakeSent().empty());
+    EXPECT_EQ(FindWindowByKind(WindowKind::Journal), nullptr);
+    EXPECT_EQ(FindWindowByKind(-1), nullptr);
+    CGumpManager::DeleteAllGumps();
+}
+
+TEST_F(MacroPlaybackTest, QuitAsksOnceAndItsYesEndsTheGame) {
+    struct Quitter : MacroHooks {
+        int quits = 0;
+        void QuitGame() override { ++quits; }
+    } quitter;
+    SetMacroHooks(&quitter);
+    Play({Step(MacroAction::QuitGame), Step(MacroAction::QuitGame)});
+    Tick(2);
+    auto* dialog = dynamic_cast<CYesNoGump*>(CGumpManager::GetModal());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->text, "Quit         Moravel?");
+    int dialogs = 0;
+    for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling) dialogs += dynamic_cast<CYesNoGump*>(g) != nullptr;
+    EXPECT_EQ(dialogs, 1);  // the second asks nothing while the first is open
+    dialog->yesButton()->callback(dialog);
+    EXPECT_EQ(quitter.quits, 1);
+    EXPECT_EQ(CGumpManager::GetModal(), nullptr);
+    CGumpManager::DeleteAllGumps();
+    SetMacroHooks(nullptr);
+}
+
+TEST_F(MacroPlaybackTest, TargetNextWalksTheMobileListAndWraps) {
+    struct Shown : MacroHooks {
+        std::vector<uint32_t> serials;
+        void ShowTarget(uint32_t serial) override { serials.push_back(serial); }
+    } shown;
+    SetMacroHooks(&shown);
+    Play({Step(MacroAction::TargetNext)});
+    Tick(1);
+    EXPECT_EQ(TextManager::screenLines().back().text, "There are no mobiles on screen to select.");
+    std::vector<CMobile*> mobiles = {new CMobile(5, 400, 0), new CMobile(6, 400, 0)};  // list head: 6
+    for (int i = 0; i < 3; ++i) {
+        PlayMacro(0);
+        Tick(1);
+    }
+    EXPECT_EQ(shown.serials, (std::vector<uint32_t>{6, 5, 6}));
+    mobiles[0]->Release();  // the last one chosen goes: start again from the head
+    MacroMemoryState().lastSelectedMobile = 5;
+    PlayMacro(0);
+    Tick(1);
+    EXPECT_EQ(shown.serials.back(), 6u);
+    mobiles[1]->Release();
+    SetMacroHooks(nullptr);
 }
 
 // ---- files ---------------------------------------------------------------------------------
