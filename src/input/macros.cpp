@@ -12,9 +12,7 @@
 #include "core/files/safe_path.h"
 #include "core/files/skill_names.h"
 #include "dialogs/text/text_manager.h"
-#include "dialogs/text/yes_no_gump.h"
 #include "gumps/gump_manager.h"
-#include "input/window_routing.h"
 #include "net/client_sock.h"
 #include "net/packet_manager.h"
 #include "platform/file_system.h"
@@ -142,12 +140,6 @@ void SystemLine(const char* text) { ShowScreenMessage(0, 3, text); }
 
 uint32_t PlayerSerial() { return pPlayerObject ? pPlayerObject->serial : 0; }
 
-void QuitYes(CGump* dialog) {
-    MacroHooksInstalled().QuitGame();
-    CGumpManager::DeleteGump(dialog);
-}
-void QuitNo(CGump* dialog) { CGumpManager::DeleteGump(dialog); }
-
 // A target reply with the last target; false (tried again next tick) while nothing asks for one.
 bool ReplyLastTarget() {
     if (!IsTargeting()) return false;
@@ -215,9 +207,7 @@ void WalkAction(int32_t number) {
 }
 
 void QuitGameAction() {
-    if (CGumpManager::GetModal()) return;
-    auto* dialog = new CYesNoGump("Quit         Moravel?", QuitYes, QuitNo, nullptr);
-    CGumpManager::AddGump(dialog);
+    if (!CGumpManager::GetModal()) MacroHooksInstalled().AskQuit();
 }
 
 // The held-item state of a lift the macros start (the server answers it as any other lift).
@@ -259,7 +249,8 @@ void MacroHooks::RequestWalk(int32_t direction, int32_t run) {
 void MacroHooks::ShowTarget(uint32_t serial) {
     MVReport::outputText("CTargetGump::ShowTarget: no target bar; mobile 0x%08x.\n", serial);
 }
-void MacroHooks::QuitGame() { MVReport::outputText("QuitGame: no quit handler installed.\n"); }
+void MacroHooks::Paste() { MVReport::outputText("PasteClipboardText: no key path installed.\n"); }
+void MacroHooks::AskQuit() { MVReport::outputText("QuitGame: no quit question installed.\n"); }
 void SetMacroHooks(MacroHooks* hooks) { g_hooks = hooks ? hooks : &g_defaultHooks; }
 MacroHooks& MacroHooksInstalled() { return *g_hooks; }
 
@@ -584,7 +575,7 @@ int RunMacroStep(const Macro& macro, int32_t index) {
             if (world) RequestWarMode(-1);
             break;
         case A::Paste:
-            PasteClipboardText();
+            MacroHooksInstalled().Paste();
             break;
         case A::Open:
             if (world) OpenWindowByKind(s.number);

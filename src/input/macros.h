@@ -182,8 +182,9 @@ CGump* FindWindowByKind(int32_t kind);
 void ArmDisarm(int32_t hand);
 void SendAllNames();
 
-// What the actions ask of modules that come later (walking, the target bar, ending the game); the
-// defaults log that nothing was done. Installed once by those modules; tests install recorders.
+// What the actions ask of modules that come later (walking, the target bar) or that stand above
+// this one (the clipboard's key path, the quit question); the defaults log that nothing was done.
+// The program installs its own at start-up (app/app_macro_hooks.h); tests install recorders.
 class MacroHooks {
   public:
     virtual ~MacroHooks() = default;
@@ -192,8 +193,10 @@ class MacroHooks {
     virtual void RequestWalk(int32_t direction, int32_t run);
     // The target bar shows this mobile.
     virtual void ShowTarget(uint32_t serial);
-    // The quit dialog's yes.
-    virtual void QuitGame();
+    // The clipboard's text into the key path.
+    virtual void Paste();
+    // The quit question (asked only while no modal window is open): its yes ends the game.
+    virtual void AskQuit();
 };
 void SetMacroHooks(MacroHooks* hooks);  // null: the defaults
 MacroHooks& MacroHooksInstalled();

@@ -5,10 +5,13 @@
 #include <memory>
 #include <vector>
 
+#include "app/app_macro_hooks.h"
 #include "app/app_startup.h"
 #include "core/app/app.h"
 #include "core/files/config.h"
 #include "dialogs/text/text_manager.h"
+#include "dialogs/text/yes_no_gump.h"
+#include "gumps/gump_manager.h"
 #include "input/macros.h"
 #include "net/client_sock.h"
 #include "platform/keyboard.h"
@@ -56,4 +59,21 @@ TEST(MacroTick, ActionsGoOutOnePerRunningTickWithTheDelayInTicks) {
     s.inWorld = 0;
     g_clientSock = nullptr;
     ResetMacrosForTest();
+}
+
+// The program's quit question: one modal dialog at a time; its no closes it.
+TEST(MacroTick, TheQuitQuestionIsOneModalDialog) {
+    AppMacroHooks& hooks = TheAppMacroHooks();
+    hooks.AskQuit();
+    auto* dialog = dynamic_cast<CYesNoGump*>(CGumpManager::GetModal());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->text, "Quit         Moravel?");
+    hooks.AskQuit();
+    int dialogs = 0;
+    for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling) dialogs += dynamic_cast<CYesNoGump*>(g) != nullptr;
+    EXPECT_EQ(dialogs, 1);
+    dialog->noButton()->callback(dialog);
+    EXPECT_EQ(CGumpManager::GetModal(), nullptr);
+    CGumpManager::FlushClosedGumps();
+    EXPECT_EQ(CGumpManager::TopGump(), nullptr);
 }

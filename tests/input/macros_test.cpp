@@ -11,7 +11,6 @@
 #include "core/app/app.h"
 #include "core/files/skill_names.h"
 #include "dialogs/text/text_manager.h"
-#include "dialogs/text/yes_no_gump.h"
 #include "forge/macro_files.h"
 #include "gumps/gump_manager.h"
 #include "net/client_sock.h"
@@ -544,24 +543,21 @@ TEST_F(MacroPlaybackTest, WindowKindsAskTheServerForThePlayersWindows) {
     CGumpManager::DeleteAllGumps();
 }
 
-TEST_F(MacroPlaybackTest, QuitAsksOnceAndItsYesEndsTheGame) {
-    struct Quitter : MacroHooks {
-        int quits = 0;
-        void QuitGame() override { ++quits; }
-    } quitter;
-    SetMacroHooks(&quitter);
-    Play({Step(MacroAction::QuitGame), Step(MacroAction::QuitGame)});
+TEST_F(MacroPlaybackTest, QuitAsksOnlyWhileNoModalWindowIsOpenAndPasteGoesToTheKeyPath) {
+    struct Recorder : MacroHooks {
+        int asked = 0, pasted = 0;
+        void AskQuit() override { ++asked; }
+        void Paste() override { ++pasted; }
+    } recorder;
+    SetMacroHooks(&recorder);
+    Play({Step(MacroAction::QuitGame), Step(MacroAction::Paste), Step(MacroAction::QuitGame)});
     Tick(2);
-    auto* dialog = dynamic_cast<CYesNoGump*>(CGumpManager::GetModal());
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->text, "Quit         Moravel?");
-    int dialogs = 0;
-    for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling) dialogs += dynamic_cast<CYesNoGump*>(g) != nullptr;
-    EXPECT_EQ(dialogs, 1);  // the second asks nothing while the first is open
-    dialog->yesButton()->callback(dialog);
-    EXPECT_EQ(quitter.quits, 1);
-    EXPECT_EQ(CGumpManager::GetModal(), nullptr);
-    CGumpManager::DeleteAllGumps();
+    CGump modal(0, 0, nullptr, nullptr, 1, 10, 10);
+    CGumpManager::SetModal(&modal);
+    Tick(1);
+    CGumpManager::SetModal(nullptr);
+    EXPECT_EQ(recorder.asked, 1);
+    EXPECT_EQ(recorder.pasted, 1);
     SetMacroHooks(nullptr);
 }
 
