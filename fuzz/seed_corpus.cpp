@@ -15,6 +15,7 @@
 #include "forge/font_files.h"
 #include "forge/forge.h"
 #include "forge/language_files.h"
+#include "forge/macro_files.h"
 #include "forge/table_files.h"
 #include "forge/world_files.h"
 #include "testshard/huffman_encoder.h"
@@ -114,6 +115,28 @@ void ConfigSeeds(const std::string& out) {
         Text("; comment\nSoundVol=\t12\nUserLanguageCodeString= deu\nLoginServer=127.0.0.1,2593\n"
              "LoginServer=login.example.net,7775\nBackupLoginServer=10.0.0.1,7776\nFileManagerAddSearchPath=extra\\\n"
              "GamePlayWindowSize=800x600\nHdUsage=max\nCacheSize=4\nUseVerData=1\r\nMusicVol=300\nnovalue\n=x\n"));
+}
+
+// The macros target's input: the key-name text's length (16 bits, big-endian), the key names, then
+// the macro text.
+std::vector<uint8_t> MacroInput(const std::string& keyNames, const std::string& macros) {
+    std::vector<uint8_t> v{static_cast<uint8_t>(keyNames.size() >> 8), static_cast<uint8_t>(keyNames.size())};
+    v.insert(v.end(), keyNames.begin(), keyNames.end());
+    v.insert(v.end(), macros.begin(), macros.end());
+    return v;
+}
+
+void MacroSeeds(const std::string& out) {
+    const std::string t = "macros";
+    const std::vector<forge::RawMacro> macros = {
+        {"F1 0 0 0", {"Say hail  friend", "Bow", "Delay 3", "WaitForTarg", "LastTarget"}},
+        {"Num 5 0 1 0", {"Walk NE", "Open Backpack", "Arm/Disarm LeftHand", "UseSkill Hiding"}},
+        {"0 1", {"Salute"}},
+        {"Nokey 1 1 1", {"Yell x"}},
+    };
+    Put(out, t, "lf", MacroInput(forge::KeyNamesText(), forge::MacroFileText(macros)));
+    Put(out, t, "crlf", MacroInput("", forge::MacroFileText(macros, "\r\n")));
+    Put(out, t, "cr", MacroInput("F1\nF2\n", forge::MacroFileText(macros, "\r") + "F3 0 0 0"));
 }
 
 void IffSeeds(const std::string& out) {
@@ -257,6 +280,7 @@ int main(int argc, char** argv) {
     const std::string out = argv[1];
     DataCacheSeeds(out);
     ConfigSeeds(out);
+    MacroSeeds(out);
     ArtSeeds(out);
     IffSeeds(out);
     FontSeeds(out);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/app_macro_hooks.h"
 #include "core/app/app.h"
 #include "core/app/exit_list.h"
 #include "core/app/mv_report.h"
@@ -47,6 +48,7 @@ void startup() {
     SetBloodColour(static_cast<uint16_t>(g_settings.CensoredBloodColor));  // 5-5-5 from the colour parser
     readLoginServerFile();
     LoadCharData();
+    SetMacroHooks(&TheAppMacroHooks());
     LoadMacros();
 
     ResetSpeechThrottle();

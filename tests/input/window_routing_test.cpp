@@ -25,6 +25,15 @@
 
 namespace {
 
+// A macro on this key with Ctrl (one action, so that it stays playing until a tick runs).
+Macro MacroFor(uint32_t key, bool ctrl) {
+    Macro m;
+    m.key = key;
+    m.ctrl = ctrl ? 1 : 0;
+    m.actionCount = 1;
+    return m;
+}
+
 using platform::VideoEvent;
 namespace vk = platform::vk;
 
@@ -58,7 +67,7 @@ class WindowRoutingTest : public ::testing::Test {
         platform::SetVideoBackend(&video);
         SetWindowMessageSink(&routing);
         ResetWarModeForTest();
-        MacroKeys().clear();
+        ResetMacrosForTest();
         CGumpManager::SetHooks(&g_fakeHooks);
         CGumpManager::SetFocus(nullptr);
         LeaveTargetMode();
@@ -69,7 +78,7 @@ class WindowRoutingTest : public ::testing::Test {
         CGumpManager::SetFocus(nullptr);
         CGumpManager::SetHooks(nullptr);
         g_inputWindow = nullptr;
-        MacroKeys().clear();
+        ResetMacrosForTest();
         ResetMainWindowForTest();
         ResetPresentationForTest();
         platform::SetVideoBackend(nullptr);
@@ -122,7 +131,7 @@ TEST_F(WindowRoutingTest, TabWithoutHoldTabForCombatTogglesOnEachPressOnly) {
 }
 
 TEST_F(WindowRoutingTest, KeyPathOrder) {
-    MacroKeys().push_back({'M', true, false, false});
+    Macros().push_back(MacroFor('M', true));
     Key(VideoEvent::Kind::KeyDown, 'M', false, true);  // the macro's key
     Pump();
     EXPECT_EQ(PlayingMacro(), 0);
@@ -139,7 +148,7 @@ TEST_F(WindowRoutingTest, KeyPathOrder) {
     // A key-capture field takes everything, even a macro's key.
     FakeFocus field(FocusKind::KeyCaptureField);
     CGumpManager::SetFocus(&field);
-    MacroKeys().push_back({'N', true, false, false});
+    Macros().push_back(MacroFor('N', true));
     Key(VideoEvent::Kind::KeyDown, 'N', false, true);
     Key(VideoEvent::Kind::KeyDown, vk::Up);
     Pump();

@@ -13,6 +13,7 @@
 #include "forge/hue_files.h"
 #include "forge/key_files.h"
 #include "forge/language_files.h"
+#include "forge/macro_files.h"
 #include "forge/scene_land_files.h"
 #include "forge/table_files.h"
 #include "forge/unifont_files.h"
@@ -92,6 +93,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteUnifontFiles(abs, error)) return false;
     if (!WriteWorldFiles(abs, error)) return false;
     if (!WriteKeyFile(abs, error)) return false;
+    if (!WriteKeyNames(abs, error)) return false;
     if (!WriteTableFiles(abs, error)) return false;
     if (!WriteGumpFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteTooltipSections(abs, error)) return false;
