@@ -4,7 +4,6 @@
 #include "platform/clock.h"
 #include "world/map_manager.h"
 #include "world/mobile.h"
-#include "world/path_manager.h"
 
 namespace {
 WalkState g_walk;
@@ -13,6 +12,9 @@ WalkSink* g_walkSink = &g_noWalkSink;
 WalkTileTest* g_tileTest = nullptr;
 
 constexpr uint16_t kFollowHue = 0, kFollowFont = 3;
+// The cell offsets of directions 0..7 (north, clockwise).
+constexpr int32_t kDirX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+constexpr int32_t kDirY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 
 // The facing the next step starts from: the last queued step's, or the player's own.
 uint8_t CurrentFacing() {
@@ -50,8 +52,8 @@ void MovePlayer(const StepQueueEntry& e) {
     if (!e.isMove()) return;
     const bool listed = p->inList != 0;
     if (listed) p->RemoveFromDrawList();
-    p->locX = int16_t(p->locX + kPathDirX[e.direction & 7]);
-    p->locY = int16_t(p->locY + kPathDirY[e.direction & 7]);
+    p->locX = int16_t(p->locX + kDirX[e.direction & 7]);
+    p->locY = int16_t(p->locY + kDirY[e.direction & 7]);
     p->z = e.z;
     if (listed) p->AddToDrawList();
 }
@@ -86,10 +88,10 @@ int32_t RequestWalk(int32_t code, int32_t run, int32_t check) {
         for (int32_t i = g_walk.shown; i < g_walk.count; ++i) {
             const StepQueueEntry& e = g_walk.entries[i];
             if (!e.isMove()) continue;
-            x += kPathDirX[e.direction], y += kPathDirY[e.direction], z = e.z;
+            x += kDirX[e.direction], y += kDirY[e.direction], z = e.z;
         }
         int32_t found = z;
-        if (!TestWalkTile(x + kPathDirX[direction], y + kPathDirY[direction], z, direction, found)) return 0;
+        if (!TestWalkTile(x + kDirX[direction], y + kDirY[direction], z, direction, found)) return 0;
         z = found;
     } else if (!check && direction == facing) {
         return 0;  // only a turn is possible, and there is none to make
@@ -130,7 +132,7 @@ void HandleWalkAck(uint8_t sequence) {
             return;
         }
         if (i != 0) break;
-        if (e.isMove()) MapManager::MoveCenter(kPathDirX[e.direction], kPathDirY[e.direction], e.z);
+        if (e.isMove()) MapManager::MoveCenter(kDirX[e.direction], kDirY[e.direction], e.z);
         RemoveFirstEntry();
         return;
     }
@@ -145,7 +147,7 @@ void UpdatePlayerStep() {
         StepQueueEntry e = g_walk.entries[g_walk.shown];
         MovePlayer(e);
         if (e.acknowledged) {
-            if (e.isMove()) MapManager::MoveCenter(kPathDirX[e.direction], kPathDirY[e.direction], e.z);
+            if (e.isMove()) MapManager::MoveCenter(kDirX[e.direction], kDirY[e.direction], e.z);
             for (int32_t i = g_walk.shown + 1; i < g_walk.count; ++i) g_walk.entries[i - 1] = g_walk.entries[i];
             --g_walk.count;
         } else {
