@@ -33,6 +33,7 @@
 #include "core/text/language_manager.h"
 #include "dialogs/text/text_manager.h"
 #include "gumps/gump_manager.h"
+#include "gumps/map_gump.h"
 #include "gumps/tool_tip_gump.h"
 #include "input/input_window.h"
 #include "input/mouse_manager.h"
@@ -41,6 +42,7 @@
 #include "net/gms_sock.h"
 #include "net/packet_manager.h"
 #include "net/translation_link.h"
+#include "net/world_requests.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/instance_lock.h"
@@ -227,6 +229,8 @@ int WinMain(int, char**) {
     InstallPresentationHost();
     PacketManager::startup();
     InstallChatHandlers();
+    InstallWorldRequests();
+    InstallGameViewGumps();
     MVReport::outputText("CWinApp::startup(): begin.\n");
     CApp::state().cursorTimerId = 0;
     MainWindowState().suppressQuit = false;

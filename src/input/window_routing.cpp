@@ -6,6 +6,7 @@
 #include "dialogs/options/save_config_options.h"
 #include "gumps/gump_manager.h"
 #include "input/input_window.h"
+#include "input/key_modifiers.h"
 #include "input/macros.h"
 #include "input/mouse_manager.h"
 #include "platform/video.h"
@@ -68,6 +69,9 @@ bool WindowRouting::OnKeyDown(const WindowMessage& m) {
 }
 
 bool WindowRouting::OnWindowMessage(const WindowMessage& m) {
+    if (m.kind == WindowMessageKind::KeyDown || m.kind == WindowMessageKind::SysKeyDown ||
+        m.kind == WindowMessageKind::KeyUp || m.kind == WindowMessageKind::SysKeyUp)
+        NoteKeyModifiers(m.key);
     switch (m.kind) {
         case WindowMessageKind::Destroy:
             CGumpManager::SaveDesktop();

@@ -1,3 +1,157 @@
 #include "world/player_movement.h"
 
-void UpdatePlayerStep() {}
+#include "core/app/mv_report.h"
+#include "platform/clock.h"
+#include "world/map_manager.h"
+#include "world/mobile.h"
+
+namespace {
+WalkState g_walk;
+WalkSink g_noWalkSink;
+WalkSink* g_walkSink = &g_noWalkSink;
+WalkTileTest* g_tileTest = nullptr;
+
+constexpr uint16_t kFollowHue = 0, kFollowFont = 3;
+// The cell offsets of directions 0..7 (north, clockwise).
+constexpr int32_t kDirX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+constexpr int32_t kDirY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+
+// The facing the next step starts from: the last queued step's, or the player's own.
+uint8_t CurrentFacing() {
+    if (g_walk.count > 0) return g_walk.entries[g_walk.count - 1].direction;
+    return pPlayerObject ? uint8_t(pPlayerObject->direction & 7) : 0;
+}
+
+void StopFollowing() {
+    if (!pPlayerObject || !pPlayerObject->following) return;
+    pPlayerObject->AddBark("Stopped following.", kFollowHue, kFollowFont, nullptr, false);
+    pPlayerObject->following = 0;
+}
+
+void RemoveFirstEntry() {
+    for (int32_t i = 1; i < g_walk.count; ++i) g_walk.entries[i - 1] = g_walk.entries[i];
+    if (g_walk.count > 0) --g_walk.count;
+    if (g_walk.shown > 0) --g_walk.shown;
+}
+
+void Resynchronise() {
+    if (!g_walk.resyncSent) {
+        g_walkSink->SendResync();
+        g_walk.resyncSent = true;
+    }
+    g_walk.refuse = true;
+    g_walk.count = 0;
+    g_walk.shown = 0;
+}
+
+// The player stands one step further (its list place follows).
+void MovePlayer(const StepQueueEntry& e) {
+    CPlayerMobile* p = pPlayerObject;
+    if (!p) return;
+    p->direction = e.direction;
+    if (!e.isMove()) return;
+    const bool listed = p->inList != 0;
+    if (listed) p->RemoveFromDrawList();
+    p->locX = int16_t(p->locX + kDirX[e.direction & 7]);
+    p->locY = int16_t(p->locY + kDirY[e.direction & 7]);
+    p->z = e.z;
+    if (listed) p->AddToDrawList();
+}
+}  // namespace
+
+WalkState& Walk() { return g_walk; }
+
+void ResetWalkState() {
+    const bool resyncSent = g_walk.resyncSent;
+    g_walk = WalkState{};
+    g_walk.resyncSent = resyncSent;  // the server's full position update clears it
+}
+
+void SetWalkSink(WalkSink* sink) { g_walkSink = sink ? sink : &g_noWalkSink; }
+void SetWalkTileTest(WalkTileTest* test) { g_tileTest = test; }
+
+bool TestWalkTile(int32_t x, int32_t y, int32_t z, int32_t direction, int32_t& zOut) {
+    if (g_tileTest) return g_tileTest->Test(x, y, z, direction, zOut);
+    zOut = z;
+    return true;
+}
+
+int32_t RequestWalk(int32_t code, int32_t run, int32_t check) {
+    g_walk.lastRequestTick = platform::GetClock().TickCount();
+    if (g_walk.refuse || g_walk.count >= WalkState::kQueue || !g_walkSink->Connected() || !pPlayerObject) return 0;
+    const uint8_t direction = uint8_t((code - 1) & 7);
+    const uint8_t facing = CurrentFacing();
+    int32_t z = pPlayerObject->z;
+    if (check && direction == facing) {
+        // The start is the player moved through the queued moves not yet acknowledged.
+        int32_t x = pPlayerObject->locX, y = pPlayerObject->locY;
+        for (int32_t i = g_walk.shown; i < g_walk.count; ++i) {
+            const StepQueueEntry& e = g_walk.entries[i];
+            if (!e.isMove()) continue;
+            x += kDirX[e.direction], y += kDirY[e.direction], z = e.z;
+        }
+        int32_t found = z;
+        if (!TestWalkTile(x + kDirX[direction], y + kDirY[direction], z, direction, found)) return 0;
+        z = found;
+    } else if (!check && direction == facing) {
+        return 0;  // only a turn is possible, and there is none to make
+    }
+    StepQueueEntry& e = g_walk.entries[g_walk.count];
+    e = StepQueueEntry{};
+    e.sequence = g_walk.nextSequence;
+    e.run = run > 0 ? 1 : 0;
+    e.previousDirection = facing;
+    e.tick = g_walk.lastRequestTick;
+    e.direction = direction;
+    e.z = int8_t(z);
+    e.bigDrop = e.isMove() && pPlayerObject->z - z > 10;
+    ++g_walk.count;
+    g_walkSink->SendWalk(uint8_t(direction | (e.run ? 0x80 : 0)), e.sequence, pPlayerObject->TakeWalkKey());
+    ++g_walk.unacknowledged;
+    g_walk.nextSequence = uint8_t(e.sequence + 1);
+    if (g_walk.nextSequence == 0) g_walk.nextSequence = 1;
+    return 1;
+}
+
+int32_t RequestWalkByMouse(int32_t code, int32_t run) {
+    StopFollowing();
+    if (g_walk.shown < g_walk.count || g_walk.refuse) return 0;
+    return RequestWalk(code, run);
+}
+
+bool IsWalkResyncing() { return g_walk.refuse; }
+int32_t UnacknowledgedSteps() { return g_walk.unacknowledged; }
+
+void HandleWalkAck(uint8_t sequence) {
+    if (g_walk.unacknowledged > 0) --g_walk.unacknowledged;
+    for (int32_t i = 0; i < g_walk.count; ++i) {
+        StepQueueEntry& e = g_walk.entries[i];
+        if (e.sequence != sequence) continue;
+        if (i >= g_walk.shown) {
+            e.acknowledged = 1;
+            return;
+        }
+        if (i != 0) break;
+        if (e.isMove()) MapManager::MoveCenter(kDirX[e.direction], kDirY[e.direction], e.z);
+        RemoveFirstEntry();
+        return;
+    }
+    MVReport::warning("HandleWalkAck: no step of sequence %u is waiting; resynchronising.\n", unsigned(sequence));
+    Resynchronise();
+}
+
+void UpdatePlayerStep() {
+    if (!pPlayerObject) return;
+    // Every waiting step is shown at once; an acknowledged one leaves the queue.
+    while (g_walk.shown < g_walk.count) {
+        StepQueueEntry e = g_walk.entries[g_walk.shown];
+        MovePlayer(e);
+        if (e.acknowledged) {
+            if (e.isMove()) MapManager::MoveCenter(kDirX[e.direction], kDirY[e.direction], e.z);
+            for (int32_t i = g_walk.shown + 1; i < g_walk.count; ++i) g_walk.entries[i - 1] = g_walk.entries[i];
+            --g_walk.count;
+        } else {
+            ++g_walk.shown;
+        }
+    }
+}

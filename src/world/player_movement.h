@@ -1,5 +1,78 @@
-// The player's walking with step prediction.
+// The player's walking with step prediction: the step queue, the walk request and its
+// acknowledgement. Each step is queued, shown and sent with a sequence number; the server
+// acknowledges it (HandleWalkAck) or puts the player back (SetPlayerPosition).
+//
+// So far this is the queue and its bookkeeping: a step is not yet tested against the world (the
+// cell test accepts every cell at the player's height unless a test installs its own), the run
+// flag of "decide by the mouse" is walking, and a queued step is shown at once by the next
+// UpdatePlayerStep (no frames, no view scrolling).
+//
+// Main thread only.
 #pragma once
+#include <cstdint>
+
+struct StepQueueEntry {
+    uint8_t direction = 0;  // 0..7
+    uint8_t previousDirection = 0;  // the facing before it: equal for a move, different for a turn
+    uint8_t sequence = 0;
+    int32_t acknowledged = 0;
+    uint8_t run = 0;
+    uint8_t bigDrop = 0;
+    uint32_t tick = 0;
+    int8_t z = 0;
+    bool isMove() const { return direction == previousDirection; }
+};
+
+struct WalkState {
+    static constexpr int32_t kQueue = 4;
+    StepQueueEntry entries[kQueue];
+    int32_t count = 0;
+    int32_t shown = 0;  // entries [0, shown) have been shown
+    uint8_t nextSequence = 0;
+    int32_t unacknowledged = 0;
+    bool refuse = false;  // resynchronising: walking waits for the server's position
+    bool resyncSent = false;
+    uint32_t lastRequestTick = 0;
+};
+WalkState& Walk();
+void ResetWalkState();
+
+// What a walk request needs of the connection (the network installs it; without one there is no
+// connection and nothing walks).
+class WalkSink {
+  public:
+    virtual ~WalkSink() = default;
+    virtual bool Connected() { return false; }
+    // direction with 0x80 added when running, the sequence, the walk key.
+    virtual void SendWalk(uint8_t direction, uint8_t sequence, uint32_t key) {
+        (void)direction, (void)sequence, (void)key;
+    }
+    virtual void SendResync() {}
+};
+void SetWalkSink(WalkSink* sink);  // null: none
+
+// The cell test of the walk code: whether a step in `direction` onto (x, y) from height z can be
+// taken, and the height it stands at. Tests install their own map of the cells.
+class WalkTileTest {
+  public:
+    virtual ~WalkTileTest() = default;
+    virtual bool Test(int32_t x, int32_t y, int32_t z, int32_t direction, int32_t& zOut) = 0;
+};
+void SetWalkTileTest(WalkTileTest* test);  // null: every cell at z
+bool TestWalkTile(int32_t x, int32_t y, int32_t z, int32_t direction, int32_t& zOut);
+
+// Queue and send one step: direction code 1..8, run 1/0 or -1 (decide by the mouse). Nonzero when
+// the step was queued and sent; refused while resynchronising, with 4 steps queued or without a
+// connection.
+int32_t RequestWalk(int32_t code, int32_t run, int32_t check = 1);
+// The game view's entry: stops following, and steps only when every queued step has been shown
+// and no resync is pending.
+int32_t RequestWalkByMouse(int32_t code, int32_t run);
+// The walk is waiting for the server's position update.
+bool IsWalkResyncing();
+int32_t UnacknowledgedSteps();
+// Message 0x22: the step of that sequence is acknowledged.
+void HandleWalkAck(uint8_t sequence);
 
 // The player's step of one game tick.
 void UpdatePlayerStep();

@@ -249,10 +249,15 @@ void startup() {
 }
 
 void deletePalette() { MVReport::outputText("GraphicManager::deletePalette: begin.\n"); }
-void createGameGumps() { MVReport::outputText("GraphicManager::createGameGumps: begin.\n"); }
 namespace {
 OverlayDrawer* g_overlay = nullptr;
+GameGumpMaker* g_gameGumpMaker = nullptr;
 }  // namespace
+void SetGameGumpMaker(GameGumpMaker* maker) { g_gameGumpMaker = maker; }
+void createGameGumps() {
+    MVReport::outputText("GraphicManager::createGameGumps: begin.\n");
+    if (g_gameGumpMaker) g_gameGumpMaker->createGameGumps();
+}
 void SetOverlayDrawer(OverlayDrawer* drawer) { g_overlay = drawer; }
 // The scene is drawn here as it arrives; the overlay draws the gumps and presents.
 void drawOverlay() {
@@ -271,6 +276,7 @@ void ResetForTest() {
     g_view = {640, 480};
     SetVersionPatcher(VersionPatchKind::AnimData, nullptr);
     g_overlay = nullptr;
+    g_gameGumpMaker = nullptr;
 }
 
 }  // namespace GraphicManager

@@ -118,7 +118,15 @@ void updateArt(const uint8_t* data, int64_t id, int64_t length, uint32_t extra);
 
 void startup();
 void deletePalette();
+// The game view gumps (and the drawing context they need) come from the gump layer, which installs
+// their maker at start-up; without one nothing is made.
 void createGameGumps();
+class GameGumpMaker {
+  public:
+    virtual ~GameGumpMaker() = default;
+    virtual void createGameGumps() = 0;
+};
+void SetGameGumpMaker(GameGumpMaker* maker);  // null: none. The caller keeps ownership.
 // The draw step of a tick: the dirty parts of the scene, all gumps, then the frame is presented.
 void drawOverlay();
 

@@ -1,0 +1,82 @@
+#include "net/world_requests.h"
+
+#include "net/client_sock.h"
+#include "net/message_dispatch.h"
+#include "net/message_reader.h"
+#include "net/packet_manager.h"
+#include "world/object_manager.h"
+#include "world/path_manager.h"
+#include "world/player_movement.h"
+
+namespace {
+constexpr uint8_t kWalkAck = 0x22;
+
+bool Send(const uint8_t* message, size_t length) {
+    return length && g_clientSock && g_clientSock->isConnected() && g_clientSock->sendPacket(message, length);
+}
+
+class NetWalkSink final : public WalkSink {
+  public:
+    bool Connected() override { return g_clientSock && g_clientSock->isConnected(); }
+    void SendWalk(uint8_t direction, uint8_t sequence, uint32_t key) override {
+        PacketManager::sendWalk(direction, sequence, key);
+    }
+    void SendResync() override { PacketManager::sendMoveAck(); }
+};
+
+class NetObjectActions final : public ObjectActionSink {
+  public:
+    void SendLift(uint32_t serial, uint16_t amount) override { PacketManager::sendLiftItem(serial, amount); }
+    void SendUse(uint32_t serial) override { PacketManager::sendUseObject(serial); }
+    // The follow rule's path goes to the client-side walker.
+    bool FollowPath(int32_t x, int32_t y, int32_t z) override { return StartFollowPath(x, y, z); }
+};
+
+NetWalkSink g_walkSink;
+NetObjectActions g_actions;
+
+// The sequence the server acknowledges (its notoriety byte is the mobile code's).
+void HandleWalkAckMessage(MessageView message, CClientSock&) {
+    MessageReader r(message);
+    const uint8_t sequence = r.getByte();
+    if (r.error()) return;
+    HandleWalkAck(sequence);
+}
+}  // namespace
+
+namespace PacketManager {
+bool sendClickObject(uint32_t serial) {
+    uint8_t m[8];
+    return Send(m, buildClickObject(m, sizeof m, serial));
+}
+bool sendUseObject(uint32_t serial) {
+    uint8_t m[8];
+    return Send(m, buildUseObject(m, sizeof m, serial));
+}
+bool sendAttack(uint32_t serial) {
+    uint8_t m[8];
+    return Send(m, buildAttack(m, sizeof m, serial));
+}
+bool sendStatusRequest(uint8_t type, uint32_t serial) {
+    uint8_t m[16];
+    return Send(m, buildStatusRequest(m, sizeof m, type, serial));
+}
+bool sendLiftItem(uint32_t serial, uint16_t amount) {
+    uint8_t m[16];
+    return Send(m, buildLiftItem(m, sizeof m, serial, amount));
+}
+bool sendWalk(uint8_t direction, uint8_t sequence, uint32_t key) {
+    uint8_t m[16];
+    return Send(m, buildWalk(m, sizeof m, direction, sequence, key));
+}
+bool sendMoveAck() {
+    uint8_t m[8];
+    return Send(m, buildMoveAck(m, sizeof m));
+}
+}  // namespace PacketManager
+
+void InstallWorldRequests() {
+    SetWalkSink(&g_walkSink);
+    SetObjectActionSink(&g_actions);
+    PacketManager::SetHandler(kWalkAck, &HandleWalkAckMessage);
+}

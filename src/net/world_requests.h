@@ -1,0 +1,19 @@
+// The senders of the player's requests on the world (look, use, attack, status, walk, lift) and
+// the sinks through which the world code reaches them: each builds its message with the message's
+// builder and hands it to the one connection. A sender answers false when there is no connection
+// or the connection refused the message.
+#pragma once
+#include <cstdint>
+
+namespace PacketManager {
+bool sendClickObject(uint32_t serial);  // 0x09
+bool sendUseObject(uint32_t serial);  // 0x06
+bool sendAttack(uint32_t serial);  // 0x05
+bool sendStatusRequest(uint8_t type, uint32_t serial);  // 0x34
+bool sendLiftItem(uint32_t serial, uint16_t amount);  // 0x07
+bool sendWalk(uint8_t direction, uint8_t sequence, uint32_t key);  // 0x02
+bool sendMoveAck();  // 0x22 from the client: the resync request
+}  // namespace PacketManager
+
+// Installs the walk's and the object actions' sinks and the walk acknowledgement's handler (0x22).
+void InstallWorldRequests();
