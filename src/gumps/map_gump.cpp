@@ -19,6 +19,7 @@
 #include "input/window_routing.h"
 #include "net/world_requests.h"
 #include "platform/clock.h"
+#include "scene/item_draw.h"
 #include "scene/mobile_pose.h"
 #include "world/draw_map.h"
 #include "world/mobile.h"
@@ -140,6 +141,11 @@ GameViewMobileHooks g_mobileHooks;
 void InstallGameViewGumps() {
     GraphicManager::SetGameGumpMaker(&g_maker);
     MobilePose::SetSceneMobileHooks(&g_mobileHooks);
+    ItemDraw::SetOnObjectSource([]() -> uint32_t {
+        CMapGump* view = GameViewGump();
+        CObj* o = view ? view->HighlightedItem() : nullptr;
+        return o ? o->serial : 0;
+    });
 }
 
 CMapGump* GameViewGump() { return static_cast<CMapGump*>(GraphicManager::pMapGump.get()); }
