@@ -40,6 +40,7 @@
 #include "net/client_sock.h"
 #include "net/gms_sock.h"
 #include "net/packet_manager.h"
+#include "net/prompt_messages.h"
 #include "net/translation_link.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -227,6 +228,7 @@ int WinMain(int, char**) {
     InstallPresentationHost();
     PacketManager::startup();
     InstallChatHandlers();
+    PacketManager::InstallPromptHandlers();
     MVReport::outputText("CWinApp::startup(): begin.\n");
     CApp::state().cursorTimerId = 0;
     MainWindowState().suppressQuit = false;
