@@ -112,9 +112,12 @@ TEST_F(SpeechSession, TypedLinesReachTheServerAsSpeechPromptAnswerAndWalk) {
     Type("sure\r");  // answers the prompt
     Type("! hello there\r");
     Press(platform::vk::Right);  // the empty line walks
-    ASSERT_TRUE(PollUntil([&] { return shard.received().size() == 3; }));
-    g_clientSock->close();
-    const ShardResult result = shard.join();
+    ShardResult result;
+    const std::string log = mvtest::LogDuring([&] {
+        ASSERT_TRUE(PollUntil([&] { return shard.received().size() == 3; }));
+        g_clientSock->close();
+        result = shard.join();
+    });
     ASSERT_TRUE(result.ok) << result.error;
 
     const auto got = shard.received();
@@ -129,6 +132,8 @@ TEST_F(SpeechSession, TypedLinesReachTheServerAsSpeechPromptAnswerAndWalk) {
     EXPECT_EQ(DescribeSpeechMessage(got[1].bytes), "speech 0x03 type 9 hue 995 font 3 \"hello there\"");
     EXPECT_EQ(got[2].bytes[1], 1);  // screen right is world north-east
     EXPECT_FALSE(g_prompt.pending);
+    // The server's log reads them too.
+    EXPECT_NE(log.find("prompt reply 0x9A serial 0x40000AAA id 9 type 1 \"sure\""), std::string::npos) << log;
 }
 
 }  // namespace
