@@ -3,6 +3,7 @@
 #include "core/gfx/graphic_manager.h"
 #include "core/gfx/presentation.h"
 #include "gumps/gump_manager.h"
+#include "net/client_sock.h"
 #include "scene/death_fade.h"
 #include "scene/view_buffer.h"
 
@@ -17,6 +18,7 @@ class AppPresentationHost final : public PresentationHost {
     void recreateDrawContext() override { CGumpManager::RecreateDrawContext(); }
     // A new frame buffer: the view rectangle is taken anew and the whole view drawn again.
     void invalidateView() override { SceneView::ResetView(); }
+    bool isInGame() override { return g_inGame; }
 };
 
 // The draw step: the scene's dirty parts (or the death fade), then all gumps over the whole

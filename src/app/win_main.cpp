@@ -41,6 +41,7 @@
 #include "net/client_sock.h"
 #include "net/gms_sock.h"
 #include "net/packet_manager.h"
+#include "net/prompt_messages.h"
 #include "net/translation_link.h"
 #include "net/world_requests.h"
 #include "platform/clock.h"
@@ -231,6 +232,7 @@ int WinMain(int, char**) {
     InstallChatHandlers();
     InstallWorldRequests();
     InstallGameViewGumps();
+    PacketManager::InstallPromptHandlers();
     MVReport::outputText("CWinApp::startup(): begin.\n");
     CApp::state().cursorTimerId = 0;
     MainWindowState().suppressQuit = false;

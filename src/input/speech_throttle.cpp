@@ -9,7 +9,8 @@
 namespace {
 struct SpeechQueueItem {
     bool unicode = false;
-    std::string text;  // 8-bit line; the UTF-16 lines join this queue with unicode speech
+    std::string text;  // 8-bit line
+    std::u16string wide;  // UTF-16 line
     int value = 0;
     int speechType = 0;
 };
@@ -35,20 +36,27 @@ bool SpeechBudgetAvailable() { return g_budget < EffectiveSpamLimit(); }
 void AddSpeechCost(int64_t characters) { g_budget += characters; }
 
 void QueueSpeech(const std::string& text, int value, int speechType) {
-    g_queue.push_back({false, text, value, speechType});
+    g_queue.push_back({false, text, {}, value, speechType});
+}
+
+void QueueUnicodeSpeech(const std::u16string& text, int speechType) {
+    g_queue.push_back({true, {}, text, 0, speechType});
 }
 
 void DrainSpeechQueue() {
     while (g_output && !g_queue.empty() && SpeechBudgetAvailable()) {
         SpeechQueueItem item = std::move(g_queue.front());
         g_queue.pop_front();
-        g_output->sendQueued(item.text, item.value, item.speechType);
+        if (item.unicode)
+            g_output->sendQueuedUnicode(item.wide, item.speechType);
+        else
+            g_output->sendQueued(item.text, item.value, item.speechType);
     }
 }
 
 void ReportSpeechQueued() {
     int64_t queued = 0;
-    for (const SpeechQueueItem& i : g_queue) queued += static_cast<int64_t>(i.text.size());
+    for (const SpeechQueueItem& i : g_queue) queued += static_cast<int64_t>(i.unicode ? i.wide.size() : i.text.size());
     int64_t limit = EffectiveSpamLimit();
     int64_t seconds = (g_budget + queued - limit) / limit;
     std::string line = "[Spam detected, speech queued for " + std::to_string(seconds) + " seconds]";

@@ -15,6 +15,11 @@ class SpeechOutput {
     // Sends a line that waited in the queue, with the values it was queued with; the sender adds
     // its cost as for a typed line.
     virtual void sendQueued(const std::string& text, int value, int speechType) = 0;
+    // The same for a UTF-16 line (UnicodeSpeechInput sends it and adds its cost).
+    virtual void sendQueuedUnicode(const std::u16string& text, int speechType) {
+        (void)text;
+        (void)speechType;
+    }
     // Shows a line on the system-message stack (the spam notice).
     virtual void showNotice(const char* line) = 0;
 };
@@ -28,6 +33,7 @@ void DrainSpeechBudget(uint32_t now);
 bool SpeechBudgetAvailable();
 void AddSpeechCost(int64_t characters);
 void QueueSpeech(const std::string& text, int value, int speechType);
+void QueueUnicodeSpeech(const std::u16string& text, int speechType);
 // Sends queued lines while the budget allows; called by every game tick after the drain.
 void DrainSpeechQueue();
 void ReportSpeechQueued();

@@ -9,6 +9,7 @@
 #include "input/key_modifiers.h"
 #include "input/macros.h"
 #include "input/mouse_manager.h"
+#include "net/packet_manager.h"
 #include "platform/video.h"
 #include "world/targeting.h"
 #include "world/war_mode.h"
@@ -22,6 +23,16 @@ bool IsFocusNavigationKey(uint32_t key) {
 }
 
 FocusKind CurrentFocus() { return CGumpManager::FocusKindOfFocus(); }
+
+// A character message's byte (Windows-1252); with UnicodeSpeech on it goes on as its UTF-16 unit.
+void HandleTypedByte(uint8_t b) {
+    if (!g_settings.UnicodeSpeech || b < 0x80) {
+        HandleKeyCommand(b);
+        return;
+    }
+    const char32_t unit = platform::Windows1252ToUnicode(b);
+    if (unit != 0 && unit <= 0xFFFF) HandleKeyCommand(static_cast<uint32_t>(unit));
+}
 
 void OnTabDown(const platform::KeyEvent& k) {
     if (g_settings.HoldTabForCombat) {
@@ -65,7 +76,7 @@ bool WindowRouting::OnKeyDown(const WindowMessage& m) {
         focus->OnKey(kFocusKeyBase + key);
         return true;
     }
-    return g_inputWindow && g_inputWindow->OnKeyDown(key, m.key.keyData);
+    return g_inputWindow && g_inputWindow->OnKeyDown(m.key);
 }
 
 bool WindowRouting::OnWindowMessage(const WindowMessage& m) {
@@ -87,7 +98,7 @@ bool WindowRouting::OnWindowMessage(const WindowMessage& m) {
             if (m.key.virtualKey == vk::Tab && g_settings.HoldTabForCombat && IsWarModeOn()) RequestWarMode(0);
             return true;
         case WindowMessageKind::Char:
-            HandleKeyCommand(m.wParam & 0xFF);
+            HandleTypedByte(static_cast<uint8_t>(m.wParam & 0xFF));
             return true;
         case WindowMessageKind::LButtonDown:
             MouseManager::OnLButtonDown(m.x, m.y);
@@ -116,7 +127,7 @@ void HandleKeyCommand(uint32_t code) {
             return;
         }
         if (IsTargeting()) {
-            CancelTarget();
+            PacketManager::sendTargetCancel();
             return;
         }
     }
@@ -156,7 +167,7 @@ void PasteClipboardText() {
         const uint8_t b = static_cast<uint8_t>(c);
         const bool printable =
             (b >= 0x20 && b != 0x7F) && (b >= 0xA0 || b < 0x80 || platform::Windows1252ToUnicode(b) != 0);
-        if (printable || (b == '\r' && keepCr)) HandleKeyCommand(b);
+        if (printable || (b == '\r' && keepCr)) HandleTypedByte(b);
     }
 }
 

@@ -16,6 +16,7 @@ std::unique_ptr<CClientSock> g_clientSock;
 std::unique_ptr<CNetInfo> g_netInfo;
 uint32_t g_connectionSeed = 0;
 bool g_connected = false;
+bool g_inGame = false;
 bool g_quiet = false;
 int32_t g_retryCountdown = 0;
 

@@ -151,6 +151,9 @@ extern std::unique_ptr<CClientSock> g_clientSock;
 extern uint32_t g_connectionSeed;
 // Set while the client means to be connected (the login road sets it, every drop clears it).
 extern bool g_connected;
+// Set when the client enters the game after the login, cleared at the main menu and at logout;
+// the speech line takes keys only while it is set.
+extern bool g_inGame;
 // While set a closed handle is not reported as a lost connection.
 extern bool g_quiet;
 // Every 13th loss outside the game rebuilds; the first one at once.

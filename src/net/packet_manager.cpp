@@ -5,12 +5,11 @@
 #include "core/app/hardware_profile.h"
 #include "core/app/mv_report.h"
 #include "core/app/player_data.h"
+#include "net/client_sock.h"
 #include "net/message_reader.h"
 #include "net/packet_length_table.h"
 
 namespace PacketManager {
-
-TargetRequest g_lastTargetRequest;
 
 // ---- writer ----------------------------------------------------------------------------------
 
@@ -472,8 +471,8 @@ size_t buildTarget(uint8_t* buffer, size_t capacity, uint8_t type, uint32_t seri
     MessageBuffer m(buffer, capacity);
     beginMessage(m, kTarget);
     putByte(m, type);
-    putLong(m, g_lastTargetRequest.cursorId);
-    putByte(m, g_lastTargetRequest.flag);
+    putLong(m, CurrentTargetRequest().cursorId);
+    putByte(m, CurrentTargetRequest().flag);
     putLong(m, serial);
     putShort(m, x);
     putShort(m, y);
@@ -650,6 +649,30 @@ size_t buildUnicodePrompt(uint8_t* buffer, size_t capacity, uint32_t serial, uin
         putBytes(m, b, 2);
     }
     return messageLength(m);
+}
+
+size_t buildUnicodeSpeechRequest(uint8_t* buffer, size_t capacity, uint8_t type, const char* language,
+                                 const char16_t* text, size_t units) {
+    if (!text) units = 0;
+    MessageBuffer m(buffer, capacity);
+    beginMessage(m, kUnicodeSpeechRequest);
+    putByte(m, type);
+    const bool emote = type == 2;
+    putShort(m, emote ? g_playerSpeech.emoteHue : g_playerSpeech.speechHue);
+    putShort(m, emote ? g_playerSpeech.emoteFont : g_playerSpeech.speechFont);
+    putText(m, language, 4);
+    for (size_t i = 0; i < units && !m.overflow; ++i) putShort(m, static_cast<uint16_t>(text[i]));
+    putShort(m, 0);
+    return messageLength(m);
+}
+
+void sendTargetCancel() {
+    uint8_t message[32];
+    const size_t n = buildTarget(message, sizeof message, 0, 0, 0xFFFF, 0xFFFF, 0, 0);
+    if (n && g_clientSock) g_clientSock->sendPacket(message, n);
+    SetTargetReply(nullptr);
+    LeaveTargetMode();
+    CurrentTargetRequest().flag = 0;
 }
 
 }  // namespace PacketManager

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "net/message_dispatch.h"
+#include "world/targeting.h"
 
 struct HardwareProfile;
 
@@ -112,6 +113,7 @@ constexpr uint8_t kGreetingCard = 0xBB;
 constexpr uint8_t kClientVersion = 0xBD;
 constexpr uint8_t kAssistVersion = 0xBE;
 constexpr uint8_t kUnicodePrompt = 0xC2;
+constexpr uint8_t kUnicodeSpeechRequest = 0xAD;
 
 // Field widths shared by several messages.
 constexpr size_t kNameWidth = 30;  // account, password and character names
@@ -121,12 +123,8 @@ constexpr uint32_t kUnusedKey = 0xEDEDEDED;
 
 // ---- values the builders take from other modules' state -------------------------------------
 
-// The target cursor of the last target request (set by the target handler, read by buildTarget).
-struct TargetRequest {
-    uint32_t cursorId = 0;
-    uint8_t flag = 0;
-};
-extern TargetRequest g_lastTargetRequest;
+// The target cursor of the last target request is the targeting state's (world/targeting.h):
+// buildTarget reads its cursor id and flag.
 
 // The choices of the character-creation windows.
 struct CharacterCreation {
@@ -207,7 +205,7 @@ size_t buildDye(uint8_t* buffer, size_t capacity, uint32_t tub, uint16_t graphic
 size_t buildHelpRequest(uint8_t* buffer, size_t capacity, uint8_t type, const char* text);
 size_t buildTipRequest(uint8_t* buffer, size_t capacity, uint16_t tip, uint8_t direction);
 size_t buildGreetingCard(uint8_t* buffer, size_t capacity, uint32_t serial);
-// The cursor id and flag come from g_lastTargetRequest.
+// The cursor id and flag come from CurrentTargetRequest().
 size_t buildTarget(uint8_t* buffer, size_t capacity, uint8_t type, uint32_t serial, uint16_t x, uint16_t y, uint16_t z,
                    uint16_t graphic);
 
@@ -238,5 +236,13 @@ size_t buildTextEntryReply(uint8_t* buffer, size_t capacity, uint32_t serial, ui
 // own (little-endian) unit order, without a terminator.
 size_t buildUnicodePrompt(uint8_t* buffer, size_t capacity, uint32_t serial, uint32_t promptId, uint32_t type,
                           const char* language, const char16_t* text, size_t units);
+// 0xAD: type 2 (emote) takes the emote hue and font; the units go big-endian with a zero unit
+// after them. language: the 4-byte language identifier.
+size_t buildUnicodeSpeechRequest(uint8_t* buffer, size_t capacity, uint8_t type, const char* language,
+                                 const char16_t* text, size_t units);
+
+// The target replies: a cancelled target (x and y 0xFFFF) with the stored cursor id and flag;
+// target mode ends, the flag becomes 0 and the reply function is dropped.
+void sendTargetCancel();
 
 }  // namespace PacketManager

@@ -119,6 +119,11 @@ int32_t RequestWalkByMouse(int32_t code, int32_t run) {
     return RequestWalk(code, run);
 }
 
+int32_t RequestWalkByKey(int32_t direction, uint32_t keyFlags, bool ctrlHeld) {
+    (void)keyFlags;  // an auto-repeated key waits for the shown steps once steps are animated
+    return RequestWalk(direction, ctrlHeld ? 1 : 0, 1);
+}
+
 bool IsWalkResyncing() { return g_walk.refuse; }
 int32_t UnacknowledgedSteps() { return g_walk.unacknowledged; }
 

@@ -68,6 +68,8 @@ int32_t RequestWalk(int32_t code, int32_t run, int32_t check = 1);
 // The game view's entry: stops following, and steps only when every queued step has been shown
 // and no resync is pending.
 int32_t RequestWalkByMouse(int32_t code, int32_t run);
+// The keyboard's entry: a walking key of the speech line. Ctrl held at the press runs.
+int32_t RequestWalkByKey(int32_t direction, uint32_t keyFlags, bool ctrlHeld);
 // The walk is waiting for the server's position update.
 bool IsWalkResyncing();
 int32_t UnacknowledgedSteps();

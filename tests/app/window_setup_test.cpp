@@ -3,19 +3,23 @@
 // on the window's creation, and the speech line's focus reaches the window.
 #include "app/window_setup.h"
 
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <cstdlib>
 
 #include "app/cursor_timer.h"
 #include "core/app/app.h"
 #include "core/files/config.h"
+#include "core/gfx/font_manager.h"
 #include "core/gfx/main_window.h"
 #include "core/gfx/presentation.h"
+#include "forge/font_files.h"
+#include "gumps/gump_manager.h"
 #include "input/input_window.h"
 #include "input/mouse_manager.h"
 #include "input/window_routing.h"
+#include "net/client_sock.h"
 #include "platform/video_headless.h"
 #include "support/test_env.h"
 #include "world/war_mode.h"
@@ -44,6 +48,8 @@ TEST(WindowSetup, ScriptedInputReachesTheRoutingThroughTheProgramsSink) {
     g_inputWindow = std::make_unique<CInputWindow>();
     g_inputWindow->SetFocus();
     EXPECT_TRUE(video.focused);
+    g_inGame = true;  // the line types in the game, in a font with the glyphs
+    FontManager::LoadFontsFromBytes(forge::FontsFile().data(), forge::FontsFile().size());
 
     video.PushKey(VideoEvent::Kind::KeyDown, platform::vk::Tab,
                   platform::MakeKeyData(1, 0x0F, false, false, false, false));
@@ -67,6 +73,10 @@ TEST(WindowSetup, ScriptedInputReachesTheRoutingThroughTheProgramsSink) {
     EXPECT_EQ(MouseManager::LastPressPosition(), (Point{40, 30}));
 
     g_inputWindow = nullptr;
+    g_inGame = false;
+    FontManager::ResetForTest();
+    CGumpManager::DeleteAllGumps();
+    CGumpManager::FlushClosedGumps();
     ResetMainWindowForTest();
     ResetPresentationForTest();
     platform::SetVideoBackend(nullptr);

@@ -11,11 +11,14 @@
 #include <vector>
 
 #include "core/files/config.h"
+#include "core/gfx/font_manager.h"
 #include "core/gfx/presentation.h"
+#include "forge/font_files.h"
 #include "gumps/gump_manager.h"
 #include "input/input_window.h"
 #include "input/macros.h"
 #include "input/mouse_manager.h"
+#include "net/client_sock.h"
 #include "platform/signals.h"
 #include "platform/video_headless.h"
 #include "support/test_env.h"
@@ -72,6 +75,8 @@ class WindowRoutingTest : public ::testing::Test {
         CGumpManager::SetFocus(nullptr);
         LeaveTargetMode();
         g_inputWindow = std::make_unique<CInputWindow>();
+        g_inGame = true;  // the speech line types only in the game
+        FontManager::LoadFontsFromBytes(forge::FontsFile().data(), forge::FontsFile().size());
         ASSERT_TRUE(CreateMainWindow());
     }
     void TearDown() override {
@@ -79,6 +84,10 @@ class WindowRoutingTest : public ::testing::Test {
         CGumpManager::SetHooks(nullptr);
         g_inputWindow = nullptr;
         ResetMacrosForTest();
+        g_inGame = false;
+        FontManager::ResetForTest();
+        CGumpManager::DeleteAllGumps();
+        CGumpManager::FlushClosedGumps();
         ResetMainWindowForTest();
         ResetPresentationForTest();
         platform::SetVideoBackend(nullptr);
@@ -245,7 +254,10 @@ class PasteTest : public WindowRoutingTest {
 TEST_F(PasteTest, HighBytesAreTypedAndNeverWalk) {
     std::string high;
     for (int b = 0xF8; b <= 0xFF; ++b) high.push_back(static_cast<char>(b));
-    EXPECT_EQ(Paste(high, FocusKind::None), (std::vector<uint32_t>{0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF}));
+    EXPECT_EQ(Paste(high, FocusKind::OtherControl),
+              (std::vector<uint32_t>{0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF}));
+    // Into the speech line, as far as its font has glyphs for them; nothing walks.
+    for (uint32_t b : Paste(high, FocusKind::None)) EXPECT_GE(b, 0xF8u);
     EXPECT_EQ(WarModeRequestCount(), 0u);
 }
 
@@ -257,7 +269,8 @@ TEST_F(PasteTest, ControlBytesAreDroppedAndLinesCutAsTheFocusSays) {
     EXPECT_EQ(Paste(text, FocusKind::None), (std::vector<uint32_t>{'a', 'b', 'c', 'd'}));
     EXPECT_EQ(Paste(text, FocusKind::InputLine), (std::vector<uint32_t>{'a', 'b', 'c', 'd'}));
     EXPECT_EQ(Paste(text, FocusKind::OtherControl), (std::vector<uint32_t>{'a', 'b', 'c', 'd', '\r', 'e', '\r', 'f'}));
-    EXPECT_EQ(Paste(std::string(300, 'x'), FocusKind::None).size(), 240u);
+    // The paste's cut for the speech line (240) lies beyond the line's own limit.
+    EXPECT_EQ(Paste(std::string(300, 'x'), FocusKind::None).size(), size_t(CInputWindow::kMaxLength));
     EXPECT_EQ(Paste(std::string(300, 'x'), FocusKind::InputLine).size(), 80u);
     EXPECT_EQ(Paste(std::string(1300, 'x'), FocusKind::OtherControl).size(), 1000u);
     video.hasClipboard = false;

@@ -152,10 +152,11 @@ TEST(PacketBuilders, FieldsThatTheCallerMustNotCorrect) {
     // The map pin sends x - 24 and y - 31, wrapping in 16 bits below them.
     EXPECT_EQ(Build([](uint8_t* b, size_t n) { return buildMapPin(b, n, 0x40000001, 1, 2, 10, 100); }, 16),
               Hex("56 40000001 01 02 FFF2 0045"));
-    g_lastTargetRequest = {0x01020304, 1};
+    CurrentTargetRequest().cursorId = 0x01020304;
+    CurrentTargetRequest().flag = 1;
     EXPECT_EQ(Build([](uint8_t* b, size_t n) { return buildTarget(b, n, 1, 0, 0x100, 0x200, 0xFFF6, 0x3E); }, 32),
               Hex("6C 01 01020304 01 00000000 0100 0200 FFF6 003E"));
-    g_lastTargetRequest = {};
+    CurrentTargetRequest() = {};
 
     HardwareProfile p;
     p.processorType = 4, p.processorClock = 700, p.processors = 2;

@@ -66,6 +66,7 @@ constexpr Shape kShapes[] = {
     // The mask and caret marks of the text fields.
     {'*', ".../X.X/.X./X.X/..."},
     {'_', ".../.../.../.../XXX"},
+    {';', "./X/./X/X"},
 };
 
 struct Style {

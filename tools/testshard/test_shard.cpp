@@ -13,6 +13,7 @@
 #include "testshard/login_stream.h"
 #include "testshard/message_log.h"
 #include "testshard/message_framer.h"
+#include "testshard/speech_decode.h"
 
 namespace testshard {
 
@@ -234,6 +235,8 @@ struct TestShard::Runner {
 
     void record(const Connection& c, std::vector<uint8_t> bytes) {
         MVReport::message("testshard: connection %d received 0x%02X (%zu bytes)\n", c.index, bytes[0], bytes.size());
+        if (const std::string speech = DescribeSpeechMessage(bytes); !speech.empty())
+            MVReport::message("testshard:   %s\n", speech.c_str());
         ShardMessage m;
         m.connection = c.index;
         m.mode = c.mode;

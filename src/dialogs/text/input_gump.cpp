@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "controls/input_control_gump.h"
 #include "core/gfx/font_manager.h"
 #include "core/gfx/hue_manager.h"
 #include "core/gfx/main_window.h"
@@ -85,6 +84,3 @@ void CInputGump::RedrawUnicode(CInputGump* gump, const char16_t* text, uint16_t 
     UnicodeRenderText(bmp->view(), from, {kMarginX, top}, UnicodeColourOf(hue));
     UnicodeSetFont(oldFont);
 }
-
-// The controls put their notices on the system-message stack, which this module owns.
-void InputControl::ShowScreenMessage(const char* text) { ::ShowScreenMessage(0, 3, text); }

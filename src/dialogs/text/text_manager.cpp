@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "core/app/mv_report.h"
+#include "core/text/language_manager.h"
+#include "core/text/unicode.h"
 #include "input/speech_throttle.h"
 #include "net/client_sock.h"
 #include "net/packet_manager.h"
@@ -22,6 +24,9 @@ class TextSpeechOutput final : public SpeechOutput {
   public:
     void sendQueued(const std::string& text, int value, int speechType) override {
         SendSpeech(text.c_str(), value, speechType);
+    }
+    void sendQueuedUnicode(const std::u16string& text, int speechType) override {
+        UnicodeSpeechInput(text.c_str(), speechType);
     }
     void showNotice(const char* line) override { ShowScreenMessage(0, 3, line); }
 };
@@ -83,4 +88,28 @@ void SendSpeech(const char* text, int lengthWithTerminator, int speechType) {
                                                       static_cast<uint8_t>(speechType));
     if (n && g_clientSock) g_clientSock->sendPacket(message.data(), n);
     AddSpeechCost(static_cast<int64_t>(length));
+}
+
+void UnicodeSpeechInput(const char16_t* text, int speechType) {
+    if (!text) return;
+    if (!SpeechBudgetAvailable()) {
+        ReportSpeechQueued();
+        QueueUnicodeSpeech(text, speechType);
+        return;
+    }
+    SendUnicodeSpeech(text, speechType);
+    AddSpeechCost(static_cast<int64_t>(UnicodeStrLen(text)));
+}
+
+void SendUnicodeSpeech(const char16_t* text, int speechType) {
+    if (!text) return;
+    std::u16string line(text, UnicodeStrLen(text));
+    while (!line.empty() && line.back() == u' ') line.pop_back();
+    if (speechType == 2) line = u"*" + line + u"*";
+    const char* language = LanguageManager::getUserLanguageCodeString();
+    std::vector<uint8_t> message(2 * line.size() + 16);
+    const size_t n =
+        PacketManager::buildUnicodeSpeechRequest(message.data(), message.size(), static_cast<uint8_t>(speechType),
+                                                 language ? language : "", line.data(), line.size());
+    if (n && g_clientSock) g_clientSock->sendPacket(message.data(), n);
 }
