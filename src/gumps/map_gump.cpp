@@ -144,7 +144,7 @@ void InstallGameViewGumps() {
     ItemDraw::SetOnObjectSource([]() -> uint32_t {
         CMapGump* view = GameViewGump();
         CObj* o = view ? view->HighlightedItem() : nullptr;
-        return o ? o->serial : 0;
+        return o && o->IsDynamic() ? static_cast<CItemObj*>(o)->serial : 0;
     });
 }
 
