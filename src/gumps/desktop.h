@@ -62,7 +62,7 @@ struct DesktopRecord {
 
 struct DesktopFile {
     uint32_t serial = 0;
-    std::vector<DesktopRecord> records;
+    std::vector<DesktopRecord> records;  // tags from DSK_TAG_COUNT on are skipped, not kept
     bool cutShort = false;  // the last record ended inside its fields and was dropped
 };
 
