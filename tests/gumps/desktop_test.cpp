@@ -71,6 +71,7 @@ class DesktopTest : public ::testing::Test {
         mvtest::LogPath();  // named while the work folder is still the current one
         fs::current_path(world_.install().dir());
         CGumpManager::startup();
+        CGumpManager::ResetDesktop();
         SetDesktopHooks(&hooks_);
         pPlayerObject = new CPlayerMobile(kPlayer, 400, 0);
         CApp::state().inWorld = 1;
@@ -88,6 +89,7 @@ class DesktopTest : public ::testing::Test {
         pPlayerObject = nullptr;
         g_clientSock.reset();
         SetDesktopHooks(nullptr);
+        CGumpManager::ResetDesktop();
         CGumpManager::shutdown();
         CApp::state().inWorld = 0;
         g_login.serverName.clear();
