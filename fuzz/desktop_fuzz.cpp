@@ -3,6 +3,7 @@
 // "opened" by serial, rows taken, and the layout is formatted again. A read past the input (given
 // in an allocation of its exact size) or a window left outside the reach of the clamp is a crash.
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 
 #include "core/app/app.h"
 #include "core/app/mv_report.h"
+#include "core/gfx/main_window.h"
 #include "core/gfx/presentation.h"
 #include "fuzz_fatal.h"
 #include "gumps/desktop.h"
@@ -32,9 +34,12 @@ struct Setup {
     }
 };
 
-// Windows placed before a main-window record saw 640 x 480, those after it the new frame.
+// A window is clamped to the frame of its moment; a main-window record may change the frame
+// between two windows, but never past what the client-size rule allows.
 void CheckReach() {
-    const int64_t sw = std::max(640, g_frame.size.width), sh = std::max(480, g_frame.size.height);
+    const Size most = ApplyClientSizeRule(CurrentClientSizeRule(), Size{INT32_MAX, INT32_MAX});
+    const int64_t sw = std::max({640, g_frame.size.width, most.width});
+    const int64_t sh = std::max({480, g_frame.size.height, most.height});
     for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling) {
         const int64_t w = g->minimised ? g->minimisedWidth : g->width;
         const int64_t h = g->minimised ? g->minimisedHeight : g->height;
@@ -68,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (ParseDesktopFile(file.data(), file.size(), parsed)) {
             const std::vector<uint8_t> again = FormatDesktopFile(parsed);
             DesktopFile twice;
-            if (!ParseDesktopFile(again.data(), again.size(), twice) || twice.records.size() != parsed.records.size())
+            if (!ParseDesktopFile(again.data(), again.size(), twice) || twice.records.size() != parsed.records.size() ||
+                FormatDesktopFile(twice) != again)
                 std::abort();
         }
     } catch (const fuzzing::FatalReport&) {}

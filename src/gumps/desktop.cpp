@@ -167,7 +167,11 @@ bool OpenDesktopFile(std::vector<uint8_t>& bytes) {
 void MainWindowRecord(const DesktopRecord& r) {
     ClientSizeRule rule = CurrentClientSizeRule();
     const Size frame = ApplyClientSizeRule(rule, Size{Clamp32(r.field[4]), Clamp32(r.field[5])});
-    g_frame.size = frame;
+    if (g_frame.size != frame) {
+        g_frame.size = frame;
+        // Everything that draws reads the buffer at the frame size: never leave the two apart.
+        if (g_frame.exists()) CGumpManager::RecreateDrawContext();
+    }
     if (GetDisplayState().fullScreen) {
         g_gameAreaOffset = {0, 0};
         return;
@@ -418,7 +422,8 @@ bool ParseDesktopFile(const uint8_t* data, size_t size, DesktopFile& out) {
             out.cutShort = true;
             break;
         }
-        out.records.push_back(r);
+        // A tag without fields does nothing; a file of them must not grow the list.
+        if (r.tag < DSK_TAG_COUNT) out.records.push_back(r);
     }
     return true;
 }

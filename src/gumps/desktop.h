@@ -62,7 +62,7 @@ struct DesktopRecord {
 
 struct DesktopFile {
     uint32_t serial = 0;
-    std::vector<DesktopRecord> records;
+    std::vector<DesktopRecord> records;  // tags from DSK_TAG_COUNT on are skipped, not kept
     bool cutShort = false;  // the last record ended inside its fields and was dropped
 };
 
@@ -141,6 +141,6 @@ void ApplySavedContainerPlacement(uint32_t serial, CGump* container, CGump* spel
 // The paperdoll (tag 0) and skills (tag 4) constructors: the first waiting row of the tag, taken
 // out of the table; false when none waits.
 bool TakePlacementRow(uint8_t tag, PlacementRow& out);
-// The placement table and the queue emptied (start-up, tests).
+// The placement table and the queue emptied, the restore finished (the state at program start).
 void ResetDesktop();
 }  // namespace CGumpManager

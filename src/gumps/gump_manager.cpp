@@ -8,7 +8,6 @@
 #include "core/files/config.h"
 #include "core/gfx/presentation.h"
 #include "core/gfx/span_handlers.h"
-#include "gumps/desktop.h"
 #include "gumps/tool_tip_gump.h"
 #include "platform/clock.h"
 #include "world/obj.h"
@@ -168,14 +167,12 @@ void startup() {
     SetMouseOnGump(nullptr);
     UpdateWalkNext() = nullptr;
     DeleteWalkNext() = nullptr;
-    ResetDesktop();
 }
 
 void shutdown() {
     MVReport::outputText("CGumpManager::shutdown(): begin.\n");
     DeletePassTooltip();
     DeleteAllGumps();
-    ResetDesktop();
     g_contextReady = false;
     g_restore.clear();
     g_save.clear();

@@ -71,6 +71,7 @@ class DesktopTest : public ::testing::Test {
         mvtest::LogPath();  // named while the work folder is still the current one
         fs::current_path(world_.install().dir());
         CGumpManager::startup();
+        CGumpManager::ResetDesktop();
         SetDesktopHooks(&hooks_);
         pPlayerObject = new CPlayerMobile(kPlayer, 400, 0);
         CApp::state().inWorld = 1;
@@ -88,6 +89,7 @@ class DesktopTest : public ::testing::Test {
         pPlayerObject = nullptr;
         g_clientSock.reset();
         SetDesktopHooks(nullptr);
+        CGumpManager::ResetDesktop();
         CGumpManager::shutdown();
         CApp::state().inWorld = 0;
         g_login.serverName.clear();
@@ -180,7 +182,7 @@ TEST(DesktopFile, EveryTagOfTheForgedWriterParsesAndFormatsBackToTheSameBytes) {
     ASSERT_TRUE(ParseDesktopFile(w.bytes().data(), w.bytes().size(), f));
     EXPECT_EQ(f.serial, 0x1234u);
     EXPECT_FALSE(f.cutShort);
-    ASSERT_EQ(f.records.size(), 19u);
+    ASSERT_EQ(f.records.size(), 17u);  // the two unknown tags are skipped
     for (size_t i = 0; i < 17; ++i) EXPECT_EQ(f.records[i].tag, i);
     EXPECT_EQ(f.records[0].field[0], -5);
     EXPECT_EQ(f.records[3].field[2], 0x40000001);
@@ -188,7 +190,9 @@ TEST(DesktopFile, EveryTagOfTheForgedWriterParsesAndFormatsBackToTheSameBytes) {
     EXPECT_EQ(f.records[4].field[4], 400);
     EXPECT_EQ(f.records[11].field[0], -1);
     EXPECT_EQ(f.records[16].field[6], 1);
-    EXPECT_EQ(FormatDesktopFile(f), w.bytes());
+    std::vector<uint8_t> known = w.bytes();
+    known.resize(known.size() - 2);
+    EXPECT_EQ(FormatDesktopFile(f), known);
 }
 
 // The mends of the save: no fatal report when a folder cannot be made (logged, the other files
@@ -326,12 +330,15 @@ TEST_F(DesktopTest, HostileFilesRestoreWhatIsWholeAndNothingElse) {
              EXPECT_EQ(g->x, std::min(50, g->width) - g->width);
              EXPECT_EQ(g->y, 480 - std::min(50, g->height));
          }},
+        // A width at INT32_MAX once wrapped negative in the rule's rounding to a multiple of 4.
         {"a frame size passes the client-size rule",
          [](auto& w) {
-             w.mainWindow({INT32_MAX, INT32_MIN, 5, 5, 100000, 3}, 1);
+             w.mainWindow({INT32_MAX, INT32_MIN, 5, 5, INT32_MAX, 3}, 1);
          },
          [] {
-             EXPECT_EQ(g_frame.size, ApplyClientSizeRule(CurrentClientSizeRule(), Size{100000, 3}));
+             EXPECT_EQ(g_frame.size, ApplyClientSizeRule(CurrentClientSizeRule(), Size{INT32_MAX, 3}));
+             EXPECT_GE(g_frame.size.width, 640);
+             EXPECT_GE(g_frame.size.height, 480);
              EXPECT_FALSE(Desktop().windowRecordMissing);
          }},
         {"a spellbook page outside the book is ignored, the placement kept",

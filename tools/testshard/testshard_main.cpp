@@ -1,7 +1,9 @@
 // testshard [--install DIR] [--once]: the scripted server on the login port that DIR/login.cfg
 // names (127.0.0.1,7775 in the forged install), with the keys of DIR/keys.cfg. It plays the
 // default script for one client after another (only one with --once) and logs what it decodes
-// to stderr and its report log.
+// to stderr and its report log; every client message also goes, decoded where it can be, into
+// DIR/testshard-messages.log.
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -56,6 +58,12 @@ int main(int argc, char** argv) {
     testshard::ShardOptions options;
     options.loginPort = LoginPortOf(install + "/login.cfg");
     options.keys = LoadNetKeys(install + "/" + kNetKeysFileName);
+    // A client in another process has its own clock; the log gives milliseconds since the start.
+    const auto started = std::chrono::steady_clock::now();
+    options.clock = [started] {
+        return uint32_t(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
+    };
     options.messageLogPath = install + "/testshard-messages.log";
     MVReport::message("testshard: listening on 127.0.0.1,%u\n", unsigned(options.loginPort));
     int failures = 0;

@@ -38,7 +38,10 @@ void StoreMousePosition(int32_t x, int32_t y) {
     g_mousePos.store((uint64_t(uint32_t(x)) << 32) | uint32_t(y), std::memory_order_relaxed);
 }
 
-int32_t RoundUp4(int32_t v) { return static_cast<int32_t>((int64_t(v) + 3) & ~int64_t(3)); }
+// Saturates at the largest multiple of 4: a size asked near INT32_MAX must not wrap negative.
+int32_t RoundUp4(int32_t v) {
+    return static_cast<int32_t>(std::min<int64_t>((int64_t(v) + 3) & ~int64_t(3), INT32_MAX & ~3));
+}
 
 platform::VideoBackend& V() { return platform::Video(); }
 
