@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "core/files/config.h"
 #include "core/gfx/graphic_manager.h"
@@ -32,27 +33,43 @@ struct DrawContext {
 };
 DrawContext g_draw;
 
+// The largest r with r * r <= n (n at most 65536); once per run, not per pixel.
 int64_t ISqrt(int64_t n) {
     if (n <= 0) return 0;
-    int64_t r = 0;
-    while ((r + 1) * (r + 1) <= n) ++r;  // n is at most 65536: at most 256 steps
+    auto r = static_cast<int64_t>(std::sqrt(static_cast<double>(n)));
+    while (r * r > n) --r;
+    while ((r + 1) * (r + 1) <= n) ++r;
     return r;
 }
 
-uint32_t BlendChannel(uint32_t s, uint32_t t, uint32_t d2, uint32_t r) {
-    const uint32_t sum = d2 * s + (r - d2) * t;
-    return g_state.shiftBlend ? sum >> g_state.shift : sum / r;
+// Channel by channel, 5-5-5: (d2 x s + (R - d2) x t) >> shift, or / R.
+template <bool kShift>
+inline uint16_t BlendWith(uint32_t s, uint32_t t, uint32_t d2, uint32_t r, uint32_t shift) {
+    const uint32_t rest = r - d2;
+    const uint32_t blue = d2 * (s & 31) + rest * (t & 31);
+    const uint32_t green = d2 * (s >> 5 & 31) + rest * (t >> 5 & 31);
+    const uint32_t red = d2 * (s >> 10 & 31) + rest * (t >> 10 & 31);
+    if constexpr (kShift) return uint16_t((red >> shift) << 10 | (green >> shift) << 5 | (blue >> shift));
+    return uint16_t((red / r) << 10 | (green / r) << 5 | (blue / r));
 }
 
-void BlendPixel(uint16_t* target, uint16_t source, int32_t d2) {
-    uint16_t s = source;
-    if (g_draw.handler != CopyPixels) {
-        // Any other handler first says what it would make of the view pixel.
-        uint16_t through = *target;
-        g_draw.handler(&through, &source, 1);
-        s = through;
+// Pixels [0, n) of a run inside the circle, the first dx from the centre's column; d2 steps by
+// 2 dx + 1 from one pixel to the next.
+template <bool kShift>
+void BlendRun(uint16_t* target, const uint16_t* source, int32_t n, int64_t dx, int64_t dy) {
+    const uint32_t r = uint32_t(g_state.radiusSquared), shift = uint32_t(g_state.shift);
+    const SpanHandler handler = g_draw.handler;
+    int64_t d2 = dx * dx + dy * dy;
+    for (int32_t i = 0; i < n; ++i, d2 += 2 * dx + 1, ++dx) {
+        uint16_t s = source[i];
+        if (handler != CopyPixels) {
+            // Any other handler first says what it would make of the view pixel.
+            uint16_t through = target[i];
+            handler(&through, &source[i], 1);
+            s = through;
+        }
+        target[i] = BlendWith<kShift>(s, target[i], uint32_t(d2), r, shift);
     }
-    *target = Blend(s, *target, d2);
 }
 
 // The span handler the art blitter runs while drawArt draws: the part of the run inside the
@@ -68,10 +85,10 @@ int CircleSpan(uint16_t* target, const uint16_t* source, int count) {
     const int32_t a = int32_t(std::clamp<int64_t>(g_state.centreX - half - viewX, 0, count));
     const int32_t b = int32_t(std::clamp<int64_t>(g_state.centreX + half + 1 - viewX, a, count));
     if (a > 0) g_draw.handler(target, source, a);
-    for (int32_t i = a; i < b; ++i) {
-        const int64_t dx = viewX + i - g_state.centreX;
-        BlendPixel(target + i, source[i], int32_t(dx * dx + dy * dy));
-    }
+    if (g_state.shiftBlend)
+        BlendRun<true>(target + a, source + a, b - a, viewX + a - g_state.centreX, dy);
+    else
+        BlendRun<false>(target + a, source + a, b - a, viewX + a - g_state.centreX, dy);
     if (b < count) g_draw.handler(target + b, source + b, count - b);
     return 0;
 }
@@ -137,10 +154,7 @@ void drawArt(SpanHandler handler, const ArtItem& art, const Rect& clip, int32_t 
 uint16_t Blend(uint16_t s, uint16_t t, int32_t d2) {
     const uint32_t r = uint32_t(g_state.radiusSquared);
     const uint32_t d = uint32_t(std::clamp<int32_t>(d2, 0, g_state.radiusSquared));
-    const uint32_t blue = BlendChannel(s & 31, t & 31, d, r);
-    const uint32_t green = BlendChannel((s >> 5) & 31, (t >> 5) & 31, d, r);
-    const uint32_t red = BlendChannel((s >> 10) & 31, (t >> 10) & 31, d, r);
-    return uint16_t(red << 10 | green << 5 | blue);
+    return g_state.shiftBlend ? BlendWith<true>(s, t, d, r, uint32_t(g_state.shift)) : BlendWith<false>(s, t, d, r, 0);
 }
 
 int32_t Radius() { return g_state.radius; }

@@ -196,7 +196,11 @@ class ViewSceneHooks final : public SceneHooks {
     void InvalidateView() override { SceneView::InvalidateView(); }
     void LightSourceAdded(CObj* object) override { thelightthingie::AddSource(object); }
     void LightSourceRemoved(CObj* object) override { thelightthingie::RemoveSource(object); }
-    void FollowPlayer(int32_t x, int32_t y, int32_t drawZ) override { SceneView::FollowPlayer(x, y, drawZ); }
+    // The circle stays where the view shows the player while what it blended scrolls away.
+    void FollowPlayer(int32_t x, int32_t y, int32_t drawZ) override {
+        SceneView::FollowPlayer(x, y, drawZ);
+        if (CircleTrans::IsOn()) SceneView::DirtyRect(CircleTrans::ScreenRect());
+    }
     void ViewCentreReset() override { DeleteAllEffects(); }
     void UpdateRoofClip() override { DrawManager::updateRoofClip(); }
     CDrawItem* ItemAtScreenPoint(int32_t x, int32_t y, bool excludeLand) override {

@@ -6,7 +6,6 @@
 #include "core/app/mv_report.h"
 #include "core/gfx/graphic_manager.h"
 #include "core/gfx/presentation.h"
-#include "scene/circle_trans.h"
 #include "world/draw_item.h"
 #include "world/multi_preview.h"
 #include "world/preview_obj.h"
@@ -311,8 +310,6 @@ void FollowPlayer(int32_t x, int32_t y, int32_t drawZ, Point stepOffset) {
         ScrollView(static_cast<int32_t>(dx), static_cast<int32_t>(dy));
     else
         InvalidateView();
-    // The circle stays where the view shows the player while what it blended scrolled away.
-    if (CircleTrans::IsOn()) DirtyRect(CircleTrans::ScreenRect());
 }
 
 void ResetForTest() {

@@ -7,6 +7,8 @@
 #include "core/files/byte_reader.h"
 #include "core/files/config.h"
 #include "core/gfx/graphic_manager.h"
+#include "core/gfx/presentation.h"
+#include "scene/view_buffer.h"
 #include "support/scene_canvas.h"
 #include "support/tile_items.h"
 #include "world/draw_map.h"
@@ -218,6 +220,38 @@ TEST_F(CircleContainsTest, OnlyTallStaticsOverTheCircle) {
     delete pPlayerObject;
     pPlayerObject = nullptr;
     EXPECT_FALSE(CircleTrans::contains(&alone));  // no player: nothing to see
+}
+
+// What the circle blended moves with a scroll while the circle stays put: when the view follows
+// the player, the circle's rectangle is redrawn too.
+TEST_F(CircleTransTest, FollowingThePlayerRedrawsTheCircle) {
+    g_frame.size = {640, 480};
+    g_frame.surface = OwnedSurface16(g_frame.size);
+    g_frame.ringStart = 0;
+    SceneView::ResetForTest();
+    SceneView::SetRectPainter([](const Rect&) {});
+    SceneView::InstallSceneHooks();
+    for (const bool on : {false, true}) {
+        g_settings.UseCircleTrans = on;
+        DrawManager::Scene().FollowPlayer(1000, 1000, 0);
+        SceneView::RedrawDirtyRects();
+        DrawManager::Scene().FollowPlayer(1001, 1000, 0);  // a scroll of one cell
+        const Rect b = CircleTrans::Bounds();
+        int32_t covered = 0;
+        for (int32_t y = b.top; y < b.bottom; ++y)
+            for (int32_t x = b.left; x < b.right; ++x)
+                for (int32_t i = 0; i < SceneView::DirtyCount(); ++i)
+                    if (SceneView::DirtyAt(i).contains({x, y})) {
+                        ++covered;
+                        break;
+                    }
+        EXPECT_EQ(covered, on ? b.width() * b.height() : 0) << on;
+        SceneView::RedrawDirtyRects();
+    }
+    DrawManager::SetSceneHooks(nullptr);
+    DrawManager::SetViewCorner({0, 0});
+    SceneView::ResetForTest();
+    ResetPresentationForTest();
 }
 
 }  // namespace

@@ -85,6 +85,8 @@ class LightTest : public ::testing::Test {
                                    {kTorchGraphic, {TileFlags::LightSource, 0, 0}},
                                    {kWallGraphic, {0, 0, 20}},
                                    {kWindowGraphic, {0x4, 0, 20}}}};
+    // Objects are drawn, and so light, only while there is a player.
+    std::unique_ptr<CPlayerMobile> player_ = std::make_unique<CPlayerMobile>(0x99, 400, 0);
     std::vector<std::unique_ptr<CObj>> objects_;
 };
 

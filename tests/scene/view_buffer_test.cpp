@@ -6,10 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "core/files/config.h"
 #include "core/gfx/graphic_manager.h"
 #include "core/gfx/presentation.h"
-#include "scene/circle_trans.h"
 #include "world/draw_item.h"
 
 namespace {
@@ -333,29 +331,6 @@ TEST_F(ViewBufferTest, ViewCornerFollowsThePlayer) {
     EXPECT_EQ(FirstWrongPixel(), (Point{-1, -1}));
     SceneView::FollowPlayer(1001, 1012, 0);  // farther than half the view's height
     EXPECT_TRUE(SceneView::ViewInvalidated());
-}
-
-// What the circle blended moved with the scroll while the circle stays put: a step redraws it.
-TEST_F(ViewBufferTest, AStepWithTheCircleOnRedrawsTheCircle) {
-    CircleTrans::ResetForTest();
-    for (const bool on : {false, true}) {
-        g_settings.UseCircleTrans = on;
-        SceneView::FollowPlayer(1000, 1000, 0);
-        SceneView::RedrawDirtyRects();
-        SceneView::FollowPlayer(1001, 1000, 0);
-        const Rect b = CircleTrans::Bounds();
-        int covered = 0;
-        for (int32_t y = b.top; y < b.bottom; ++y)
-            for (int32_t x = b.left; x < b.right; ++x)
-                for (const Rect& r : List())
-                    if (r.contains({x, y})) {
-                        ++covered;
-                        break;
-                    }
-        EXPECT_EQ(covered, on ? b.width() * b.height() : 0) << on;
-        SceneView::RedrawDirtyRects();
-    }
-    g_settings.UseCircleTrans = false;
 }
 
 }  // namespace
