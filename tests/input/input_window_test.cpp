@@ -20,6 +20,7 @@
 #include "net/packet_length_table.h"
 #include "net/prompt_messages.h"
 #include "testshard/speech_decode.h"
+#include "world/mobile.h"
 #include "world/player_movement.h"
 #include "world/targeting.h"
 
@@ -318,17 +319,28 @@ TEST_F(InputWindowTest, EscapeAnswersThePromptThenCancelsTheTarget) {
 
 // The navigation keys walk on an empty line (screen direction d is world direction (d - 1) & 7),
 // Ctrl runs; a line with text, a modal window or the game not entered stop them.
-TEST_F(InputWindowTest, WalkingKeysOnAnEmptyLineOnly) {
-    const uint32_t keys[] = {vk::Up, vk::Prior, vk::Right, vk::Next, vk::Down, vk::End, vk::Left, vk::Home};
+// The walk requests the line makes, each shown and acknowledged at once.
+struct RecordingWalk : WalkSink {
     std::vector<uint8_t> directions;
+    bool Connected() override { return true; }
+    void SendWalk(uint8_t direction, uint8_t sequence, uint32_t) override {
+        directions.push_back(direction);
+        UpdatePlayerStep();
+        HandleWalkAck(sequence);
+    }
+};
+
+TEST_F(InputWindowTest, WalkingKeysOnAnEmptyLineOnly) {
+    RecordingWalk walk;
+    SetWalkSink(&walk);
+    auto player = std::make_unique<CPlayerMobile>(0x100, 400, 0);
+    pPlayerObject = player.get();
+    const uint32_t keys[] = {vk::Up, vk::Prior, vk::Right, vk::Next, vk::Down, vk::End, vk::Left, vk::Home};
     for (uint32_t k : keys) EXPECT_TRUE(Key(k));
     EXPECT_TRUE(Key(vk::Up, true));
-    for (const Bytes& b : Sent()) {
-        ASSERT_EQ(b[0], 0x02);
-        directions.push_back(b[1]);
-    }
-    EXPECT_EQ(directions, (std::vector<uint8_t>{7, 0, 1, 2, 3, 4, 5, 6, 0x87}));
+    EXPECT_EQ(walk.directions, (std::vector<uint8_t>{7, 0, 1, 2, 3, 4, 5, 6, 0x87}));
 
+    walk.directions.clear();
     Type(u"a");
     EXPECT_TRUE(Key(vk::Up));
     Type(u"\b");
@@ -338,11 +350,13 @@ TEST_F(InputWindowTest, WalkingKeysOnAnEmptyLineOnly) {
     CGumpManager::SetModal(nullptr);
     g_inGame = false;
     EXPECT_TRUE(Key(vk::Up));
-    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(walk.directions.empty());
     g_inGame = true;
     EXPECT_FALSE(Key(vk::F1 + 3, false, true));  // Alt+F4 and Alt+Tab are the window's
     EXPECT_FALSE(Key(vk::Tab, false, true));
     EXPECT_FALSE(Key('A'));
+    pPlayerObject = nullptr;
+    SetWalkSink(nullptr);
 }
 
 // The picture: made on the first change, showing the caret while no gump has the focus.

@@ -20,12 +20,14 @@
 #include "input/window_routing.h"
 #include "net/client_sock.h"
 #include "net/prompt_messages.h"
+#include "net/world_requests.h"
 #include "platform/tcp_socket.h"
 #include "platform/video_headless.h"
 #include "support/test_env.h"
 #include "support/window_input.h"
 #include "testshard/speech_decode.h"
 #include "testshard/test_shard.h"
+#include "world/mobile.h"
 #include "world/player_movement.h"
 
 namespace {
@@ -111,7 +113,11 @@ TEST_F(SpeechSession, TypedLinesReachTheServerAsSpeechPromptAnswerAndWalk) {
 
     Type("sure\r");  // answers the prompt
     Type("! hello there\r");
+    InstallWorldRequests();
+    auto player = std::make_unique<CPlayerMobile>(0x100, 400, 0);
+    pPlayerObject = player.get();
     Press(platform::vk::Right);  // the empty line walks
+    pPlayerObject = nullptr;
     ShardResult result;
     const std::string log = mvtest::LogDuring([&] {
         ASSERT_TRUE(PollUntil([&] { return shard.received().size() == 3; }));
