@@ -216,13 +216,13 @@ bool RunDemoScene(DemoSceneRun& run, std::string* error) {
     session.RedrawWhole();
     run.pictures.push_back({"seated", session.Picture()});
 
-    CMobile* rider = Announce(kRider, 401, kSpotX + 2, kSpotY - 3, 2);
+    CMobile* rider = Announce(kRider, 401, kSpotX + 3, kSpotY - 3, 2);
     Wear(rider, kItemBit | 0x220, forge::kMountGraphic, 25, 0);
     Wear(rider, kItemBit | 0x221, forge::kShirtGraphic, 5, 0);
-    CObjectManager::HandleMove(kCorpseSerial, 8198, 0, 400, kSpotX - 1, kSpotY + 2, 0, 3, 0, 0);
-    Announce(kWalker, 200, kSpotX + 3, kSpotY + 1, 2);
+    CObjectManager::HandleMove(kCorpseSerial, 8198, 0, 400, kSpotX + 1, kSpotY - 2, 0, 3, 0, 0);
+    Announce(kWalker, 200, kSpotX + 4, kSpotY - 2, 2);
     session.Advance(400);
-    Announce(kWalker, 200, kSpotX + 4, kSpotY + 1, 2);  // one step east, shown over the next ticks
+    Announce(kWalker, 200, kSpotX + 5, kSpotY - 2, 2);  // one step east, shown over the next ticks
     session.Advance(100);
     session.RedrawWhole();
     run.pictures.push_back({"people", session.Picture()});
@@ -232,7 +232,7 @@ bool RunDemoScene(DemoSceneRun& run, std::string* error) {
     const EffectPoint from{kSpotX, kSpotY, 10}, to{kSpotX + 5, kSpotY - 4, 10};
     CreateEffect(EffectType::kMoving, nullptr, nullptr, forge::kEffectMissileGraphic, from, to, {2, 0, 0, 0, 0, 0});
     CreateEffect(EffectType::kAtLocation, nullptr, nullptr, forge::kEffectExplosionGraphics[0],
-                 {kSpotX - 3, kSpotY + 2, 0}, {}, {0, 20, 0, 0, 0, 0});
+                 {kSpotX + 3, kSpotY - 1, 0}, {}, {0, 20, 0, 0, 0, 0});
     session.Advance(150);
     session.DrawTick();
     run.pictures.push_back({"effects", session.Picture()});
