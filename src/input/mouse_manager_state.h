@@ -1,5 +1,5 @@
-// What the two halves of the mouse manager share: the cursor kinds and buttons
-// (mouse_manager.cpp) and the software cursor (software_cursor.cpp). Private to src/input; the
+// What the sources of the mouse manager share: the cursor kinds (mouse_manager.cpp), the buttons
+// (mouse_buttons.cpp) and the software cursor (software_cursor.cpp). Private to src/input; the
 // guard of each field is written beside it (lock order: display, position, kind, image).
 #pragma once
 #include <atomic>
@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "core/gfx/geometry.h"
-#include "input/mouse_manager.h"
+#include "input/cursor_table.h"
 
 namespace MouseManager::detail {
 
@@ -44,6 +44,8 @@ void StorePosition(int x, int y);
 
 // The software cursor's images and bitmaps go (shutdown; display lock taken here).
 void FreeCursorImages();
+// The buttons' state goes: no capture, no button held (startup, shutdown).
+void ResetButtons();
 
 inline uint64_t PackPair(int32_t a, int32_t b) { return (uint64_t(uint32_t(a)) << 32) | uint32_t(b); }
 inline int32_t PairHigh(uint64_t v) { return int32_t(uint32_t(v >> 32)); }

@@ -11,6 +11,7 @@
 #include "core/gfx/main_window.h"
 #include "core/gfx/presentation.h"
 #include "core/gfx/span_handlers.h"
+#include "core/gfx/vector_clones.h"
 #include "input/mouse_manager.h"
 #include "input/mouse_manager_state.h"
 #include "platform/display_lock.h"
@@ -19,6 +20,74 @@ namespace SoftwareCursor {
 namespace {
 
 constexpr size_t kPixel = sizeof(uint16_t);
+
+// The timer path's loops run over fixed blocks so that the compiler vectorises them at -O2 (a
+// block of known length needs no remainder loop inside), with a scalar tail: the rows are short
+// (32 pixels and so), and a library call per row would cost more than its pixels. Each loop takes
+// the whole rectangle, so that the clone chosen at load is entered once per call.
+constexpr int32_t kBlock = 32;
+
+// A block of constant size is copied inline; only the tail is a loop.
+[[gnu::always_inline]] inline void CopyRun(uint16_t* __restrict d, const uint16_t* __restrict s, int32_t n) {
+    int32_t i = 0;
+    for (; i + kBlock <= n; i += kBlock) std::memcpy(d + i, s + i, kBlock * kPixel);
+    for (; i < n; ++i) d[i] = s[i];
+}
+
+// One row in one pass: the screen's pixels go to the save bitmap, and with the image over them
+// (0 see-through, over the first `drawn` pixels) to the compose bitmap and back to the screen.
+[[gnu::always_inline]] inline void ComposeRun(uint16_t* __restrict screen, uint16_t* __restrict save,
+                                              uint16_t* __restrict compose, const uint16_t* __restrict image,
+                                              int32_t drawn, int32_t n) {
+    int32_t i = 0;
+    for (; i + kBlock <= drawn; i += kBlock)
+        for (int32_t k = 0; k < kBlock; ++k) {
+            const uint16_t p = screen[i + k], c = image[i + k];
+            const uint16_t out = c ? c : p;
+            save[i + k] = p;
+            compose[i + k] = out;
+            screen[i + k] = out;
+        }
+    for (; i < drawn; ++i) {
+        const uint16_t p = screen[i], c = image[i];
+        const uint16_t out = c ? c : p;
+        save[i] = p;
+        compose[i] = out;
+        screen[i] = out;
+    }
+    for (; i < n; ++i) save[i] = compose[i] = screen[i];
+}
+
+// The timer path's rectangles are built for AVX-512 and AVX2 beside the baseline: a cursor row of
+// 32 pixels is then one or two vectors.
+#if defined(MV_NO_VECTOR_CLONES) || !defined(__x86_64__)
+#define MV_CURSOR_CLONES
+#else
+#define MV_CURSOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#endif
+
+// rows x n pixels from s to d (strides in pixels).
+MV_CURSOR_CLONES void CopyRect(uint16_t* d, ptrdiff_t dStride, const uint16_t* s, ptrdiff_t sStride, int32_t n,
+                               int32_t rows) {
+    for (int32_t y = 0; y < rows; ++y, d += dStride, s += sStride) CopyRun(d, s, n);
+}
+
+// rows x n pixels of the screen through the save and compose bitmaps (one stride for both), the
+// image's rows over the first `drawn` pixels of the first imageRows rows.
+MV_CURSOR_CLONES void ComposeRect(uint16_t* screen, ptrdiff_t screenStride, uint16_t* save, uint16_t* compose,
+                                  ptrdiff_t bitmapStride, const uint16_t* image, ptrdiff_t imageStride,
+                                  int32_t imageRows, int32_t drawn, int32_t n, int32_t rows) {
+    int32_t y = 0;
+    if (drawn > 0)
+        for (const int32_t withImage = std::min(rows, imageRows); y < withImage; ++y) {
+            ComposeRun(screen, save, compose, image, drawn, n);
+            screen += screenStride, save += bitmapStride, compose += bitmapStride, image += imageStride;
+        }
+    for (; y < rows; ++y) {
+        ComposeRun(screen, save, compose, nullptr, 0, n);
+        screen += screenStride, save += bitmapStride, compose += bitmapStride;
+    }
+}
 
 // Calls f(ring pixels, offset in the run, count) for the run of n pixels that client point (x, y)
 // starts, in at most two pieces: the run may pass the block's end and go on at its start.
@@ -126,9 +195,8 @@ void PutBack(const Surface16& screen, const SaveUnder& s) {
     if (r.empty()) return;
     const uint16_t* save = s.save.data();
     const int32_t pitch = s.save.size().width;
-    for (int32_t y = r.top; y < r.bottom; ++y)
-        std::memcpy(screen.row(y) + r.left, save + ptrdiff_t(y - s.origin.y) * pitch + (r.left - s.origin.x),
-                    size_t(r.width()) * kPixel);
+    CopyRect(screen.row(r.top) + r.left, screen.pitch,
+             save + ptrdiff_t(r.top - s.origin.y) * pitch + (r.left - s.origin.x), pitch, r.width(), r.height());
 }
 
 void SaveAndCompose(const Surface16& screen, SaveUnder& s, Point at, Size size, const Surface16& image) {
@@ -139,17 +207,11 @@ void SaveAndCompose(const Surface16& screen, SaveUnder& s, Point at, Size size, 
     if (!s.flag) return;
     const Surface16 save = s.save.view(), compose = s.compose.view();
     const int32_t lx = r.left - at.x, n = r.width();
-    const int32_t drawn = image.valid() ? std::min(r.right - at.x, image.width) - lx : 0;
-    for (int32_t y = r.top; y < r.bottom; ++y) {
-        const int32_t ly = y - at.y;
-        uint16_t* sv = save.row(ly) + lx;
-        uint16_t* cv = compose.row(ly) + lx;
-        uint16_t* scr = screen.row(y) + r.left;
-        std::memcpy(sv, scr, size_t(n) * kPixel);
-        std::memcpy(cv, sv, size_t(n) * kPixel);
-        if (drawn > 0 && ly < image.height) SpanCopy(cv, image.row(ly) + lx, drawn);
-        std::memcpy(scr, cv, size_t(n) * kPixel);
-    }
+    const int32_t drawn = image.valid() ? std::clamp(std::min(r.right - at.x, image.width) - lx, 0, n) : 0;
+    const int32_t ly = r.top - at.y;
+    const int32_t imageRows = image.valid() ? std::max(0, image.height - ly) : 0;
+    ComposeRect(screen.row(r.top) + r.left, screen.pitch, save.row(ly) + lx, compose.row(ly) + lx, save.pitch,
+                imageRows ? image.row(ly) + lx : nullptr, image.pitch, imageRows, drawn, n, r.height());
 }
 
 Rect SaveFromRing(const Ring& ring, SaveUnder& s, Point at, Size size) {
