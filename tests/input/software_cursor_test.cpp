@@ -179,6 +179,10 @@ TEST(SoftwareCursorArt, HotSpotMarkersAndImages) {
             ASSERT_EQ(img.view().at({x, y}), want) << x << ", " << y;
         }
     EXPECT_TRUE(MakeCursorImage(ArtItem{}).size().empty());
+    // A data file may claim any size: one past the cursor limit is refused, not allocated.
+    const std::vector<uint8_t> huge = forge::EncodeRunLengthArt(kMaxCursorSide + 1, 2, [](int, int) { return 5; });
+    EXPECT_TRUE(MakeCursorImage(ArtItem{huge.data(), uint32_t(huge.size())}).size().empty());
+    EXPECT_TRUE(CursorArtSize(ArtItem{huge.data(), uint32_t(huge.size())}).empty());
 }
 
 TEST(SoftwareCursorArt, WarTintScalesTheColourByRed) {
