@@ -262,6 +262,8 @@ int DirectionSector(int32_t dx32, int32_t dy32) {
 }
 
 bool InsideNearEllipse(int32_t dx, int32_t dy) {
+    // Far outside either axis is outside; the squares below then stay far inside 64 bits.
+    if (dx < -1024 || dx > 1024 || dy < -1024 || dy > 1024) return false;
     return 9 * int64_t(dx) * dx + 16 * int64_t(dy) * dy <= kNearCentreLimit;
 }
 
