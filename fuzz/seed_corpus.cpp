@@ -108,6 +108,20 @@ void ArtSeeds(const std::string& out) {
     }
 }
 
+// The cursor-art target's input: x, y (signed bytes) and a ring start (16-bit), then the art: an
+// arrow, the 33-wide pointer art and an art without marker, placed inside and at the edges.
+void CursorArtSeeds(const std::string& out) {
+    const std::string t = "cursor_art";
+    const uint32_t ids[] = {forge::kCursorArtFirst, forge::kCursorWideArts[0], forge::kCursorUnmarkedArts[0]};
+    const uint8_t places[][4] = {{4, 3, 0, 0}, {40, 30, 17, 1}, {0xF0, 0xF8, 0x40, 0}};
+    for (size_t i = 0; i < 3; ++i) {
+        std::vector<uint8_t> v(places[i], places[i] + 4);
+        const std::vector<uint8_t> art = forge::ForgedArt(ids[i]);
+        v.insert(v.end(), art.begin(), art.end());
+        Put(out, t, "cursor-" + std::to_string(ids[i]), v);
+    }
+}
+
 void ConfigSeeds(const std::string& out) {
     const std::string t = "config";
     Put(out, t, "default", Text(forge::DefaultConfigText()));
@@ -282,6 +296,7 @@ int main(int argc, char** argv) {
     ConfigSeeds(out);
     MacroSeeds(out);
     ArtSeeds(out);
+    CursorArtSeeds(out);
     IffSeeds(out);
     FontSeeds(out);
     WorldDataSeeds(out);

@@ -17,6 +17,7 @@ std::condition_variable g_wake;
 bool g_stop = false;  // under g_wait_lock
 uint32_t g_next_id = 1;
 std::atomic<CursorTimerWork> g_work{nullptr};
+std::atomic<uint64_t> g_passes{0};
 thread_local bool tl_on_timer_thread = false;
 
 void MoveCursor() {
@@ -54,6 +55,7 @@ void CursorTimerProc(uint32_t timerId, uint32_t, uintptr_t user, uintptr_t, uint
             work();
         else
             MoveCursor();
+        g_passes.fetch_add(1);
         s.cursorReentry.store(0);
     }
     UnlockAudioBusy();
@@ -88,5 +90,7 @@ void KillCursorTimer() {
     if (tl_on_timer_thread) return;
     if (g_thread.joinable()) g_thread.join();
 }
+
+uint64_t CursorTimerPasses() { return g_passes.load(); }
 
 void SetCursorTimerWorkForTest(CursorTimerWork work) { g_work.store(work); }

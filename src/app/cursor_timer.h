@@ -23,6 +23,10 @@ uint32_t StartCursorTimer(uint32_t periodMs = kCursorTimerPeriodMs);
 // to end (unless called on that thread).
 void KillCursorTimer();
 
+// How many timer calls have done their work since the program started (any thread): tests wait on
+// it instead of sleeping.
+uint64_t CursorTimerPasses();
+
 // For tests: the work of one timer call that passed its checks (null: the mouse manager's cursor
 // step). Set it before the timer starts; it runs with the audio busy and re-entry flags held.
 using CursorTimerWork = void (*)();

@@ -3,17 +3,21 @@
 #include "core/gfx/graphic_manager.h"
 #include "core/gfx/presentation.h"
 #include "gumps/gump_manager.h"
+#include "input/mouse_manager.h"
 #include "net/client_sock.h"
 #include "scene/death_fade.h"
 #include "scene/view_buffer.h"
 
 namespace {
 
-// The cursor frame hooks, the view buffer's invalidation and the in-game flag belong to modules
-// still to come (mouse manager, scrolling view buffer, login state); until each exists its call
+// The view buffer's invalidation and the in-game flag belong to modules
+// still to come (scrolling view buffer, login state); until each exists its call
 // keeps presentation's default, and the override goes here when it does.
 class AppPresentationHost final : public PresentationHost {
   public:
+    // The software cursor goes into the frame just before it is shown and out again after.
+    void pollCursorPos() override { MouseManager::PollCursorPos(); }
+    void endFrame() override { MouseManager::EndFrame(); }
     // The gump manager's save buffer follows the frame buffer it re-makes.
     void recreateDrawContext() override { CGumpManager::RecreateDrawContext(); }
     // A new frame buffer: the view rectangle is taken anew and the whole view drawn again.

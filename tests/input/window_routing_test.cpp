@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/app.h"
 #include "core/files/config.h"
 #include "core/gfx/font_manager.h"
 #include "core/gfx/presentation.h"
@@ -305,6 +306,7 @@ TEST_F(WindowRoutingTest, ButtonsReachTheMouseManager) {
 }
 
 TEST_F(WindowRoutingTest, ActivationWhileTargetingAsksForThePointer) {
+    CApp::state().inWorld = 1;  // outside the world every request shows the pointer
     EnterTargetMode();
     EXPECT_EQ(MouseManager::GetCursorKind(), MouseManager::kCursorTarget);
     video.PushEvent(VideoEvent::Kind::FocusLost);
@@ -319,6 +321,7 @@ TEST_F(WindowRoutingTest, ActivationWhileTargetingAsksForThePointer) {
         kinds.push_back(MouseManager::GetCursorKind());
     }
     EXPECT_EQ(kinds, (std::vector<int>{17, 0, 0, 17, 17, 17, 0, 0, 17}));
+    CApp::state().inWorld = 0;
 }
 
 }  // namespace

@@ -100,12 +100,16 @@ uint16_t CursorPicture(uint32_t b, int x, int y) {
 }
 
 std::vector<uint8_t> CursorArt(uint32_t b) {
-    const HotSpot h = CursorHotSpot(kCursorArtFirst + b);
-    return EncodeRunLengthArt(kCursorArtSize, kCursorArtSize, [b, h](int x, int y) -> uint16_t {
+    const uint32_t id = kCursorArtFirst + b;
+    const HotSpot h = CursorHotSpot(id);
+    const int width = CursorArtWidth(id);
+    return EncodeRunLengthArt(width, kCursorArtSize, [b, h, width](int x, int y) -> uint16_t {
         // Row 0: a run from column 0 whose pixel hot-spot-x is the marker; column 0 holds the
-        // marker only in the hot spot's row.
-        if (y == 0) return x < h.x ? 1 : x == h.x ? kHotSpotMarker : 0;
-        if (x == 0) return y == h.y ? kHotSpotMarker : 0;
+        // marker only in the hot spot's row. An art without a marker leaves both empty.
+        if (y == 0) return h.x < 0 ? 0 : x < h.x ? 1 : x == h.x ? kHotSpotMarker : 0;
+        if (x == 0) return h.y >= 0 && y == h.y ? kHotSpotMarker : 0;
+        // A wide art reaches its last column, so that its width is drawn, not only declared.
+        if (width > kCursorArtSize && x >= kCursorArtSize - 1) return (y % 4 == 2) ? Rgb(20, 4, 4) : 0;
         return CursorPicture(b, x, y);
     });
 }
@@ -228,7 +232,19 @@ std::vector<uint8_t> LandArtBytes(uint16_t colour) {
     return w.take();
 }
 
+int CursorArtWidth(uint32_t artId) {
+    for (uint32_t id : kCursorWideArts)
+        if (id == artId) return kCursorWideArtWidth;
+    return kCursorArtSize;
+}
+
 HotSpot CursorHotSpot(uint32_t artId) {
+    for (uint32_t id : kCursorUnmarkedArts)
+        if (id == artId) return {-1, -1};
+    for (uint32_t id : kCursorWideArts) {
+        if (id == artId) return kPointerHotSpot;
+        if (id - 1 == artId) return kPointerFirstArtMarker;
+    }
     int direction = 0;
     switch (CursorShape(artId - kCursorArtFirst, &direction)) {
         case Shape::Pointer:

@@ -22,7 +22,11 @@ std::vector<uint8_t> LandArtBytes(uint16_t colour);
 // Item art for demo pictures (art ids): a bottle, a shield and a gem, each with grey parts.
 constexpr uint32_t kDemoItemArts[] = {0x4100, 0x4101, 0x4102};
 
-// The cursor arts 24659..24697 and where their markers put the hot spot.
+// The cursor arts 24659..24697 and where their markers put the hot spot ({-1, -1}: the art
+// carries no marker). Most are 24 x 24. The second pointer art of each set (the pointer entry's
+// art that is never drawn) is 33 wide and carries the pointer's hot spot, while the drawn first
+// one marks another place: only a reader that lets the later art override gets the tip right.
+// The arts of kind 16 (never asked for) carry no marker.
 constexpr uint32_t kCursorArtFirst = 24659, kCursorArtCount = 39;
 constexpr uint16_t kHotSpotMarker = 992;
 struct HotSpot {
@@ -30,6 +34,14 @@ struct HotSpot {
 };
 HotSpot CursorHotSpot(uint32_t artId);
 constexpr int kCursorArtSize = 24;
+constexpr uint32_t kCursorWideArts[] = {24669, 24692};
+constexpr int kCursorWideArtWidth = 33;
+constexpr uint32_t kCursorUnmarkedArts[] = {24667, 24690};
+// The hot spot that the pointer entries (arts 24668-24669, 24691-24692) end up with, and the one
+// their drawn first art marks.
+constexpr HotSpot kPointerHotSpot{1, 1}, kPointerFirstArtMarker{6, 6};
+// The width the forge gives a cursor art.
+int CursorArtWidth(uint32_t artId);
 
 // The art drawn in place of censored body parts.
 constexpr uint32_t kCensorArt = 24871;

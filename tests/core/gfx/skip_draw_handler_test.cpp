@@ -221,7 +221,9 @@ TEST_F(ForgedArt, CursorMarkersGiveTheHotSpot) {
             if (SDH::pixelAt(a, {0, y}) == forge::kHotSpotMarker) hy = y;
         EXPECT_EQ(hx, forge::CursorHotSpot(id).x) << id;
         EXPECT_EQ(hy, forge::CursorHotSpot(id).y) << id;
-        EXPECT_NE(SDH::pixelAt(a, {hx, 0}), 0);
+        if (hx >= 0) {
+            EXPECT_NE(SDH::pixelAt(a, {hx, 0}), 0);
+        }
     }
     EXPECT_TRUE(GetArt(int32_t(forge::kCensorArt)));
 }
