@@ -8,6 +8,7 @@
 #include "core/app/mv_report.h"
 #include "core/files/config.h"
 #include "core/gfx/skip_draw_handler.h"
+#include "scene/circle_trans.h"
 #include "scene/tile_rasteriser.h"
 #include "scene/view_buffer.h"
 #include "world/mobile.h"
@@ -191,11 +192,13 @@ void CObj::DrawClip(const Rect& rect) {
     const SpanHandler handler =
         drawnHue == 0 && g_settings.CensorBlood && IsBlood() ? SpanTintRed : ItemDraw::HandlerForMode(mode);
 
-    // Statics in the circle of transparency take the circle's blender once it offers one; until
-    // then they are drawn as any other object.
+    // Statics in the circle of transparency go through the circle's blender, in view pixels.
+    const bool throughCircle = CircleTrans::IsOn() && CircleTrans::contains(this);
     SkipDrawHandler::setTarget(t.surface);
     auto blit = [&](Point p) {
-        if (clipped)
+        if (throughCircle)
+            CircleTrans::drawArt(handler, l.art, rect, p.x + t.origin.x, p.y + t.origin.y);
+        else if (clipped)
             SkipDrawHandler::drawClipped(handler, l.art, clip, p);
         else
             SkipDrawHandler::drawUnclipped(handler, l.art, p);

@@ -225,6 +225,7 @@ void SetCenter(int32_t x, int32_t y, int32_t z, int32_t mapId) {
     if (g_state.playerPlaced && x != -1) {
         UpdateLand();
         DrawManager::Scene().ViewCentreReset();
+        DrawManager::Scene().UpdateRoofClip();  // the player stands somewhere new
     }
 }
 
@@ -250,7 +251,10 @@ void MoveCenter(int32_t dx, int32_t dy, int32_t z) {
     g_state.x = x;
     g_state.y = y;
     g_state.z = z;
-    if (g_state.playerPlaced) UpdateLand();
+    if (g_state.playerPlaced) {
+        UpdateLand();
+        DrawManager::Scene().UpdateRoofClip();  // a step ends where the centre moved
+    }
 }
 
 void ShiftObjects(int32_t dx, int32_t dy) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "controls/input_control_gump.h"
+#include "core/app/app.h"
 #include "core/files/config.h"
 #include "core/gfx/graphic_manager.h"
 #include "core/gfx/presentation.h"
@@ -62,6 +63,7 @@ class MapGumpTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(world_.ok());
+        CApp::state().inWorld = 1;  // the cursor kinds the view asks for hold only in the world
         CGumpManager::startup();
         DrawManager::buildDrawOrder();
         DrawManager::clearMap();
@@ -84,6 +86,7 @@ class MapGumpTest : public ::testing::Test {
         view_ = new CMapGump();
     }
     void TearDown() override {
+        CApp::state().inWorld = 0;
         LeaveTargetMode();
         SetTargetReply(nullptr);
         CurrentTargetRequest() = TargetRequest{};
