@@ -17,15 +17,13 @@
 #include "net/client_sock.h"
 #include "net/packet_manager.h"
 #include "platform/clock.h"
+#include "platform/double_click.h"
 #include "world/obj.h"
 #include "world/targeting.h"
 
 namespace InputControl {
-namespace {
-uint32_t g_doubleClickTime = 500;
-}  // namespace
-uint32_t DoubleClickTime() { return g_doubleClickTime; }
-void SetDoubleClickTime(uint32_t ms) { g_doubleClickTime = ms; }
+uint32_t DoubleClickTime() { return platform::GetDoubleClickTime(); }
+void SetDoubleClickTime(uint32_t ms) { platform::SetDoubleClickTime(ms); }
 
 namespace {
 class FocusHooks final : public GumpManagerHooks {

@@ -63,33 +63,9 @@ void Dirty(CObj* o) {
     if (o) o->DirtyScreenRect();
 }
 
-// The screen direction (0 up, clockwise) from the game view's centre to the mouse; -1 outside
-// the view unless anywhere. The borders have the slopes 2 and 1/2 of the 2:1 projection.
-int32_t DirectionFromViewCenter(bool anywhere) {
-    int32_t mx = 0, my = 0;
-    MouseManager::GetPosition(mx, my);
-    const Point off = g_gameAreaOffset;
-    const int32_t w = GraphicManager::getGameplayWindowPixelWidth(), h = GraphicManager::getGameplayWindowPixelHeight();
-    if (!anywhere && (mx < off.x || mx >= off.x + w || my < off.y || my >= off.y + h)) return -1;
-    const int64_t dx = int64_t(mx) - (off.x + GraphicManager::getGameplayWindowHalfWidth());
-    const int64_t dy = int64_t(my) - (off.y + GraphicManager::getGameplayWindowHalfHeight());
-    if (dx > 0) {
-        if (dy < -2 * dx) return 0;
-        if (2 * dy < -dx) return 1;
-        if (2 * dy < dx) return 2;
-        if (dy >= 2 * dx) return 4;
-        return 3;
-    }
-    if (dy > -2 * dx) return 4;
-    if (2 * dy > -dx) return 5;
-    if (2 * dy > dx) return 6;
-    if (dy <= 2 * dx) return 0;
-    return 7;
-}
-
 // The screen direction is the walk's direction code: screen sector s is map direction s - 1.
 void WalkTowardMouse(bool anywhere) {
-    const int32_t d = DirectionFromViewCenter(anywhere);
+    const int32_t d = MouseManager::GetDirectionFromCenter(anywhere ? 1 : 0);
     if (d >= 0) RequestWalkByMouse(d, -1);
 }
 

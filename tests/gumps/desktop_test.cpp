@@ -459,8 +459,8 @@ TEST_F(DesktopTest, TheTestShardLogsTheRestoreRequestsWithTheClientsTimes) {
     const std::vector<ShardMessage> got = shard.received();
     EXPECT_EQ(got[1].time + 3000, got[2].time);
     const std::string log = mvtest::ReadFile(options.messageLogPath);
-    EXPECT_NE(log.find(" 0x34 StatusRequest type=4 serial=0x00000100"), std::string::npos) << log;
-    EXPECT_NE(log.find("t=" + std::to_string(got[2].time) + " c0 0x06 UseObject serial=0x40000010"), std::string::npos)
+    EXPECT_NE(log.find(" 0x34 status type 4 0x00000100"), std::string::npos) << log;
+    EXPECT_NE(log.find("t=" + std::to_string(got[2].time) + " c0 0x06 use 0x40000010"), std::string::npos)
         << log;
 }
 
@@ -471,12 +471,12 @@ TEST(MessageLog, DecodedLinesReadTheirFieldsAndStopAtTheEnd) {
         const char* line;
     };
     const Case cases[] = {
-        {{0x06, 0x40, 0, 0, 0x10}, "t=7 c0 0x06 UseObject serial=0x40000010"},
-        {{0x06, 0x40}, "t=7 c0 0x06 UseObject short"},
-        {{0x34, 0xED, 0xED, 0xED, 0xED, 5, 0, 0, 1, 0}, "t=7 c0 0x34 StatusRequest type=5 serial=0x00000100"},
+        {{0x06, 0x40, 0, 0, 0x10}, "t=7 c0 0x06 use 0x40000010"},
+        {{0x06, 0x40}, "t=7 c0 0x06 (2 bytes)"},
+        {{0x34, 0xED, 0xED, 0xED, 0xED, 5, 0, 0, 1, 0}, "t=7 c0 0x34 status type 5 0x00000100"},
         // The prompt reply's text is little-endian: 'H' 'i' and one unit above ASCII.
         {{0xC2, 0, 25, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 'E', 'N', 'U', 0, 'H', 0, 'i', 0, 0xE9, 0},
-         "t=7 c0 0xC2 UnicodePrompt serial=0x00000001 prompt=0x00000002 type=3 language=ENU text=\"Hi\\u00E9\""},
+         "t=7 c0 0xC2 prompt reply 0xC2 serial 0x00000001 id 2 type 3 language ENU \"Hi\\u00e9\""},
         {{0x73, 1}, "t=7 c0 0x73 (2 bytes)"},
     };
     for (const Case& c : cases) {
