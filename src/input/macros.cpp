@@ -11,6 +11,7 @@
 #include "core/files/login_servers.h"
 #include "core/files/safe_path.h"
 #include "core/files/skill_names.h"
+#include "core/text/text_search.h"
 #include "dialogs/text/text_manager.h"
 #include "gumps/gump_manager.h"
 #include "net/client_sock.h"
@@ -80,17 +81,6 @@ std::string JoinWords(const std::vector<std::string_view>& words, size_t from) {
         out.append(words[i]);
     }
     return out;
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
 }
 
 // The header of a macro: the key name, one blank, then three "0"/"1" flags separated by blanks at
@@ -324,7 +314,7 @@ MacroStep ParseMacroAction(std::string_view line) {
         for (size_t s = 0; s < g_spellNames.size() && !g_spellNames[s].empty(); ++s)
             if (StripParenSuffix(g_spellNames[s]) == rest) step.number = int32_t(s);
     } else if (step.type == MacroAction::ArmDisarm) {
-        step.number = EqualsIgnoringAsciiCase(next, "LeftHand") ? 1 : 2;
+        step.number = EqualsNoCase(next, "LeftHand") ? 1 : 2;
     }
     return step;
 }

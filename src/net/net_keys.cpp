@@ -5,6 +5,7 @@
 
 #include "core/app/mv_report.h"
 #include "core/files/config_file.h"
+#include "core/text/text_search.h"
 
 namespace {
 // Our own values, generated once at random for this project.
@@ -127,21 +128,10 @@ bool ParseHexBytes(std::string_view v, uint8_t* out, size_t size) {
     return true;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // The index after prefix in name ("Iv1_7" with "Iv1_" gives 7), or -1.
 int IndexAfter(std::string_view name, std::string_view prefix, int count) {
     if (name.size() <= prefix.size() || name.size() > prefix.size() + 2) return -1;
-    if (!EqualNoCase(name.substr(0, prefix.size()), prefix)) return -1;
+    if (!EqualsNoCase(name.substr(0, prefix.size()), prefix)) return -1;
     int n = 0;
     for (char c : name.substr(prefix.size())) {
         if (c < '0' || c > '9') return -1;

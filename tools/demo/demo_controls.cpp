@@ -289,14 +289,8 @@ bool RunDemoControls(DemoControlsRun& run, std::string* error) {
 }
 
 bool WriteDemoControls(const std::string& outDir, std::string* error) {
-    const std::string dir = FreshTempFolder("moravel-demo-controls-");
-    if (dir.empty()) {
-        if (error) *error = "cannot make a temporary folder";
-        return false;
-    }
-    bool ok = forge::WriteInstall(dir, forge::Options{}, error);
-    if (ok) {
-        ScopedEnvVar registry("MORAVEL_REGISTRY", dir + "/registry.txt");
+    return InForgedInstall("moravel-demo-controls-", error, [&] {
+        bool ok = true;
         DemoControlsRun run;
         ok = RunDemoControls(run, error);
         for (const DemoControlsPage& page : run.pages) {
@@ -310,10 +304,8 @@ bool WriteDemoControls(const std::string& outDir, std::string* error) {
                            kDemoControlsSize.height, kDemoControlsSize.width);
             ok = WritePng555((fs::path(outDir) / (page.name + ".png")).string(), view, error);
         }
-    }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    return ok;
+        return ok;
+    });
 }
 
 }  // namespace demo

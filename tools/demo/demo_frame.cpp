@@ -346,24 +346,16 @@ void StopDemoManagers() {
 }
 
 bool WriteDemoFrame(const std::string& pngPath, std::string* error) {
-    const std::string dir = FreshTempFolder("moravel-demo-");
-    if (dir.empty()) {
-        if (error) *error = "cannot make a temporary folder";
-        return false;
-    }
-    bool ok = forge::WriteInstall(dir, forge::Options{}, error);
-    if (ok) {
-        ScopedEnvVar registry("MORAVEL_REGISTRY", dir + "/registry.txt");
+    return InForgedInstall("moravel-demo-", error, [&] {
+        bool ok = true;
         StartDemoManagers();
         OwnedSurface16 frame(kDemoFrameSize);
         Surface16 view = frame.view();
         DrawDemoFrame(view);
         ok = WritePng555(pngPath, view, error);
         StopDemoManagers();
-    }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    return ok;
+        return ok;
+    });
 }
 
 }  // namespace demo

@@ -218,14 +218,8 @@ bool RunDemoGumps(DemoGumpsRun& run, std::string* error) {
 }
 
 bool WriteDemoGumps(const std::string& pngPath, std::string* error) {
-    const std::string dir = FreshTempFolder("moravel-demo-gumps-");
-    if (dir.empty()) {
-        if (error) *error = "cannot make a temporary folder";
-        return false;
-    }
-    bool ok = forge::WriteInstall(dir, forge::Options{}, error);
-    if (ok) {
-        ScopedEnvVar registry("MORAVEL_REGISTRY", dir + "/registry.txt");
+    return InForgedInstall("moravel-demo-gumps-", error, [&] {
+        bool ok = true;
         DemoGumpsRun run;
         ok = RunDemoGumps(run, error);
         if (ok && run.picture.size() != size_t(kDemoGumpsSize.width) * size_t(kDemoGumpsSize.height)) {
@@ -236,10 +230,8 @@ bool WriteDemoGumps(const std::string& pngPath, std::string* error) {
             Surface16 view(run.picture.data(), kDemoGumpsSize.width, kDemoGumpsSize.height, kDemoGumpsSize.width);
             ok = WritePng555(pngPath, view, error);
         }
-    }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    return ok;
+        return ok;
+    });
 }
 
 }  // namespace demo

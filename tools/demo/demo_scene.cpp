@@ -263,14 +263,8 @@ bool RunDemoScene(DemoSceneRun& run, std::string* error) {
 }
 
 bool WriteDemoScene(const std::string& folder, DemoSceneRun& run, std::string* error) {
-    const std::string dir = FreshTempFolder("moravel-demo-scene-");
-    if (dir.empty()) {
-        if (error) *error = "cannot make a temporary folder";
-        return false;
-    }
-    bool ok = forge::WriteInstall(dir, forge::Options{}, error);
-    if (ok) {
-        ScopedEnvVar registry("MORAVEL_REGISTRY", dir + "/registry.txt");
+    return InForgedInstall("moravel-demo-scene-", error, [&] {
+        bool ok = true;
         ok = RunDemoScene(run, error);
         for (DemoPicture& p : run.pictures) {
             if (!ok) break;
@@ -282,10 +276,8 @@ bool WriteDemoScene(const std::string& folder, DemoSceneRun& run, std::string* e
             Surface16 view(p.pixels.data(), kDemoSceneSize.width, kDemoSceneSize.height, kDemoSceneSize.width);
             ok = WritePng555((fs::path(folder) / ("demo-scene-" + p.name + ".png")).string(), view, error);
         }
-    }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    return ok;
+        return ok;
+    });
 }
 
 }  // namespace demo

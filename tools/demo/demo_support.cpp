@@ -5,6 +5,8 @@
 #include <random>
 #include <system_error>
 
+#include "forge/forge.h"
+
 namespace fs = std::filesystem;
 
 namespace demo {
@@ -29,6 +31,22 @@ std::string FreshTempFolder(const std::string& prefix) {
         if (fs::create_directory(p, ec)) return p.string();
     }
     return {};
+}
+
+bool InForgedInstall(const std::string& prefix, std::string* error, const std::function<bool()>& body) {
+    const std::string dir = FreshTempFolder(prefix);
+    if (dir.empty()) {
+        if (error) *error = "cannot make a temporary folder";
+        return false;
+    }
+    bool ok = forge::WriteInstall(dir, forge::Options{}, error);
+    if (ok) {
+        ScopedEnvVar registry("MORAVEL_REGISTRY", dir + "/registry.txt");
+        ok = body();
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return ok;
 }
 
 }  // namespace demo

@@ -1,6 +1,7 @@
 // Small helpers the demo pictures share: a scoped environment variable and a fresh folder to
 // forge an install into.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -22,5 +23,9 @@ class ScopedEnvVar {
 // A new, empty folder under the system's temporary folder, named prefix + a random number;
 // empty when none could be made.
 std::string FreshTempFolder(const std::string& prefix);
+
+// Forges an install into a fresh folder named from prefix, runs body with the registry stand-in
+// pointing into it, and removes the folder; false (with error) when any step fails.
+bool InForgedInstall(const std::string& prefix, std::string* error, const std::function<bool()>& body);
 
 }  // namespace demo

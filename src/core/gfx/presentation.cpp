@@ -8,6 +8,7 @@
 
 #include "core/app/mv_report.h"
 #include "core/files/config.h"
+#include "core/gfx/vector_clones.h"
 #include "platform/display_lock.h"
 #include "platform/message_box.h"
 #include "platform/video.h"
@@ -95,20 +96,6 @@ void UnlockAndPresent(int64_t pictureStart) {
 // overlap: the target is the texture (or the screen copy), the source the frame buffer. On
 // x86-64 each is built twice, for AVX2 and for the baseline, and the loader picks one: the
 // baseline's 16-byte vectors leave the 5-6-5 pass at about 2.5x a memcpy, AVX2 brings it to 1x.
-// The loader runs the choosing function before ThreadSanitizer's runtime exists, and the
-// instrumented chooser then crashes the program at load: that build keeps the baseline only.
-#if defined(__SANITIZE_THREAD__)
-#define MV_NO_VECTOR_CLONES 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define MV_NO_VECTOR_CLONES 1
-#endif
-#endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(MV_NO_VECTOR_CLONES)
-#define MV_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define MV_VECTOR_CLONES
-#endif
 constexpr int kBlock = 32;
 
 MV_VECTOR_CLONES void Convert565Span(uint16_t* __restrict d, const uint16_t* __restrict s, int64_t n) {

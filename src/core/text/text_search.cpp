@@ -274,3 +274,14 @@ int UnicodeBuildSearchTables(const char16_t* pattern, const char16_t* text) {
     if (n > INT_MAX) n = INT_MAX;
     return ToOffset(UnicodeFindNoCase(pattern, UnicodeStrLen(pattern), text, n));
 }
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}

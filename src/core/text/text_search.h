@@ -7,6 +7,10 @@
 // entries of the UTF-16 alphabet.
 #pragma once
 #include <cstddef>
+#include <string_view>
+
+// Whether two 8-bit texts are equal with ASCII letters folded (as in the C locale).
+bool EqualsNoCase(std::string_view a, std::string_view b);
 
 // 8-bit, bytes lowered as in the C locale: offset of the first occurrence of pattern in text,
 // or -1. An empty pattern is found at 0.
