@@ -15,6 +15,7 @@
 #include "core/gfx/font_manager.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/presentation.h"
+#include "core/gfx/skip_draw_handler.h"
 #include "demo/demo_frame.h"
 #include "demo/demo_support.h"
 #include "demo/png_writer.h"
@@ -24,6 +25,8 @@
 #include "forge/gump_files.h"
 #include "gumps/gump_compose.h"
 #include "gumps/gump_manager.h"
+#include "input/mouse_manager.h"
+#include "input/software_cursor.h"
 #include "platform/clock.h"
 #include "platform/video_headless.h"
 
@@ -234,7 +237,35 @@ struct PageScript {
     const char* name;
     void (*open)(DemoControlsPage&);
 };
-constexpr PageScript kPages[] = {{"buttons", &ButtonsPage}, {"lists", &ListsPage}, {"fields", &FieldsPage}};
+
+// Every cursor kind: the war set (tinted by the combat colour) above the peace set, each image
+// over its own cell, as the software cursor loads them.
+void CursorsPage(DemoControlsPage& page) {
+    auto* w = Add(new GalleryWindow(20, 20, 600, 440), nullptr);
+    constexpr int32_t kColumns = 12, kCellW = 46, kCellH = 48;
+    const Surface16 view = w->frames[0]->view();
+    for (int kind = 0; kind < MouseManager::kCursorKinds; ++kind) {
+        const bool war = kind < MouseManager::kPeaceKindOffset;
+        const int index = war ? kind : kind - MouseManager::kPeaceKindOffset;
+        if (index == 0) w->Label({20, war ? 12 : 222}, war ? "cursors at war" : "cursors at peace");
+        const MouseManager::CursorEntry e = MouseManager::GetCursorEntry(kind);
+        if (e.firstArt < 0) continue;
+        OwnedSurface16 image = SoftwareCursor::MakeCursorImage(GetArt(e.firstArt));
+        if (war) SoftwareCursor::ApplyWarTint(image.view(), uint16_t(g_settings.CombatHueColor & 0x7FFF));
+        const Point at{20 + (index % kColumns) * kCellW, (war ? 30 : 240) + (index / kColumns) * kCellH};
+        const Surface16 src = image.view();
+        for (int32_t y = 0; y < src.height; ++y)
+            for (int32_t x = 0; x < src.width; ++x) {
+                const uint16_t c = src.at({x, y});
+                if (c != 0 && at.x + x < view.width && at.y + y < view.height) view.at({at.x + x, at.y + y}) = c;
+            }
+        page.items.push_back(
+            {"cursor " + std::to_string(kind), Rect::FromPointSize({20 + at.x, 20 + at.y}, src.size())});
+    }
+}
+
+constexpr PageScript kPages[] = {
+    {"buttons", &ButtonsPage}, {"lists", &ListsPage}, {"fields", &FieldsPage}, {"cursors", &CursorsPage}};
 
 }  // namespace
 
@@ -252,6 +283,7 @@ bool RunDemoControls(DemoControlsRun& run, std::string* error) {
     SetFillTestPattern(false);
     StartDemoManagers();
     CGumpManager::startup();
+    MouseManager::startup();  // the cursor table's art ranges
 
     bool ok = video.CreateWindow("demo-controls", kDemoControlsSize.width, kDemoControlsSize.height, false);
     if (ok) {
@@ -281,6 +313,7 @@ bool RunDemoControls(DemoControlsRun& run, std::string* error) {
     }
 
     CGumpManager::shutdown();
+    MouseManager::shutdown();
     StopDemoManagers();
     ResetPresentationForTest();
     platform::SetVideoBackend(nullptr);

@@ -49,7 +49,7 @@ class DemoControlsGallery : public ::testing::Test {
 };
 
 TEST_F(DemoControlsGallery, EveryPageIsDrawnAtFullSize) {
-    ASSERT_EQ(run_->pages.size(), 3u);
+    ASSERT_EQ(run_->pages.size(), 4u);
     for (const auto& p : run_->pages) {
         EXPECT_EQ(p.picture.size(), size_t(demo::kDemoControlsSize.width) * size_t(demo::kDemoControlsSize.height));
         for (const auto& item : p.items) EXPECT_FALSE(item.rect.empty()) << p.name << ": " << item.label;
@@ -120,6 +120,17 @@ TEST_F(DemoControlsGallery, TheFocusedFieldAloneShowsACaret) {
                   At(p, sel.right - 4, sel.top + 4) == forge::ControlArtColour(forge::kSelectedFieldArt),
               true);
     EXPECT_GT(colours("yes/no").size(), 3u);
+}
+
+// Every kind has its picture; the war set is the peace set tinted.
+TEST_F(DemoControlsGallery, EveryCursorKindIsShownAtWarAndAtPeace) {
+    const demo::DemoControlsPage& p = Page("cursors");
+    for (int kind = 0; kind < 46; ++kind) {
+        const Rect r = p.Find("cursor " + std::to_string(kind));
+        ASSERT_FALSE(r.empty()) << kind;
+        EXPECT_GT(Colours(p, r).size(), 1u) << kind;
+    }
+    EXPECT_NE(Colours(p, p.Find("cursor 17")), Colours(p, p.Find("cursor 40"))) << "the war pointer is tinted";
 }
 
 }  // namespace
