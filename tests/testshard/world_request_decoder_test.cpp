@@ -37,6 +37,8 @@ TEST(WorldRequestDecoder, ReadsWhatTheBuildersWriteAndNothingCutShortOrForeign) 
         {[](uint8_t* b, size_t n) { return pm::buildWalk(b, n, 0x82, 5, 0xA1B2C3D4); },
          "walk direction 2 running sequence 5 key 0xA1B2C3D4"},
         {[](uint8_t* b, size_t n) { return pm::buildMoveAck(b, n); }, "resync"},
+        {[](uint8_t* b, size_t n) { return pm::buildTextCommand(b, n, 0x24, "21 0", 4); },
+         "text command type 36 \"21 0\""},
         {[](uint8_t* b, size_t n) { return pm::buildPing(b, n, 0); }, ""},
     };
     for (const Case& c : cases) {

@@ -49,6 +49,15 @@ std::string DescribeWorldRequest(const ShardMessage& message) {
             r.skip(2);
             out = "resync";
             break;
+        case 0x12: {
+            // A text command (skills, spells, actions): the whole declared length, text ending in 0.
+            const uint16_t length = r.u16be();
+            const uint8_t type = r.u8();
+            if (r.error() || length != message.bytes.size() || message.bytes.back() != 0) return {};
+            std::string text(message.bytes.begin() + 4, message.bytes.end() - 1);
+            out = "text command type " + std::to_string(type) + " \"" + text + "\"";
+            break;
+        }
         default:
             return {};
     }

@@ -1,5 +1,5 @@
 // The shard's reading of the client's requests on the world (look, use, attack, status, lift,
-// walk, resync): one line of text per message for the shard's log and the tests.
+// walk, resync, text commands): one line of text per message for the shard's log and the tests.
 #pragma once
 #include <string>
 
