@@ -82,8 +82,6 @@ struct State {
 
     // Set once the game login is queued; clear while talking to a login server.
     bool gamePhase = false;
-    // Set while ConnectToLoginServer runs its attempts.
-    bool connecting = false;
     // Set when the client must return to the main menu; entering the world clears it.
     bool backToMenu = false;
 
