@@ -78,6 +78,8 @@ int CClientSock::connect(uint32_t address, uint16_t port) { return connect(addre
 
 int CClientSock::connect(uint32_t address, uint16_t port, uint32_t seed) {
     resetStreams();
+    peerAddress_ = address;
+    peerPort_ = port;
     loginStreamOn_ = false;
     if (!socket_.connect({address, port}, kConnectTimeoutMs)) {
         if (socket_.lastError() != 0 && !socket_.isOpen())
@@ -173,6 +175,22 @@ void CClientSock::flush() {
             return;
         }
     }
+}
+
+bool CClientSock::flushWithin(int timeoutMs) {
+    constexpr int kStepMs = 50;
+    int waited = 0;
+    while (sendPending()) {
+        if (waited >= timeoutMs) {
+            MVReport::warning("CClientSock::flushWithin: %zu bytes not sent within %d ms.\n", pending_, timeoutMs);
+            return false;
+        }
+        // A wait that returns early (the peer sent something) still counts whole: the bound
+        // holds however the socket behaves.
+        socket_.poll(kStepMs);
+        waited += kStepMs;
+    }
+    return pending_ == 0;
 }
 
 void CClientSock::connectionLost() {
@@ -343,8 +361,18 @@ bool CClientSock::dispatchPacket(uint8_t* buffer, size_t& count, size_t& base, s
         if (message[1] != 0) holding_ = true;
         return true;
     }
+    behindCurrent_ = count - (base + offset + length);
     PacketManager::DispatchMessage({message, length}, *this);
+    behindCurrent_ = 0;
     return generation == generation_;
+}
+
+size_t CClientSock::discardReceived() {
+    const size_t behind = behindCurrent_ + (gameMode_ ? received_ : 0);
+    close();
+    resetStreams();
+    behindCurrent_ = 0;
+    return behind;
 }
 
 // Replays the held messages in order (holding is already off), then moves base past them and

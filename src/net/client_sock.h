@@ -59,6 +59,10 @@ class CClientSock : public CSocket {
     int sendPending();
     // Sends until nothing is queued or the link is gone (waits a few seconds at most).
     void flush();
+    // The log-out's flush: sends until nothing is queued, the link is gone or timeoutMs of
+    // waiting for the socket have passed (a peer that reads nothing cannot hold the client).
+    // True when everything went.
+    bool flushWithin(int timeoutMs);
     // The one reaction to every loss (see PollClientConnection for the rebuild).
     void connectionLost();
     // Decodes (in game mode) and frames what has been received.
@@ -72,6 +76,13 @@ class CClientSock : public CSocket {
     bool loginStreamSuppressed() const { return loginStreamSuppressed_; }
 
     bool isConnected() const { return isOpen(); }
+    // The address and port (host order) of the last connect; 0 before one.
+    uint32_t peerAddress() const { return peerAddress_; }
+    uint16_t peerPort() const { return peerPort_; }
+    // Closes the socket and forgets everything received and queued; a handler that calls it
+    // ends the framing of the current pass (the relay's old connection). Returns the received
+    // bytes behind the message being handled, which are dropped with it.
+    size_t discardReceived();
     bool isGamePhase() const { return gameMode_; }
     bool rebuildRequested() const { return rebuild_; }
     bool holding() const { return holding_; }
@@ -129,6 +140,9 @@ class CClientSock : public CSocket {
 
     bool rebuild_ = false;
     bool inPoll_ = false;
+    uint32_t peerAddress_ = 0;
+    uint16_t peerPort_ = 0;
+    size_t behindCurrent_ = 0;  // received bytes behind the message being dispatched
     // Bumped whenever the buffers are emptied under a running framing (connect, drop).
     uint32_t generation_ = 0;
 };
