@@ -11,6 +11,7 @@
 #include "forge/effect_files.h"
 #include "forge/font_files.h"
 #include "forge/gump_files.h"
+#include "forge/login_files.h"
 #include "forge/hue_files.h"
 #include "forge/key_files.h"
 #include "forge/language_files.h"
@@ -101,6 +102,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteControlArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteCharData(Join(abs, "chardata.mul"), CharDataFile{{90, 33, 690, 690, 1153}, {549, 34, 549, 549, 40}}, error))
         return false;
+    if (!WriteLoginArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteEffectArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteSceneLandFiles(abs, error)) return false;
     return true;
