@@ -38,6 +38,7 @@ std::vector<PingResponder> EchoResponders(int n, PingManner manner) {
     return out;
 }
 
+PingEcho::PingEcho() = default;
 PingEcho::~PingEcho() { stop(); }
 
 bool PingEcho::start(const std::vector<PingResponder>& responders, uint16_t port) {

@@ -38,7 +38,7 @@ std::vector<PingResponder> EchoResponders(int n, PingManner manner = PingManner:
 
 class PingEcho {
   public:
-    PingEcho() = default;
+    PingEcho();
     ~PingEcho();
     PingEcho(const PingEcho&) = delete;
     PingEcho& operator=(const PingEcho&) = delete;
