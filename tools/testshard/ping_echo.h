@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "forge/shard_files.h"
+
 namespace testshard {
 
 enum class PingManner {
@@ -38,7 +40,7 @@ std::vector<PingResponder> EchoResponders(int n, PingManner manner = PingManner:
 
 class PingEcho {
   public:
-    PingEcho() = default;
+    PingEcho();
     ~PingEcho();
     PingEcho(const PingEcho&) = delete;
     PingEcho& operator=(const PingEcho&) = delete;
@@ -61,8 +63,13 @@ class PingEcho {
     uint16_t port_ = 0;
 };
 
-// The test server program's hook: echoing responders for n listed servers on the ping port,
-// started beside the login road (null when they cannot bind). They stop when the result goes.
-std::unique_ptr<PingEcho> StartPingEchoes(int n, uint16_t port);
+// The test server program's hook: an echoing responder for each listed server's address on the
+// ping port, started beside the login road (null when none can bind); they stop when the result
+// goes. 127.0.0.1 gets none: the client's datagrams come from there, and a responder on it would
+// take the answers meant for the client.
+std::unique_ptr<PingEcho> StartPingEchoes(const std::vector<uint32_t>& addresses, uint16_t port);
+// The same for the servers of the shard description, on the client's default ping port.
+constexpr uint16_t kPingPort = 12000;
+std::unique_ptr<PingEcho> StartPingEchoes(const forge::ShardDescription& shard, uint16_t port = kPingPort);
 
 }  // namespace testshard
