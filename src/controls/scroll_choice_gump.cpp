@@ -356,8 +356,7 @@ void CScrollChoiceGump::OnClose() {
         SetMainWindowTitle("");
         return;
     }
-    auto* box = new CWaitingGump(-1, -1, kConnectingText, nullptr, 0, 0, 0, nullptr);
-    CGumpManager::AddGump(box);
+    auto* box = new CWaitingGump(-1, -1, kConnectingText, nullptr, 0, 0, 0, nullptr);  // links itself
     CGumpManager::SetModal(box);
     box->HideButton();
     ConnectingMessage() = GumpHandle(box);

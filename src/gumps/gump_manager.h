@@ -67,7 +67,9 @@ CGump* FindGumpForObject(CObj* object, bool paperdollWanted, bool shopWanted, CG
 CGump* FindGumpShowingItem(CItemObj* item);
 void CloseDisposableGumps();
 void CloseAllGumps();
-CGump* ShowMessage(const char* text, CGump* notify, int withButton, int flag, const char16_t* wideText);
+// A modal message box (CWaitingGump, not busy) at the top: large picks the large layout; with
+// logOutOnClose its button logs out to the main menu; wideText non-null shows that UTF-16 text.
+CGump* ShowMessage(const char* text, CGump* covered, int large, int logOutOnClose, const char16_t* wideText);
 void StackBarks();
 void SetMessengerHooks(MessengerWindowHooks* hooks);  // null: the defaults
 bool MessengerConnected();

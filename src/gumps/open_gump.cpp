@@ -194,10 +194,9 @@ void CloseAllGumps() {
     DrawManager::Scene().InvalidateView();
 }
 
-CGump* ShowMessage(const char* text, CGump* notify, int withButton, int flag, const char16_t* wideText) {
-    auto* box = new CWaitingGump(-1, -1, text, notify, flag, withButton, 0, wideText);
+CGump* ShowMessage(const char* text, CGump* covered, int large, int logOutOnClose, const char16_t* wideText) {
+    auto* box = new CWaitingGump(-1, -1, text, covered, 0, large, logOutOnClose, wideText);  // links itself
     SetModal(box);
-    AddGump(box, nullptr);
     return box;
 }
 

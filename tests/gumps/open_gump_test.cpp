@@ -244,11 +244,11 @@ TEST_F(OpenGumpTest, TooltipTextsComeFromTheSectionThatCoversTheNumber) {
         int index;
     } cases[] = {
         // gt_0000 is the demo's keyed section of three texts: 1002 is a key, not an index below 3
-        {1002, nullptr, 0},      {1010, "gt_1010", 0},    {1019, "gt_1010", 9}, {1020, nullptr, 0},
-        {2001, "gt_2000", 1},    {2310, "gt_2310", 0},    {2404, "gt_2400", 4}, {4002, "gt_4000", 2},
-        {5011, "gt_5000", 11},   {5012, nullptr, 0},      {5400, "gt_5400", 0}, {5405, nullptr, 0},
-        {100000, "tooltips", 0}, {100004, "tooltips", 4}, {100005, nullptr, 0}, {-1, nullptr, 0},
-        {-123, nullptr, 0},
+        {1002, nullptr, 0},      {1010, "gt_1010", 0},    {1019, "gt_1010", 9},     {1020, nullptr, 0},
+        {2001, "gt_2000", 1},    {2310, "gt_2310", 0},    {2404, "gt_2400", 4},     {4002, "gt_4000", 2},
+        {5011, "gt_5000", 11},   {5012, nullptr, 0},      {5400, "gt_5400", 0},     {5405, nullptr, 0},
+        {100000, "tooltips", 0}, {100004, "tooltips", 4}, {100060, "tooltips", 60}, {100061, nullptr, 0},
+        {-1, nullptr, 0},        {-123, nullptr, 0},
     };
     for (const auto& c : cases) {
         const std::u16string* text = CGumpManager::GetTooltipText(c.number);

@@ -10,6 +10,7 @@
 #include "forge/effect_files.h"
 #include "forge/font_files.h"
 #include "forge/gump_files.h"
+#include "forge/login_files.h"
 #include "forge/hue_files.h"
 #include "forge/key_files.h"
 #include "forge/language_files.h"
@@ -98,6 +99,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteGumpFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteTooltipSections(abs, error)) return false;
     if (!WriteControlArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
+    if (!WriteLoginArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteEffectArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteSceneLandFiles(abs, error)) return false;
     return true;

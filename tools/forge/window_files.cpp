@@ -1,7 +1,10 @@
 #include "forge/window_files.h"
 
+#include <string_view>
+
 #include "forge/art_files.h"
 #include "forge/language_files.h"
+#include "forge/login_files.h"
 
 namespace forge {
 
@@ -58,12 +61,16 @@ void AddWindowGumpArts(std::vector<IndexedItem>& items) {
 const std::vector<TooltipSectionSize>& TooltipSectionSizes() {
     static const std::vector<TooltipSectionSize> sizes = {
         {"gt_1010", 10}, {"gt_2000", 5},  {"gt_2310", 5}, {"gt_2400", 5},
-        {"gt_4000", 5},  {"gt_5000", 12}, {"gt_5400", 5}, {"tooltips", 5},
+        {"gt_4000", 5},  {"gt_5000", 12}, {"gt_5400", 5}, {"tooltips", kLoginTooltipCount},
     };
     return sizes;
 }
 
 std::u16string TooltipText(const char* section, int index) {
+    if (std::string_view(section) == "tooltips") {
+        std::u16string login = LoginTooltipText(index);
+        if (!login.empty()) return login;
+    }
     std::u16string t;
     for (const char* p = section; *p; ++p) t += static_cast<char16_t>(*p);
     t += u' ';
