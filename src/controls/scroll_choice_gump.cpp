@@ -47,7 +47,7 @@ int32_t BaseLine(int32_t font) {
     return info ? info->baseLine : 0;
 }
 
-// The repeat buttons of the login form's sort bar, one per sort of the login flow.
+// The buttons of the login form's sort bar, one per sort of the login flow.
 void BtnSortColumn1(CGump* list) {
     if (list) Hooks().SortByColumn1(static_cast<CScrollChoiceGump*>(list));
 }
@@ -215,7 +215,9 @@ CScrollChoiceGump::CScrollChoiceGump(CGump* owner_, int32_t art, int32_t x_, int
         const ButtonCallback sorts[3] = {&BtnSortColumn1, &BtnSortColumn2, &BtnSortPing};
         for (int i = 0; i < 3; ++i) {
             const int32_t a = kSortArtFirst + 3 * i;
-            auto* b = new CButtonGump(kSortX[i], height - 40, 0, CButtonGump::kRepeat, 0, sorts[i], a, a + 1, 0);
+            // Push buttons: a sort (and the round-trip measurement behind the third) runs once per
+            // press, not again at every idle call while the button is held.
+            auto* b = new CButtonGump(kSortX[i], height - 40, 0, CButtonGump::kPush, 0, sorts[i], a, a + 1, 0);
             b->hoverArt = a + 2;
             b->tooltipNumber = kSortTooltip[i];
             CGumpManager::AddGump(b, this);

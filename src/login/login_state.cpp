@@ -1,12 +1,19 @@
 #include "login/login_state.h"
 
 #include <cstring>
+#include <memory>
 
 namespace Login {
 
-State& state() {
-    static State s;
-    return s;
+namespace {
+State g_state;
+}
+
+State& state() { return g_state; }
+
+void ResetStateForTest() {
+    std::destroy_at(&g_state);
+    std::construct_at(&g_state);
 }
 
 void ClearServers() { state().servers.clear(); }

@@ -15,7 +15,12 @@
 //   round-trip measurement                 ping_servers.h
 //
 // Flags kept elsewhere: connected and in-game are the connection's (g_connected, g_inGame in
-// net/client_sock.h), in-world is the application's (CApp::state().inWorld).
+// net/client_sock.h), in-world is the application's (CApp::state().inWorld). A few fields are
+// references to the settings and the configuration's login state they stand for, so that the
+// configuration reader and writers (which cannot see this module) read the same values: the key
+// byte (NextLoginKey), the password-saving-off flag (g_login.dontRememberPassword), the chosen
+// server's name (g_login.serverName, which names the per-character files), the player name
+// (PlayerName) and the selected slot (DefaultChar).
 //
 // Main thread only. Secrets (the account password, a character's list password, the typed
 // character password) live here in memory only: never logged, never written except as the
@@ -27,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "core/files/config.h"
+#include "core/files/login_servers.h"
 #include "gumps/gump.h"
 
 namespace Login {
@@ -66,11 +73,12 @@ struct City {
 struct State {
     // Account (copied from the panel at each login).
     std::string account, password;
-    uint8_t keyByte = 0;  // NextLoginKey
+    uint8_t& keyByte = g_settings.NextLoginKey;
     // The remembered-password setting as it stood when the account-login panel was made, and
-    // the password-saving-off flag (set when the panel opens without it).
+    // the password-saving-off flag (set when the panel opens without it; while set the reader
+    // ignores AcctPassword and the writers drop the remember keys).
     bool rememberAtOpen = false;
-    bool passwordSavingOff = false;
+    bool& passwordSavingOff = g_login.dontRememberPassword;
 
     // Set once the game login is queued; clear while talking to a login server.
     bool gamePhase = false;
@@ -78,7 +86,7 @@ struct State {
     bool backToMenu = false;
 
     std::vector<ServerRow> servers;  // message order
-    std::string chosenServerName;
+    std::string& chosenServerName = g_login.serverName;
     uint16_t chosenServerId = 0;
 
     std::array<CharacterRow, kCharacterSlots> characters;
@@ -86,9 +94,9 @@ struct State {
     std::vector<City> cities;  // message order
 
     // The chosen character.
-    std::string playerName;
+    std::string& playerName = g_settings.PlayerName;
     std::string characterPassword;  // typed into the play confirmation (memory only)
-    int32_t selectedSlot = 0;  // the server's slot index
+    int32_t& selectedSlot = g_settings.DefaultChar;  // the server's slot index, 0 to 4
 
     // Front-end screens (checked handles: a screen that goes clears itself from them too).
     GumpHandle mainMenu, acctLogin, shard, charSelect, profession, charCreation, cityMap, tutorial;
@@ -97,6 +105,8 @@ struct State {
 };
 
 State& state();
+// Tests: every field of the road back to its start (the referenced settings are left alone).
+void ResetStateForTest();
 
 // Forgets the server list, characters and cities (a new list message replaces them).
 void ClearServers();

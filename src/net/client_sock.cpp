@@ -78,6 +78,8 @@ int CClientSock::connect(uint32_t address, uint16_t port) { return connect(addre
 
 int CClientSock::connect(uint32_t address, uint16_t port, uint32_t seed) {
     resetStreams();
+    peerAddress_ = address;
+    peerPort_ = port;
     loginStreamOn_ = false;
     if (!socket_.connect({address, port}, kConnectTimeoutMs)) {
         if (socket_.lastError() != 0 && !socket_.isOpen())
@@ -343,8 +345,18 @@ bool CClientSock::dispatchPacket(uint8_t* buffer, size_t& count, size_t& base, s
         if (message[1] != 0) holding_ = true;
         return true;
     }
+    behindCurrent_ = count - (base + offset + length);
     PacketManager::DispatchMessage({message, length}, *this);
+    behindCurrent_ = 0;
     return generation == generation_;
+}
+
+size_t CClientSock::discardReceived() {
+    const size_t behind = behindCurrent_ + (gameMode_ ? received_ : 0);
+    close();
+    resetStreams();
+    behindCurrent_ = 0;
+    return behind;
 }
 
 // Replays the held messages in order (holding is already off), then moves base past them and

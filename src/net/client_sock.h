@@ -72,6 +72,13 @@ class CClientSock : public CSocket {
     bool loginStreamSuppressed() const { return loginStreamSuppressed_; }
 
     bool isConnected() const { return isOpen(); }
+    // The address and port (host order) of the last connect; 0 before one.
+    uint32_t peerAddress() const { return peerAddress_; }
+    uint16_t peerPort() const { return peerPort_; }
+    // Closes the socket and forgets everything received and queued; a handler that calls it
+    // ends the framing of the current pass (the relay's old connection). Returns the received
+    // bytes behind the message being handled, which are dropped with it.
+    size_t discardReceived();
     bool isGamePhase() const { return gameMode_; }
     bool rebuildRequested() const { return rebuild_; }
     bool holding() const { return holding_; }
@@ -129,6 +136,9 @@ class CClientSock : public CSocket {
 
     bool rebuild_ = false;
     bool inPoll_ = false;
+    uint32_t peerAddress_ = 0;
+    uint16_t peerPort_ = 0;
+    size_t behindCurrent_ = 0;  // received bytes behind the message being dispatched
     // Bumped whenever the buffers are emptied under a running framing (connect, drop).
     uint32_t generation_ = 0;
 };

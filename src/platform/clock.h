@@ -21,6 +21,10 @@ class Clock {
     virtual int64_t CalendarSeconds() = 0;
     virtual LocalTime Local() = 0;
     virtual void SleepMs(uint32_t ms) = 0;
+    // A wait for something outside the program (a socket's readiness) that may last ms by this
+    // clock blocks for at most this long in real time; when nothing came, the waiter lets the whole
+    // ms pass on this clock (SleepMs of what it did not see pass). The system clock: ms itself.
+    virtual uint32_t RealWaitMs(uint32_t ms) { return ms; }
 };
 
 // The clock in force. Never null: the system clock unless a test installed its own.
@@ -36,6 +40,10 @@ class SteppedClock : public Clock {
     int64_t CalendarSeconds() override { return calendar_ms_ / 1000; }
     LocalTime Local() override;
     void SleepMs(uint32_t ms) override { Advance(ms); }
+    // Outside waits really block for at most realWaitCapMs, then count as over (a test of a peer
+    // that never answers sets 0 and does not wait the peer's time out).
+    uint32_t RealWaitMs(uint32_t ms) override { return ms < realWaitCapMs ? ms : realWaitCapMs; }
+    uint32_t realWaitCapMs = 1000;
 
     void Advance(uint32_t ms) {
         tick_ += ms;

@@ -286,12 +286,15 @@ TEST_F(ChoiceLists, TheLoginFormMakesNothingWhileTheProgramShutsDown) {
     EXPECT_EQ(CGumpManager::TopGump(), nullptr);
 }
 
-TEST_F(ChoiceLists, TheSortBarsButtonsReachTheLoginFlow) {
+// A held sort button sorts (and measures) once per press, however long it is held.
+TEST_F(ChoiceLists, TheSortBarsButtonsReachTheLoginFlowOncePerPress) {
     CountingList* l = List(3, nullptr, 1);
     int buttons = 0;
     for (CGump* c = l->firstChild; c; c = c->nextSibling)
         if (c->IsButtonGump() && c->tooltipNumber == kSortTooltip[2]) {
             c->HandleLButtonDown(1, 1);
+            for (int i = 0; i < 30; ++i) c->HandleMouseIdle();
+            c->HandleLButtonUp(1, 1);
             ++buttons;
         }
     EXPECT_EQ(buttons, 1);

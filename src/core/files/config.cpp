@@ -172,6 +172,7 @@ constexpr ClampKey kClampedKeys[] = {
     {ConfigKey::PopupHelpTextFont, &Settings::PopupHelpTextFont, 0, 2},
     {ConfigKey::SkillReportDiff, &Settings::SkillReportDiff, INT32_MIN, 100},
     {ConfigKey::LastServerID, &Settings::LastServerID, 0, INT32_MAX},
+    {ConfigKey::PingPort, &Settings::PingPort, 1, 65535},
 };
 
 struct TextKey {

@@ -160,6 +160,7 @@ struct Settings {
     bool StatReport = true;
     int32_t LastServerID = 0;
     bool FilterWeather = false;
+    int32_t PingPort = 12000;  // 1 to 65535
     // The options screen's language choice; no configuration key sets it.
     std::string Language = "English";
 };

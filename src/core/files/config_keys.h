@@ -5,7 +5,8 @@
 #include <string_view>
 
 // (name, id) in the order of the table. Id 21 has no key; it stays reserved so that every other
-// id keeps its number.
+// id keeps its number. PingPort, our own, comes after the system's keys: the UDP port of the
+// server round-trip measurement (both ends).
 // clang-format off
 #define MV_CONFIG_KEYS(X) \
     X(CdRomDataPath, 0) \
@@ -135,16 +136,17 @@
     X(StatReport, 125) \
     X(LastServerID, 126) \
     X(FilterWeather, 127) \
-    X(NumPassTries, 128)
+    X(NumPassTries, 128) \
+    X(PingPort, 129)
 // clang-format on
 
 namespace ConfigKey {
 #define MV_CONFIG_KEY_ENUM(name, id) name = id,
-enum : int { MV_CONFIG_KEYS(MV_CONFIG_KEY_ENUM) Reserved21 = 21, Count = 129, NoKey = 129 };
+enum : int { MV_CONFIG_KEYS(MV_CONFIG_KEY_ENUM) Reserved21 = 21, Count = 130, NoKey = 130 };
 #undef MV_CONFIG_KEY_ENUM
 }  // namespace ConfigKey
 
-const char* ConfigKeyName(int keyId);  // null for 21 and ids outside 0..128
+const char* ConfigKeyName(int keyId);  // null for 21 and ids outside 0..129
 bool ConfigKeyEquals(std::string_view a, std::string_view b);  // without ASCII case
 int LookupConfigKey(std::string_view key);  // case-insensitive; ConfigKey::NoKey if none
 // The keys that only the main file sets: the per-character copy skips them.

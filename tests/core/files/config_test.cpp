@@ -92,6 +92,10 @@ TEST_F(Config, ValueFormsDefaultsAndClamps) {
         {"PopupHelpTextFont=9\n", none, [&] { return s.PopupHelpTextFont == 2; }},
         {"SkillReportDiff=250\n", none, [&] { return s.SkillReportDiff == 100; }},
         {"LastServerID=-5\n", none, [&] { return s.LastServerID == 0; }},
+        {"Sound=on\n", none, [&] { return s.PingPort == 12000; }},  // the default
+        {"pingport=12345\n", none, [&] { return s.PingPort == 12345; }},
+        {"PingPort=70000\n", none, [&] { return s.PingPort == 65535; }},
+        {"PingPort=0\n", none, [&] { return s.PingPort == 1; }},
         {"SoundVol=99999999999\n", none, [&] { return s.SoundVol == INT32_MAX; }},
         {"SoundVol=-99999999999\n", none, [&] { return s.SoundVol == INT32_MIN; }},
         {"SoundVol=12abc\n", none, [&] { return s.SoundVol == 12; }},
