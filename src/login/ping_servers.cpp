@@ -15,6 +15,9 @@ namespace Login {
 namespace {
 
 constexpr uint32_t kFailedReceivePauseMs = 10;
+// Every answer waits in the kernel until all bursts are out (a datagram costs it far more than
+// its 40 bytes): the default buffer drops hundreds of prompt answers from 32 servers.
+constexpr int kReceiveBufferBytes = int(kMaxPinged) * kPingBursts * 2048;
 
 struct Burst {
     bool sent = false;
@@ -49,6 +52,8 @@ class Measurement {
             socket_.close();
             return out_;
         }
+        if (!socket_.setReceiveBufferSize(kReceiveBufferBytes))
+            MVReport::outputText("PingServers: the receive buffer stays at the system's size.\n");
         sendAll();
         receive();
         socket_.close();

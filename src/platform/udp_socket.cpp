@@ -80,6 +80,10 @@ bool UdpSocket::setBlocking(bool on) {
     return ::fcntl(fd_, F_SETFL, flags) == 0;
 }
 
+bool UdpSocket::setReceiveBufferSize(int bytes) {
+    return fd_ >= 0 && ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) == 0;
+}
+
 IoResult UdpSocket::sendTo(NetAddress to, const uint8_t* data, size_t size) {
     if (fd_ < 0) return {IoStatus::Failed, 0};
     sockaddr_in sa = ToSockaddr(to);

@@ -29,6 +29,9 @@ class UdpSocket {
     bool bind(NetAddress at, bool shareAddress);
     uint16_t port() const { return port_; }
     bool setBlocking(bool on);
+    // The kernel's receive buffer (SO_RCVBUF; the system may cap it): room for the datagrams
+    // that arrive before the socket is read.
+    bool setReceiveBufferSize(int bytes);
 
     // One datagram to the peer: Moved (all of it), WouldBlock (the buffer is full: try again
     // later) or Failed (this peer cannot be reached from here; lastError() says why).

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <deque>
 
+#include "core/app/mv_report.h"
 #include "platform/udp_socket.h"
 
 namespace testshard {
@@ -38,6 +38,7 @@ std::vector<PingResponder> EchoResponders(int n, PingManner manner) {
     return out;
 }
 
+PingEcho::PingEcho() = default;
 PingEcho::~PingEcho() { stop(); }
 
 bool PingEcho::start(const std::vector<PingResponder>& responders, uint16_t port) {
@@ -76,6 +77,14 @@ bool PingEcho::start(const std::vector<PingResponder>& responders, uint16_t port
                 platform::IoResult r = m.sockets[i].receiveFrom(buf, sizeof buf, from);
                 if (r.status != platform::IoStatus::Moved) continue;
                 any = true;
+                // Never answer another responder (or an answer of one): two of them would echo
+                // each other for ever.
+                bool fromResponder = false;
+                for (const PingResponder& o : m.responders)
+                    fromResponder =
+                        fromResponder ||
+                        ((from.ipv4 == o.address || from.ipv4 == o.address + kForeignOffset) && from.port == port_);
+                if (fromResponder) continue;
                 ++received;
                 const size_t size = std::min(r.bytes, sizeof buf);
                 const PingResponder& who = m.responders[i];
@@ -127,13 +136,26 @@ void PingEcho::stop() {
     port_ = 0;
 }
 
-std::unique_ptr<PingEcho> StartPingEchoes(int n, uint16_t port) {
+std::unique_ptr<PingEcho> StartPingEchoes(const std::vector<uint32_t>& addresses, uint16_t port) {
+    std::vector<PingResponder> responders;
+    for (uint32_t a : addresses) {
+        if (a == platform::kLoopback) {
+            MVReport::message("testshard: no round-trip responder on 127.0.0.1 (the client's own address)\n");
+            continue;
+        }
+        bool dup = false;
+        for (const PingResponder& r : responders) dup = dup || r.address == a;
+        if (!dup) responders.push_back({a, PingManner::Echo, 0});
+    }
+    if (responders.empty()) return nullptr;
     auto echo = std::make_unique<PingEcho>();
-    if (!echo->start(EchoResponders(n), port)) {
-        std::fprintf(stderr, "testshard: the round-trip responders cannot bind port %u\n", unsigned(port));
+    if (!echo->start(responders, port)) {
+        MVReport::warning("testshard: the round-trip responders cannot bind port %u\n", unsigned(port));
         return nullptr;
     }
-    std::fprintf(stderr, "testshard: %d round-trip responders on 127.0.0.2 onwards, port %u\n", n, unsigned(port));
+    for (const PingResponder& r : responders)
+        MVReport::message("testshard: round-trip responder on %u.%u.%u.%u,%u\n", r.address >> 24,
+                          (r.address >> 16) & 0xff, (r.address >> 8) & 0xff, r.address & 0xff, unsigned(port));
     return echo;
 }
 

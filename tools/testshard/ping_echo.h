@@ -38,7 +38,7 @@ std::vector<PingResponder> EchoResponders(int n, PingManner manner = PingManner:
 
 class PingEcho {
   public:
-    PingEcho() = default;
+    PingEcho();
     ~PingEcho();
     PingEcho(const PingEcho&) = delete;
     PingEcho& operator=(const PingEcho&) = delete;
@@ -61,8 +61,10 @@ class PingEcho {
     uint16_t port_ = 0;
 };
 
-// The test server program's hook: echoing responders for n listed servers on the ping port,
-// started beside the login road (null when they cannot bind). They stop when the result goes.
-std::unique_ptr<PingEcho> StartPingEchoes(int n, uint16_t port);
+// The test server program's hook: an echoing responder for each listed server's address on the
+// ping port, started beside the login road (null when none can bind); they stop when the result
+// goes. 127.0.0.1 gets none: the client's datagrams come from there, and a responder on it would
+// take the answers meant for the client.
+std::unique_ptr<PingEcho> StartPingEchoes(const std::vector<uint32_t>& addresses, uint16_t port);
 
 }  // namespace testshard
