@@ -38,6 +38,9 @@
 #include "gumps/tool_tip_gump.h"
 #include "input/input_window.h"
 #include "input/mouse_manager.h"
+#include "login/login_actions.h"
+#include "login/login_hooks.h"
+#include "login/login_messages.h"
 #include "movie/intro_movie.h"
 #include "net/client_sock.h"
 #include "net/gms_sock.h"
@@ -299,6 +302,11 @@ int WinMain(int argc, char** argv) {
     // 30: the accelerator table is the routing's (installed with the window); loading is done.
     ShowWaitCursor(false);
     GraphicManager::createGameGumps();
+    // The login flow: its seams in the lists, the connection and the message box, its server
+    // messages, and the login screen on top of the game gumps.
+    Login::InstallLoginHooks();
+    InstallLoginMessages();
+    Login::ReplaceMainMenu();
     g_inputWindow = std::make_unique<CInputWindow>();
     g_inputWindow->SetFocus();
     g_clientSock = std::make_unique<CClientSock>();

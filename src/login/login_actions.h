@@ -47,6 +47,10 @@ void ReplaceMainMenu();
 // The server choice of the list, OK, Enter and preset (remember, LastServerID, 0xA0, close).
 void ChooseListedServer(int32_t id);
 // From the login road's step 3 on: connect when not connected (under "Connecting... ") and send
-// the account login; owner is the window the boxes cover.
-void ConnectAndSendAccountLogin(CGump* owner);
+// the account login; owner is the window the boxes cover. False when no login server answered
+// ("Couldn't connect..." is then in the message box slot, covering owner).
+bool ConnectAndSendAccountLogin(CGump* owner);
+// A message box (small, with its button) in the message box slot, replacing the box there;
+// covered is hidden now and shown again when the box is dismissed.
+CGump* ShowBox(const char* text, CGump* covered, int logOutOnClose);
 }  // namespace Login

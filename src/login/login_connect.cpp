@@ -33,7 +33,7 @@ CGump* CurrentLoginScreen() {
 
 void ShowProgress(const char* text, CGump* covered) {
     DeleteWaitingGump();
-    state().waiting = GumpHandle(CGumpManager::ShowMessage(text, covered, 0, 0, nullptr));
+    state().waiting = GumpHandle(CGumpManager::ShowMessage(text, covered, 1, 0, nullptr));
 }
 
 bool SendBuilt(const uint8_t* message, size_t length, const char* what) {

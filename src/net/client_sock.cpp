@@ -177,6 +177,22 @@ void CClientSock::flush() {
     }
 }
 
+bool CClientSock::flushWithin(int timeoutMs) {
+    constexpr int kStepMs = 50;
+    int waited = 0;
+    while (sendPending()) {
+        if (waited >= timeoutMs) {
+            MVReport::warning("CClientSock::flushWithin: %zu bytes not sent within %d ms.\n", pending_, timeoutMs);
+            return false;
+        }
+        // A wait that returns early (the peer sent something) still counts whole: the bound
+        // holds however the socket behaves.
+        socket_.poll(kStepMs);
+        waited += kStepMs;
+    }
+    return pending_ == 0;
+}
+
 void CClientSock::connectionLost() {
     if (!g_connected) return;
     if (g_lossSink)

@@ -59,6 +59,10 @@ class CClientSock : public CSocket {
     int sendPending();
     // Sends until nothing is queued or the link is gone (waits a few seconds at most).
     void flush();
+    // The log-out's flush: sends until nothing is queued, the link is gone or timeoutMs of
+    // waiting for the socket have passed (a peer that reads nothing cannot hold the client).
+    // True when everything went.
+    bool flushWithin(int timeoutMs);
     // The one reaction to every loss (see PollClientConnection for the rebuild).
     void connectionLost();
     // Decodes (in game mode) and frames what has been received.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "login/login_actions.h"
+#include "login/login_state.h"
 
 namespace mvtest {
 struct ActionCall {
