@@ -163,6 +163,22 @@ TEST_F(PingServersTest, ALongTotalStopsAt65535) {
     EXPECT_EQ(rows[0].roundTrip, 65535);
 }
 
+TEST_F(PingServersTest, AServerTheSocketCannotReachIsNotRetried) {
+    // A broadcast address is refused at once: its 20 bursts are not retried for 4 seconds each,
+    // and the servers after it in the list are measured as usual.
+    std::vector<PingResponder> responders = testshard::EchoResponders(2);
+    std::vector<Login::ServerRow> rows = RowsFor(responders);
+    rows.insert(rows.begin(), Login::ServerRow{});
+    rows[0].address = 0xFFFFFFFF;
+    const uint32_t before = clock_.TickCount();
+    const Login::PingOutcome out = Measure(responders, rows);
+    EXPECT_EQ(out.unsendable, 1);
+    EXPECT_FALSE(out.sendTimedOut);
+    EXPECT_EQ(out.sent, 40);
+    EXPECT_EQ(Values(rows), (std::vector<uint16_t>{Login::kNoPing, 20, 20}));
+    EXPECT_LT(clock_.TickCount() - before, 100u);
+}
+
 TEST_F(PingServersTest, ABoundPortIsReportedAndLeavesEveryServerUnanswered) {
     platform::UdpSocket holder;
     ASSERT_TRUE(holder.open() && holder.bind({0, 0}, false));

@@ -160,3 +160,13 @@ std::unique_ptr<PingEcho> StartPingEchoes(const std::vector<uint32_t>& addresses
 }
 
 }  // namespace testshard
+
+namespace testshard {
+
+std::unique_ptr<PingEcho> StartPingEchoes(const forge::ShardDescription& shard, uint16_t port) {
+    std::vector<uint32_t> addresses;
+    for (const forge::ShardServer& s : shard.servers) addresses.push_back(s.address);
+    return StartPingEchoes(addresses, port);
+}
+
+}  // namespace testshard

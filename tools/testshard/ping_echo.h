@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "forge/shard_files.h"
+
 namespace testshard {
 
 enum class PingManner {
@@ -66,5 +68,8 @@ class PingEcho {
 // goes. 127.0.0.1 gets none: the client's datagrams come from there, and a responder on it would
 // take the answers meant for the client.
 std::unique_ptr<PingEcho> StartPingEchoes(const std::vector<uint32_t>& addresses, uint16_t port);
+// The same for the servers of the shard description, on the client's default ping port.
+constexpr uint16_t kPingPort = 12000;
+std::unique_ptr<PingEcho> StartPingEchoes(const forge::ShardDescription& shard, uint16_t port = kPingPort);
 
 }  // namespace testshard

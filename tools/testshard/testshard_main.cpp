@@ -15,6 +15,7 @@
 #include "forge/shard_files.h"
 #include "net/net_keys.h"
 #include "testshard/login_road_server.h"
+#include "testshard/ping_echo.h"
 #include "testshard/shard_description.h"
 #include "testshard/test_shard.h"
 
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
     forge::ShardDescription description;
     if (!testshard::LoadShardDescription(install + "/" + forge::kShardDescriptionFile, description)) return 1;
     // The round-trip responders for the listed servers' addresses start beside the road, here.
+    const auto pingEchoes = testshard::StartPingEchoes(description);
     MVReport::message("testshard: listening on 127.0.0.1,%u, script %s\n", unsigned(options.loginPort),
                       scriptName.c_str());
     testshard::RoadOptions road;
