@@ -3,14 +3,20 @@
 #include <cstring>
 #include <map>
 
+#include "controls/scroll_choice_gump.h"
 #include "core/app/app.h"
 #include "core/app/exit_list.h"
 #include "core/app/mv_report.h"
 #include "core/gfx/main_window.h"
 #include "core/gfx/png_writer.h"
 #include "core/gfx/presentation.h"
+#include "dialogs/text/waiting_gump.h"
 #include "gumps/gump_manager.h"
+#include "login/acct_login_gump.h"
+#include "login/login_gump.h"
 #include "login/login_state.h"
+#include "login/play_char_gump.h"
+#include "login/shard_gump.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/private_file.h"
@@ -110,9 +116,11 @@ struct Driver {
     uint32_t currentId = 0;  // the screen's gump handle id (0 for the world)
     uint32_t drawnFrames = 0;  // drawn since the current screen showed
     uint32_t ticks = 0;  // ticks since it showed
-    bool shot = false;  // its picture is taken (or none is wanted)
+    // Its picture: the gumps are drawn into the frame only for the presentation, so the picture
+    // is asked for here and written at the next frame shown.
+    enum class Shot { Waiting, Asked, Written } shot = Shot::Waiting;
     bool acted[8] = {};  // each screen is worked once per run
-    bool done = false;  // in the world: nothing more to work
+    uint32_t pressedBox = 0;  // the box whose button the driver pressed
     std::map<std::string, int> shotsTaken;
 };
 
@@ -126,12 +134,135 @@ bool Visible(const GumpHandle& h) {
     return g && !g->IsClosed() && g->visible;
 }
 
-// The play confirmation is a top-level window without a handle in the road's state.
-CGump* FindPlayConfirmation() { return nullptr; }
+void Log(const std::string& text) { MVReport::outputText(("AutoLogin: " + text + "\n").c_str()); }
 
-// What the driver does as a screen first shows (before its picture), and once it stood.
-void Prepare(Driver& d, Screen s) { (void)d, (void)s; }
-void Act(Driver& d, Screen s) { (void)d, (void)s; }
+// The play confirmation is a top-level window without a handle in the road's state.
+CPlayCharGump* FindPlayConfirmation() {
+    for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling)
+        if (auto* play = dynamic_cast<CPlayCharGump*>(g); play && !play->IsClosed() && play->visible) return play;
+    return nullptr;
+}
+
+// A box's text as part of its picture's name: lower-case letters and digits, other runs as one
+// "-", at most 40 characters ("box-incorrect-password").
+std::string BoxShotName(const CWaitingGump* box) {
+    std::string slug;
+    if (!box) return "box";
+    for (char c : box->text) {
+        if (slug.size() >= 40) break;
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        const bool keep = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        if (keep)
+            slug += c;
+        else if (!slug.empty() && slug.back() != '-')
+            slug += '-';
+    }
+    while (!slug.empty() && slug.back() == '-') slug.pop_back();
+    return slug.empty() ? "box" : "box-" + slug;
+}
+
+// As a screen first shows, before its picture: the panel gets the account and the password
+// typed into its fields, as the player would type them.
+void Prepare(Driver& d, Screen s) {
+    if (s != Screen::Login || d.acted[static_cast<int>(s)]) return;
+    auto* panel = dynamic_cast<CAcctLoginGump*>(Login::state().acctLogin.get());
+    if (!panel || !panel->accountField || !panel->passwordField) return;
+    panel->accountField->SetText(d.options.account.c_str());
+    if (!d.password.empty()) {
+        panel->passwordField->SetText(d.password.c_str());
+        Log("typed the account '" + d.options.account + "' and the password from the file into the panel");
+    } else if (*panel->passwordField->text()) {
+        Log("typed the account '" + d.options.account + "'; the panel's remembered password stays");
+    } else {
+        Log("typed the account '" + d.options.account +
+            "'; there is no password (no password file, none remembered): the panel is left to the player");
+        d.acted[static_cast<int>(s)] = true;
+    }
+    panel->accountField->Redraw();
+    panel->passwordField->Redraw();
+}
+
+// Once a screen has stood (and its picture is taken): what the player would do next. Each screen
+// is worked once in a run; shown again (after a refusal), it is only pictured. A message box is
+// pressed each time it has stood --dismiss-after ticks, unless it only waits (no button).
+void Act(Driver& d, Screen s) {
+    bool& acted = d.acted[static_cast<int>(s)];
+    Login::State& st = Login::state();
+    switch (s) {
+        case Screen::Login: {
+            if (acted) return;
+            acted = true;
+            auto* panel = dynamic_cast<CAcctLoginGump*>(st.acctLogin.get());
+            if (!panel) return;
+            Log("the panel's OK");
+            panel->OnOK();
+            return;
+        }
+        case Screen::Servers: {
+            if (acted) return;
+            acted = true;
+            auto* shard = dynamic_cast<CShardGump*>(st.shard.get());
+            CScrollChoiceGump* list = shard ? shard->GetList() : nullptr;
+            if (!list) return;
+            const int32_t row = d.options.shard - 1;
+            if (row >= list->count) {
+                Log("the server list has " + std::to_string(list->count) + " rows: there is no row " +
+                    std::to_string(d.options.shard) + "; the list is left to the player");
+                return;
+            }
+            Log("chose the server list's row " + std::to_string(d.options.shard) + ", '" +
+                list->texts[static_cast<size_t>(row)].data() + "' (id " +
+                std::to_string(list->ids[static_cast<size_t>(row)]) + ")");
+            shard->OnListChoice(list->ids[static_cast<size_t>(row)], list->texts[static_cast<size_t>(row)].data());
+            return;
+        }
+        case Screen::Characters: {
+            if (acted) return;
+            acted = true;
+            auto* selection = dynamic_cast<CLoginGump*>(st.charSelect.get());
+            if (!selection) return;
+            const int32_t row = d.options.character - 1;
+            if (row >= selection->count || selection->slotIndex[static_cast<size_t>(row)] < 0 ||
+                !selection->slotFields[static_cast<size_t>(row)]) {
+                Log("the character selection has " + std::to_string(selection->count) +
+                    " characters: there is no row " + std::to_string(d.options.character) +
+                    "; the selection is left to the player");
+                return;
+            }
+            Log("double-clicked the character row " + std::to_string(d.options.character) + ", '" +
+                selection->slotFields[static_cast<size_t>(row)]->text() + "'");
+            selection->OnSlotDoubleClick(selection->slotFields[static_cast<size_t>(row)]);
+            return;
+        }
+        case Screen::PlayConfirm: {
+            if (acted) return;
+            acted = true;
+            if (CPlayCharGump* play = FindPlayConfirmation()) {
+                Log("the play confirmation's OK");
+                play->OnOK();
+            }
+            return;
+        }
+        case Screen::Box: {
+            auto* box = dynamic_cast<CWaitingGump*>(st.waiting.get());
+            if (!box || d.options.dismissAfter == 0 || d.ticks < d.options.dismissAfter) return;
+            if (box->buttonRect().empty()) return;  // it only waits
+            if (d.pressedBox == d.currentId) return;
+            d.pressedBox = d.currentId;
+            Log("pressed the button of the box \"" + box->text + "\" after " + std::to_string(d.ticks) + " ticks");
+            box->PressButton();
+            return;
+        }
+        case Screen::World:
+            if (acted) return;
+            acted = true;
+            Log("in the world as '" + Login::state().playerName + "': the road is done");
+            return;
+        case Screen::MainMenu:
+        case Screen::None:
+            return;
+    }
+}
 
 Screen CurrentScreen(uint32_t& id) {
     Login::State& st = Login::state();
@@ -145,8 +276,6 @@ Screen CurrentScreen(uint32_t& id) {
     if (Visible(st.mainMenu)) return id = st.mainMenu.id(), Screen::MainMenu;
     return Screen::None;
 }
-
-void Log(const std::string& text) { MVReport::outputText(("AutoLogin: " + text + "\n").c_str()); }
 
 bool PrintableText(const std::string& s) {
     for (unsigned char c : s)
@@ -300,7 +429,7 @@ void Tick(bool drewFrame) {
         d.currentId = id;
         d.drawnFrames = 0;
         d.ticks = 0;
-        d.shot = now == Screen::None;
+        d.shot = now == Screen::None ? Driver::Shot::Written : Driver::Shot::Waiting;
         if (now != Screen::None) {
             Log(std::string(ScreenWords(now)) + " shows");
             Prepare(d, now);
@@ -310,13 +439,30 @@ void Tick(bool drewFrame) {
     if (now == Screen::None) return;
     ++d.ticks;
     if (drewFrame) ++d.drawnFrames;
-    if (!d.shot) {
+    if (d.shot == Driver::Shot::Waiting) {
         const uint32_t settle = now == Screen::World ? kWorldSettleFrames : kSettleFrames;
         if (d.drawnFrames < settle) return;
-        TakeShot(ShotName(now));
-        d.shot = true;
+        d.shot = d.options.shotsDir.empty() ? Driver::Shot::Written : Driver::Shot::Asked;
     }
+    if (d.shot != Driver::Shot::Written) return;
     Act(d, now);
+}
+
+void FramePresented() {
+    Driver& d = D();
+    if (!d.active || d.shot != Driver::Shot::Asked) return;
+    // A screen that changed since the picture was asked for is seen anew by the next tick.
+    uint32_t id = 0;
+    const Screen now = CurrentScreen(id);
+    if (now != d.current || id != d.currentId) return;
+    if (now == Screen::Box) {
+        auto* box = dynamic_cast<CWaitingGump*>(Login::state().waiting.get());
+        if (box) Log("the box says \"" + box->text + "\"");
+        TakeShot(BoxShotName(box));
+    } else {
+        TakeShot(ShotName(now));
+    }
+    d.shot = Driver::Shot::Written;
 }
 
 void StartFromCommandLine(int argc, char** argv) {

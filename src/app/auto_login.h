@@ -56,6 +56,9 @@ bool Active();
 
 // One step of the driver, at the end of a game tick (after its drawing when it drew).
 void Tick(bool drewFrame);
+// A frame was just shown and the frame buffer still holds it (the windows drawn over the scene,
+// the cursor taken out again): a picture the driver asked for is written now.
+void FramePresented();
 
 // The window as shown, into DIR/name.png (a name used before gets "-2", "-3", ...); the file's
 // name, or "" when no folder was given or the write failed (logged).
