@@ -11,8 +11,9 @@
 #include "core/files/config.h"
 #include "core/files/login_servers.h"
 #include "core/gfx/presentation.h"
+#include "dialogs/text/waiting_gump.h"
 #include "gumps/gump_manager.h"
-#include "login/action_stubs.h"
+#include "login/login_actions.h"
 #include "login/login_screen_buttons.h"
 #include "login/login_state.h"
 #include "login/main_menu_gump.h"
@@ -33,16 +34,15 @@ class LoginScreenTest : public testing::Test {
         ASSERT_TRUE(art_->ok());
         std::filesystem::current_path(mvtest::MakeTempDir("login_screen"));
         CGumpManager::startup();
-        Login::state() = Login::State{};
+        Login::ResetStateForTest();
         g_login.dontRememberPassword = false;
-        mvtest::ActionCalls().clear();
     }
     void TearDown() override {
         CGumpManager::KillFocus();
         CGumpManager::DeleteAllGumps();
         CGumpManager::FlushClosedGumps();
         CGumpManager::shutdown();
-        Login::state() = Login::State{};
+        Login::ResetStateForTest();
         g_login.dontRememberPassword = false;
         g_settings.AcctID.clear();
         g_settings.AcctPassword.clear();
@@ -125,19 +125,27 @@ TEST_F(LoginScreenTest, ClosingTheMenuClearsItsHandlesSoALogOutFindsNothingFreed
 
 TEST_F(LoginScreenTest, EnterOnTheMenuLogsInThroughThePanel) {
     CMainMenuGump* menu = Menu();
+    CAcctLoginGump* panel = menu->Panel();
+    panel->accountField->SetText("demo");
+    panel->passwordField->SetText("pw");
+    EXPECT_EQ(panel->okArrow->callback, &BtnAcctLoginOK);
+    // The menu has no fields of its own: its Enter runs the panel's login, which reads the
+    // panel's fields (and here, with no login server to reach, ends in the box over the panel).
     menu->OnOK();
-    ASSERT_EQ(mvtest::ActionCalls().size(), 1u);
-    EXPECT_EQ(mvtest::ActionCalls()[0].action, "BtnAcctLoginOK");
-    EXPECT_EQ(mvtest::ActionCalls()[0].gump, menu->Panel());
+    EXPECT_EQ(Login::state().account, "demo");
+    EXPECT_EQ(Login::state().password, "pw");
+    auto* box = dynamic_cast<CWaitingGump*>(Login::WaitingGump());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text, "Couldn't connect to Moravel.  Please try again in a few moments.");
+    EXPECT_EQ(box->covered.get(), panel);
+    EXPECT_EQ(panel->visible, 0);
 
-    // Enter and Escape in a field reach the panel's own operations.
-    menu->Panel()->passwordField->OnKey(InputControl::kEnter);
-    menu->Panel()->accountField->OnKey(InputControl::kEscape);
-    ASSERT_EQ(mvtest::ActionCalls().size(), 3u);
-    EXPECT_EQ(mvtest::ActionCalls()[1].action, "BtnAcctLoginOK");
-    EXPECT_EQ(mvtest::ActionCalls()[2].action, "BtnAcctLoginCancel");
-    EXPECT_EQ(mvtest::ActionCalls()[2].gump, menu->Panel());
-    EXPECT_EQ(menu->Panel()->okArrow->callback, &BtnAcctLoginOK);
+    // Escape in a field reaches the panel's cancel: a new main menu replaces this one.
+    panel->visible = 1;
+    panel->accountField->OnKey(InputControl::kEscape);
+    EXPECT_TRUE(menu->IsClosed());
+    ASSERT_TRUE(Login::state().mainMenu);
+    EXPECT_NE(Login::state().mainMenu.get(), menu);
 }
 
 TEST_F(LoginScreenTest, TabAlternatesTheFocusBetweenTheFields) {

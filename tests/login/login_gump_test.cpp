@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,9 +10,10 @@
 #include "controls/button_gump.h"
 #include "controls/input_control_gump.h"
 #include "core/gfx/main_window.h"
+#include "dialogs/text/waiting_gump.h"
 #include "gumps/gump_manager.h"
-#include "login/action_stubs.h"
 #include "login/delete_char_gump.h"
+#include "login/login_actions.h"
 #include "login/login_state.h"
 #include "login/play_char_gump.h"
 #include "support/forged_art.h"
@@ -28,16 +30,24 @@ class CharacterSelectionTest : public testing::Test {
     }
     void SetUp() override {
         ASSERT_TRUE(art_->ok());
+        std::filesystem::current_path(mvtest::MakeTempDir("char_select"));  // playing saves settings
         CGumpManager::startup();
-        Login::state() = Login::State{};
-        mvtest::ActionCalls().clear();
+        Login::ResetStateForTest();
+        g_settings.PlayerName = "nobody";
     }
     void TearDown() override {
         CGumpManager::KillFocus();
         CGumpManager::DeleteAllGumps();
         CGumpManager::FlushClosedGumps();
         CGumpManager::shutdown();
-        Login::state() = Login::State{};
+        Login::ResetStateForTest();
+        g_settings.DefaultChar = 0;
+        std::filesystem::current_path(mvtest::WorkFolder());
+    }
+    // The text of the box in the message box slot ("" when empty).
+    static std::string BoxText() {
+        auto* box = dynamic_cast<CWaitingGump*>(Login::WaitingGump());
+        return box ? box->text : "";
     }
     static CLoginGump* Open(std::vector<const char*> names = {}) {
         auto* g = new CLoginGump();
@@ -50,11 +60,6 @@ class CharacterSelectionTest : public testing::Test {
     static std::vector<std::string> Names(const CLoginGump* g) {
         std::vector<std::string> v;
         for (const CHoverInputControlGump* f : g->slotFields) v.push_back(f->text());
-        return v;
-    }
-    static std::vector<std::string> Actions() {
-        std::vector<std::string> v;
-        for (const auto& c : mvtest::ActionCalls()) v.push_back(c.action);
         return v;
     }
     static mvtest::ForgedArt* art_;
@@ -119,26 +124,38 @@ TEST_F(CharacterSelectionTest, TheRememberedSlotIsSelectedAtOpen) {
 
 TEST_F(CharacterSelectionTest, ADoubleClickPlaysAFilledSlotAndStartsANewCharacterOnAnEmptyOne) {
     CLoginGump* g = Open({"Aria", "Bram"});
-    g->OnControlDoubleClicked(g->slotFields[1]);
-    EXPECT_EQ(g->selected, 1);
-    EXPECT_STREQ(g->SelectedName(), "Bram");
-    EXPECT_EQ(g->SelectedSlotIndex(), 1);
-    g->OnControlDoubleClicked(g->slotFields[3]);
+    g->OnControlDoubleClicked(g->slotFields[3]);  // empty: the new character (creation comes later)
     EXPECT_EQ(g->selected, 3);
     EXPECT_STREQ(g->SelectedName(), "");
     EXPECT_EQ(g->SelectedSlotIndex(), -1);
-    EXPECT_EQ(Actions(), (std::vector<std::string>{"BtnCharSelectPlay", "BtnCharSelectNew"}));
-    EXPECT_EQ(mvtest::ActionCalls()[0].gump, g);
+    EXPECT_EQ(Login::state().playerName, "nobody") << "nothing was played";
+    EXPECT_EQ(BoxText(), "");
 
-    // Enter plays, Escape goes back; the buttons carry their actions.
-    g->OnOK();
-    g->OnCancel();
-    EXPECT_EQ(Actions().back(), "BtnCharSelectBack");
-    EXPECT_EQ(Actions()[2], "BtnCharSelectPlay");
+    g->OnControlDoubleClicked(g->slotFields[1]);  // filled, no list password: played at once
+    EXPECT_EQ(g->selected, 1);
+    EXPECT_STREQ(g->SelectedName(), "Bram");
+    EXPECT_EQ(g->SelectedSlotIndex(), 1);
+    EXPECT_EQ(Login::state().playerName, "Bram");
+    EXPECT_EQ(Login::state().selectedSlot, 1);
+    EXPECT_EQ(BoxText(), "Entering Aldmere...");
+    EXPECT_EQ(g->visible, 0);
+
     EXPECT_EQ(g->nextArrow->callback, &BtnCharSelectPlay);
     EXPECT_EQ(g->backArrow->callback, &ReconnectAndLogin);
     EXPECT_EQ(g->newButton->callback, &BtnCharSelectNew);
     EXPECT_EQ(g->deleteButton->callback, &BtnCharSelectDelete);
+}
+
+TEST_F(CharacterSelectionTest, EnterPlaysAndEscapeGoesBackToTheMenu) {
+    CLoginGump* g = Open({"Aria"});
+    g->selected = 2;
+    g->OnOK();
+    EXPECT_EQ(BoxText(), "No character to login with.");
+    Login::DeleteWaitingGump();
+    g->OnCancel();
+    EXPECT_TRUE(g->IsClosed());
+    EXPECT_FALSE(Login::state().charSelect);
+    EXPECT_TRUE(Login::state().mainMenu);
 }
 
 TEST_F(CharacterSelectionTest, ASingleClickMovesTheSelection) {
@@ -149,7 +166,6 @@ TEST_F(CharacterSelectionTest, ASingleClickMovesTheSelection) {
     EXPECT_EQ(g->slotFields[2]->selected, 1);
     g->OnControlClicked(g->nextArrow);  // not a slot field: nothing
     EXPECT_EQ(g->selected, 2);
-    EXPECT_TRUE(mvtest::ActionCalls().empty());
 }
 
 TEST_F(CharacterSelectionTest, ThePlayConfirmationAsksForThePasswordAndShowsTheSelectionAgain) {
@@ -164,10 +180,12 @@ TEST_F(CharacterSelectionTest, ThePlayConfirmationAsksForThePasswordAndShowsTheS
     EXPECT_EQ(dialog->TypedPassword(), "") << "the default password is not filled in";
     for (char c : std::string("typed")) dialog->passwordField->OnKey(uint32_t(c));
     EXPECT_EQ(dialog->TypedPassword(), "typed");
-    dialog->passwordField->OnKey(InputControl::kEnter);
-    EXPECT_EQ(Actions(), std::vector<std::string>{"BtnPlayCharOK"});
-    EXPECT_EQ(mvtest::ActionCalls()[0].gump, dialog);
     EXPECT_EQ(dialog->okButton->callback, &BtnPlayCharOK);
+    // Enter in the field is the dialog's OK: a password other than the list's is refused there.
+    Login::state().characters[0].password = "listpw";
+    dialog->passwordField->OnKey(InputControl::kEnter);
+    EXPECT_EQ(BoxText(), "Incorrect password.");
+    Login::DeleteWaitingGump();
 
     dialog->HandleRButtonUp(5, 5);  // a right click closes it
     EXPECT_TRUE(dialog->IsClosed());
@@ -185,8 +203,6 @@ TEST_F(CharacterSelectionTest, TheDeleteConfirmationIsCentredAndTakesEveryClick)
     EXPECT_EQ(dialog->x, view.width / 2 - dialog->width / 2);
     EXPECT_EQ(dialog->y, view.height / 2 - dialog->height / 2);
     EXPECT_TRUE(dialog->HitTest(-300, 900));
-    dialog->OnOK();
-    EXPECT_EQ(Actions(), std::vector<std::string>{"BtnDeleteCharConfirm"});
     EXPECT_EQ(dialog->okButton->callback, &BtnDeleteCharConfirm);
 
     // It moves with a drag, then Escape closes it and the selection shows again.
@@ -198,6 +214,16 @@ TEST_F(CharacterSelectionTest, TheDeleteConfirmationIsCentredAndTakesEveryClick)
     dialog->OnCancel();
     EXPECT_TRUE(dialog->IsClosed());
     EXPECT_EQ(selection->visible, 1);
+
+    // Enter confirms: the dialog goes and "Deleting character... " waits without a button.
+    selection->visible = 0;
+    dialog = new CDeleteCharGump("Bram", "");
+    CGumpManager::AddGump(dialog);
+    dialog->OnOK();
+    EXPECT_TRUE(dialog->IsClosed());
+    EXPECT_EQ(BoxText(), "Deleting character... ");
+    EXPECT_TRUE(static_cast<CWaitingGump*>(Login::WaitingGump())->buttonRect().empty());
+    EXPECT_EQ(selection->visible, 0);
 }
 
 }  // namespace

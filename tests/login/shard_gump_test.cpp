@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@
 #include "core/files/config.h"
 #include "dialogs/text/waiting_gump.h"
 #include "gumps/gump_manager.h"
-#include "login/action_stubs.h"
+#include "login/login_actions.h"
 #include "login/login_state.h"
 #include "support/forged_art.h"
 #include "support/test_env.h"
@@ -27,10 +28,9 @@ class ShardGumpTest : public testing::Test {
     }
     void SetUp() override {
         ASSERT_TRUE(art_->ok());
+        std::filesystem::current_path(mvtest::MakeTempDir("shard_gump"));  // LastServerID is saved
         CGumpManager::startup();
-        Login::state() = Login::State{};
-        Login::ChosenIds().clear();
-        mvtest::ActionCalls().clear();
+        Login::ResetStateForTest();
     }
     void TearDown() override {
         CGumpManager::KillFocus();
@@ -38,9 +38,18 @@ class ShardGumpTest : public testing::Test {
         CGumpManager::FlushClosedGumps();
         CGumpManager::shutdown();
         ScrollChoice::ConnectingMessage().reset();
-        Login::state() = Login::State{};
+        Login::ResetStateForTest();
         g_settings.LastServerID = 0;
+        std::filesystem::current_path(mvtest::WorkFolder());
     }
+    // The server the last choice sent (none: nothing was chosen since the last call).
+    static std::optional<int32_t> Chosen() {
+        const uint16_t id = Login::state().chosenServerId;
+        Login::state().chosenServerId = kNone;
+        if (id == kNone) return std::nullopt;
+        return id;
+    }
+    static constexpr uint16_t kNone = 0xBEEF;
     static CShardGump* Open(std::vector<Login::ServerRow> rows, int32_t lastServer) {
         Login::state().servers = std::move(rows);
         g_settings.LastServerID = lastServer;
@@ -78,35 +87,39 @@ TEST_F(ShardGumpTest, ThePresetIsTheNamedRowLastServerIdNamesElseTheFirstRow) {
     };
     for (const auto& c : cases) {
         CShardGump* g = Open(c.rows, c.lastServer);
+        Chosen();
         EXPECT_EQ(g->presetIndex, c.preset) << c.what;
         EXPECT_EQ(g->presetName, c.name) << c.what;
         EXPECT_EQ(CGumpManager::GetFocus(), g) << c.what;
         g->SelectServer();
         if (c.presetButtonChooses) {
-            EXPECT_EQ(Login::ChosenIds(), std::vector<int32_t>{c.preset}) << c.what;
+            EXPECT_EQ(Chosen(), c.preset) << c.what;
+            EXPECT_EQ(g_settings.LastServerID, c.preset) << c.what;
             EXPECT_FALSE(Login::state().shard) << c.what;
         } else {
-            EXPECT_TRUE(Login::ChosenIds().empty()) << c.what << ": the preset button does nothing";
+            EXPECT_FALSE(Chosen().has_value()) << c.what << ": the preset button does nothing";
             // The arrow and Enter still send the preset id.
             g->OnKey(13);
-            EXPECT_EQ(Login::ChosenIds(), std::vector<int32_t>{c.preset}) << c.what;
+            EXPECT_EQ(Chosen(), c.preset) << c.what;
         }
-        Login::ChosenIds().clear();
         CGumpManager::DeleteGump(g);
     }
 }
 
 TEST_F(ShardGumpTest, EnterAndOkChooseThePresetAListClickItsRow) {
     CShardGump* g = Open({Row(3, "Alpha"), Row(7, "Beta")}, 7);
+    Chosen();
     g->OnKey('x');
-    EXPECT_TRUE(Login::ChosenIds().empty());
+    EXPECT_FALSE(Chosen().has_value());
     g->OnOK();
-    EXPECT_EQ(Login::ChosenIds(), std::vector<int32_t>{7});
+    EXPECT_EQ(Chosen(), 7);
+    EXPECT_EQ(Login::state().chosenServerName, "Beta");
     CGumpManager::FlushClosedGumps();
 
     g = Open({Row(3, "Alpha"), Row(7, "Beta")}, 7);
     g->OnListChoice(3, "Alpha");
-    EXPECT_EQ(Login::ChosenIds(), (std::vector<int32_t>{7, 3}));
+    EXPECT_EQ(Chosen(), 3);
+    EXPECT_EQ(Login::state().chosenServerName, "Alpha");
     EXPECT_EQ(g->nextArrow->callback, &BtnShardSelectOK);
     EXPECT_EQ(g->backArrow->callback, &BtnShardSelectCancel);
     EXPECT_EQ(g->presetButton->callback, &BtnShardSelectPreset);
@@ -123,11 +136,9 @@ TEST_F(ShardGumpTest, TheListIsTheLoginFormAndItsConnectingBoxGoesIntoTheSlot) {
     EXPECT_EQ(list->x, 150);
     EXPECT_EQ(list->y, 90);
 
-    list->cancelled = 0;  // what the list does when a row is chosen
     g->OnListChoice(3, "Alpha");
     CGump* box = Login::WaitingGump();
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box, ScrollChoice::ConnectingMessage().get());
+    ASSERT_NE(box, nullptr) << "the list's box is the road's progress box";
     EXPECT_EQ(static_cast<CWaitingGump*>(box)->text, ScrollChoice::kConnectingText);
     EXPECT_TRUE(static_cast<CWaitingGump*>(box)->buttonRect().empty()) << "it only waits";
     EXPECT_FALSE(Login::state().shard);
