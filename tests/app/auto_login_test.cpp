@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/gfx/presentation.h"
+#include "support/png_decode.h"
 #include "support/test_env.h"
 
 namespace {
@@ -151,6 +153,50 @@ TEST_F(PasswordFile, AnotherUsersFileIsRefused) {
     EXPECT_FALSE(AutoLogin::ReadPasswordFile(path, password, error));
     EXPECT_NE(error.find("belongs to another user"), std::string::npos) << error;
     EXPECT_TRUE(password.empty());
+}
+
+// The picture is the frame as the window shows it: the ring unrolled from its start and the game
+// area's offset applied, whatever the ring start; a name used again gets a number.
+TEST(AutoLoginShots, ArePicturesOfTheShownFrameNumberedWhenShownAgain) {
+    constexpr int w = 64, h = 40;
+    g_frame.size = {w, h};
+    g_frame.surface = OwnedSurface16(g_frame.size);
+    for (int i = 0; i < w * h; ++i) g_frame.surface.data()[i] = uint16_t((i * 2654435761u) >> 9 & 0x7fff);
+    g_frame.ringStart = w * 5 + 17;
+    g_gameAreaOffset = {3, 2};
+
+    AutoLogin::Options options;
+    options.autoLogin = true;
+    options.account = "demo";
+    options.shotsDir = mvtest::MakeTempDir("shots");
+    std::vector<std::string> names;
+    const std::string log = mvtest::LogDuring([&] {
+        AutoLogin::Start(options, "s3cret-pw");
+        names.push_back(AutoLogin::TakeShot("login"));
+        names.push_back(AutoLogin::TakeShot("login"));
+        names.push_back(AutoLogin::TakeShot("servers"));
+        AutoLogin::Stop();
+    });
+    EXPECT_EQ(names, (std::vector<std::string>{"login.png", "login-2.png", "servers.png"}));
+    EXPECT_NE(log.find("picture " + options.shotsDir + "/login-2.png"), std::string::npos) << log;
+    EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
+
+    const int64_t start = PictureRingStart(g_frame.ringStart, g_frame.size, g_gameAreaOffset);
+    const mvtest::DecodedPng png = mvtest::DecodePngFile(options.shotsDir + "/login-2.png");
+    ASSERT_TRUE(png.ok) << png.fault;
+    ASSERT_EQ(png.width, uint32_t(w));
+    ASSERT_EQ(png.height, uint32_t(h));
+    for (int y = 0; y < h; y += 3)
+        for (int x = 0; x < w; x += 5) {
+            const uint16_t p = g_frame.surface.data()[(start + int64_t(y) * w + x) % (w * h)];
+            ASSERT_EQ(png.rgb(uint32_t(x), uint32_t(y)), Pixel555ToXrgb8888(p)) << x << "," << y;
+        }
+
+    // Without a pictures folder nothing is written.
+    AutoLogin::Start(AutoLogin::Options{}, "");
+    EXPECT_EQ(AutoLogin::TakeShot("login"), "");
+    AutoLogin::Stop();
+    ResetPresentationForTest();
 }
 
 }  // namespace
