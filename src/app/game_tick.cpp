@@ -1,5 +1,6 @@
 // The game tick: every per-frame activity of the client in its fixed order.
 #include "app/app_startup.h"
+#include "app/auto_login.h"
 #include "audio/music_manager.h"
 #include "audio/sound_manager.h"
 #include "core/app/app.h"
@@ -47,6 +48,8 @@ void Update(int skipDrawing) {
     if (g_macroActionDelay > 0) --g_macroActionDelay;
 
     if (!skipDrawing) GraphicManager::drawOverlay();
+    // The unattended driver sees what this tick drew (its pictures) and works the screens.
+    AutoLogin::Tick(!skipDrawing);
 
     bool connected = s.inWorld || (g_clientSock && g_clientSock->isGamePhase());
     if (KeepAliveDue(s, clock.MonotonicSeconds(), connected) && g_clientSock) {

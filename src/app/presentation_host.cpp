@@ -1,5 +1,6 @@
 #include "app/presentation_host.h"
 
+#include "app/auto_login.h"
 #include "core/gfx/graphic_manager.h"
 #include "core/gfx/presentation.h"
 #include "gumps/gump_manager.h"
@@ -17,7 +18,11 @@ class AppPresentationHost final : public PresentationHost {
   public:
     // The software cursor goes into the frame just before it is shown and out again after.
     void pollCursorPos() override { MouseManager::PollCursorPos(); }
-    void endFrame() override { MouseManager::EndFrame(); }
+    // The shown frame still holds the windows here: the unattended run's pictures are taken.
+    void endFrame() override {
+        MouseManager::EndFrame();
+        AutoLogin::FramePresented();
+    }
     // The gump manager's save buffer follows the frame buffer it re-makes.
     void recreateDrawContext() override { CGumpManager::RecreateDrawContext(); }
     // A new frame buffer: the view rectangle is taken anew and the whole view drawn again.

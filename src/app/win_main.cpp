@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/app_startup.h"
+#include "app/auto_login.h"
 #include "app/cursor_timer.h"
 #include "app/presentation_host.h"
 #include "app/window_setup.h"
@@ -183,7 +184,7 @@ void Shutdown() {
 
 }  // namespace
 
-int WinMain(int, char**) {
+int WinMain(int argc, char** argv) {
     if (const char* e = std::getenv("MORAVEL_LOG_STDERR"); e && *e == '1') MVReport::setEcho(true);
     platform::InstallQuitSignalHandlers();
 
@@ -192,6 +193,9 @@ int WinMain(int, char**) {
     platform::SetQuitSignalLog(MVReport::logFileName());  // an at-once ending is logged too
     ExitList::Register(&MVReportStop, "MVReport::stop");
     MVReport::outputText("reached winmain!\n");
+    // An unattended run's command line and password file are refused here, before anything starts.
+    AutoLogin::StartFromCommandLine(argc, argv);
+    ExitList::Register(&AutoLogin::Stop, "AutoLogin::Stop");
     RefuseSecondInstance();
     MemoryManager::start();
     ExitList::Register(&MemoryManager::shutdown, "MemoryManager::shutdown");

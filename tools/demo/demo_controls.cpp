@@ -14,11 +14,11 @@
 #include "core/files/config.h"
 #include "core/gfx/font_manager.h"
 #include "core/gfx/gump_art.h"
+#include "core/gfx/png_writer.h"
 #include "core/gfx/presentation.h"
 #include "core/gfx/skip_draw_handler.h"
 #include "demo/demo_frame.h"
 #include "demo/demo_support.h"
-#include "demo/png_writer.h"
 #include "dialogs/text/yes_no_gump.h"
 #include "forge/control_files.h"
 #include "forge/forge.h"
@@ -335,7 +335,7 @@ bool WriteDemoControls(const std::string& outDir, std::string* error) {
             }
             Surface16 view(const_cast<uint16_t*>(page.picture.data()), kDemoControlsSize.width,
                            kDemoControlsSize.height, kDemoControlsSize.width);
-            ok = WritePng555((fs::path(outDir) / (page.name + ".png")).string(), view, error);
+            ok = PngWriter::WritePng555((fs::path(outDir) / (page.name + ".png")).string(), view, error);
         }
         return ok;
     });

@@ -13,11 +13,11 @@
 #include "core/gfx/graphic_manager.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/hue_manager.h"
+#include "core/gfx/png_writer.h"
 #include "core/gfx/skip_draw_handler.h"
 #include "core/gfx/span_handlers.h"
 #include "core/gfx/unicode_font.h"
 #include "demo/demo_support.h"
-#include "demo/png_writer.h"
 #include "forge/art_files.h"
 #include "forge/forge.h"
 #include "forge/unifont_files.h"
@@ -352,7 +352,7 @@ bool WriteDemoFrame(const std::string& pngPath, std::string* error) {
         OwnedSurface16 frame(kDemoFrameSize);
         Surface16 view = frame.view();
         DrawDemoFrame(view);
-        ok = WritePng555(pngPath, view, error);
+        ok = PngWriter::WritePng555(pngPath, view, error);
         StopDemoManagers();
         return ok;
     });

@@ -12,12 +12,12 @@
 #include "core/files/config.h"
 #include "core/gfx/bitmap16.h"
 #include "core/gfx/gump_art.h"
+#include "core/gfx/png_writer.h"
 #include "core/gfx/presentation.h"
 #include "core/gfx/span_handlers.h"
 #include "core/text/language_manager.h"
 #include "demo/demo_frame.h"
 #include "demo/demo_support.h"
-#include "demo/png_writer.h"
 #include "forge/art_files.h"
 #include "forge/control_files.h"
 #include "forge/forge.h"
@@ -228,7 +228,7 @@ bool WriteDemoGumps(const std::string& pngPath, std::string* error) {
         }
         if (ok) {
             Surface16 view(run.picture.data(), kDemoGumpsSize.width, kDemoGumpsSize.height, kDemoGumpsSize.width);
-            ok = WritePng555(pngPath, view, error);
+            ok = PngWriter::WritePng555(pngPath, view, error);
         }
         return ok;
     });

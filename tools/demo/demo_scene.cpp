@@ -4,10 +4,10 @@
 
 #include "core/files/config.h"
 #include "core/gfx/graphic_manager.h"
+#include "core/gfx/png_writer.h"
 #include "core/gfx/presentation.h"
 #include "demo/demo_frame.h"
 #include "demo/demo_support.h"
-#include "demo/png_writer.h"
 #include "forge/effect_files.h"
 #include "forge/forge.h"
 #include "forge/world_files.h"
@@ -274,7 +274,7 @@ bool WriteDemoScene(const std::string& folder, DemoSceneRun& run, std::string* e
                 break;
             }
             Surface16 view(p.pixels.data(), kDemoSceneSize.width, kDemoSceneSize.height, kDemoSceneSize.width);
-            ok = WritePng555((fs::path(folder) / ("demo-scene-" + p.name + ".png")).string(), view, error);
+            ok = PngWriter::WritePng555((fs::path(folder) / ("demo-scene-" + p.name + ".png")).string(), view, error);
         }
         return ok;
     });

@@ -7,6 +7,8 @@
 
 #include "core/gfx/bitmap16.h"
 #include "support/forged_install.h"
+#include "support/png_decode.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -148,6 +150,26 @@ TEST_F(DemoFrameDrawing, UnicodeStylesAndTheCjkLineShowTheirText) {
     // The CJK ideographs and Hangul stand well right of the "CJK: " prefix.
     const Rect c = body(box("CJK LINE"));
     EXPECT_GT(count({c.left + 60, c.top, c.right, c.bottom}, demo::kDemoUnicodeColour), 200);
+}
+
+TEST(DemoFrame, IsWrittenAsA640x480PictureWithSectionsInsideTheFrame) {
+    const std::string path = mvtest::MakeTempDir("demo") + "/frame.png";
+    std::string error;
+    ASSERT_TRUE(demo::WriteDemoFrame(path, &error)) << error;
+    const std::string file = mvtest::ReadFile(path);
+    const mvtest::DecodedPng d = mvtest::DecodePng(std::vector<uint8_t>(file.begin(), file.end()));
+    ASSERT_TRUE(d.ok) << d.fault;
+    EXPECT_EQ(d.width, 640u);
+    EXPECT_EQ(d.height, 480u);
+
+    const auto& sections = demo::DemoSections();
+    const Rect frame{0, 0, 640, 480};
+    for (size_t i = 0; i < sections.size(); ++i) {
+        EXPECT_EQ(sections[i].box.intersect(frame), sections[i].box) << sections[i].label;
+        for (size_t j = i + 1; j < sections.size(); ++j)
+            EXPECT_TRUE(sections[i].box.intersect(sections[j].box).empty())
+                << sections[i].label << " / " << sections[j].label;
+    }
 }
 
 }  // namespace

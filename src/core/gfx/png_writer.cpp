@@ -1,12 +1,12 @@
-#include "demo/png_writer.h"
+#include "core/gfx/png_writer.h"
 
 #include <array>
-#include <cstdio>
 
 #include "core/files/byte_reader.h"
 #include "core/gfx/presentation.h"
+#include "platform/file_system.h"
 
-namespace demo {
+namespace PngWriter {
 namespace {
 
 constexpr size_t kStoredBlockMax = 65535;
@@ -129,15 +129,24 @@ bool WritePng555(const std::string& path, const Surface16& surface, std::string*
         if (error) *error = "nothing to write: the surface is empty";
         return false;
     }
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        if (error) *error = "cannot write " + path;
+    int code = 0;
+    if (!platform::fs::WriteFileAtomic(path, std::string(png.begin(), png.end()), false, &code)) {
+        if (error) *error = "cannot write " + path + ": " + platform::fs::ErrorText(code);
         return false;
     }
-    bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok && error) *error = "short write to " + path;
-    return ok;
+    return true;
 }
 
-}  // namespace demo
+bool WriteShownFrame(const std::string& path, std::string* error) {
+    if (!g_frame.exists()) {
+        if (error) *error = "there is no frame buffer";
+        return false;
+    }
+    const Surface16 frame = g_frame.view();
+    OwnedSurface16 picture(frame.size());
+    UnrollRectangles(AsTarget(picture.view()), frame,
+                     PictureRingStart(g_frame.ringStart, frame.size(), g_gameAreaOffset));
+    return WritePng555(path, picture.view(), error);
+}
+
+}  // namespace PngWriter

@@ -1,6 +1,7 @@
-// A small PNG writer for developer tools: 8-bit RGB pictures in one IDAT chunk whose zlib stream
-// holds stored (uncompressed) deflate blocks, so that it needs no compression library. The files
-// are large but any PNG reader takes them.
+// A small PNG writer for pictures of the frame (the client's screenshots of an unattended run,
+// the developer tools' pictures): 8-bit RGB in one IDAT chunk whose zlib stream holds stored
+// (uncompressed) deflate blocks, so that it needs no compression library. The files are large
+// but any PNG reader takes them.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +10,7 @@
 
 #include "core/gfx/geometry.h"
 
-namespace demo {
+namespace PngWriter {
 
 // CRC-32 as PNG chunks use it (reflected polynomial 0xEDB88320); `crc` continues a running one.
 uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0);
@@ -24,7 +25,11 @@ std::vector<uint8_t> StoredZlib(const uint8_t* data, size_t size);
 std::vector<uint8_t> EncodePngRgb(Size size, const std::vector<uint8_t>& rgb);
 // The PNG file of a 5-5-5 surface, each channel widened to 8 bits.
 std::vector<uint8_t> EncodePng555(const Surface16& surface);
-// EncodePng555 written to path; false with a reason in *error.
+// EncodePng555 written to path (atomically: a temporary file renamed over it); false with a
+// reason in *error.
 bool WritePng555(const std::string& path, const Surface16& surface, std::string* error);
+// The frame buffer as the window shows it (the ring unrolled from its start, the game-area offset
+// applied; the cursor is not part of it) written to path; false with a reason in *error.
+bool WriteShownFrame(const std::string& path, std::string* error);
 
-}  // namespace demo
+}  // namespace PngWriter
