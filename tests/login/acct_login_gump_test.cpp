@@ -11,6 +11,8 @@
 #include "core/files/config.h"
 #include "core/files/login_servers.h"
 #include "core/gfx/presentation.h"
+#include "forge/login_files.h"
+#include "platform/video_headless.h"
 #include "dialogs/text/waiting_gump.h"
 #include "gumps/gump_manager.h"
 #include "login/login_actions.h"
@@ -255,6 +257,68 @@ TEST_F(LoginScreenTest, AClickMarksTheFieldActive) {
     panel->OnControlClicked(panel->passwordField);
     EXPECT_EQ(panel->accountField->selected, 0);
     EXPECT_EQ(panel->passwordField->selected, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The login screen as the running program shows it: linked with AddGump over the forged install
+// and drawn by the manager's pass into the presented picture.
+class LoginScreenPicture : public LoginScreenTest {
+  protected:
+    void SetUp() override {
+        LoginScreenTest::SetUp();
+        g_settings.UseToolTips = false;
+        ResetPresentationForTest();
+        SetFillTestPattern(false);
+        platform::SetVideoBackend(&video_);
+        ASSERT_TRUE(video_.CreateWindow("t", 640, 480, true));
+        g_frame.size = {640, 480};
+        CGumpManager::RecreateDrawContext();
+    }
+    void TearDown() override {
+        CGumpManager::DeleteAllGumps();
+        ResetPresentationForTest();
+        platform::SetVideoBackend(nullptr);
+        LoginScreenTest::TearDown();
+    }
+    uint16_t At(const std::vector<uint16_t>& picture, int32_t x, int32_t y) const {
+        return picture[size_t(y) * 640 + size_t(x)];
+    }
+    platform::HeadlessVideo video_;
+};
+
+TEST_F(LoginScreenPicture, TheMenuDrawsItsArtsPanelAndButtons) {
+    g_settings.AcctID = "demo";
+    Menu();
+    ASSERT_TRUE(CGumpManager::DrawContextReady());
+    CGumpManager::DrawAllGumps({0, 0, 640, 480}, 1);
+    const std::vector<uint16_t> picture = video_.Picture();
+    ASSERT_EQ(picture.size(), size_t(640 * 480));
+    auto art = [](uint32_t id, int x, int y) {
+        const forge::LoginArt* a = forge::FindLoginArt(id);
+        return a ? forge::LoginArtPixel(*a, x, y) : uint16_t(0xFFFF);
+    };
+    const struct {
+        const char* what;
+        Point at;
+        uint16_t want;
+    } probes[] = {
+        {"backdrop tile", {600, 300}, art(3604, 600 % 40, 300 % 40)},
+        {"title picture", {620, 200}, art(5500, 620, 200)},
+        {"banner", {300, 20}, art(5536, 300, 16)},
+        {"panel frame corner", {131, 291}, art(5054, 3, 3)},
+        {"quit button", {590, 16}, art(5513, 35, 12)},
+        {"next arrow", {612, 458}, art(5540, 2, 13)},
+        {"home page button", {20, 150}, art(5519, 6, 4)},
+    };
+    for (const auto& p : probes) EXPECT_EQ(At(picture, p.at.x, p.at.y), p.want) << p.what;
+    // The account field shows the remembered account: ink over the field's background.
+    int ink = 0;
+    for (int32_t y = 343; y < 373; ++y)
+        for (int32_t x = 335; x < 400; ++x) ink += At(picture, x, y) != At(picture, 334, 344);
+    EXPECT_GT(ink, 10);
 }
 
 }  // namespace
