@@ -2,6 +2,11 @@
 // parent gump (some are also called directly, with the screen they act on), and the few steps
 // that several of them share. They connect, send the login messages, move between the
 // front-end screens, keep the login state and write the settings the road remembers.
+//
+// The screens call these and the actions make and read the screens, so the declarations stand
+// alone here (this header includes nothing of the screens) and the actions are defined in
+// login_road.cpp: the screens depend on this interface, the road on the screens, and no two
+// modules include each other.
 #pragma once
 #include <cstdint>
 
@@ -47,9 +52,9 @@ void ReplaceMainMenu();
 // The server choice of the list, OK, Enter and preset (remember, LastServerID, 0xA0, close).
 void ChooseListedServer(int32_t id);
 // From the login road's step 3 on: connect when not connected (under "Connecting... ") and send
-// the account login; owner is the window the boxes cover. False when no login server answered
-// ("Couldn't connect..." is then in the message box slot, covering owner).
-bool ConnectAndSendAccountLogin(CGump* owner);
+// the account login; owner is the window the boxes cover. When no login server answers,
+// "Couldn't connect..." is in the message box slot, covering owner, and nothing is sent.
+void ConnectAndSendAccountLogin(CGump* owner);
 // A message box (small, with its button) in the message box slot, replacing the box there;
 // covered is hidden now and shown again when the box is dismissed.
 CGump* ShowBox(const char* text, CGump* covered, int logOutOnClose);

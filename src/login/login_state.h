@@ -4,7 +4,7 @@
 //
 // Map of the login module (src/login):
 //   state, screen handles, box slot        login_state.h (here)
-//   button actions of the road             login_actions.h
+//   button actions of the road             login_actions.h (defined in login_road.cpp)
 //   login-server choice and connecting     login_connect.h
 //   server table: distance, sorts, list    server_table.h
 //   the road's server messages             login_messages.h

@@ -10,14 +10,17 @@
 #include "controls/toggle_control_gump.h"
 #include "core/files/config.h"
 #include "core/files/login_servers.h"
+#include "core/gfx/gump_art.h"
 #include "core/gfx/presentation.h"
 #include "dialogs/text/waiting_gump.h"
+#include "forge/login_files.h"
 #include "gumps/gump_manager.h"
 #include "login/login_actions.h"
 #include "login/login_screen_buttons.h"
 #include "login/login_state.h"
 #include "login/main_menu_gump.h"
 #include "net/client_sock.h"
+#include "platform/video_headless.h"
 #include "support/forged_art.h"
 #include "support/test_env.h"
 
@@ -255,6 +258,96 @@ TEST_F(LoginScreenTest, AClickMarksTheFieldActive) {
     panel->OnControlClicked(panel->passwordField);
     EXPECT_EQ(panel->accountField->selected, 0);
     EXPECT_EQ(panel->passwordField->selected, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The login screen as the running program shows it: linked with AddGump over the forged install
+// and drawn by the manager's pass into the presented picture.
+class LoginScreenPicture : public LoginScreenTest {
+  protected:
+    void SetUp() override {
+        LoginScreenTest::SetUp();
+        g_settings.UseToolTips = false;
+        ResetPresentationForTest();
+        SetFillTestPattern(false);
+        platform::SetVideoBackend(&video_);
+        ASSERT_TRUE(video_.CreateWindow("t", 640, 480, true));
+        g_frame.size = {640, 480};
+        CGumpManager::RecreateDrawContext();
+    }
+    void TearDown() override {
+        CGumpManager::DeleteAllGumps();
+        ResetPresentationForTest();
+        platform::SetVideoBackend(nullptr);
+        LoginScreenTest::TearDown();
+    }
+    uint16_t At(const std::vector<uint16_t>& picture, int32_t x, int32_t y) const {
+        return picture[size_t(y) * 640 + size_t(x)];
+    }
+    platform::HeadlessVideo video_;
+};
+
+TEST_F(LoginScreenPicture, TheMenuDrawsItsArtsPanelAndButtons) {
+    g_settings.AcctID = "demo";
+    Menu();
+    ASSERT_TRUE(CGumpManager::DrawContextReady());
+    CGumpManager::DrawAllGumps({0, 0, 640, 480}, 1);
+    const std::vector<uint16_t> picture = video_.Picture();
+    ASSERT_EQ(picture.size(), size_t(640 * 480));
+    auto art = [](uint32_t id, int x, int y) {
+        const forge::LoginArt* a = forge::FindLoginArt(id);
+        return a ? forge::LoginArtPixel(*a, x, y) : uint16_t(0xFFFF);
+    };
+    const struct {
+        const char* what;
+        Point at;
+        uint16_t want;
+    } probes[] = {
+        {"backdrop tile", {600, 300}, art(3604, 600 % 40, 300 % 40)},
+        {"title picture", {620, 200}, art(5500, 620, 200)},
+        {"banner", {300, 20}, art(5536, 300, 16)},
+        {"panel frame corner", {131, 291}, art(5054, 3, 3)},
+        {"quit button", {590, 16}, art(5513, 35, 12)},
+        {"next arrow", {612, 458}, art(5540, 2, 13)},
+        {"home page button", {20, 150}, art(5519, 6, 4)},
+    };
+    for (const auto& p : probes) EXPECT_EQ(At(picture, p.at.x, p.at.y), p.want) << p.what;
+    // The account field shows the remembered account: ink over the field's background.
+    int ink = 0;
+    for (int32_t y = 343; y < 373; ++y)
+        for (int32_t x = 335; x < 400; ++x) ink += At(picture, x, y) != At(picture, 334, 344);
+    EXPECT_GT(ink, 10);
+}
+
+}  // namespace
+
+namespace {
+
+// The forged login arts read back through the gump-art reader as the forge drew them, and the
+// three faces of every button differ.
+TEST_F(LoginScreenTest, EveryForgedLoginArtReadsBackWithDistinctButtonFaces) {
+    for (const forge::LoginArt& a : forge::LoginArts()) {
+        const int32_t id = int32_t(a.id);
+        ASSERT_EQ(GetGumpSize(id), Size(a.width, a.height)) << id;
+        for (const Point p : {Point{a.width / 2, a.height / 2}, Point{a.width - 1, a.height - 1}, Point{3, 3}})
+            EXPECT_EQ(GetGumpPixel(id, p), forge::LoginArtPixel(a, p.x, p.y)) << id << " at " << p.x << "," << p.y;
+    }
+    const struct {
+        int32_t up, pressed, hover;
+    } buttons[] = {{5540, 5542, 5541}, {5537, 5539, 5538}, {5513, 5515, 5514}, {5516, 5518, 5517}, {5519, 5521, 5520},
+                   {5522, 5524, 5523}, {5525, 5527, 5526}, {5510, 5512, 5511}, {5530, 5532, 5531}, {5533, 5535, 5534},
+                   {5608, 5610, 5609}, {1144, 1145, 1146}, {1147, 1148, 1149}, {1150, 1152, 1151}, {1153, 1155, 1154}};
+    for (const auto& b : buttons) {
+        const Size s = GetGumpSize(b.up);
+        const Point mid{s.width / 2 - 1, 2};
+        EXPECT_NE(GetGumpPixel(b.up, mid), GetGumpPixel(b.pressed, mid)) << b.up;
+        EXPECT_NE(GetGumpPixel(b.up, mid), GetGumpPixel(b.hover, mid)) << b.up;
+        EXPECT_NE(GetGumpPixel(b.pressed, mid), GetGumpPixel(b.hover, mid)) << b.up;
+    }
+    EXPECT_NE(GetGumpPixel(210, {4, 4}), GetGumpPixel(211, {4, 4})) << "the box's off and on faces";
 }
 
 }  // namespace

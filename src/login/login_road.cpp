@@ -180,7 +180,8 @@ void ChooseListedServer(int32_t id) {
     MoveListBoxIntoSlot();
 }
 
-bool ConnectAndSendAccountLogin(CGump* owner) {
+namespace {
+bool ConnectAndLogin(CGump* owner) {
     State& s = state();
     if (!g_clientSock || !g_clientSock->isConnected()) {
         HideScreen(s.acctLogin);
@@ -197,6 +198,9 @@ bool ConnectAndSendAccountLogin(CGump* owner) {
     SendAccountLogin(s.account.c_str(), s.password.c_str(), s.keyByte);
     return true;
 }
+}  // namespace
+
+void ConnectAndSendAccountLogin(CGump* owner) { ConnectAndLogin(owner); }
 
 }  // namespace Login
 
@@ -220,7 +224,7 @@ void BtnAcctLoginOK(CGump* given) {
     const bool remember = ticked && s.rememberAtOpen && !s.passwordSavingOff;
     g_settings.RememberAcctPW = remember;
 
-    if (!Login::ConnectAndSendAccountLogin(panel)) return;
+    if (!Login::ConnectAndLogin(panel)) return;
 
     saveConfigDirective(ConfigKey::AcctID, s.account.c_str());
     if (remember) {
