@@ -19,19 +19,9 @@ const Login::ServerRow* RowOf(int32_t id) {
     return nullptr;
 }
 
-// The list's "Connecting... " box is the road's progress box from here on: it goes into the
-// message box slot, so that the game server's reply closes it like every other.
-void TakeConnectingBox() {
-    CGump* box = ScrollChoice::ConnectingMessage().get();
-    if (!box) return;
-    if (Login::WaitingGump() == box) return;
-    Login::ReplaceWaitingGump(box);
-}
-
-void Choose(int32_t id) {
-    Login::ChooseListedServer(id);
-    TakeConnectingBox();
-}
+// The road's server choice closes this window, and the list with it; its "Connecting... " box
+// goes into the message box slot there.
+void Choose(int32_t id) { Login::ChooseListedServer(id); }
 
 }  // namespace
 
