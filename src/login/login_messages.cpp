@@ -71,15 +71,21 @@ bool Send(CClientSock& connection, const uint8_t* message, size_t length) {
 }
 
 // SystemInfo 0xA4 when no profile was saved or the saved one differs from this machine's.
+// The machine is gathered once a run: reading it walks every mounted file system (tens of
+// milliseconds), and nothing in the profile changes while the program runs.
 void SendSystemInfoWhenChanged(CClientSock& connection) {
-    HardwareProfile now, saved;
-    if (!GatherHardwareProfile(now)) return;
+    static HardwareProfile now;
+    static const bool gathered = GatherHardwareProfile(now) != 0;
+    HardwareProfile saved;
+    if (!gathered) return;
     if (LoadHardwareProfile(saved) && saved == now) return;
     uint8_t m[256];
     if (Send(connection, m, PacketManager::buildSystemInfo(m, sizeof m, now))) SaveHardwareProfile(now);
 }
 
+// NextLoginKey, written only when it changes (the atomic save reaches the disk: a few ms).
 void StoreLoginKey(uint8_t key) {
+    if (S().keyByte == key) return;
     S().keyByte = key;
     char text[8];
     std::snprintf(text, sizeof text, "%u", unsigned(key));

@@ -178,7 +178,11 @@ TEST_F(EnterWorldTest, PlayerUpdateMovesOnlyThePlayer) {
     u.x = 1010;
     u.y = 1011;
     u.z = -3;
-    Inject(BuildPlayerUpdate(u));
+    {
+        mvtest::ScopedMessageBoxRecorder boxes;
+        Inject(BuildPlayerUpdate(u));
+        EXPECT_TRUE(boxes.boxes.empty());
+    }
     EXPECT_EQ(pPlayerObject->locX, 1000);
     EXPECT_EQ(pPlayerObject->graphic, 0x0190);
 

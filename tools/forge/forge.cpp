@@ -17,6 +17,7 @@
 #include "forge/language_files.h"
 #include "forge/macro_files.h"
 #include "forge/scene_land_files.h"
+#include "forge/shard_files.h"
 #include "forge/table_files.h"
 #include "forge/unifont_files.h"
 #include "forge/window_files.h"
@@ -81,6 +82,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     std::string cd = options.cdLayout ? abs + "/cd/" : "";
 
     std::string cfg = DefaultConfigText();
+    cfg += std::string("AcctID=") + kDemoAccount + "\n";  // the test shard's demo account
     for (const std::string& line : options.extraConfig) cfg += line + "\n";
     if (!WriteText(Join(abs, "mv.cfg"), cfg, error)) return false;
     if (!WriteText(Join(abs, "login.cfg"), "LoginServer=127.0.0.1,7775\n", error)) return false;
@@ -105,6 +107,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteLoginArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteEffectArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteSceneLandFiles(abs, error)) return false;
+    if (!WriteShardFiles(abs, error)) return false;
     return true;
 }
 

@@ -11,8 +11,8 @@
 #include "testshard/game_decipher.h"
 #include "testshard/huffman_encoder.h"
 #include "testshard/login_stream.h"
-#include "testshard/message_log.h"
 #include "testshard/message_framer.h"
+#include "testshard/message_log.h"
 #include "testshard/speech_decode.h"
 
 namespace testshard {
@@ -122,6 +122,43 @@ ShardStep DrainUntilClosed(int timeoutMs) {
     return s;
 }
 
+ShardStep React(std::function<std::vector<ShardStep>(const ShardMessage&)> react,
+                std::function<std::vector<ShardStep>()> onClosed, int timeoutMs) {
+    ShardStep s;
+    s.kind = ShardStep::Kind::React;
+    s.react = std::move(react);
+    s.onClosed = std::move(onClosed);
+    s.timeoutMs = timeoutMs;
+    return s;
+}
+
+ShardStep AcceptIfComes(int timeoutMs) {
+    ShardStep s = Accept(timeoutMs);
+    s.optional = true;
+    return s;
+}
+
+ShardStep Fail(std::string why) {
+    ShardStep s;
+    s.kind = ShardStep::Kind::Fail;
+    s.text = std::move(why);
+    return s;
+}
+
+ShardStep RelayTo(uint32_t address, uint16_t port, bool toLoginListener, uint32_t key, int timeoutMs) {
+    ShardStep s = Relay(key, timeoutMs);
+    s.address = address;
+    s.port = port;
+    s.toLoginListener = toLoginListener;
+    return s;
+}
+
+ShardStep CloseListener() {
+    ShardStep s;
+    s.kind = ShardStep::Kind::CloseListener;
+    return s;
+}
+
 // One accepted client. Only the script's thread touches it.
 struct Connection {
     Connection(int index, StreamMode mode, platform::TcpSocket socket, const NetKeys& keys)
@@ -178,6 +215,9 @@ struct TestShard::Runner {
     std::vector<std::unique_ptr<Connection>> connections;
     Connection* current = nullptr;
     std::string error;
+    bool ended = false;  // an optional Accept saw no client: the script is over
+    platform::TcpSocket waiting;  // a login client that came while React waited on another
+    std::vector<ShardStep> inserted;  // what a React step returned, run next
 
     bool fail(std::string text) {
         if (error.empty()) error = std::move(text);
@@ -273,12 +313,18 @@ struct TestShard::Runner {
         return true;
     }
 
-    bool acceptOn(platform::TcpListener& listener, StreamMode mode, int timeoutMs) {
+    bool acceptOn(platform::TcpListener& listener, StreamMode mode, int timeoutMs, bool optional = false) {
         Deadline deadline(timeoutMs);
         platform::TcpSocket socket;
+        if (&listener == &loginListener && waiting.isOpen()) socket = std::move(waiting);
         while (!socket.isOpen()) {
             if (stopping()) return fail("stopped");
-            if (deadline.passed()) return fail(Format("no client came to the %s listener", ModeName(mode)));
+            if (deadline.passed()) {
+                if (!optional) return fail(Format("no client came to the %s listener", ModeName(mode)));
+                MVReport::message("testshard: no further client came\n");
+                ended = true;
+                return true;
+            }
             socket = listener.accept(deadline.slice());
         }
         return adopt(std::move(socket), mode, deadline);
@@ -306,6 +352,42 @@ struct TestShard::Runner {
         return true;
     }
 
+    bool react(const ShardStep& step) {
+        Connection& c = *current;
+        Deadline deadline(step.timeoutMs);
+        std::vector<uint8_t> message;
+        std::string frameError;
+        for (;;) {
+            MessageFramer::Result r = c.framer.next(message, frameError);
+            if (r == MessageFramer::Result::Error) return fail(frameError);
+            if (r == MessageFramer::Result::Message) break;
+            if (c.peerClosed) {
+                if (!step.onClosed) return fail(Format("connection %d closed by the client", c.index));
+                MVReport::message("testshard: connection %d closed by the client\n", c.index);
+                inserted = step.onClosed();
+                return true;
+            }
+            if (stopping()) return fail("stopped");
+            if (deadline.passed()) return fail(Format("no message came on connection %d", c.index));
+            // A client that comes back on the login port has left this connection, closed or not.
+            if (c.mode == StreamMode::Login && step.onClosed && loginListener.isOpen() && !waiting.isOpen()) {
+                waiting = loginListener.accept(0);
+                if (waiting.isOpen()) {
+                    MVReport::message("testshard: a new client came; connection %d is taken as closed\n", c.index);
+                    c.socket.close();
+                    inserted = step.onClosed();
+                    return true;
+                }
+            }
+            if (!pump(c, deadline.slice())) return false;
+        }
+        ShardMessage m{c.index, c.mode, message};
+        if (shard.options_.clock) m.time = shard.options_.clock();
+        record(c, std::move(message));
+        inserted = step.react(m);
+        return true;
+    }
+
     bool hold(int timeoutMs) {
         Deadline deadline(timeoutMs);
         std::unique_lock<std::mutex> g(shard.mutex_);
@@ -319,11 +401,15 @@ struct TestShard::Runner {
         Connection& login = *current;
         ByteWriter w;
         w.u8(kRelay);
-        w.u32be(gameAddress);
-        w.u16be(gameListener.port());
+        const uint32_t address = step.address ? step.address : gameAddress;
+        const uint16_t port = step.toLoginListener ? loginListener.port() : step.port ? step.port : gameListener.port();
+        w.u32be(address);
+        w.u16be(port);
         w.u32be(step.key);
+        platform::TcpListener& target = step.toLoginListener ? loginListener : gameListener;
         // The key is the next connection's secret: only the relay itself is logged.
-        MVReport::message("testshard: relay to the game port %u\n", unsigned(gameListener.port()));
+        MVReport::message("testshard: relay to the %s port %u\n", step.toLoginListener ? "login" : "game",
+                          unsigned(port));
         Deadline deadline(step.timeoutMs);
         const std::vector<uint8_t> wire = wireForm(login, w.buffer());
         if (!sendWire(login, wire.data(), wire.size(), deadline)) return false;
@@ -333,7 +419,7 @@ struct TestShard::Runner {
         for (;;) {
             if (stopping()) return fail("stopped");
             if (deadline.passed()) return fail("no game connection came after the relay");
-            platform::TcpSocket socket = gameListener.accept(deadline.slice() / 2);
+            platform::TcpSocket socket = target.accept(deadline.slice() / 2);
             if (socket.isOpen()) {
                 if (!adopt(std::move(socket), StreamMode::Game, deadline)) return false;
                 if (current->seed() != step.key) return fail("the game connection's seed is not the relay key");
@@ -382,8 +468,14 @@ struct TestShard::Runner {
 
     bool run(const ShardStep& step) {
         using K = ShardStep::Kind;
-        if (step.kind == K::Accept) return acceptOn(loginListener, StreamMode::Login, step.timeoutMs);
+        if (step.kind == K::Accept) return acceptOn(loginListener, StreamMode::Login, step.timeoutMs, step.optional);
         if (step.kind == K::Hold) return hold(step.timeoutMs);
+        if (step.kind == K::Fail) return fail(step.text);
+        if (step.kind == K::CloseListener) {
+            MVReport::message("testshard: the login listener is closed\n");
+            loginListener.close();
+            return true;
+        }
         if (!current || !current->socket.isOpen()) return fail("no open connection");
         Connection& c = *current;
         switch (step.kind) {
@@ -410,19 +502,29 @@ struct TestShard::Runner {
                 return relay(step);
             case K::DrainUntilClosed:
                 return drain(step);
+            case K::React:
+                return react(step);
             case K::Accept:
             case K::Hold:
+            case K::Fail:
+            case K::CloseListener:
                 break;
         }
         return true;
     }
 
     void runScript() {
-        const ShardScript& script = shard.script_;
+        // A copy: React steps insert what they return after themselves.
+        ShardScript script = shard.script_;
         bool ok = true;
-        for (size_t i = 0; i < script.size() && ok; ++i) {
+        for (size_t i = 0; i < script.size() && ok && !ended; ++i) {
             ok = run(script[i]);
             if (!ok) error = Format("step %zu: %s", i + 1, error.c_str());
+            if (!inserted.empty()) {
+                script.insert(script.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                              std::make_move_iterator(inserted.begin()), std::make_move_iterator(inserted.end()));
+                inserted.clear();
+            }
         }
         if (!ok) MVReport::error("testshard: %s\n", error.c_str());
         std::lock_guard<std::mutex> g(shard.mutex_);

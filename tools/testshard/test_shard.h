@@ -38,7 +38,20 @@ struct ShardMessage {
 };
 
 struct ShardStep {
-    enum class Kind { Accept, Expect, Send, SendRaw, SendSplit, Hold, Close, Relay, DrainUntilClosed };
+    enum class Kind {
+        Accept,
+        Expect,
+        Send,
+        SendRaw,
+        SendSplit,
+        Hold,
+        Close,
+        Relay,
+        DrainUntilClosed,
+        React,
+        Fail,
+        CloseListener
+    };
     Kind kind = Kind::Hold;
     uint8_t id = 0;
     std::vector<uint8_t> bytes;
@@ -47,6 +60,17 @@ struct ShardStep {
     uint32_t key = 0;
     // Runs on the server's thread with the message that Expect took.
     std::function<void(const ShardMessage&)> onMessage;
+    // React: the steps to run next for the message taken (inserted after this step), and for the
+    // client's close of the connection while waiting (unset: the close is a failure).
+    std::function<std::vector<ShardStep>(const ShardMessage&)> react;
+    std::function<std::vector<ShardStep>()> onClosed;
+    // Accept: a client that does not come within the timeout ends the script as finished.
+    bool optional = false;
+    // Relay: where the relay points (0: the game listener's address and port).
+    uint32_t address = 0;
+    uint16_t port = 0;
+    bool toLoginListener = false;  // the port is the login listener's
+    std::string text;  // Fail: why
 };
 
 using ShardScript = std::vector<ShardStep>;
@@ -80,6 +104,21 @@ ShardStep Close();
 ShardStep Relay(uint32_t key, int timeoutMs = kDefaultTimeoutMs);
 // Records whatever comes until the client closes the connection (or timeoutMs passes: a failure).
 ShardStep DrainUntilClosed(int timeoutMs = kDefaultTimeoutMs);
+// Takes the next message of any id (recorded like Expect's) and runs the steps that react returns
+// for it next; the server's way to answer what the client chooses. onClosed gives the steps for a
+// client that closes the connection meanwhile.
+ShardStep React(std::function<std::vector<ShardStep>(const ShardMessage&)> react,
+                std::function<std::vector<ShardStep>()> onClosed = {}, int timeoutMs = kDefaultTimeoutMs);
+// An Accept after which the script may end: no client within timeoutMs ends it as finished.
+ShardStep AcceptIfComes(int timeoutMs = kDefaultTimeoutMs);
+// Ends the script with this failure.
+ShardStep Fail(std::string why);
+// The relay to this address and port (toLoginListener: the login listener's port) with key; the
+// connection that follows is taken as Relay takes it.
+ShardStep RelayTo(uint32_t address, uint16_t port, bool toLoginListener, uint32_t key,
+                  int timeoutMs = kDefaultTimeoutMs);
+// Stops listening for login connections: a client's reconnect is refused from then on.
+ShardStep CloseListener();
 
 struct ShardOptions {
     uint16_t loginPort = 0;  // 0: a free port, see TestShard::loginPort()

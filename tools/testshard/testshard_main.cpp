@@ -1,8 +1,9 @@
-// testshard [--install DIR] [--once]: the scripted server on the login port that DIR/login.cfg
-// names (127.0.0.1,7775 in the forged install), with the keys of DIR/keys.cfg. It plays the
-// default script for one client after another (only one with --once) and logs what it decodes
-// to stderr and its report log; every client message also goes, decoded where it can be, into
-// DIR/testshard-messages.log.
+// testshard [--install DIR] [--once] [--script NAME]: the scripted server on the login port that
+// DIR/login.cfg names (127.0.0.1,7775 in the forged install), with the keys of DIR/keys.cfg. It
+// serves the login road from DIR/shard.txt (the forged shard's accounts, servers and characters),
+// in the variant NAME when given ("road" by default), to one client after another (only one run
+// with --once), and logs each step to stderr and its report log; every client message also goes,
+// decoded where it can be, into DIR/testshard-messages.log.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -11,8 +12,10 @@
 
 #include "core/app/mv_report.h"
 #include "core/files/login_servers.h"
+#include "forge/shard_files.h"
 #include "net/net_keys.h"
-#include "testshard/default_script.h"
+#include "testshard/login_road_server.h"
+#include "testshard/shard_description.h"
 #include "testshard/test_shard.h"
 
 namespace {
@@ -43,15 +46,25 @@ uint16_t LoginPortOf(const std::string& path) {
 int main(int argc, char** argv) {
     std::string install = ".";
     bool once = false;
+    std::string scriptName = "road";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--install") == 0 && i + 1 < argc) {
             install = argv[++i];
         } else if (std::strcmp(argv[i], "--once") == 0) {
             once = true;
+        } else if (std::strcmp(argv[i], "--script") == 0 && i + 1 < argc) {
+            scriptName = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: testshard [--install DIR] [--once]\n");
+            std::fprintf(stderr, "usage: testshard [--install DIR] [--once] [--script NAME]\nscripts:");
+            for (const std::string& name : testshard::RoadScriptNames()) std::fprintf(stderr, " %s", name.c_str());
+            std::fprintf(stderr, "\n");
             return 2;
         }
+    }
+    const std::optional<testshard::RoadVariant> variant = testshard::ParseRoadScript(scriptName);
+    if (!variant) {
+        std::fprintf(stderr, "testshard: no script named \"%s\"\n", scriptName.c_str());
+        return 2;
     }
     MVReport::setEcho(true);
     MVReport::start();
@@ -65,13 +78,26 @@ int main(int argc, char** argv) {
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
     };
     options.messageLogPath = install + "/testshard-messages.log";
-    MVReport::message("testshard: listening on 127.0.0.1,%u\n", unsigned(options.loginPort));
+    forge::ShardDescription description;
+    if (!testshard::LoadShardDescription(install + "/" + forge::kShardDescriptionFile, description)) return 1;
+    // The round-trip responders for the listed servers' addresses start beside the road, here.
+    MVReport::message("testshard: listening on 127.0.0.1,%u, script %s\n", unsigned(options.loginPort),
+                      scriptName.c_str());
+    testshard::RoadOptions road;
+    road.variant = *variant;
+    road.randomSeed = static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    road.acceptTimeoutMs = kAcceptTimeoutMs;
+    // A run ends when no client comes back within this after a close (with --once, the program).
+    road.reconnectTimeoutMs = once ? kIdleTimeoutMs : kAcceptTimeoutMs;
+    road.idleTimeoutMs = kIdleTimeoutMs;
     int failures = 0;
     do {
-        testshard::TestShard shard(testshard::DefaultLoginScript(kAcceptTimeoutMs, kIdleTimeoutMs), options);
+        testshard::LoginRoadServer server(description, road);
+        testshard::TestShard shard(server.script(), options);
         if (!shard.start()) return 1;
         testshard::ShardResult result = shard.join();
         if (!result.ok) ++failures;
+        ++road.randomSeed;
     } while (!once);
     MVReport::stop();
     return failures == 0 ? 0 : 1;

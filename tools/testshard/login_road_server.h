@@ -1,0 +1,119 @@
+// The test server's login road, played reactively over TestShard's connections from a shard
+// description: the login server on 127.0.0.1 answers each account login by the account's state
+// (or refuses it: bad password reason 0, else the state), sends the server list with a fresh key
+// byte that the next account login must carry, and relays to the chosen server with the run's key
+// (address 0 for a full one, a closed port for a dead one). The game server on 127.0.0.2 checks
+// the seed and the game login, sends the characters, checks the play request, sends the entry
+// point, waits for the status and version requests the entry sends, completes the login and
+// asks for both versions; it answers deletions, echoes pings and records the disconnect. Every
+// step goes to the report log (never a password, never a key).
+//
+// A variant (a script, chosen by name) changes one answer so that each way the road can go is
+// playable: each refusal, no servers, an error message, a delete refusal, the older combined
+// list, a relay to the login peer itself, and closes at four points with the login listener kept
+// or closed.
+//
+// Threads: the handlers run on the shard's thread; steps() may be read from any thread.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/app/mv_report.h"
+#include "forge/shard_files.h"
+#include "testshard/test_shard.h"
+
+namespace testshard {
+
+enum class RoadScript {
+    Road,  // the whole road as the description gives it
+    Refuse,  // every account login refused with reason value
+    NoServers,  // a server list of 0 servers
+    ErrorAtLogin,  // 0x53 value in answer to the account login
+    ErrorAtPlay,  // 0x53 value in answer to the play request
+    DeleteRefused,  // every deletion refused with reason value
+    OldList,  // the older combined list 0x81 in place of 0xA8
+    RelaySelf,  // the relay names the login connection's own peer
+    CloseAfterLogin,  // the server closes after the account login (once)
+    CloseAfterList,  // ... after sending the server list (once)
+    CloseAtRelay,  // ... in place of the relay (once)
+    CloseAtPlay,  // ... in place of the answer to the play request (once)
+};
+
+struct RoadVariant {
+    RoadScript script = RoadScript::Road;
+    int value = 0;
+    bool closeListener = false;  // the close variants: the login listener closes with it
+};
+
+// "road", "refuse-N", "no-servers", "error-login-N", "error-play-N", "delete-refused-N",
+// "old-list", "relay-self", "close-after-login", "close-after-list", "close-at-relay",
+// "close-at-play", the last four also with "-unlistened" (the listener closed too).
+std::optional<RoadVariant> ParseRoadScript(std::string_view name);
+// One example name of each kind, for usage texts and tests.
+std::vector<std::string> RoadScriptNames();
+
+struct RoadOptions {
+    RoadVariant variant;
+    uint32_t randomSeed = 1;  // the run's relay key and key bytes come from it
+    int acceptTimeoutMs = kDefaultTimeoutMs;  // for the first client
+    int reconnectTimeoutMs = kDefaultTimeoutMs;  // for each client after a close; then the run ends
+    int idleTimeoutMs = kDefaultTimeoutMs;  // for each message
+};
+
+class LoginRoadServer {
+  public:
+    LoginRoadServer(forge::ShardDescription shard, RoadOptions options);
+    LoginRoadServer(const LoginRoadServer&) = delete;
+    LoginRoadServer& operator=(const LoginRoadServer&) = delete;
+
+    // The steps for a TestShard; this object must outlive the shard that runs them.
+    ShardScript script();
+
+    // What the road did, one line per step, in order.
+    std::vector<std::string> steps() const;
+    // The run's relay key (tests check the game seed against it).
+    uint32_t relayKey() const { return relayKey_; }
+    // The key byte of the last server list sent (unset before the first).
+    std::optional<uint8_t> lastKeyByte() const;
+    // The characters as they stand after this run's deletions.
+    std::vector<forge::ShardCharacter> characters() const;
+
+  private:
+    ShardStep next();
+    std::vector<ShardStep> onMessage(const ShardMessage& m);
+    std::vector<ShardStep> onClosed();
+    std::vector<ShardStep> login(const ShardMessage& m);
+    std::vector<ShardStep> game(const ShardMessage& m);
+    std::vector<ShardStep> common(const ShardMessage& m);
+    std::vector<ShardStep> closeHere(const char* where);
+    std::vector<uint8_t> serverList();
+    void step(const char* fmt, ...) MV_PRINTF(2, 3);
+
+    forge::ShardDescription shard_;
+    RoadOptions options_;
+    std::mt19937 random_;
+    uint32_t relayKey_ = 0;
+    uint16_t closedPort_ = 0;
+    uint32_t assistValue_ = 0;
+
+    // Only the shard's thread changes these (characters_ and keyByte_ under mutex_).
+    bool gamePhase_ = false;
+    bool closedOnce_ = false;
+    bool entered_ = false;
+    bool statusSeen_ = false;
+    bool versionSeen_ = false;
+    std::string account_;
+    std::optional<uint16_t> chosenServer_;
+    mutable std::mutex mutex_;
+    std::optional<uint8_t> keyByte_;
+    std::vector<forge::ShardCharacter> characters_;
+    std::vector<std::string> steps_;
+};
+
+}  // namespace testshard
