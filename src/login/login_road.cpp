@@ -135,6 +135,15 @@ void MoveListBoxIntoSlot() {
 
 }  // namespace
 
+namespace {
+// A box in the slot over covered, which stays as it is (a progress box over the main menu).
+CGump* ShowBoxOver(const char* text, CGump* covered, int logOutOnClose) {
+    CGump* box = CGumpManager::ShowMessage(text, covered, 1, logOutOnClose, nullptr);
+    ReplaceWaitingGump(box);
+    return box;
+}
+}  // namespace
+
 CGump* ShowBox(const char* text, CGump* covered, int logOutOnClose) {
     if (covered) covered->visible = 0;
     CGump* box = CGumpManager::ShowMessage(text, covered, 1, logOutOnClose, nullptr);
@@ -186,7 +195,8 @@ bool ConnectAndLogin(CGump* owner) {
     if (!g_clientSock || !g_clientSock->isConnected()) {
         HideScreen(s.acctLogin);
         if (owner) owner->visible = 0;
-        ShowBox("Connecting... ", s.mainMenu.get(), 0);
+        // Over the main menu, which stays on screen behind it.
+        ShowBoxOver("Connecting... ", s.mainMenu.get(), 0);
         if (CGumpManager::DrawContextReady()) CGumpManager::DrawAllGumps({0, 0, 640, 480}, 1);
         const bool connected = ConnectToLoginServer();
         DeleteWaitingGump();

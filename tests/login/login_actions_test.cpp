@@ -189,6 +189,8 @@ TEST_F(LoginActions, RememberPasswordSettingTimesToggle) {
         const std::string log = mvtest::LogDuring([&] { BtnAcctLoginOK(panel); });
         EXPECT_EQ(Box(), "Verifying Account... ");
         EXPECT_FALSE(panel->visible);
+        ASSERT_TRUE(Login::state().mainMenu);
+        EXPECT_TRUE(Login::state().mainMenu.get()->visible) << "the connect's box hid the menu for good";
         EXPECT_EQ(log.find("s3cret!"), std::string::npos);
         EXPECT_EQ(log.find(scrambled), std::string::npos);
 

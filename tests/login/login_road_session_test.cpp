@@ -8,12 +8,17 @@
 #include <memory>
 #include <vector>
 
+#include "controls/scroll_choice_gump.h"
 #include "core/app/app.h"
 #include "core/app/hardware_profile.h"
 #include "core/files/config.h"
+#include "core/files/login_servers.h"
+#include "dialogs/text/waiting_gump.h"
 #include "gumps/gump_manager.h"
 #include "login/enter_world.h"
+#include "login/login_connect.h"
 #include "login/login_gump.h"
+#include "login/login_hooks.h"
 #include "login/login_messages.h"
 #include "login/login_state.h"
 #include "login/shard_gump.h"
@@ -209,6 +214,35 @@ TEST_F(LoginRoadSession, FromTheCharacterListIntoTheGame) {
     pPlayerObject = nullptr;
     MapManager::SetPlayerPlaced(false);
     DrawManager::clearMap();
+}
+
+// A close in the middle of the road (after the account login) rebuilds the connection and sends
+// the account login again on the new one.
+TEST_F(LoginRoadSession, MidRoadCloseLogsInAgain) {
+    TestShard shard({Accept(), Expect(0x80), Close(), Accept(), Expect(0x80), Hold()});
+    ASSERT_TRUE(shard.start());
+    Login::InstallLoginHooks();
+    ResetLoginStateForTest();
+    AddLoginServer(false, "127.0.0.1," + std::to_string(shard.loginPort()));
+    g_retryCountdown = 0;
+    g_connected = true;
+    ASSERT_TRUE(ConnectToLoginServer());
+    SendAccountLogin("tester", "hunter2", 0);
+    EXPECT_TRUE(PollUntil([&] { return shard.received().size() >= 2; }));
+    shard.release();
+    const ShardResult result = shard.join();
+    EXPECT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(shard.seeds().size(), 2u);
+    for (const ShardMessage& m : shard.received()) {
+        auto login = ReadAccountLogin(m.bytes);
+        ASSERT_TRUE(login);
+        EXPECT_EQ(login->account, "tester");
+        EXPECT_TRUE(login->password.matches("hunter2"));
+    }
+    ResetLoginStateForTest();
+    SetConnectionLossSink(nullptr);
+    ScrollChoice::SetLoginHooks(nullptr);
+    SetWaitingGumpHooks(nullptr);
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ class LoginRoadServerTest : public ::testing::Test {
     }
     // Follows a relay the way the client's handler does: a new connection seeded with the key,
     // in game mode, carrying the game login.
-    void FollowRelay(const Message& relay, const char* account, const char* password) {
+    void FollowRelay(const Message& relay, const char* account, const char* password, uint32_t loginKeyXor = 0) {
         ByteReader r(relay.data(), relay.size());
         r.skip(1);
         const uint32_t address = r.u32be();
@@ -109,7 +109,7 @@ class LoginRoadServerTest : public ::testing::Test {
         next->setLoginStreamSuppressed(true);
         ASSERT_EQ(next->connect(address, port, key), 1);
         uint8_t buffer[128];
-        const size_t n = PacketManager::buildGameLogin(buffer, sizeof buffer, key, account, password);
+        const size_t n = PacketManager::buildGameLogin(buffer, sizeof buffer, key ^ loginKeyXor, account, password);
         ASSERT_TRUE(next->sendPacket(buffer, n));
         next->flush();
         ReplaceClientSock(std::move(next));
@@ -278,6 +278,35 @@ TEST_F(LoginRoadServerTest, PlaysTheWholeRoadIntoTheWorldAndAnswersDeletionsAndP
     EXPECT_TRUE(Stepped("disconnect received"));
     EXPECT_TRUE(Stepped("login complete"));
     EXPECT_TRUE(Stepped("assist version \"1.26.4a\""));
+}
+
+TEST_F(LoginRoadServerTest, RejectsAGameLoginThatIsNotTheAccountLoginsOrLacksTheKey) {
+    struct Case {
+        const char* account;
+        const char* password;
+        uint32_t keyXor;
+        const char* error;
+    };
+    const Case cases[] = {
+        {forge::kDemoAccount, forge::kDemoPassword, 0x100, "relay key"},
+        {"inuse", forge::kDemoPassword, 0, "account"},
+        {forge::kDemoAccount, "other", 0, "password"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        g_seen.clear();
+        Start();
+        LogIn(forge::kDemoAccount, forge::kDemoPassword);
+        ASSERT_FALSE(Await(0xA8).empty());
+        Choose(1);
+        const Message relay = Await(0x8C);
+        ASSERT_EQ(relay.size(), 11u);
+        FollowRelay(relay, c.account, c.password, c.keyXor);
+        const ShardResult result = shard_->join();
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
+        g_clientSock.reset();
+    }
 }
 
 TEST_F(LoginRoadServerTest, RejectsAPlayRequestThatDoesNotFit) {

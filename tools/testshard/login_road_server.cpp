@@ -291,8 +291,10 @@ std::vector<ShardStep> LoginRoadServer::game(const ShardMessage& m) {
             if (!f) return {Fail("a short game login")};
             if (f->key != relayKey_) return {Fail("the game login does not carry the relay key")};
             const forge::ShardAccount* account = FindAccount(shard_, f->account);
-            if (f->account != account_ || !account || !f->password.matches(account->password))
-                return {Fail("the game login's account or password is not the account login's")};
+            if (f->account != account_ || !account)
+                return {Fail("the game login's account is not the account login's")};
+            if (!f->password.matches(account->password))
+                return {Fail("the game login's password is not the account's")};
             step("game login of \"%s\" with the relay key; sending the characters", Printable(f->account).c_str());
             return {Send(BuildCharacterList(Slots(characters()), Cities(shard_.cities))), next()};
         }

@@ -319,12 +319,12 @@ struct TestShard::Runner {
         if (&listener == &loginListener && waiting.isOpen()) socket = std::move(waiting);
         while (!socket.isOpen()) {
             if (stopping()) return fail("stopped");
-            if (optional && deadline.passed()) {
+            if (deadline.passed()) {
+                if (!optional) return fail(Format("no client came to the %s listener", ModeName(mode)));
                 MVReport::message("testshard: no further client came\n");
                 ended = true;
                 return true;
             }
-            if (deadline.passed()) return fail(Format("no client came to the %s listener", ModeName(mode)));
             socket = listener.accept(deadline.slice());
         }
         return adopt(std::move(socket), mode, deadline);
