@@ -16,6 +16,7 @@
 #include "forge/forge.h"
 #include "forge/language_files.h"
 #include "forge/macro_files.h"
+#include "forge/shard_files.h"
 #include "forge/table_files.h"
 #include "forge/world_files.h"
 #include "testshard/huffman_encoder.h"
@@ -284,6 +285,10 @@ void DesktopSeeds(const std::string& out) {
     Put(out, t, "cut-short", body(cut));
 }
 
+void ShardDescriptionSeeds(const std::string& out) {
+    Put(out, "shard_description", "forged", Text(forge::FormatShardDescription(forge::ForgedShard())));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -304,5 +309,6 @@ int main(int argc, char** argv) {
     GraphicTableSeeds(out);
     ObjectRecordSeeds(out);
     DesktopSeeds(out);
+    ShardDescriptionSeeds(out);
     return g_ok ? 0 : 1;
 }
