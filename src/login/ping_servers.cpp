@@ -83,6 +83,7 @@ class Measurement {
                 const auto datagram = BuildPingDatagram(port_, uint8_t(i), uint8_t(burst));
                 const platform::NetAddress to{servers_[size_t(i)].address, port_};
                 const uint32_t first = clock_.TickCount();
+                int refusedWithRoom = 0;
                 for (;;) {
                     const platform::IoResult r = socket_.sendTo(to, datagram.data(), datagram.size());
                     if (r.status == platform::IoStatus::Moved) {
@@ -112,7 +113,9 @@ class Measurement {
                         show(kPingSendTimedOut);
                         return;
                     }
-                    socket_.waitWritable(kPingSendWindowMs - elapsed);
+                    // Room reported but the send still refused (the kernel short of buffers):
+                    // pause a moment instead of asking again at once.
+                    if (socket_.waitWritable(kPingSendWindowMs - elapsed) && ++refusedWithRoom > 1) clock_.SleepMs(1);
                 }
             }
         }
