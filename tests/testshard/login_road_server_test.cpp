@@ -186,6 +186,8 @@ TEST_F(LoginRoadServerTest, TheNextAccountLoginMustCarryTheListsKeyByte) {
         const Message first = Await(0xA8);
         ASSERT_GT(first.size(), 3u);
         ASSERT_EQ(road_->lastKeyByte(), first[3]);
+        // The first connection stays open: a client coming back on the login port has left it.
+        std::unique_ptr<CClientSock> firstConnection = std::move(g_clientSock);
         LogIn(forge::kDemoAccount, forge::kDemoPassword, carried ? first[3] : uint8_t(first[3] + 1));
         if (carried) {
             const Message second = Await(0xA8);
@@ -355,6 +357,21 @@ TEST_F(LoginRoadServerTest, ScriptsChangeTheirOneAnswer) {
                                                forge::kDemoPassword));
     EXPECT_FALSE(Await(0xA9).empty()) << "the kept connection became the game connection";
     EXPECT_TRUE(Finish().ok);
+}
+
+TEST(LoginMessageLog, DescribesTheClientsLoginMessagesWithoutPasswords) {
+    uint8_t buffer[128];
+    const size_t a = PacketManager::buildAccountLogin(buffer, sizeof buffer, "demo", "sekrit", 7);
+    EXPECT_EQ(DescribeLoginMessage(Message(buffer, buffer + a)), "account login \"demo\" key 7");
+    const size_t n = PacketManager::buildGameLogin(buffer, sizeof buffer, 1, "demo", "sekrit");
+    const std::string game = DescribeLoginMessage(Message(buffer, buffer + n));
+    EXPECT_EQ(game, "game login \"demo\"");
+    const size_t p = PacketManager::buildPlayCharacter(buffer, sizeof buffer, "Brannoc", "sekrit", 3, "enu", 1);
+    EXPECT_EQ(DescribeLoginMessage(Message(buffer, buffer + p)), "play \"Brannoc\" slot 3 language \"enu\"");
+    const size_t d = PacketManager::buildDeleteCharacter(buffer, sizeof buffer, 2, "sekrit", 1);
+    EXPECT_EQ(DescribeLoginMessage(Message(buffer, buffer + d)), "delete slot 2");
+    // A message cut short is no login message.
+    EXPECT_EQ(DescribeLoginMessage(Message(buffer, buffer + d - 1)), "");
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace forge {
 
 namespace {
 
-constexpr uint32_t kLoopback = 0x7F000001;
+constexpr uint32_t kFirstListedAddress = 0x7F000002;  // 127.0.0.2
 constexpr uint32_t kForgedPlayerSerial = 0x00001234;
 constexpr uint8_t kEntryDirection = 2;
 constexpr uint16_t kWorldWidth = 6144, kWorldHeight = 4096;
@@ -53,15 +53,16 @@ ShardDescription ForgedShard() {
     };
     // Zone 0 is one hour from zone 1 and from zone -1 alike for a client at zone 0; Harrow and
     // Lindmoor share zone 2 (one distance); Corvane East's zone 50 is never sorted forward.
+    // Each listed address is its own (127.0.0.2 onwards), where a round-trip responder can answer.
     s.servers = {
-        {1, "Aldmere", 10, 0, kLoopback, ShardServerKind::Playable},
-        {2, "Corvane East", 30, 50, kLoopback, ShardServerKind::Playable},
-        {3, "Harrow", 40, 2, kLoopback, ShardServerKind::Playable},
-        {4, "Lindmoor", 50, 2, kLoopback, ShardServerKind::Playable},
-        {0x00FE, "Wayfarer", 20, 1, kLoopback, ShardServerKind::Playable},
-        {6, "", 0, 0, kLoopback, ShardServerKind::Playable},
-        {7, "Crowded", 100, -1, kLoopback, ShardServerKind::Full},
-        {8, "Fallen", 0, -2, kLoopback, ShardServerKind::Dead},
+        {1, "Aldmere", 10, 0, kFirstListedAddress, ShardServerKind::Playable},
+        {2, "Corvane East", 30, 50, kFirstListedAddress + 1, ShardServerKind::Playable},
+        {3, "Harrow", 40, 2, kFirstListedAddress + 2, ShardServerKind::Playable},
+        {4, "Lindmoor", 50, 2, kFirstListedAddress + 3, ShardServerKind::Playable},
+        {0x00FE, "Wayfarer", 20, 1, kFirstListedAddress + 4, ShardServerKind::Playable},
+        {6, "", 0, 0, kFirstListedAddress + 5, ShardServerKind::Playable},
+        {7, "Crowded", 100, -1, kFirstListedAddress + 6, ShardServerKind::Full},
+        {8, "Fallen", 0, -2, kFirstListedAddress + 7, ShardServerKind::Dead},
     };
     s.characters = {
         {0, "Brannoc", "", -1},

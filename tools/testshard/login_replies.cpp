@@ -1,5 +1,7 @@
 #include "testshard/login_replies.h"
 
+#include <cstdio>
+
 #include "core/files/byte_reader.h"
 
 namespace testshard {
@@ -261,6 +263,30 @@ std::optional<VersionFields> ReadAssistVersion(const std::vector<uint8_t>& m) {
 bool IsDisconnect(const std::vector<uint8_t>& m) {
     auto r = Open(m, kMsgDisconnect, kDisconnectBytes);
     return r && r->u32be() == 0xFFFFFFFFu;
+}
+
+std::string DescribeLoginMessage(const std::vector<uint8_t>& m) {
+    char text[160];
+    if (auto f = ReadAccountLogin(m)) {
+        std::snprintf(text, sizeof text, "account login \"%s\" key %u", Printable(f->account).c_str(),
+                      unsigned(f->key));
+    } else if (auto id = ReadSelectServer(m)) {
+        std::snprintf(text, sizeof text, "select server %u", unsigned(*id));
+    } else if (auto g = ReadGameLogin(m)) {
+        std::snprintf(text, sizeof text, "game login \"%s\"", Printable(g->account).c_str());
+    } else if (auto p = ReadPlayCharacter(m)) {
+        std::snprintf(text, sizeof text, "play \"%s\" slot %u language \"%s\"", Printable(p->name).c_str(),
+                      unsigned(p->slot), Printable(p->language).c_str());
+    } else if (auto d = ReadDeleteCharacter(m)) {
+        std::snprintf(text, sizeof text, "delete slot %u", unsigned(d->slot));
+    } else if (IsDisconnect(m)) {
+        std::snprintf(text, sizeof text, "disconnect");
+    } else if (auto v = ReadClientVersion(m)) {
+        std::snprintf(text, sizeof text, "client version \"%s\"", Printable(v->version).c_str());
+    } else {
+        return {};
+    }
+    return text;
 }
 
 std::string Printable(std::string_view text) {

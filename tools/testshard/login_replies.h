@@ -178,6 +178,10 @@ std::optional<VersionFields> ReadAssistVersion(const std::vector<uint8_t>& messa
 // 0x01 with its 0xFFFFFFFF.
 bool IsDisconnect(const std::vector<uint8_t>& message);
 
+// The fields of a client login message in words for the message log ("account login \"demo\" key 5");
+// empty for other ids. Passwords are never described.
+std::string DescribeLoginMessage(const std::vector<uint8_t>& message);
+
 // A text from the client made printable for a log line (controls become '?').
 std::string Printable(std::string_view text);
 

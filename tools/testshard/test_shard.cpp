@@ -216,6 +216,7 @@ struct TestShard::Runner {
     Connection* current = nullptr;
     std::string error;
     bool ended = false;  // an optional Accept saw no client: the script is over
+    platform::TcpSocket waiting;  // a login client that came while React waited on another
     std::vector<ShardStep> inserted;  // what a React step returned, run next
 
     bool fail(std::string text) {
@@ -315,6 +316,7 @@ struct TestShard::Runner {
     bool acceptOn(platform::TcpListener& listener, StreamMode mode, int timeoutMs, bool optional = false) {
         Deadline deadline(timeoutMs);
         platform::TcpSocket socket;
+        if (&listener == &loginListener && waiting.isOpen()) socket = std::move(waiting);
         while (!socket.isOpen()) {
             if (stopping()) return fail("stopped");
             if (optional && deadline.passed()) {
@@ -367,6 +369,16 @@ struct TestShard::Runner {
             }
             if (stopping()) return fail("stopped");
             if (deadline.passed()) return fail(Format("no message came on connection %d", c.index));
+            // A client that comes back on the login port has left this connection, closed or not.
+            if (c.mode == StreamMode::Login && step.onClosed && loginListener.isOpen() && !waiting.isOpen()) {
+                waiting = loginListener.accept(0);
+                if (waiting.isOpen()) {
+                    MVReport::message("testshard: a new client came; connection %d is taken as closed\n", c.index);
+                    c.socket.close();
+                    inserted = step.onClosed();
+                    return true;
+                }
+            }
             if (!pump(c, deadline.slice())) return false;
         }
         ShardMessage m{c.index, c.mode, message};
