@@ -197,8 +197,8 @@ class ViewSceneHooks final : public SceneHooks {
     void LightSourceAdded(CObj* object) override { thelightthingie::AddSource(object); }
     void LightSourceRemoved(CObj* object) override { thelightthingie::RemoveSource(object); }
     // The circle stays where the view shows the player while what it blended scrolls away.
-    void FollowPlayer(int32_t x, int32_t y, int32_t drawZ) override {
-        SceneView::FollowPlayer(x, y, drawZ);
+    void FollowPlayer(int32_t x, int32_t y, int32_t drawZ, Point stepOffset) override {
+        SceneView::FollowPlayer(x, y, drawZ, stepOffset);
         if (CircleTrans::IsOn()) SceneView::DirtyRect(CircleTrans::ScreenRect());
     }
     void ViewCentreReset() override { DeleteAllEffects(); }

@@ -93,8 +93,11 @@ class SceneHooks {
     virtual void LightSourceAdded(CObj* object) { (void)object; }
     virtual void LightSourceRemoved(CObj* object) { (void)object; }
     virtual void RefreshRadar() {}
-    // The player stands at a new place (x, y and the height it is drawn at): the view follows.
-    virtual void FollowPlayer(int32_t x, int32_t y, int32_t drawZ) { (void)x, (void)y, (void)drawZ; }
+    // The player stands at a new place (x, y, the height it is drawn at and the pixel offset of
+    // the step being shown): the view follows.
+    virtual void FollowPlayer(int32_t x, int32_t y, int32_t drawZ, Point stepOffset = {}) {
+        (void)x, (void)y, (void)drawZ, (void)stepOffset;
+    }
     // The view centre was set anew (the map's SetCenter with the player placed): every graphical
     // effect goes.
     virtual void ViewCentreReset() {}

@@ -4,8 +4,10 @@
 // along it. The walker (StepAlongPath, once per game tick) requests one step at a time toward
 // the next node: the game view's walk-to-click and the follow mode start it.
 //
-// The nodes belong to PathManager from FindPath until FreeNodes; FreeNodes also ends the walk, so
-// the walker's current node never outlives its node. Main thread only.
+// The nodes come from a pool taken once (enough for 5000 expansions) and are found by cell through
+// a hash; they stay valid until the next search or FreeNodes, which also ends the walk, so the
+// walker's current node never outlives its node. A search reads each cell's surfaces once.
+// Main thread only.
 #pragma once
 #include <cstdint>
 

@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "world/map_manager.h"
 #include "world/mobile.h"
+#include "world/walk_surfaces.h"
 
 namespace {
 WalkState g_walk;
@@ -69,33 +70,77 @@ void ResetWalkState() {
 
 void SetWalkSink(WalkSink* sink) { g_walkSink = sink ? sink : &g_noWalkSink; }
 void SetWalkTileTest(WalkTileTest* test) { g_tileTest = test; }
+bool WalkTileTestInstalled() { return g_tileTest != nullptr; }
 
 bool TestWalkTile(int32_t x, int32_t y, int32_t z, int32_t direction, int32_t& zOut) {
     if (g_tileTest) return g_tileTest->Test(x, y, z, direction, zOut);
-    zOut = z;
-    return true;
+    return WalkRules::TestWalkCell(x, y, z, direction, &zOut);
+}
+
+void WalkStart(int32_t* x, int32_t* y, int32_t* z) {
+    *x = MapManager::CenterX(), *y = MapManager::CenterY(), *z = MapManager::CenterZ();
+    for (int32_t i = 0; i < g_walk.count; ++i) {
+        const StepQueueEntry& e = g_walk.entries[i];
+        if (e.acknowledged || !e.isMove()) continue;
+        *x += kDirX[e.direction & 7], *y += kDirY[e.direction & 7], *z = e.z;
+    }
+}
+
+bool CheckStep(int32_t* direction, int32_t* z, int32_t check) {
+    const int32_t facing = CurrentFacing();
+    int32_t d = *direction & 7;
+    *direction = d;
+    int32_t x = 0, y = 0, sz = 0;
+    WalkStart(&x, &y, &sz);
+    *z = sz;
+    if (!check) return d != facing;
+    int32_t found = sz;
+    if (TestWalkTile(x + kDirX[d], y + kDirY[d], sz, d, found)) {
+        if (!(d & 1)) {
+            *z = found;
+            return true;
+        }
+        // A diagonal needs both sides open too; otherwise it slides along the open one.
+        int32_t zl = sz, zr = sz;
+        const int32_t l = (d + 7) & 7, r = (d + 1) & 7;
+        const bool left = TestWalkTile(x + kDirX[l], y + kDirY[l], sz, l, zl);
+        const bool right = TestWalkTile(x + kDirX[r], y + kDirY[r], sz, r, zr);
+        if (left && right) {
+            *z = found;
+            return true;
+        }
+        if (right) {
+            *direction = r, *z = zr;
+            return true;
+        }
+        if (left) {
+            *direction = l, *z = zl;
+            return true;
+        }
+        return d != facing;
+    }
+    if (d & 1) {
+        int32_t zs = sz;
+        const int32_t r = (d + 1) & 7, l = (d + 7) & 7;
+        if (TestWalkTile(x + kDirX[r], y + kDirY[r], sz, r, zs)) {
+            *direction = r, *z = zs;
+            return true;
+        }
+        if (TestWalkTile(x + kDirX[l], y + kDirY[l], sz, l, zs)) {
+            *direction = l, *z = zs;
+            return true;
+        }
+    }
+    return d != facing;
 }
 
 int32_t RequestWalk(int32_t code, int32_t run, int32_t check) {
     g_walk.lastRequestTick = platform::GetClock().TickCount();
     if (g_walk.refuse || g_walk.count >= WalkState::kQueue || !g_walkSink->Connected() || !pPlayerObject) return 0;
-    const uint8_t direction = uint8_t((code - 1) & 7);
     const uint8_t facing = CurrentFacing();
-    int32_t z = pPlayerObject->z;
-    if (check && direction == facing) {
-        // The start is the player moved through the queued moves not yet acknowledged.
-        int32_t x = pPlayerObject->locX, y = pPlayerObject->locY;
-        for (int32_t i = g_walk.shown; i < g_walk.count; ++i) {
-            const StepQueueEntry& e = g_walk.entries[i];
-            if (!e.isMove()) continue;
-            x += kDirX[e.direction], y += kDirY[e.direction], z = e.z;
-        }
-        int32_t found = z;
-        if (!TestWalkTile(x + kDirX[direction], y + kDirY[direction], z, direction, found)) return 0;
-        z = found;
-    } else if (!check && direction == facing) {
-        return 0;  // only a turn is possible, and there is none to make
-    }
+    int32_t d = (code - 1) & 7, z = 0;
+    if (!CheckStep(&d, &z, check)) return 0;
+    const uint8_t direction = uint8_t(d);
     StepQueueEntry& e = g_walk.entries[g_walk.count];
     e = StepQueueEntry{};
     e.sequence = g_walk.nextSequence;

@@ -2,10 +2,9 @@
 // acknowledgement. Each step is queued, shown and sent with a sequence number; the server
 // acknowledges it (HandleWalkAck) or puts the player back (SetPlayerPosition).
 //
-// So far this is the queue and its bookkeeping: a step is not yet tested against the world (the
-// cell test accepts every cell at the player's height unless a test installs its own), the run
-// flag of "decide by the mouse" is walking, and a queued step is shown at once by the next
-// UpdatePlayerStep (no frames, no view scrolling).
+// A step is tested against the scene's cell lists (walk_surfaces.h; a test may install its own
+// cell test). So far the run flag of "decide by the mouse" is walking, and a queued step is shown
+// at once by the next UpdatePlayerStep (no frames, no view scrolling yet: the step frame stays 0).
 //
 // Main thread only.
 #pragma once
@@ -33,6 +32,12 @@ struct WalkState {
     bool refuse = false;  // resynchronising: walking waits for the server's position
     bool resyncSent = false;
     uint32_t lastRequestTick = 0;
+    // The shown step: its frame and frames per tile (the player's draw height and view offset).
+    int32_t stepFrame = 0;
+    int32_t framesPerTile = 4;
+    // The big drop of the shown step.
+    bool bigDrop = false;
+    int32_t dropStartZ = 0, dropTargetZ = 0;
 };
 WalkState& Walk();
 void ResetWalkState();
@@ -58,8 +63,25 @@ class WalkTileTest {
     virtual ~WalkTileTest() = default;
     virtual bool Test(int32_t x, int32_t y, int32_t z, int32_t direction, int32_t& zOut) = 0;
 };
-void SetWalkTileTest(WalkTileTest* test);  // null: every cell at z
+void SetWalkTileTest(WalkTileTest* test);  // null: the scene's cell lists
+bool WalkTileTestInstalled();
+// Accepts every cell at its z (tests of the queue that need no world install it).
+class OpenWalkTileTest : public WalkTileTest {
+  public:
+    bool Test(int32_t, int32_t, int32_t z, int32_t, int32_t& zOut) override {
+        zOut = z;
+        return true;
+    }
+};
 bool TestWalkTile(int32_t x, int32_t y, int32_t z, int32_t direction, int32_t& zOut);
+// Where the next step starts: the view centre moved through every queued move not yet
+// acknowledged.
+void WalkStart(int32_t* x, int32_t* y, int32_t* z);
+// Whether the step in *direction (0..7) can be taken from WalkStart: a straight step needs its
+// cell; a diagonal needs its cell and both side cells, else it slides to the open side (+1 first;
+// direction and z replaced); a refused step still turns the player when it faces another way.
+// With check 0 only a turn is possible. *z: the height stepped onto (the start's for a turn).
+bool CheckStep(int32_t* direction, int32_t* z, int32_t check);
 
 // Queue and send one step: direction code 1..8, run 1/0 or -1 (decide by the mouse). Nonzero when
 // the step was queued and sent; refused while resynchronising, with 4 steps queued or without a

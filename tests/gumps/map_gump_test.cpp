@@ -82,6 +82,7 @@ class MapGumpTest : public ::testing::Test {
         MapManager::SetCenter(kCentre, kCentre, 0, 0);
         pPlayerObject->PlaceInWorld(kCentre, kCentre, 0);
         pPlayerObject->direction = 2;
+        SetWalkTileTest(&open_);  // every cell walkable: these tests need no land
         ConnectToPeer();
         view_ = new CMapGump();
     }
@@ -166,6 +167,7 @@ class MapGumpTest : public ::testing::Test {
     }
 
     mvtest::ScopedSteppedClock clock_;
+    OpenWalkTileTest open_;
     mvtest::ForgedWorld world_;
     PickScene scene_;
     platform::TcpListener listener_;
@@ -507,7 +509,7 @@ TEST_F(MapGumpTest, WalkToClickWithNoPathSaysSoAndKeepsThePathInactive) {
     EXPECT_FALSE(ClientPath().active);
     EXPECT_EQ(PlayerBarks().back(), GameViewText::kCantGetThere);
     // With the wall gone the goal is reached; a second right double click waits for that path.
-    SetWalkTileTest(nullptr);
+    SetWalkTileTest(&open_);
     view_->WalkToClick(10, 10);
     ASSERT_TRUE(ClientPath().active);
     PathNode* first = ClientPath().current;

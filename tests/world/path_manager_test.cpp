@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <utility>
+#include <vector>
 
+#include "world/map_manager.h"
+#include "world/mobile.h"
 #include "world/player_movement.h"
+#include "world/walk_cells.h"
 
 namespace {
+
+using walkfix::CellWriter;
 
 // Cells listed as walls refuse every step onto them; all others stand at height 0.
 struct Walls : WalkTileTest {
@@ -93,6 +100,103 @@ TEST_F(PathManagerTest, FreeingTheNodesEndsTheWalkThatStoodOnThem) {
     EXPECT_FALSE(ClientPath().active);
     EXPECT_EQ(ClientPath().current, nullptr);
     EXPECT_FALSE(BeginPathWalk(nullptr, 0));
+}
+
+TEST_F(PathManagerTest, AnEnclosedGoalStopsAtTheHardLimitWithoutRunningOutOfNodes) {
+    for (int32_t y = -1; y <= 1; ++y)
+        for (int32_t x = 29; x <= 31; ++x) walls_.blocked.insert({x, y});
+    EXPECT_EQ(PathManager::FindPath(0, 0, 0, 30, 0, 0, 99999, 0), nullptr);
+    EXPECT_EQ(PathManager::ExpansionCount(), PathManager::kMaxExpansions + 1);
+}
+
+// Searches over the scene's cells: ground at 0 with a wall (a gap at its south end), a ramp
+// rising 4 a cell to a plateau at 20.
+class PathCourseTest : public ::testing::Test {
+  protected:
+    static constexpr int32_t kLeft = 200, kTop = 200, kSize = 30, kWallX = 208, kRampX = 215, kPlateauX = 220;
+    void SetUp() override {
+        SetWalkTileTest(nullptr);
+        ResetWalkState();
+        pPlayerObject = new CPlayerMobile(0x100, 400, 0);
+        for (int32_t y = kTop; y < kTop + kSize; ++y)
+            for (int32_t x = kLeft; x < kLeft + kSize; ++x) {
+                if (x < kRampX) {
+                    cells_.Flat(x, y, 0);
+                } else if (x < kPlateauX) {
+                    const int8_t w = int8_t(4 * (x - kRampX)), e = int8_t(w + 4);
+                    cells_.Slope(x, y, w, e, e, w);
+                } else {
+                    cells_.Flat(x, y, 20);
+                }
+                if (x == kWallX && y < kTop + kSize - 3) cells_.Static(walkfix::kWall, x, y, 0);
+            }
+    }
+    void TearDown() override {
+        PathManager::FreeNodes();
+        cells_.Clear();
+        delete pPlayerObject;
+        pPlayerObject = nullptr;
+        ResetWalkState();
+    }
+    // Each step of the path is one the walk itself takes: CheckStep from the node, facing the
+    // step, keeps the direction and stands at the next node's height.
+    static void Replay(PathNode* goal) {
+        for (PathNode* at = RelinkPathNodes(goal); at->nextOnPath; at = at->nextOnPath) {
+            const PathNode* next = at->nextOnPath;
+            const int32_t d = PathDirectionOf(next->x - at->x, next->y - at->y);
+            ASSERT_GE(d, 0) << "steps are continuous";
+            MapManager::SetCenter(at->x, at->y, at->z, 0);
+            pPlayerObject->direction = uint8_t(d);
+            int32_t dir = d, z = -1;
+            ASSERT_TRUE(CheckStep(&dir, &z, 1)) << at->x << "," << at->y << " dir " << d;
+            EXPECT_EQ(dir, d);
+            EXPECT_EQ(z, next->z);
+        }
+    }
+    CellWriter cells_;
+};
+
+TEST_F(PathCourseTest, PathsBetweenRandomPairsReplayThroughTheWalksOwnTest) {
+    std::mt19937 pick(16);
+    std::uniform_int_distribution<int32_t> cell(0, kSize - 1);
+    auto standZ = [](int32_t x) { return x < kRampX ? 0 : x < kPlateauX ? 4 * (x - kRampX) + 2 : 20; };
+    int32_t found = 0;
+    for (int32_t i = 0; i < 40; ++i) {
+        int32_t sx = kLeft + cell(pick), gx = kLeft + cell(pick);
+        const int32_t sy = kTop + cell(pick), gy = kTop + cell(pick);
+        if (sx == kWallX) ++sx;
+        if (gx == kWallX) ++gx;
+        SCOPED_TRACE(testing::Message() << sx << "," << sy << " -> " << gx << "," << gy);
+        PathNode* goal = PathManager::FindPath(sx, sy, standZ(sx), gx, gy, standZ(gx), 5000, 0);
+        ASSERT_NE(goal, nullptr);
+        ++found;
+        Replay(goal);
+    }
+    EXPECT_EQ(found, 40);
+    // The wall is passed round its open end only.
+    PathNode* goal = PathManager::FindPath(kWallX - 2, kTop, 0, kWallX + 2, kTop, 0, 5000, 0);
+    ASSERT_NE(goal, nullptr);
+    bool throughGap = false;
+    for (PathNode* at = goal; at; at = at->parent) throughGap |= at->x == kWallX && at->y >= kTop + kSize - 3;
+    EXPECT_TRUE(throughGap);
+}
+
+// Over the surface's seam the draw items stay continuous (5120 and on are x 0 and on); a path
+// across it keeps to those cells and steps one cell at a time.
+TEST_F(PathCourseTest, PathsOverTheSeamStayContinuous) {
+    cells_.Clear();
+    cells_.Ground(5110, 300, 5130, 304);
+    cells_.Ground(-8, 310, 8, 314);
+    struct Case {
+        int32_t sx, sy, gx, gy;
+    };
+    for (const Case& c : {Case{5112, 302, 5128, 302}, Case{5128, 300, 5111, 304}, Case{-6, 312, 6, 312}}) {
+        SCOPED_TRACE(testing::Message() << c.sx << " -> " << c.gx);
+        PathNode* goal = PathManager::FindPath(c.sx, c.sy, 0, c.gx, c.gy, 0, 5000, 0);
+        ASSERT_NE(goal, nullptr);
+        EXPECT_EQ(goal->x, c.gx);
+        Replay(goal);
+    }
 }
 
 }  // namespace

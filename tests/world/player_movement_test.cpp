@@ -24,6 +24,7 @@ class PlayerMovementTest : public ::testing::Test {
   protected:
     void SetUp() override {
         SetWalkSink(&sink_);
+        SetWalkTileTest(&open_);
         Walk().resyncSent = false;
         ResetWalkState();
         pPlayerObject = new CPlayerMobile(0x100, 400, 0);
@@ -34,10 +35,12 @@ class PlayerMovementTest : public ::testing::Test {
         delete pPlayerObject;
         pPlayerObject = nullptr;
         SetWalkSink(nullptr);
+        SetWalkTileTest(nullptr);
         Walk().resyncSent = false;
         ResetWalkState();
     }
     mvtest::ScopedSteppedClock clock_;
+    OpenWalkTileTest open_;
     RecordingWalk sink_;
 };
 

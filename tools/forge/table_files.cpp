@@ -63,7 +63,7 @@ std::vector<uint8_t> AnimDataFile(const std::vector<ForgedAnimRecord>& records) 
     return w.take();
 }
 
-uint8_t ForgedWalkFrames(uint32_t body) { return static_cast<uint8_t>(4 + body % 3); }
+uint8_t ForgedWalkFrames(uint32_t body) { return body == kEightFrameBody ? 8 : static_cast<uint8_t>(4 + body % 3); }
 uint8_t ForgedRunFrames(uint32_t body) { return static_cast<uint8_t>(2 + body % 2); }
 
 std::vector<uint8_t> AnimInfoFile() {

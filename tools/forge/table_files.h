@@ -27,6 +27,8 @@ std::vector<uint8_t> AnimDataRecordBytes(const ForgedAnimRecord& record);
 std::vector<uint8_t> AnimDataFile(const std::vector<ForgedAnimRecord>& records);
 
 // The forged step frame counts of a body (0..999).
+// Body kEightFrameBody walks at 8 frames a tile (a slow walker for the course).
+constexpr uint32_t kEightFrameBody = 990;
 uint8_t ForgedWalkFrames(uint32_t body);
 uint8_t ForgedRunFrames(uint32_t body);
 std::vector<uint8_t> AnimInfoFile();

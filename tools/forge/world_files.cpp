@@ -66,6 +66,8 @@ void ItemTiles(std::vector<ItemRec>& t) {
         set(static_cast<uint16_t>(kTorchGraphic + f),
             {LightSource | Animated, 10, kTorchLightId, 0, 0, 0, 0, 10, "torch"});
     for (uint16_t g : kTreeGraphics) set(g, {Foliage | Impassable, 255, 0, 0, 0, 0, 0, 20, "tree"});
+    set(kCourseStairGraphic, {Bridge | Surface | StairBack, 255, 0, 0, 0, 0, 0, kStairRise, "steps"});
+    set(kGhostThroughGraphic, {Impassable, 255, 0, 0, 0, 0, 0, kWallHeight, "spirit gate"});
     set(kShirtGraphic, {Bit400000 | ArticleA, 2, 5, 0, 0, 0, 430, 1, "shirt"});
     set(kHairGraphic, {Bit400000, 0, 11, 0, 0, 0, 501, 0, "hair"});
     set(kMountGraphic, {Bit400000, 0, 25, 0, 0, 0, 200, 0, "horse"});
@@ -250,6 +252,51 @@ std::vector<IndexedItem> SceneArtItems() {
     return items;
 }
 
+bool IsCourseBlock(uint32_t bx, uint32_t by) {
+    return bx >= uint32_t(kCourseLeft / 8) && bx < uint32_t((kCourseLeft + kCourseWidth) / 8) &&
+           by >= uint32_t(kCourseTop / 8) && by < uint32_t((kCourseTop + kCourseHeight) / 8);
+}
+
+namespace {
+// A course cell by its column (0 .. 15) and map row.
+ForgedCell CourseCell(int32_t cx, int32_t y) {
+    if (y < kCourseTop + kRampRows) {
+        if (cx < kRampCells) return {kPlainLandId, static_cast<int8_t>(kRampRise * (cx + 1))};
+        if (kCourseLeft + cx < kCliffX) return {kPlainLandId, kRampZ};
+        if (kCourseLeft + cx < kCliffX + 2) return {kPlainLandId, kCliffZ};
+    }
+    const int32_t x = kCourseLeft + cx;
+    if (y == kWaterY && x >= kWaterLeft && x < kWaterLeft + kWaterCells) return {kWaterLandId, kWaterZ};
+    if (y == kOddRowY && x == kSkippedLandX) return {kWrapLandId, 0};
+    if (y == kOddRowY && x == kSkippedLand430X) return {430, 0};
+    return {kPlainLandId, 0};
+}
+
+std::vector<ForgedStatic> CourseStatics(uint32_t bx, uint32_t by) {
+    struct Placed {
+        uint16_t graphic;
+        int32_t x, y, z;
+    };
+    std::vector<Placed> all;
+    for (int32_t i = 0; i < kCourseWallCells; ++i)
+        if (kCourseWallLeft + i != kDoorwayX) all.push_back({kWallGraphic, kCourseWallLeft + i, kCourseWallY, 0});
+    for (int32_t i = 0; i < kStairCount; ++i)
+        all.push_back({kCourseStairGraphic, kStairsLeft + i, kStairsY, i * kStairRise});
+    for (int32_t dy = -1; dy <= 1; ++dy)
+        for (int32_t i = 0; i < kPlatformSize; ++i)
+            all.push_back({kFloorGraphic, kPlatformLeft + i, kStairsY + dy, kPlatformZ});
+    for (int32_t i = 0; i < kCourseBridgeCells; ++i)
+        all.push_back({kBridgeGraphic, kWaterLeft + i, kWaterY, kCourseBridgeZ});
+    all.push_back({kGhostPassableGraphic, kGhostPassableX, kOddRowY, 0});
+    all.push_back({kGhostThroughGraphic, kGhostThroughX, kOddRowY, 0});
+    std::vector<ForgedStatic> s;
+    for (const Placed& p : all)
+        if (uint32_t(p.x / 8) == bx && uint32_t(p.y / 8) == by)
+            s.push_back({p.graphic, uint8_t(p.x % 8), uint8_t(p.y % 8), int8_t(p.z), 0});
+    return s;
+}
+}  // namespace
+
 bool IsForgedMapBlock(uint32_t bx, uint32_t by) {
     const uint32_t cx = kTestSpotX / 8, cy = kTestSpotY / 8;
     if (bx + kTestSpotRadius >= cx && bx <= cx + kTestSpotRadius && by + kTestSpotRadius >= cy &&
@@ -264,6 +311,8 @@ ForgedCell ForgedCellAt(uint32_t x, uint32_t y) {
     const int32_t ix = static_cast<int32_t>(x), iy = static_cast<int32_t>(y);
     if (x / 8 == 0) return {kWrapLandId, 0};
     if (x >= 5120) return {kSeamLandId, 0};
+    if (ix >= kCourseLeft && ix < kCourseLeft + kCourseWidth && iy >= kCourseTop && iy < kCourseTop + kCourseHeight)
+        return CourseCell(ix - kCourseLeft, iy);
     if (ix == kBumpX && iy == kBumpY) return {kPlainLandId, kBumpZ};
     if (ix >= kHillLeft && ix < kHillLeft + kHillSize && iy >= kHillTop && iy < kHillTop + kHillSize)
         return {kPlainLandId, kHillZ};
@@ -282,6 +331,7 @@ std::vector<ForgedStatic> ForgedStatics(uint32_t bx, uint32_t by) {
     const uint32_t cx = kTestSpotX / 8, cy = kTestSpotY / 8;
     std::vector<ForgedStatic> s;
     if (IsSceneBlock(bx, by)) return SceneStatics(bx, by);
+    if (IsCourseBlock(bx, by)) return CourseStatics(bx, by);
     if (bx == kFeatureBlockX && by == kFeatureBlockY) {
         s.push_back({kWallGraphic, kWallX % 8, kWallY % 8, 0, 0});
         s.push_back({kFloorGraphic, 0, 0, 0, 0});
@@ -360,6 +410,7 @@ std::vector<uint8_t> TileDataBytes() {
     lands[kUntexturedLandId] = {0, 0, "cave floor"};
     lands[kMeadowLandId] = {0, 2, "meadow"};
     lands[580] = {TileFlags::Impassable, 0, "void"};
+    lands[kWaterLandId] = {TileFlags::Impassable, 0, "water"};
     std::vector<ItemRec> items(TileData::kRecords);
     ItemTiles(items);
     std::vector<uint8_t> bytes = TileSection(true, lands, items);
