@@ -206,7 +206,7 @@ TEST_F(PingServersTest, PingServersMeasuresTheListOnThePingPortUnderTheWaitCurso
     EXPECT_EQ(CApp::state().inWorld, 0u);
 }
 
-TEST_F(PingServersTest, TheDatagramIsPortIndexBurstAndZeros) {
+TEST(PingDatagram, IsPortIndexBurstAndZeros) {
     const auto d = Login::BuildPingDatagram(12000, 5, 19);
     std::array<uint8_t, 40> want{};
     want[0] = 0x2E;
