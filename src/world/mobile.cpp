@@ -12,9 +12,7 @@
 #include "platform/clock.h"
 #include "world/draw_item.h"
 #include "world/intrusive_list.h"
-#include "world/player_movement.h"
 #include "world/tile_data.h"
-#include "world/walk_surfaces.h"
 
 CPlayerMobile* pPlayerObject = nullptr;
 
@@ -492,51 +490,8 @@ int32_t GetFramesPerTile(CMobile* mobile) {
 
 // ---- stepping -----------------------------------------------------------------------------------
 
-// The height at which the mobile is drawn during a step: over the cell it leaves in the first
-// half, over the cell it reaches (seen from the far side) in the second, refined by slopes and
-// stairs; a big drop falls evenly after two frames.
-void CMobile::ComputeStepOffset() {
-    const int32_t n = std::max(GetFramesPerTile(this), 1), r = stepFramesLeft;
-    int32_t x = locX, y = locY, cz = z, dir = direction & 7, offset = 0;
-    if (r > 0) {
-        if (bigDrop) {
-            drawZ = WalkRules::DropZ(prevZ, z, n - r, n);
-            return;
-        }
-        if (n / 2 < r) {
-            x = prevX, y = prevY, cz = prevZ, offset = n - r;
-        } else {
-            dir = (dir + 4) & 7, offset = r;
-        }
-        offset = std::clamp(offset, 0, 2);
-    }
-    drawZ = WalkRules::CellDrawZ(x, y, cz, offset, dir);
-}
-
-// The player's step is the walk's shown entry; the view follows it pixel by pixel.
-void CPlayerMobile::ComputeStepOffset() {
-    const WalkState& w = Walk();
-    const int32_t n = std::max(w.framesPerTile, 1), g = w.stepFrame;
-    const StepQueueEntry* e = (g > 0 && w.shown < w.count) ? &w.entries[w.shown] : nullptr;
-    int32_t x = locX, y = locY, cz = z, dir = direction & 7, offset = 0;
-    Point view;
-    if (e && e->isMove()) {
-        const WalkRules::StepPhase phase = WalkRules::PhaseOfStep(g, n);
-        dir = e->direction & 7;
-        offset = phase.offset;
-        if (!phase.firstHalf) {
-            static constexpr int32_t kDX[8] = {0, 1, 1, 1, 0, -1, -1, -1}, kDY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
-            x += kDX[dir], y += kDY[dir], cz = e->z;
-            dir = (dir + 4) & 7;
-        }
-        view = WalkRules::ViewStepOffset(e->direction, g, n);
-    }
-    if (e && e->isMove() && w.bigDrop)
-        drawZ = WalkRules::DropZ(w.dropStartZ, w.dropTargetZ, g, n);
-    else
-        drawZ = WalkRules::CellDrawZ(x, y, cz, offset, dir);
-    DrawManager::Scene().FollowPlayer(locX, locY, drawZ, view);
-}
+// ComputeStepOffset of both classes lives with the walk's cell rules (walk_surfaces.cpp for
+// mobiles, player_movement.cpp for the player, whose step the walk state holds).
 
 // ---- walk keys ----------------------------------------------------------------------------------
 

@@ -1,7 +1,10 @@
 #include "world/player_movement.h"
 
+#include <algorithm>
+
 #include "core/app/mv_report.h"
 #include "platform/clock.h"
+#include "world/draw_item.h"
 #include "world/map_manager.h"
 #include "world/mobile.h"
 #include "world/walk_surfaces.h"
@@ -204,4 +207,29 @@ void UpdatePlayerStep() {
             ++g_walk.shown;
         }
     }
+}
+
+// The player's step is the walk's shown entry; the view follows it pixel by pixel.
+void CPlayerMobile::ComputeStepOffset() {
+    const WalkState& w = Walk();
+    const int32_t n = std::max(w.framesPerTile, 1), g = w.stepFrame;
+    const StepQueueEntry* e = (g > 0 && w.shown < w.count) ? &w.entries[w.shown] : nullptr;
+    int32_t x = locX, y = locY, cz = z, dir = direction & 7, offset = 0;
+    Point view;
+    if (e && e->isMove()) {
+        const WalkRules::StepPhase phase = WalkRules::PhaseOfStep(g, n);
+        dir = e->direction & 7;
+        offset = phase.offset;
+        if (!phase.firstHalf) {
+            static constexpr int32_t kDX[8] = {0, 1, 1, 1, 0, -1, -1, -1}, kDY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+            x += kDX[dir], y += kDY[dir], cz = e->z;
+            dir = (dir + 4) & 7;
+        }
+        view = WalkRules::ViewStepOffset(e->direction, g, n);
+    }
+    if (e && e->isMove() && w.bigDrop)
+        drawZ = WalkRules::DropZ(w.dropStartZ, w.dropTargetZ, g, n);
+    else
+        drawZ = WalkRules::CellDrawZ(x, y, cz, offset, dir);
+    DrawManager::Scene().FollowPlayer(locX, locY, drawZ, view);
 }

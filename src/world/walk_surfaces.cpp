@@ -44,6 +44,7 @@ bool IsSkippedLand(uint16_t landId) {
 }
 
 bool SameCell(int32_t itemX, int32_t itemY, int32_t x, int32_t y) {
+    if (itemX == x && itemY == y) return true;
     // While the view is on the surface every cell it holds is a surface cell, 5120 and on too.
     if (MapManager::CenterX() < MapManager::kSurfaceWidth)
         return WrapTo(itemX, MapManager::kSurfaceWidth) == WrapTo(x, MapManager::kSurfaceWidth) &&
@@ -92,8 +93,14 @@ void CollectSurfaces(int32_t x, int32_t y, bool ghost, SurfaceList* out) {
 }
 
 void SortSurfaces(Surface* entries, int32_t count) {
-    std::stable_sort(entries, entries + count,
-                     [](const Surface& a, const Surface& b) { return a.z != b.z ? a.z < b.z : a.height < b.height; });
+    // A cell holds a handful of entries: a stable insertion sort, without the merge sort's buffer.
+    for (int32_t i = 1; i < count; ++i) {
+        const Surface s = entries[i];
+        int32_t j = i;
+        for (; j > 0 && (entries[j - 1].z > s.z || (entries[j - 1].z == s.z && entries[j - 1].height > s.height)); --j)
+            entries[j] = entries[j - 1];
+        entries[j] = s;
+    }
 }
 
 bool TestSorted(const Surface* back, int32_t backCount, const Surface* target, int32_t targetCount, int32_t z,
@@ -263,3 +270,24 @@ Point ViewStepOffset(int32_t direction, int32_t a, int32_t n) {
     return {kX[d] * a / n, kY[d] * a / n};
 }
 }  // namespace WalkRules
+
+// The height at which the mobile is drawn during a step: over the cell it leaves in the first
+// half, over the cell it reaches (seen from the far side) in the second, refined by slopes and
+// stairs; a big drop falls evenly after two frames.
+void CMobile::ComputeStepOffset() {
+    const int32_t n = std::max(GetFramesPerTile(this), 1), r = stepFramesLeft;
+    int32_t x = locX, y = locY, cz = z, dir = direction & 7, offset = 0;
+    if (r > 0) {
+        if (bigDrop) {
+            drawZ = WalkRules::DropZ(prevZ, z, n - r, n);
+            return;
+        }
+        if (n / 2 < r) {
+            x = prevX, y = prevY, cz = prevZ, offset = n - r;
+        } else {
+            dir = (dir + 4) & 7, offset = r;
+        }
+        offset = std::clamp(offset, 0, 2);
+    }
+    drawZ = WalkRules::CellDrawZ(x, y, cz, offset, dir);
+}

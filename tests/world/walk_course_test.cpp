@@ -34,9 +34,9 @@ class WalkCourseTest : public ::testing::Test {
         MdariVunager::SetComponentSink(WorldSinks::Components());
         CMultiPreview::instance()->SetSink(WorldSinks::Preview());
         pPlayerObject = new CPlayerMobile(0x100, 400, 0);
-        pPlayerObject->PlaceInWorld(kCourseLeft + 8, kCourseTop + 12, 0);
+        pPlayerObject->PlaceInWorld(kCourseLeft + 4, kCourseTop + 16, 0);
         MapManager::SetPlayerPlaced(true);
-        MapManager::SetCenter(kCourseLeft + 8, kCourseTop + 12, 0, 0);
+        MapManager::SetCenter(kCourseLeft + 4, kCourseTop + 16, 0, 0);
     }
     void TearDown() override {
         PathManager::FreeNodes();
@@ -91,10 +91,10 @@ TEST_F(WalkCourseTest, EachFeatureAnswersTheCellTest) {
 }
 
 TEST_F(WalkCourseTest, TheRampRisesToTwentyAndTheSlowBodyWalksAtEight) {
-    int32_t z = 0;
-    for (int32_t x = kCourseLeft - 2; x < kCourseLeft + kRampCells; ++x) {
+    int32_t z = 6;  // the first row's tile: corners 4 and 8
+    for (int32_t y = kCourseTop; y < kCourseTop + kRampCells - 1; ++y) {
         int32_t next = z;
-        ASSERT_TRUE(TestWalkTile(x + 1, kCourseTop + 1, z, 2, next)) << x + 1;
+        ASSERT_TRUE(TestWalkTile(kCourseLeft + 3, y + 1, z, 4, next)) << y + 1;
         EXPECT_GE(next, z) << "never down on the way up";
         z = next;
     }

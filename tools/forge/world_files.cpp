@@ -260,11 +260,10 @@ bool IsCourseBlock(uint32_t bx, uint32_t by) {
 namespace {
 // A course cell by its column (0 .. 15) and map row.
 ForgedCell CourseCell(int32_t cx, int32_t y) {
-    if (y < kCourseTop + kRampRows) {
-        if (cx < kRampCells) return {kPlainLandId, static_cast<int8_t>(kRampRise * (cx + 1))};
-        if (kCourseLeft + cx < kCliffX) return {kPlainLandId, kRampZ};
-        if (kCourseLeft + cx < kCliffX + 2) return {kPlainLandId, kCliffZ};
-    }
+    const int32_t cy = y - kCourseTop;
+    if (cy < kRampCells) return {kPlainLandId, static_cast<int8_t>(kRampRise * (cy + 1))};
+    if (y < kCliffY) return {kPlainLandId, kRampZ};
+    if (y < kCliffY + 2) return {kPlainLandId, kCliffZ};
     const int32_t x = kCourseLeft + cx;
     if (y == kWaterY && x >= kWaterLeft && x < kWaterLeft + kWaterCells) return {kWaterLandId, kWaterZ};
     if (y == kOddRowY && x == kSkippedLandX) return {kWrapLandId, 0};

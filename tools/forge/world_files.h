@@ -111,30 +111,30 @@ constexpr int32_t kBehindWallX = 1005, kBehindWallY = 993;
 constexpr int32_t kSlopeLeft = 992, kSlopeTop = 1000;
 constexpr int32_t kFacingAwayX = 996, kFacingAwayY = 1003;
 
-// The walking course, south-east of the test spot and out of the scene pictures' view: blocks
-// (128, 121) to (129, 123), cells kCourseLeft.. + 15 x kCourseTop.. + 23, ground at 0.
-constexpr int32_t kCourseLeft = 1024, kCourseTop = 968, kCourseWidth = 16, kCourseHeight = 24;
-// Rows kCourseTop.. + 3: a ramp rising 4 a cell to 20 (cells + 0 .. + 4 at 4 .. 20), two cells at
-// 20, a cliff of 10 down to two cells at 10, then the ground again.
-constexpr int32_t kRampRows = 4, kRampCells = 5, kRampRise = 4, kRampZ = 20;
-constexpr int32_t kCliffX = kCourseLeft + 7, kCliffZ = 10;
+// The walking course, east of the test spot in the block column no scene picture loads (129):
+// cells kCourseLeft.. + 7 x kCourseTop.. + 31, ground at 0.
+constexpr int32_t kCourseLeft = 1032, kCourseTop = 968, kCourseWidth = 8, kCourseHeight = 32;
+// Rows + 0 .. + 8: a ramp rising 4 a cell southward to 20 (rows + 0 .. + 4 at 4 .. 20), two rows
+// at 20, a cliff of 10 down to two rows at 10, then the ground again.
+constexpr int32_t kRampCells = 5, kRampRise = 4, kRampZ = 20;
+constexpr int32_t kCliffY = kCourseTop + 7, kCliffZ = 10;
 // A free wall of five cells along x in row kCourseWallY, its middle cell a doorway.
-constexpr int32_t kCourseWallLeft = kCourseLeft + 2, kCourseWallY = kCourseTop + 8, kCourseWallCells = 5;
+constexpr int32_t kCourseWallLeft = kCourseLeft + 1, kCourseWallY = kCourseTop + 12, kCourseWallCells = 5;
 constexpr int32_t kDoorwayX = kCourseWallLeft + 2;
 // Stairs rising east in row kStairsY (bridge statics with the ascent bit, z 0, 6, 12, 18), then a
 // platform of floor 24 up over 3 x 3 cells, open on its other sides.
 constexpr uint16_t kCourseStairGraphic = 30;  // bridge, surface, 0x40000000, height 6
-constexpr int32_t kStairsLeft = kCourseLeft + 2, kStairsY = kCourseTop + 12, kStairCount = 4, kStairRise = 6;
+constexpr int32_t kStairsLeft = kCourseLeft, kStairsY = kCourseTop + 18, kStairCount = 4, kStairRise = 6;
 constexpr int32_t kPlatformLeft = kStairsLeft + kStairCount, kPlatformZ = 24, kPlatformSize = 3;
 // Impassable water (land kWaterLandId at -10) in row kWaterY over five cells; a bridge
 // (kBridgeGraphic at -5: top 0) over the first three.
 constexpr uint16_t kWaterLandId = 6;
-constexpr int32_t kWaterLeft = kCourseLeft + 2, kWaterY = kCourseTop + 16, kWaterCells = 5, kWaterZ = -10;
+constexpr int32_t kWaterLeft = kCourseLeft + 1, kWaterY = kCourseTop + 24, kWaterCells = 5, kWaterZ = -10;
 constexpr int32_t kCourseBridgeCells = 3, kCourseBridgeZ = -5;
 // Row kOddRowY: land 2 and land 430 (skipped by walking), a ghost-passable static and graphic 1682.
-constexpr int32_t kOddRowY = kCourseTop + 20;
-constexpr int32_t kSkippedLandX = kCourseLeft + 2, kSkippedLand430X = kCourseLeft + 4;
-constexpr int32_t kGhostPassableX = kCourseLeft + 8, kGhostThroughX = kCourseLeft + 10;
+constexpr int32_t kOddRowY = kCourseTop + 28;
+constexpr int32_t kSkippedLandX = kCourseLeft, kSkippedLand430X = kCourseLeft + 2;
+constexpr int32_t kGhostPassableX = kCourseLeft + 4, kGhostThroughX = kCourseLeft + 6;
 constexpr uint16_t kGhostThroughGraphic = 1682;  // impassable, height 20
 bool IsCourseBlock(uint32_t blockX, uint32_t blockY);
 
