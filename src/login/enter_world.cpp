@@ -10,7 +10,6 @@
 #include "core/gfx/presentation.h"
 #include "dialogs/text/client_version.h"
 #include "dialogs/text/text_manager.h"
-#include "login/login_messages.h"
 #include "login/login_state.h"
 #include "net/client_sock.h"
 #include "net/message_reader.h"

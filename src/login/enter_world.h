@@ -11,6 +11,10 @@
 
 class CClientSock;
 
+namespace Login {
+constexpr char kWelcomeText[] = "Welcome to Moravel!";
+}  // namespace Login
+
 // The map area that EnterWorld and ServerChange store.
 struct MapArea {
     uint16_t x = 0, y = 0, width = 0, height = 0;

@@ -46,7 +46,6 @@ constexpr char kServerFullText[] =
 constexpr char kCouldNotAttachText[] =
     "The client could not attach to the game server. It must have been taken down, please wait a few "
     "minutes and try again.";
-constexpr char kWelcomeText[] = "Welcome to Moravel!";
 constexpr int kRelayConnectTries = 3;
 
 // The relay's connection to the game server. The default makes a CClientSock and connects it
