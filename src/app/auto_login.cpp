@@ -196,6 +196,10 @@ void Act(Driver& d, Screen s) {
             if (!panel) return;
             Log("the panel's OK");
             panel->OnOK();
+            // The reply may show the panel again before the next tick sees it hidden (a refusal
+            // without a box): whatever stands then is a new showing.
+            d.current = Screen::None;
+            d.currentId = 0;
             return;
         }
         case Screen::Servers: {

@@ -62,6 +62,7 @@
 #include "world/flagged_mobile_list.h"
 #include "world/map_manager.h"
 #include "world/mdari_vunager.h"
+#include "world/mobile.h"
 #include "world/multi_preview.h"
 #include "world/object_manager.h"
 #include "world/path_manager.h"
@@ -70,6 +71,25 @@
 #include "world/world_sinks.h"
 
 namespace {
+
+// The player object: made with the player file at start-up (the world model lies above the core,
+// so the program's entry makes it), released by the exit list, so it outlives every tick and
+// every connection and goes before the object manager stops.
+constexpr uint16_t kDefaultPlayerBody = 400;  // replaced by the server's at entering
+std::unique_ptr<CPlayerMobile> g_player;
+
+void CreatePlayerObject() {
+    g_player = std::make_unique<CPlayerMobile>(0, kDefaultPlayerBody, 0);
+    if (pPlayerObject != g_player.get())
+        MVReport::error(
+            "CApp::LoadPlayerFile: either pointer 'pPlayerObject' is not valid, or the data it points to "
+            "is not valid. the program may crash!\n");
+}
+
+void DeletePlayerObject() {
+    if (g_player && !g_player->notPlaced) g_player->RemoveFromWorld();
+    g_player.reset();
+}
 
 // Named locks standing in for the named file mappings of a running client.
 std::unique_ptr<platform::NamedLock> g_instanceMapping;
@@ -282,6 +302,8 @@ int WinMain(int argc, char** argv) {
     LoadVersionFile();
     MouseManager::LoadCursors();
     CApp::LoadPlayerFile();
+    CreatePlayerObject();
+    ExitList::Register(&DeletePlayerObject, "DeletePlayerObject");
     LoadSkillNames();
     // A tooltip is built from these arts at fixed sizes; a wrong one ends the program here
     // rather than at the first hover during play.

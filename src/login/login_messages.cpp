@@ -10,7 +10,9 @@
 #include "core/app/mv_report.h"
 #include "core/files/config.h"
 #include "core/files/config_file.h"
+#include "core/gfx/graphic_manager.h"
 #include "core/gfx/main_window.h"
+#include "core/gfx/presentation.h"
 #include "dialogs/text/client_version.h"
 #include "gumps/desktop.h"
 #include "gumps/gump_manager.h"
@@ -28,6 +30,7 @@
 #include "net/message_reader.h"
 #include "net/packet_manager.h"
 #include "scene/circle_trans.h"
+#include "scene/view_buffer.h"
 #include "world/mobile.h"
 
 namespace {
@@ -518,6 +521,7 @@ void handleAssistVersion(MessageView message, CClientSock& connection) {
 void enterGame() {
     // 1. The settings with the per-character copy (server and character are chosen), the macros.
     CApp::readConfig(nullptr, true);
+    GraphicManager::applyGameplayWindowSizeSetting();  // the character's copy may size the view
     LoadMacros();
     // 2. The game view, the in-game flag, the speech line.
     ShowGameView();
@@ -529,8 +533,13 @@ void enterGame() {
     // 4. The view's anchor from the player, the circle of transparency on the view.
     if (pPlayerObject) pPlayerObject->ComputeStepOffset();
     CircleTrans::CentreOnView();
-    // 5. The frame buffer and drawing context at the game view's size.
+    // 5. The frame buffer and drawing context at the game view's size; the main window takes the
+    // view's size unless the desktop placed it. Full screen keeps its mode (not switched here).
     CGumpManager::RecreateDrawContext();
+    if (Desktop().windowRecordMissing && !GetDisplayState().fullScreen)
+        SetMainWindowRect(GetMainWindowPos(), Size{GraphicManager::getGameplayWindowPixelWidth(),
+                                                   GraphicManager::getGameplayWindowPixelHeight()});
+    SceneView::InvalidateView();
 }
 
 }  // namespace PacketManager
