@@ -13,18 +13,11 @@
 #include <vector>
 
 #include "platform/net_resolve.h"
+#include "platform/socket_address.h"
 
 namespace platform {
 
 namespace {
-
-sockaddr_in ToSockaddr(NetAddress a) {
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(a.ipv4);
-    sa.sin_port = htons(a.port);
-    return sa;
-}
 
 int OpenStream() {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -58,7 +51,7 @@ ConnectState TcpSocket::startConnect(NetAddress to) {
         lastError_ = errno;
         return ConnectState::Failed;
     }
-    sockaddr_in sa = ToSockaddr(to);
+    sockaddr_in sa = ToSockaddr(to.ipv4, to.port);
     if (::connect(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0) return ConnectState::Connected;
     if (errno == EINPROGRESS || errno == EINTR) return ConnectState::Pending;
     lastError_ = errno;
@@ -188,7 +181,7 @@ bool TcpListener::listen(NetAddress at) {
     if (fd_ < 0) return false;
     int one = 1;
     ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in sa = ToSockaddr(at);
+    sockaddr_in sa = ToSockaddr(at.ipv4, at.port);
     if (::bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd_, 8) != 0) {
         close();
         return false;

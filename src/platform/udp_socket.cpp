@@ -12,18 +12,11 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/socket_address.h"
 
 namespace platform {
 
 namespace {
-
-sockaddr_in ToSockaddr(NetAddress a) {
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(a.ipv4);
-    sa.sin_port = htons(a.port);
-    return sa;
-}
 
 // A full buffer, an interrupted call or the kernel out of buffers for a moment: try again.
 bool Transient(int e) { return e == EAGAIN || e == EWOULDBLOCK || e == EINTR || e == ENOBUFS; }
@@ -58,7 +51,7 @@ bool UdpSocket::bind(NetAddress at, bool shareAddress) {
         int one = 1;
         ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     }
-    sockaddr_in sa = ToSockaddr(at);
+    sockaddr_in sa = ToSockaddr(at.ipv4, at.port);
     if (::bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
         lastError_ = errno;
         return false;
@@ -86,7 +79,7 @@ bool UdpSocket::setReceiveBufferSize(int bytes) {
 
 IoResult UdpSocket::sendTo(NetAddress to, const uint8_t* data, size_t size) {
     if (fd_ < 0) return {IoStatus::Failed, 0};
-    sockaddr_in sa = ToSockaddr(to);
+    sockaddr_in sa = ToSockaddr(to.ipv4, to.port);
     ssize_t n = ::sendto(fd_, data, size, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
     if (n >= 0 && size_t(n) == size) return {IoStatus::Moved, size};
     if (n < 0 && Transient(errno)) return {IoStatus::WouldBlock, 0};

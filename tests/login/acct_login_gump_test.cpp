@@ -26,15 +26,10 @@
 
 namespace {
 
-class LoginScreenTest : public testing::Test {
+class LoginScreenTest : public mvtest::ForgedArtSuite {
   protected:
-    static void SetUpTestSuite() { art_ = new mvtest::ForgedArt; }
-    static void TearDownTestSuite() {
-        delete art_;
-        art_ = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(art_->ok());
+        ASSERT_TRUE(ArtOk());
         std::filesystem::current_path(mvtest::MakeTempDir("login_screen"));
         CGumpManager::startup();
         Login::ResetStateForTest();
@@ -73,10 +68,8 @@ class LoginScreenTest : public testing::Test {
             if (c->IsButtonGump() && static_cast<CButtonGump*>(c)->callback == cb) ++n;
         return n;
     }
-    static mvtest::ForgedArt* art_;
     mvtest::ScopedSteppedClock clock_;
 };
-mvtest::ForgedArt* LoginScreenTest::art_ = nullptr;
 
 TEST_F(LoginScreenTest, TheMenuEmbedsThePrefilledPanelAndLeavesTheGame) {
     g_inGame = true;

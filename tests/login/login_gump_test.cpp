@@ -21,15 +21,10 @@
 
 namespace {
 
-class CharacterSelectionTest : public testing::Test {
+class CharacterSelectionTest : public mvtest::ForgedArtSuite {
   protected:
-    static void SetUpTestSuite() { art_ = new mvtest::ForgedArt; }
-    static void TearDownTestSuite() {
-        delete art_;
-        art_ = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(art_->ok());
+        ASSERT_TRUE(ArtOk());
         std::filesystem::current_path(mvtest::MakeTempDir("char_select"));  // playing saves settings
         CGumpManager::startup();
         Login::ResetStateForTest();
@@ -62,10 +57,8 @@ class CharacterSelectionTest : public testing::Test {
         for (const CHoverInputControlGump* f : g->slotFields) v.push_back(f->text());
         return v;
     }
-    static mvtest::ForgedArt* art_;
     mvtest::ScopedSteppedClock clock_;
 };
-mvtest::ForgedArt* CharacterSelectionTest::art_ = nullptr;
 
 TEST_F(CharacterSelectionTest, CharactersFillTheFirstPositionsAndARemovalClosesTheGap) {
     CLoginGump* g = Open();

@@ -19,15 +19,10 @@
 
 namespace {
 
-class ShardGumpTest : public testing::Test {
+class ShardGumpTest : public mvtest::ForgedArtSuite {
   protected:
-    static void SetUpTestSuite() { art_ = new mvtest::ForgedArt; }
-    static void TearDownTestSuite() {
-        delete art_;
-        art_ = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(art_->ok());
+        ASSERT_TRUE(ArtOk());
         std::filesystem::current_path(mvtest::MakeTempDir("shard_gump"));  // LastServerID is saved
         CGumpManager::startup();
         Login::ResetStateForTest();
@@ -64,10 +59,8 @@ class ShardGumpTest : public testing::Test {
         r.name = name;
         return r;
     }
-    static mvtest::ForgedArt* art_;
     mvtest::ScopedSteppedClock clock_;
 };
-mvtest::ForgedArt* ShardGumpTest::art_ = nullptr;
 
 TEST_F(ShardGumpTest, ThePresetIsTheNamedRowLastServerIdNamesElseTheFirstRow) {
     const struct {

@@ -3,6 +3,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "core/gfx/font_manager.h"
 #include "core/gfx/hue_manager.h"
 #include "support/forged_gump_art.h"
@@ -28,6 +30,17 @@ class ForgedArt {
 
   private:
     ForgedGumpArt art_;
+};
+
+// A test suite over one ForgedArt, made before its first test and gone after its last.
+class ForgedArtSuite : public testing::Test {
+  protected:
+    static void SetUpTestSuite() { art_ = std::make_unique<ForgedArt>(); }
+    static void TearDownTestSuite() { art_.reset(); }
+    static bool ArtOk() { return art_ && art_->ok(); }
+
+  private:
+    static inline std::unique_ptr<ForgedArt> art_;
 };
 
 }  // namespace mvtest

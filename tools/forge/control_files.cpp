@@ -87,33 +87,7 @@ uint16_t ControlArtColour(uint32_t id) {
 uint16_t ControlArtBorder(uint32_t id) { return uint16_t(ControlArtColour(id) | 0x4210); }
 
 bool WriteControlArts(const std::string& installDir, const std::string& cdClientDir, std::string* error) {
-    const std::string dir = !cdClientDir.empty() && IsCdOnlyFile("gumpart.mul") ? cdClientDir : installDir;
-    const std::string idxPath = Join(dir, "gumpidx.mul"), dataPath = Join(dir, "gumpart.mul");
-    std::fstream idx(idxPath, std::ios::in | std::ios::out | std::ios::binary);
-    std::fstream data(dataPath, std::ios::in | std::ios::out | std::ios::binary | std::ios::ate);
-    if (!idx || !data) {
-        if (error) *error = "cannot open " + idxPath + " or " + dataPath;
-        return false;
-    }
-    uint64_t at = static_cast<uint64_t>(data.tellp());
-    for (const IndexedItem& it : ControlItems()) {
-        uint8_t record[DataFile::kIndexRecordSize];
-        ByteWriter w(record, sizeof record);
-        w.u32le(static_cast<uint32_t>(at));
-        w.u32le(static_cast<uint32_t>(it.bytes.size()));
-        w.u32le(it.extra);
-        idx.seekp(static_cast<std::streamoff>(it.id) * DataFile::kIndexRecordSize);
-        idx.write(reinterpret_cast<const char*>(record), sizeof record);
-        data.write(reinterpret_cast<const char*>(it.bytes.data()), static_cast<std::streamsize>(it.bytes.size()));
-        at += it.bytes.size();
-    }
-    idx.close();
-    data.close();
-    if (!idx || !data) {
-        if (error) *error = "short write to " + idxPath + " or " + dataPath;
-        return false;
-    }
-    return true;
+    return AppendGumpArtItems(installDir, cdClientDir, ControlItems(), error);
 }
 
 }  // namespace forge

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "core/files/byte_reader.h"
+#include "core/files/data_files.h"
 #include "core/files/dhd_cache.h"
 #include "forge/art_files.h"
 #include "forge/forge.h"
@@ -140,6 +141,37 @@ std::vector<uint8_t> ForgedArt(uint32_t id) {
 }
 
 std::vector<uint8_t> PatchedArt() { return SolidRunLengthArt(3, 5, Rgb(31, 0, 31)); }
+
+bool AppendGumpArtItems(const std::string& installDir, const std::string& cdClientDir,
+                        const std::vector<IndexedItem>& items, std::string* error) {
+    const std::string dir = !cdClientDir.empty() && IsCdOnlyFile("gumpart.mul") ? cdClientDir : installDir;
+    const std::string idxPath = Join(dir, "gumpidx.mul"), dataPath = Join(dir, "gumpart.mul");
+    std::fstream idx(idxPath, std::ios::in | std::ios::out | std::ios::binary);
+    std::fstream data(dataPath, std::ios::in | std::ios::out | std::ios::binary | std::ios::ate);
+    if (!idx || !data) {
+        if (error) *error = "cannot open " + idxPath + " or " + dataPath;
+        return false;
+    }
+    uint64_t at = static_cast<uint64_t>(data.tellp());
+    for (const IndexedItem& it : items) {
+        uint8_t record[DataFile::kIndexRecordSize];
+        ByteWriter w(record, sizeof record);
+        w.u32le(static_cast<uint32_t>(at));
+        w.u32le(static_cast<uint32_t>(it.bytes.size()));
+        w.u32le(it.extra);
+        idx.seekp(static_cast<std::streamoff>(it.id) * DataFile::kIndexRecordSize);
+        idx.write(reinterpret_cast<const char*>(record), sizeof record);
+        data.write(reinterpret_cast<const char*>(it.bytes.data()), static_cast<std::streamsize>(it.bytes.size()));
+        at += it.bytes.size();
+    }
+    idx.close();
+    data.close();
+    if (!idx || !data) {
+        if (error) *error = "short write to " + idxPath + " or " + dataPath;
+        return false;
+    }
+    return true;
+}
 
 void BuildIndexed(uint32_t records, const std::vector<IndexedItem>& items, std::vector<uint8_t>& index,
                   std::vector<uint8_t>& data) {

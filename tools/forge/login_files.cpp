@@ -188,35 +188,12 @@ std::u16string LoginTooltipText(int index) {
 }
 
 bool WriteLoginArts(const std::string& installDir, const std::string& cdClientDir, std::string* error) {
-    const std::string dir = !cdClientDir.empty() && IsCdOnlyFile("gumpart.mul") ? cdClientDir : installDir;
-    const std::string idxPath = Join(dir, "gumpidx.mul"), dataPath = Join(dir, "gumpart.mul");
-    std::fstream idx(idxPath, std::ios::in | std::ios::out | std::ios::binary);
-    std::fstream data(dataPath, std::ios::in | std::ios::out | std::ios::binary | std::ios::ate);
-    if (!idx || !data) {
-        if (error) *error = "cannot open " + idxPath + " or " + dataPath;
-        return false;
-    }
-    uint64_t at = static_cast<uint64_t>(data.tellp());
-    for (const LoginArt& a : LoginArts()) {
-        const std::vector<uint8_t> bytes =
-            EncodeGumpArt(a.width, a.height, [&a](int x, int y) { return LoginArtPixel(a, x, y); });
-        uint8_t record[DataFile::kIndexRecordSize];
-        ByteWriter w(record, sizeof record);
-        w.u32le(static_cast<uint32_t>(at));
-        w.u32le(static_cast<uint32_t>(bytes.size()));
-        w.u32le(static_cast<uint32_t>(a.width) << 16 | static_cast<uint32_t>(a.height));
-        idx.seekp(static_cast<std::streamoff>(a.id) * DataFile::kIndexRecordSize);
-        idx.write(reinterpret_cast<const char*>(record), sizeof record);
-        data.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        at += bytes.size();
-    }
-    idx.close();
-    data.close();
-    if (!idx || !data) {
-        if (error) *error = "short write to " + idxPath + " or " + dataPath;
-        return false;
-    }
-    return true;
+    std::vector<IndexedItem> items;
+    for (const LoginArt& a : LoginArts())
+        items.push_back({static_cast<uint32_t>(a.id),
+                         EncodeGumpArt(a.width, a.height, [&a](int x, int y) { return LoginArtPixel(a, x, y); }),
+                         static_cast<uint32_t>(a.width) << 16 | static_cast<uint32_t>(a.height)});
+    return AppendGumpArtItems(installDir, cdClientDir, items, error);
 }
 
 }  // namespace forge

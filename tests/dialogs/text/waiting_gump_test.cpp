@@ -31,15 +31,10 @@ struct CountingHooks : WaitingGumpHooks {
     CWaitingGump* last = nullptr;
 };
 
-class WaitingGumpTest : public testing::Test {
+class WaitingGumpTest : public mvtest::ForgedArtSuite {
   protected:
-    static void SetUpTestSuite() { art_ = new mvtest::ForgedArt; }
-    static void TearDownTestSuite() {
-        delete art_;
-        art_ = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(art_->ok());
+        ASSERT_TRUE(ArtOk());
         CGumpManager::startup();
     }
     void TearDown() override {
@@ -53,10 +48,8 @@ class WaitingGumpTest : public testing::Test {
     static CWaitingGump* Box(const char* text, int32_t large, int32_t busy = 0, CGump* covered = nullptr) {
         return new CWaitingGump(-1, -1, text, covered, busy, large, 0, nullptr);
     }
-    static mvtest::ForgedArt* art_;
     mvtest::ScopedSteppedClock clock_;
 };
-mvtest::ForgedArt* WaitingGumpTest::art_ = nullptr;
 
 TEST_F(WaitingGumpTest, SizesComeFromTheFrameCornerAndTheBoxCentres) {
     const Size a = WindowArt::ArtSize(CWaitingGump::kArt);
