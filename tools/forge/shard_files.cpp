@@ -76,9 +76,12 @@ ShardDescription ForgedShard() {
     ShardEntry& e = s.entry;
     e.serial = kForgedPlayerSerial;
     e.body = kForgedMaleBody;
-    e.x = static_cast<uint16_t>(kTestSpotX);
-    e.y = static_cast<uint16_t>(kTestSpotY);
-    e.z = ForgedCellAt(kTestSpotX, kTestSpotY).z;
+    // In the open just north-west of the test spot: the raised land of the spot itself stands in
+    // front of a figure on its own cell, so a player placed there would not be seen.
+    constexpr uint32_t kEntryX = kTestSpotX - 3, kEntryY = kTestSpotY - 1;
+    e.x = static_cast<uint16_t>(kEntryX);
+    e.y = static_cast<uint16_t>(kEntryY);
+    e.z = ForgedCellAt(kEntryX, kEntryY).z;
     e.direction = kEntryDirection;
     e.map = 0;
     e.areaWidth = kWorldWidth;
