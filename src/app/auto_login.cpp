@@ -1,5 +1,7 @@
 #include "app/auto_login.h"
 
+#include "app/input_script.h"
+
 #include <cstring>
 #include <map>
 
@@ -291,7 +293,7 @@ bool PrintableText(const std::string& s) {
 
 std::string Usage() {
     return "usage: moravel [--auto-login ACCOUNT [--password-file FILE] [--shard N] [--character N]\n"
-           "               [--dismiss-after TICKS] [--shots DIR]]\n"
+           "               [--dismiss-after TICKS] [--shots DIR] [--input-script FILE]]\n"
            "  --auto-login ACCOUNT   log in unattended with this account (the login server is the one\n"
            "                         login.cfg names)\n"
            "  --password-file FILE   the password: the first line of FILE, which must be your own\n"
@@ -299,7 +301,8 @@ std::string Usage() {
            "  --shard N              the Nth server of the list as it shows (from 1; default 1)\n"
            "  --character N          the Nth character of the selection (from 1; default 1)\n"
            "  --dismiss-after TICKS  press a message box's button once it has stood TICKS ticks\n"
-           "  --shots DIR            write a PNG of the window into DIR as each screen first shows\n";
+           "  --shots DIR            write a PNG of the window into DIR as each screen first shows\n"
+           "  --input-script FILE    play the keys, clicks and pictures of FILE once in the world\n";
 }
 
 bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::string& error) {
@@ -324,6 +327,12 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::stri
         if (TakeValue(argc, argv, i, arg, "--password-file", value, matched) || matched) {
             if (!matched || value.empty()) return error = "--password-file needs a file name", false;
             out.passwordFile = value;
+            driverOption = true;
+            continue;
+        }
+        if (TakeValue(argc, argv, i, arg, "--input-script", value, matched) || matched) {
+            if (!matched || value.empty()) return error = "--input-script needs a file name", false;
+            out.inputScript = value;
             driverOption = true;
             continue;
         }
@@ -416,6 +425,7 @@ void Start(const Options& options, const std::string& password) {
 }
 
 void Stop() {
+    InputScript::Stop();
     Driver& d = D();
     std::fill(d.password.begin(), d.password.end(), '\0');
     d = Driver{};
@@ -450,11 +460,18 @@ void Tick(bool drewFrame) {
     }
     if (d.shot != Driver::Shot::Written) return;
     Act(d, now);
+    if (now == Screen::World) InputScript::Run(false);
 }
 
 void FramePresented() {
     Driver& d = D();
-    if (!d.active || d.shot != Driver::Shot::Asked) return;
+    if (!d.active) return;
+    if (d.shot == Driver::Shot::Written) {
+        // The world's own picture is taken: the script's pictures are of frames after it.
+        if (d.current == Screen::World && d.acted[static_cast<int>(Screen::World)]) InputScript::Run(true);
+        return;
+    }
+    if (d.shot != Driver::Shot::Asked) return;
     // A screen that changed since the picture was asked for is seen anew by the next tick.
     uint32_t id = 0;
     const Screen now = CurrentScreen(id);
@@ -491,7 +508,18 @@ void StartFromCommandLine(int argc, char** argv) {
         platform::ShowMessageBox("Moravel", error, platform::BoxIcon::Error);
         ExitList::Exit(2);
     }
+    std::vector<InputScript::Step> steps;
+    if (!options.inputScript.empty() && !InputScript::Load(options.inputScript, steps, error)) {
+        Log(error);
+        platform::ShowMessageBox("Moravel", error, platform::BoxIcon::Error);
+        ExitList::Exit(2);
+    }
     Start(options, password);
+    if (!options.inputScript.empty()) {
+        Log("the input script '" + options.inputScript + "' has " + std::to_string(steps.size()) +
+            " steps: they play once in the world");
+        InputScript::Start(std::move(steps));
+    }
 }
 
 }  // namespace AutoLogin

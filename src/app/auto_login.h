@@ -5,12 +5,13 @@
 // message box first shows.
 //
 //   moravel --auto-login ACCOUNT --password-file FILE [--shard N] [--character N]
-//           [--dismiss-after TICKS] [--shots DIR]
+//           [--dismiss-after TICKS] [--shots DIR] [--input-script FILE]
 //
 // N counts from 1 in the order the list shows; both default to 1. Without --password-file the
 // stored password is used when the account-login panel remembers one. The password file must be
 // the user's own regular file that no one else may read (mode 0600): it is refused otherwise.
-// The password is never logged and never put on a command line.
+// The password is never logged and never put on a command line. An input script (input_script.h)
+// plays its lines once the world has shown and its picture is taken.
 //
 // Main thread only: the driver runs from the game tick.
 #pragma once
@@ -32,6 +33,7 @@ struct Options {
     int32_t character = 1;  // the character list's row, from 1
     uint32_t dismissAfter = 0;  // 0: message boxes stand; else pressed after that many ticks
     std::string shotsDir;  // empty: no pictures
+    std::string inputScript;  // empty: none
 };
 
 // Reads the program's arguments (argv[0] is the program). False with the reason in error for an

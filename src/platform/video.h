@@ -92,6 +92,11 @@ class VideoBackend {
     // Events: the next one if any (never blocks), or wait until one is there or the time passes.
     virtual bool PollEvent(VideoEvent* out) = 0;
     virtual bool WaitEvent(uint32_t timeoutMs) = 0;
+    // An event the program makes itself (an input script playing a player's keys and clicks):
+    // queued behind the events already waiting and read by PollEvent like them. Once a mouse
+    // event made so has been read, the mouse stands where the made events put it (the desktop's
+    // pointer is no longer asked).
+    virtual void InjectEvent(const VideoEvent& e) = 0;
 
     // Full screen on the desktop at its own resolution, showing a logical picture of the given
     // size scaled to fit. False when the system refuses.

@@ -84,6 +84,7 @@ class HeadlessVideo final : public VideoBackend {
     DisplayMode DesktopMode() const override { return desktop; }
     bool PollEvent(VideoEvent* out) override;
     bool WaitEvent(uint32_t) override { return !events_.empty(); }
+    void InjectEvent(const VideoEvent& e) override { events_.push_back(e); }
     bool SetFullScreen(bool on, int lw, int lh) override;
     bool IsFullScreen() const override { return fullScreen; }
     bool CreateTexture(int w, int h, PixelFormat format) override;

@@ -134,18 +134,29 @@ class SdlVideo final : public VideoBackend {
     }
 
     bool PollEvent(VideoEvent* out) override {
-        while (pending_.empty()) {
+        while (pending_.empty() && injected_.empty()) {
             SDL_Event e;
             if (!video_.ok() || SDL_PollEvent(&e) == 0) return false;
             Translate(e);
+        }
+        if (pending_.empty()) {
+            // Made events come after what the desktop had sent before them.
+            *out = injected_.front();
+            injected_.pop_front();
+            const bool mouse = out->kind == VideoEvent::Kind::MouseMoved || out->kind == VideoEvent::Kind::ButtonDown ||
+                               out->kind == VideoEvent::Kind::ButtonUp;
+            if (mouse) injectedMouse_ = WindowPoint{out->x, out->y};
+            return true;
         }
         *out = pending_.front();
         pending_.pop_front();
         return true;
     }
 
+    void InjectEvent(const VideoEvent& e) override { injected_.push_back(e); }
+
     bool WaitEvent(uint32_t timeoutMs) override {
-        if (!pending_.empty()) return true;
+        if (!pending_.empty() || !injected_.empty()) return true;
         if (!video_.ok()) {
             SDL_Delay(timeoutMs);
             return false;
@@ -270,6 +281,7 @@ class SdlVideo final : public VideoBackend {
 
     std::optional<WindowPoint> GetMousePosition() const override {
         if (!window_) return std::nullopt;
+        if (injectedMouse_) return injectedMouse_;
         int gx = 0, gy = 0, wx = 0, wy = 0;
         SDL_GetGlobalMouseState(&gx, &gy);
         SDL_GetWindowPosition(window_.get(), &wx, &wy);
@@ -369,6 +381,8 @@ class SdlVideo final : public VideoBackend {
     bool fullScreen_ = false;
     SdlKeyTranslator keys_;
     std::deque<VideoEvent> pending_;
+    std::deque<VideoEvent> injected_;  // made by the program (InjectEvent)
+    std::optional<WindowPoint> injectedMouse_;
 };
 
 VideoBackend* g_installed = nullptr;

@@ -41,6 +41,15 @@ TEST(AutoLoginCommandLine, TakesTheDriverOptionsAndRefusesTheRest) {
          nullptr,
          With("demo", "pw", 3, 5, 40, "out")},
         {{"--auto-login=demo", "--shard=2", "--shots=o"}, nullptr, With("demo", nullptr, 2, 1, 0, "o")},
+        {{"--auto-login", "demo", "--input-script", "walk.txt"},
+         nullptr,
+         [] {
+             AutoLogin::Options o = With("demo", nullptr, 1, 1, 0, nullptr);
+             o.inputScript = "walk.txt";
+             return o;
+         }()},
+        {{"--input-script", "walk.txt"}, "need --auto-login", {}},
+        {{"--auto-login", "demo", "--input-script"}, "--input-script needs a file name", {}},
         {{"--auto-login"}, "needs an account name", {}},
         {{"--auto-login", ""}, "needs an account name", {}},
         {{"--auto-login", "an-account-name-of-thirty-two-ch"}, "1 to 31 printable", {}},
@@ -82,6 +91,7 @@ TEST(AutoLoginCommandLine, TakesTheDriverOptionsAndRefusesTheRest) {
         EXPECT_EQ(got.character, c.want.character) << label;
         EXPECT_EQ(got.dismissAfter, c.want.dismissAfter) << label;
         EXPECT_EQ(got.shotsDir, c.want.shotsDir) << label;
+        EXPECT_EQ(got.inputScript, c.want.inputScript) << label;
     }
 }
 

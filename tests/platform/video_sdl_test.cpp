@@ -40,4 +40,38 @@ TEST(SdlVideo, TextureOfEachFormatLocksOnceAndPresents) {
     EXPECT_FALSE(v->LockTexture().valid());
 }
 
+// Events the program makes wait behind the desktop's and come out of the same queue; once a
+// made mouse event is read, the mouse is where it put it.
+TEST(SdlVideo, MadeEventsComeThroughTheQueueAndMoveTheMouse) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    std::unique_ptr<platform::VideoBackend> v = platform::CreateSdlVideoBackend();
+    ASSERT_TRUE(v->CreateWindow("t", 96, 40, false));
+    platform::VideoEvent e;
+    while (v->PollEvent(&e)) {}
+    EXPECT_FALSE(v->WaitEvent(0));
+    platform::VideoEvent key;
+    key.kind = platform::VideoEvent::Kind::KeyDown;
+    key.key.virtualKey = platform::vk::Up;
+    key.key.ctrl = true;
+    platform::VideoEvent click;
+    click.kind = platform::VideoEvent::Kind::ButtonDown;
+    click.button = platform::MouseButton::Right;
+    click.x = 61, click.y = 17;
+    v->InjectEvent(key);
+    v->InjectEvent(click);
+    EXPECT_TRUE(v->WaitEvent(0));
+    ASSERT_TRUE(v->PollEvent(&e));
+    EXPECT_EQ(e.kind, platform::VideoEvent::Kind::KeyDown);
+    EXPECT_EQ(e.key.virtualKey, platform::vk::Up);
+    EXPECT_TRUE(e.key.ctrl);
+    ASSERT_TRUE(v->PollEvent(&e));
+    EXPECT_EQ(e.kind, platform::VideoEvent::Kind::ButtonDown);
+    EXPECT_EQ(e.button, platform::MouseButton::Right);
+    ASSERT_TRUE(v->GetMousePosition().has_value());
+    EXPECT_EQ(v->GetMousePosition()->x, 61);
+    EXPECT_EQ(v->GetMousePosition()->y, 17);
+    EXPECT_FALSE(v->PollEvent(&e));
+    v->DestroyWindow();
+}
+
 }  // namespace

@@ -1,0 +1,524 @@
+#include "app/input_script.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "app/auto_login.h"
+#include "core/app/app.h"
+#include "core/app/mv_report.h"
+#include "core/gfx/presentation.h"
+#include "dialogs/text/bark_gump.h"
+#include "platform/file_system.h"
+#include "platform/keyboard.h"
+#include "platform/video.h"
+#include "world/draw_item.h"
+#include "world/draw_map.h"
+#include "world/mobile.h"
+#include "world/object_manager.h"
+#include "world/path_manager.h"
+#include "world/player_movement.h"
+#include "world/targeting.h"
+
+namespace InputScript {
+namespace {
+
+namespace vk = platform::vk;
+
+// The walking keys a script may press, with their set-1 scan codes (all on the extended block).
+struct KeyName {
+    const char* name;
+    uint32_t virtualKey;
+    uint8_t scanCode;
+};
+constexpr KeyName kKeys[] = {
+    {"up", vk::Up, 0x48},     {"pageup", vk::Prior, 0x49}, {"right", vk::Right, 0x4D}, {"pagedown", vk::Next, 0x51},
+    {"down", vk::Down, 0x50}, {"end", vk::End, 0x4F},      {"left", vk::Left, 0x4B},   {"home", vk::Home, 0x47},
+};
+constexpr uint8_t kCtrlScanCode = 0x1D;
+constexpr int32_t kDefaultNear = 18;
+constexpr size_t kMaxShotName = 40;
+
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+// The text after the first n words (leading blanks dropped).
+std::string RestAfter(const std::string& line, size_t n) {
+    size_t i = 0;
+    for (size_t k = 0; k < n; ++k) {
+        i = line.find_first_not_of(" \t", i);
+        if (i == std::string::npos) return "";
+        i = line.find_first_of(" \t", i);
+        if (i == std::string::npos) return "";
+    }
+    i = line.find_first_not_of(" \t", i);
+    if (i == std::string::npos) return "";
+    std::string rest = line.substr(i);
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
+    return rest;
+}
+
+// A decimal number in [low, high] (a leading '-' allowed), without overflow.
+bool Number(const std::string& w, int64_t low, int64_t high, int32_t& out) {
+    size_t i = w.size() > 1 && w[0] == '-' ? 1 : 0;
+    if (w.empty() || i == w.size() || w.size() > 11) return false;
+    int64_t v = 0;
+    for (; i < w.size(); ++i) {
+        if (w[i] < '0' || w[i] > '9') return false;
+        v = v * 10 + (w[i] - '0');
+    }
+    if (w[0] == '-') v = -v;
+    if (v < low || v > high) return false;
+    out = static_cast<int32_t>(v);
+    return true;
+}
+
+// A serial: decimal or 0x hexadecimal, nonzero, 32 bits.
+bool Serial(const std::string& w, uint32_t& out) {
+    uint64_t v = 0;
+    if (w.size() > 2 && w[0] == '0' && (w[1] == 'x' || w[1] == 'X')) {
+        if (w.size() > 10) return false;
+        for (size_t i = 2; i < w.size(); ++i) {
+            const char c = w[i];
+            int d = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
+            if (d < 0) return false;
+            v = v * 16 + static_cast<uint64_t>(d);
+        }
+    } else {
+        if (w.empty() || w.size() > 10) return false;
+        for (char c : w) {
+            if (c < '0' || c > '9') return false;
+            v = v * 10 + static_cast<uint64_t>(c - '0');
+        }
+    }
+    if (v == 0 || v > 0xFFFFFFFFull) return false;
+    out = static_cast<uint32_t>(v);
+    return true;
+}
+
+// A picture's name becomes a file name: lower-case letters, digits and '-' only.
+bool ShotNameOk(const std::string& w) {
+    if (w.empty() || w.size() > kMaxShotName) return false;
+    for (char c : w)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;
+    return true;
+}
+
+// "X Y", "cell X Y" or "mobile SERIAL" from word i on; false with the reason.
+bool ParseWhere(const std::vector<std::string>& w, size_t i, Step& s, std::string& why) {
+    const size_t left = w.size() - i;
+    if (left == 3 && w[i] == "cell") {
+        s.where = Where::Cell;
+        if (!Number(w[i + 1], 0, 6143, s.x) || !Number(w[i + 2], 0, 4095, s.y))
+            return why = "a cell is X 0-6143 and Y 0-4095", false;
+        return true;
+    }
+    if (left == 2 && w[i] == "mobile") {
+        s.where = Where::Mobile;
+        if (!Serial(w[i + 1], s.serial)) return why = "a mobile is named by its serial", false;
+        return true;
+    }
+    if (left == 2) {
+        s.where = Where::Pixel;
+        if (!Number(w[i], 0, 4095, s.x) || !Number(w[i + 1], 0, 4095, s.y))
+            return why = "a pixel of the game view is X Y from 0 to 4095", false;
+        return true;
+    }
+    return why = "the place is \"X Y\", \"cell X Y\" or \"mobile SERIAL\"", false;
+}
+
+bool ParseLine(const std::string& line, Step& s, std::string& why) {
+    const std::vector<std::string> w = Words(line);
+    const std::string& verb = w[0];
+    if (verb == "wait") {
+        if (w.size() < 2) return why = "wait for what?", false;
+        const std::string& what = w[1];
+        if (what == "walk-idle" || what == "stepping" || what == "target-cursor") {
+            if (w.size() != 2) return why = "wait " + what + " takes nothing more", false;
+            s.op = what == "walk-idle"  ? Op::WaitWalkIdle
+                   : what == "stepping" ? Op::WaitStepping
+                                        : Op::WaitTargetCursor;
+            return true;
+        }
+        if (what == "at") {
+            s.op = Op::WaitAt;
+            if (w.size() != 4 || !Number(w[2], 0, 6143, s.x) || !Number(w[3], 0, 4095, s.y))
+                return why = "wait at X Y: a cell X 0-6143 and Y 0-4095", false;
+            return true;
+        }
+        if (what == "mobile-near") {
+            s.op = Op::WaitMobileNear;
+            s.x = kDefaultNear;
+            if (w.size() < 3 || w.size() > 4 || !Serial(w[2], s.serial) || (w.size() == 4 && !Number(w[3], 0, 64, s.x)))
+                return why = "wait mobile-near SERIAL [CELLS 0-64]", false;
+            return true;
+        }
+        if (what == "mobile-moving") {
+            s.op = Op::WaitMobileMoving;
+            if (w.size() != 3 || !Serial(w[2], s.serial)) return why = "wait mobile-moving SERIAL", false;
+            return true;
+        }
+        if (what == "bark") {
+            s.op = Op::WaitBark;
+            s.word = RestAfter(line, 2);
+            if (s.word.empty()) return why = "wait bark TEXT", false;
+            return true;
+        }
+        if (what == "frames") {
+            s.op = Op::WaitFrames;
+            if (w.size() != 3 || !Number(w[2], 1, 10000, s.x)) return why = "wait frames N: 1 to 10000", false;
+            return true;
+        }
+        return why = "no such wait '" + what + "'", false;
+    }
+    if (verb == "key" || verb == "ctrl-key" || verb == "repeat-key") {
+        s.op = Op::Key;
+        s.ctrl = verb == "ctrl-key";
+        s.repeat = verb == "repeat-key";
+        if (w.size() != 2) return why = verb + " KEY", false;
+        for (const KeyName& k : kKeys)
+            if (w[1] == k.name) return s.virtualKey = k.virtualKey, true;
+        return why = "no walking key '" + w[1] + "' (up, down, left, right, home, end, pageup, pagedown)", false;
+    }
+    if (verb == "move" || verb == "click" || verb == "rclick" || verb == "rdouble") {
+        s.op = verb == "move"     ? Op::Move
+               : verb == "click"  ? Op::Click
+               : verb == "rclick" ? Op::RightClick
+                                  : Op::RightDouble;
+        return ParseWhere(w, 1, s, why);
+    }
+    if (verb == "shot") {
+        s.op = Op::Shot;
+        if (w.size() != 2 || !ShotNameOk(w[1]))
+            return why = "shot NAME: 1 to 40 lower-case letters, digits and '-'", false;
+        s.word = w[1];
+        return true;
+    }
+    if (verb == "say") {
+        s.op = Op::Say;
+        s.word = RestAfter(line, 1);
+        return true;
+    }
+    return why = "no such action '" + verb + "'", false;
+}
+
+// ---- the runner ------------------------------------------------------------------------------
+
+struct Runner {
+    bool active = false;
+    bool started = false;  // the world was seen
+    std::vector<Step> steps;
+    size_t pos = 0;
+    bool entered = false;  // the current step has been begun (waits announce themselves once)
+    uint32_t framesShown = 0;
+    uint32_t framesAtEntry = 0;
+};
+
+Runner& R() {
+    static Runner r;
+    return r;
+}
+
+void Log(const std::string& text) { MVReport::outputText(("InputScript: " + text + "\n").c_str()); }
+
+std::string LineWords(const Step& s) { return "line " + std::to_string(s.line) + " '" + s.text + "'"; }
+
+std::string PlayerWords() {
+    CPlayerMobile* p = pPlayerObject;
+    if (!p) return "no player";
+    const WalkState& w = Walk();
+    return "player at " + std::to_string(p->locX) + "," + std::to_string(p->locY) + "," + std::to_string(p->z) +
+           " facing " + std::to_string(p->direction & 7) + ", " + std::to_string(w.count) + " queued, " +
+           std::to_string(w.shown) + " shown, " + std::to_string(UnacknowledgedSteps()) + " unacknowledged" +
+           (IsWalkResyncing() ? ", resynchronising" : "") + (ClientPath().active ? ", on a path" : "");
+}
+
+CMobile* MobileOf(uint32_t serial) {
+    CObj* o = CObjectManager::FindObject(serial);
+    return o && o->IsMobile() ? static_cast<CMobile*>(o) : nullptr;
+}
+
+bool BarkSays(const std::string& text) {
+    CPlayerMobile* p = pPlayerObject;
+    if (!p) return false;
+    for (const GumpHandle& h : p->barks) {
+        auto* bark = dynamic_cast<CBarkGump*>(h.get());
+        if (bark && !bark->IsClosed() && bark->text.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+bool Met(const Step& s, Runner& r) {
+    CPlayerMobile* p = pPlayerObject;
+    switch (s.op) {
+        case Op::WaitWalkIdle: {
+            const WalkState& w = Walk();
+            return w.count == 0 && UnacknowledgedSteps() == 0 && !IsWalkResyncing() && !ClientPath().active &&
+                   !(p && p->moving);
+        }
+        case Op::WaitAt:
+            return p && p->locX == s.x && p->locY == s.y;
+        case Op::WaitStepping: {
+            const WalkState& w = Walk();
+            return p &&
+                   ((w.stepFrame > 0 && w.stepFrame < w.framesPerTile) || p->stepOffsetX != 0 || p->stepOffsetY != 0);
+        }
+        case Op::WaitMobileNear: {
+            CMobile* m = MobileOf(s.serial);
+            if (!m || !p) return false;
+            const int32_t dx = std::abs(int32_t(m->locX) - p->locX), dy = std::abs(int32_t(m->locY) - p->locY);
+            return std::max(dx, dy) <= s.x;
+        }
+        case Op::WaitMobileMoving: {
+            CMobile* m = MobileOf(s.serial);
+            return m && (m->moving || m->stepOffsetX != 0 || m->stepOffsetY != 0);
+        }
+        case Op::WaitTargetCursor:
+            return IsTargeting();
+        case Op::WaitBark:
+            return BarkSays(s.word);
+        case Op::WaitFrames:
+            return r.framesShown - r.framesAtEntry >= static_cast<uint32_t>(s.x);
+        default:
+            return true;
+    }
+}
+
+bool IsWait(Op op) {
+    switch (op) {
+        case Op::WaitWalkIdle:
+        case Op::WaitAt:
+        case Op::WaitStepping:
+        case Op::WaitMobileNear:
+        case Op::WaitMobileMoving:
+        case Op::WaitTargetCursor:
+        case Op::WaitBark:
+        case Op::WaitFrames:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The middle of an item's picture in game-view pixels.
+Point ViewMiddle(const CDrawItem* item) {
+    const Point corner = DrawManager::ViewCorner();
+    const Rect& r = item->screenRect;
+    return {static_cast<int32_t>((int64_t{r.left} + r.right) / 2 - corner.x),
+            static_cast<int32_t>((int64_t{r.top} + r.bottom) / 2 - corner.y)};
+}
+
+// Where a mouse action points, in client pixels; false (with the reason) when it cannot be found.
+bool ClientPoint(const Step& s, Point& out, std::string& why) {
+    Point view{s.x, s.y};
+    if (s.where == Where::Cell) {
+        CDrawItem* land = nullptr;
+        for (CDrawItem* i = DrawManager::getFirstInCell(s.x, s.y); i; i = i->nextDraw)
+            if (i->IsLand() && i->inList && i->locX == s.x && i->locY == s.y) land = i;
+        if (!land) return why = "the cell is not in view", false;
+        // The land's picture is its 44 x 44 diamond (a stretched one lies lower); its top
+        // quarter is always its own cell.
+        const Point corner = DrawManager::ViewCorner();
+        view = {land->screenRect.left + 22 - corner.x, land->screenRect.top + 22 - corner.y};
+        if (land->IsStretchedLand()) view = ViewMiddle(land);
+    } else if (s.where == Where::Mobile) {
+        CMobile* m = MobileOf(s.serial);
+        if (!m || !m->inList) return why = "the mobile is not in view", false;
+        view = ViewMiddle(m);
+    }
+    out = {view.x + g_gameAreaOffset.x, view.y + g_gameAreaOffset.y};
+    return true;
+}
+
+platform::VideoEvent MouseEvent(platform::VideoEvent::Kind kind, Point at, platform::MouseButton button) {
+    platform::VideoEvent e;
+    e.kind = kind;
+    e.x = at.x;
+    e.y = at.y;
+    e.button = button;
+    return e;
+}
+
+platform::VideoEvent KeyEventOf(platform::VideoEvent::Kind kind, uint32_t virtualKey, uint8_t scanCode, bool ctrl,
+                                bool repeat) {
+    platform::VideoEvent e;
+    e.kind = kind;
+    e.key.virtualKey = virtualKey;
+    const bool up = kind == platform::VideoEvent::Kind::KeyUp;
+    e.key.keyData = platform::MakeKeyData(1, scanCode, virtualKey != vk::Control, false, repeat || up, up);
+    e.key.ctrl = ctrl;
+    return e;
+}
+
+// The events of one input step, into the platform's queue.
+void Inject(const Step& s, Point at) {
+    using K = platform::VideoEvent::Kind;
+    platform::VideoBackend& v = platform::Video();
+    switch (s.op) {
+        case Op::Key: {
+            uint8_t scan = 0;
+            for (const KeyName& k : kKeys)
+                if (k.virtualKey == s.virtualKey) scan = k.scanCode;
+            if (s.ctrl) v.InjectEvent(KeyEventOf(K::KeyDown, vk::Control, kCtrlScanCode, true, false));
+            // A repeat is the key still held: its first press is not played again.
+            v.InjectEvent(KeyEventOf(K::KeyDown, s.virtualKey, scan, s.ctrl, s.repeat));
+            v.InjectEvent(KeyEventOf(K::KeyUp, s.virtualKey, scan, s.ctrl, false));
+            if (s.ctrl) v.InjectEvent(KeyEventOf(K::KeyUp, vk::Control, kCtrlScanCode, false, false));
+            return;
+        }
+        case Op::Move:
+            v.InjectEvent(MouseEvent(K::MouseMoved, at, platform::MouseButton::Left));
+            return;
+        case Op::Click:
+        case Op::RightClick:
+        case Op::RightDouble: {
+            const platform::MouseButton b =
+                s.op == Op::Click ? platform::MouseButton::Left : platform::MouseButton::Right;
+            v.InjectEvent(MouseEvent(K::MouseMoved, at, b));
+            const int presses = s.op == Op::RightDouble ? 2 : 1;
+            for (int i = 0; i < presses; ++i) {
+                v.InjectEvent(MouseEvent(K::ButtonDown, at, b));
+                v.InjectEvent(MouseEvent(K::ButtonUp, at, b));
+            }
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+void Advance(Runner& r) {
+    ++r.pos;
+    r.entered = false;
+    if (r.pos == r.steps.size()) Log("the script is done (" + PlayerWords() + ")");
+}
+
+}  // namespace
+
+bool Parse(const std::string& text, std::vector<Step>& out, std::string& error) {
+    out.clear();
+    std::istringstream in(text);
+    std::string line;
+    int32_t number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        for (unsigned char c : line)
+            if ((c < 0x20 && c != '\t') || c == 0x7F) {
+                error = "line " + std::to_string(number) + ": a control character";
+                out.clear();
+                return false;
+            }
+        Step s;
+        s.line = number;
+        s.text = RestAfter(line, 0);
+        std::string why;
+        if (!ParseLine(s.text, s, why)) {
+            error = "line " + std::to_string(number) + ": " + why;
+            out.clear();
+            return false;
+        }
+        out.push_back(std::move(s));
+    }
+    return true;
+}
+
+bool Load(const std::string& path, std::vector<Step>& out, std::string& error) {
+    std::string text;
+    int code = 0;
+    std::FILE* f = platform::fs::OpenRegularFile(path, "rb", &code);
+    if (!f) {
+        error = "the input script '" + path + "' cannot be read" +
+                (code ? " (" + platform::fs::ErrorText(code) + ")" : std::string());
+        return false;
+    }
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text.size() <= kMaxFileBytes) text.append(buffer, n);
+    std::fclose(f);
+    if (text.size() > kMaxFileBytes) {
+        error = "the input script '" + path + "' is larger than 64 KB";
+        return false;
+    }
+    if (!Parse(text, out, error)) {
+        error = "the input script '" + path + "': " + error;
+        return false;
+    }
+    return true;
+}
+
+void Start(std::vector<Step> steps) {
+    Runner& r = R();
+    r = Runner{};
+    r.active = true;
+    r.steps = std::move(steps);
+}
+
+void Stop() { R() = Runner{}; }
+bool Active() { return R().active; }
+bool Done() { return R().active && R().pos >= R().steps.size(); }
+size_t Position() { return R().pos; }
+
+void Run(bool atPresent) {
+    Runner& r = R();
+    if (!r.active || r.pos >= r.steps.size()) return;
+    if (!CApp::state().inWorld || !pPlayerObject) return;
+    if (!r.started) {
+        r.started = true;
+        Log("the script starts: " + std::to_string(r.steps.size()) + " steps (" + PlayerWords() + ")");
+    }
+    if (atPresent) ++r.framesShown;
+    while (r.pos < r.steps.size()) {
+        const Step& s = r.steps[r.pos];
+        if (!r.entered) {
+            r.entered = true;
+            r.framesAtEntry = r.framesShown;
+        }
+        if (IsWait(s.op)) {
+            if (!Met(s, r)) return;
+            Log(LineWords(s) + " is met (" + PlayerWords() + ")");
+            Advance(r);
+            continue;
+        }
+        if (s.op == Op::Say) {
+            Log(LineWords(s));
+            Advance(r);
+            continue;
+        }
+        if (s.op == Op::Shot) {
+            if (!atPresent) return;  // taken of the next frame shown
+            const std::string file = AutoLogin::TakeShot(s.word);
+            Log(LineWords(s) + ": " + (file.empty() ? "no picture written" : file) + " (" + PlayerWords() + ")");
+            Advance(r);
+            continue;
+        }
+        // Input is made only at the end of a tick: the main loop hands the events to the windows
+        // before the next tick, and the next step looks at the state only after that.
+        if (atPresent) return;
+        Point at;
+        std::string why;
+        const bool mouse = s.op != Op::Key;
+        if (mouse && !ClientPoint(s, at, why)) {
+            Log(LineWords(s) + ": skipped, " + why);
+            Advance(r);
+            continue;
+        }
+        Inject(s, at);
+        Log(LineWords(s) + (mouse ? " at " + std::to_string(at.x) + "," + std::to_string(at.y) : std::string()) + " (" +
+            PlayerWords() + ")");
+        Advance(r);
+        return;
+    }
+}
+
+}  // namespace InputScript

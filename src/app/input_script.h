@@ -1,0 +1,84 @@
+// The input script of an unattended run (--input-script FILE): once the world shows, lines of
+// actions play a player's keys and clicks through the platform's event queue, each after the
+// client's state allows it (never after a time), and ask for pictures of the window.
+//
+//   # a comment; blank lines are skipped
+//   wait walk-idle              every queued step shown and acknowledged, no resync, no path walk
+//   wait at X Y                 the player stands on cell (X, Y)
+//   wait stepping               the player is between two cells (a step shown part of the way)
+//   wait mobile-near SERIAL [N] that mobile is known and within N cells of the player (18)
+//   wait mobile-moving SERIAL   that mobile is between two cells
+//   wait target-cursor          the server asked for a target
+//   wait bark TEXT              a text over the player's head contains TEXT
+//   wait frames N               N more frames have been shown (a settle before a picture)
+//   key KEY | ctrl-key KEY | repeat-key KEY
+//                               a walking key pressed and let go (with Ctrl; as a held key's
+//                               repeat): up, down, left, right, home, end, pageup, pagedown
+//   move WHERE | click WHERE | rclick WHERE | rdouble WHERE
+//                               the mouse moved there (and the left button clicked, the right one
+//                               clicked, the right one double-clicked); WHERE is a game-view pixel
+//                               "X Y", a map cell "cell X Y" (the middle of its land) or a mobile
+//                               "mobile SERIAL" (the middle of its figure)
+//   shot NAME                   a picture of the window as shown, into the --shots folder
+//   say TEXT                    a line into the log (marks the parts of a run)
+//
+// Main thread only: the script runs from the game tick and the presentation.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace InputScript {
+
+enum class Op {
+    WaitWalkIdle,
+    WaitAt,
+    WaitStepping,
+    WaitMobileNear,
+    WaitMobileMoving,
+    WaitTargetCursor,
+    WaitBark,
+    WaitFrames,
+    Key,
+    Move,
+    Click,
+    RightClick,
+    RightDouble,
+    Shot,
+    Say,
+};
+
+// Where a mouse action points.
+enum class Where { Pixel, Cell, Mobile };
+
+struct Step {
+    Op op = Op::Say;
+    int32_t line = 0;  // in the file, from 1
+    std::string text;  // the line as written (for the log)
+    Where where = Where::Pixel;
+    int32_t x = 0, y = 0;  // a pixel or a cell; a count (frames, distance)
+    uint32_t serial = 0;
+    uint32_t virtualKey = 0;
+    bool ctrl = false, repeat = false;
+    std::string word;  // a picture's name, a text to wait for or to log
+};
+
+// The steps of a script's text. False with "line N: why" in error at the first bad line.
+bool Parse(const std::string& text, std::vector<Step>& out, std::string& error);
+// Reads and parses a script file (at most kMaxFileBytes).
+constexpr size_t kMaxFileBytes = 64 * 1024;
+bool Load(const std::string& path, std::vector<Step>& out, std::string& error);
+
+// Arms the script (replacing any earlier); it starts when Run first sees the world.
+void Start(std::vector<Step> steps);
+void Stop();
+bool Active();
+bool Done();  // every step has been played
+// The step the script stands at (its index), for tests.
+size_t Position();
+
+// Plays steps until one must wait. atPresent: a frame was just shown and the frame buffer still
+// holds it (a picture is taken only then); else the end of a game tick.
+void Run(bool atPresent);
+
+}  // namespace InputScript

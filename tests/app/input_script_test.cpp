@@ -1,0 +1,263 @@
+#include "app/input_script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/app/app.h"
+#include "core/gfx/presentation.h"
+#include "platform/video_headless.h"
+#include "support/test_env.h"
+#include "world/mobile.h"
+#include "world/player_movement.h"
+
+namespace {
+
+using InputScript::Op;
+using InputScript::Step;
+using InputScript::Where;
+using K = platform::VideoEvent::Kind;
+
+TEST(InputScriptParse, ReadsEachActionAndRefusesBadLinesWithTheirNumber) {
+    struct Case {
+        const char* line;
+        Op op;
+        Where where;
+        int32_t x, y;
+        uint32_t serial;
+        const char* word;
+    };
+    const std::vector<Case> good = {
+        {"wait walk-idle", Op::WaitWalkIdle, Where::Pixel, 0, 0, 0, ""},
+        {"  wait at 1036 980  ", Op::WaitAt, Where::Pixel, 1036, 980, 0, ""},
+        {"wait stepping", Op::WaitStepping, Where::Pixel, 0, 0, 0, ""},
+        {"wait mobile-near 0x1234", Op::WaitMobileNear, Where::Pixel, 18, 0, 0x1234, ""},
+        {"wait mobile-near 77 5", Op::WaitMobileNear, Where::Pixel, 5, 0, 77, ""},
+        {"wait mobile-moving 0xABCDEF", Op::WaitMobileMoving, Where::Pixel, 0, 0, 0xABCDEF, ""},
+        {"wait target-cursor", Op::WaitTargetCursor, Where::Pixel, 0, 0, 0, ""},
+        {"wait bark  Pathfinding! ", Op::WaitBark, Where::Pixel, 0, 0, 0, "Pathfinding!"},
+        {"wait frames 3", Op::WaitFrames, Where::Pixel, 3, 0, 0, ""},
+        {"move 10 20", Op::Move, Where::Pixel, 10, 20, 0, ""},
+        {"click mobile 0x40", Op::Click, Where::Mobile, 0, 0, 0x40, ""},
+        {"rclick cell 0 4095", Op::RightClick, Where::Cell, 0, 4095, 0, ""},
+        {"rdouble cell 1039 975", Op::RightDouble, Where::Cell, 1039, 975, 0, ""},
+        {"shot up-the-ramp-2", Op::Shot, Where::Pixel, 0, 0, 0, "up-the-ramp-2"},
+        {"say the wall: one turn", Op::Say, Where::Pixel, 0, 0, 0, "the wall: one turn"},
+    };
+    for (const Case& c : good) {
+        std::vector<Step> steps;
+        std::string error;
+        ASSERT_TRUE(InputScript::Parse(std::string("# a comment\n\n") + c.line + "\r\n", steps, error))
+            << c.line << ": " << error;
+        ASSERT_EQ(steps.size(), 1u) << c.line;
+        const Step& s = steps[0];
+        EXPECT_EQ(s.line, 3) << c.line;
+        EXPECT_EQ(s.op, c.op) << c.line;
+        EXPECT_EQ(s.where, c.where) << c.line;
+        EXPECT_EQ(s.x, c.x) << c.line;
+        EXPECT_EQ(s.y, c.y) << c.line;
+        EXPECT_EQ(s.serial, c.serial) << c.line;
+        EXPECT_EQ(s.word, c.word) << c.line;
+    }
+
+    struct Key {
+        const char* line;
+        uint32_t virtualKey;
+        bool ctrl, repeat;
+    };
+    for (const Key& k : std::vector<Key>{{"key up", platform::vk::Up, false, false},
+                                         {"ctrl-key pagedown", platform::vk::Next, true, false},
+                                         {"repeat-key home", platform::vk::Home, false, true}}) {
+        std::vector<Step> steps;
+        std::string error;
+        ASSERT_TRUE(InputScript::Parse(k.line, steps, error)) << error;
+        EXPECT_EQ(steps[0].op, Op::Key);
+        EXPECT_EQ(steps[0].virtualKey, k.virtualKey) << k.line;
+        EXPECT_EQ(steps[0].ctrl, k.ctrl) << k.line;
+        EXPECT_EQ(steps[0].repeat, k.repeat) << k.line;
+    }
+
+    struct Bad {
+        const char* text;
+        const char* error;
+    };
+    const std::vector<Bad> bad = {
+        {"wait", "line 1: wait for what"},
+        {"wait\tat 5", "line 1: wait at X Y"},
+        {"say ok\nwait at 6144 0", "line 2: wait at X Y"},
+        {"wait sunrise", "no such wait 'sunrise'"},
+        {"wait walk-idle now", "takes nothing more"},
+        {"wait mobile-near 0", "wait mobile-near SERIAL"},
+        {"wait mobile-near 0x100000000", "wait mobile-near SERIAL"},
+        {"wait mobile-near 5 65", "wait mobile-near SERIAL"},
+        {"wait frames 0", "wait frames N"},
+        {"wait bark", "wait bark TEXT"},
+        {"key sideways", "no walking key 'sideways'"},
+        {"key", "key KEY"},
+        {"rdouble 10", "the place is"},
+        {"click -1 5", "a pixel of the game view"},
+        {"rclick cell 6144 0", "a cell is"},
+        {"click mobile x12", "by its serial"},
+        {"shot ../../etc/passwd", "shot NAME"},
+        {"shot Big", "shot NAME"},
+        {"shot", "shot NAME"},
+        {"jump 3", "no such action 'jump'"},
+        {"say a\x01 b", "line 1: a control character"},
+    };
+    for (const Bad& b : bad) {
+        std::vector<Step> steps;
+        std::string error;
+        EXPECT_FALSE(InputScript::Parse(b.text, steps, error)) << b.text;
+        EXPECT_NE(error.find(b.error), std::string::npos) << b.text << " -> " << error;
+        EXPECT_TRUE(steps.empty()) << b.text;
+    }
+}
+
+TEST(InputScriptLoad, RefusesAMissingOrOversizedFile) {
+    const std::string dir = mvtest::MakeTempDir("script");
+    std::vector<Step> steps;
+    std::string error;
+    EXPECT_FALSE(InputScript::Load(dir + "/missing", steps, error));
+    EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/big", std::string(InputScript::kMaxFileBytes + 1, '#')));
+    EXPECT_FALSE(InputScript::Load(dir + "/big", steps, error));
+    EXPECT_NE(error.find("larger than 64 KB"), std::string::npos) << error;
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/bad", "say fine\nhop\n"));
+    EXPECT_FALSE(InputScript::Load(dir + "/bad", steps, error));
+    EXPECT_NE(error.find("line 2: no such action"), std::string::npos) << error;
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/good", "wait walk-idle\nkey up\n"));
+    EXPECT_TRUE(InputScript::Load(dir + "/good", steps, error)) << error;
+    EXPECT_EQ(steps.size(), 2u);
+}
+
+class InputScriptRun : public ::testing::Test {
+  protected:
+    platform::HeadlessVideo video;
+    CPlayerMobile* player = nullptr;
+    void SetUp() override {
+        platform::SetVideoBackend(&video);
+        CApp::state().inWorld = 1;
+        player = new CPlayerMobile(1, 400, 0);
+        pPlayerObject = player;
+        player->locX = 5, player->locY = 5;
+        ResetWalkState();
+        g_gameAreaOffset = {4, 2};
+    }
+    void TearDown() override {
+        InputScript::Stop();
+        delete player;
+        pPlayerObject = nullptr;
+        CApp::state().inWorld = 0;
+        ResetWalkState();
+        g_gameAreaOffset = {};
+        platform::SetVideoBackend(nullptr);
+    }
+    std::vector<platform::VideoEvent> Drain() {
+        std::vector<platform::VideoEvent> out;
+        platform::VideoEvent e;
+        while (video.PollEvent(&e)) out.push_back(e);
+        return out;
+    }
+    void Load(const char* text) {
+        std::vector<Step> steps;
+        std::string error;
+        ASSERT_TRUE(InputScript::Parse(text, steps, error)) << error;
+        InputScript::Start(std::move(steps));
+    }
+};
+
+// Each action waits for the state before it; input goes into the platform's queue at the end of
+// a tick only, one action per tick, so that the windows have it before the next step looks.
+TEST_F(InputScriptRun, WaitsOnTheClientsStateAndQueuesThePlayersInput) {
+    Load(
+        "wait walk-idle\n"
+        "ctrl-key up\n"
+        "repeat-key left\n"
+        "wait at 10 11\n"
+        "rdouble 100 120\n"
+        "click mobile 0x99\n"
+        "shot here\n"
+        "say end\n");
+    Walk().count = 1;  // a step still queued
+    InputScript::Run(false);
+    EXPECT_EQ(InputScript::Position(), 0u);
+    EXPECT_TRUE(Drain().empty());
+
+    Walk().count = 0;
+    InputScript::Run(true);  // met at the picture, but input waits for the tick's end
+    EXPECT_EQ(InputScript::Position(), 1u);
+    EXPECT_TRUE(Drain().empty());
+    InputScript::Run(false);
+    std::vector<platform::VideoEvent> e = Drain();
+    ASSERT_EQ(e.size(), 4u);
+    EXPECT_EQ(e[0].kind, K::KeyDown);
+    EXPECT_EQ(e[0].key.virtualKey, platform::vk::Control);
+    EXPECT_EQ(e[1].kind, K::KeyDown);
+    EXPECT_EQ(e[1].key.virtualKey, platform::vk::Up);
+    EXPECT_TRUE(e[1].key.ctrl);
+    EXPECT_FALSE(platform::KeyDataIsRepeat(e[1].key.keyData));
+    EXPECT_EQ(e[2].kind, K::KeyUp);
+    EXPECT_EQ(e[3].kind, K::KeyUp);
+    EXPECT_FALSE(e[3].key.ctrl);
+
+    InputScript::Run(false);
+    e = Drain();
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0].key.virtualKey, platform::vk::Left);
+    EXPECT_TRUE(platform::KeyDataIsRepeat(e[0].key.keyData));
+    EXPECT_FALSE(e[0].key.ctrl);
+
+    InputScript::Run(false);
+    EXPECT_EQ(InputScript::Position(), 3u);  // not yet at (10, 11)
+    EXPECT_TRUE(Drain().empty());
+    player->locX = 10, player->locY = 11;
+    InputScript::Run(false);
+    e = Drain();
+    ASSERT_EQ(e.size(), 5u);
+    EXPECT_EQ(e[0].kind, K::MouseMoved);
+    const K presses[] = {K::ButtonDown, K::ButtonUp, K::ButtonDown, K::ButtonUp};
+    for (size_t i = 1; i < 5; ++i) {
+        EXPECT_EQ(e[i].kind, presses[i - 1]);
+        EXPECT_EQ(e[i].button, platform::MouseButton::Right);
+        EXPECT_EQ(e[i].x, 104);  // the game view's offset in the window added
+        EXPECT_EQ(e[i].y, 122);
+    }
+
+    // A mobile that is not there is skipped; the picture waits for a frame shown.
+    InputScript::Run(false);
+    EXPECT_TRUE(Drain().empty());
+    EXPECT_EQ(InputScript::Position(), 6u);
+    EXPECT_FALSE(InputScript::Done());
+    const std::string log = mvtest::LogDuring([] { InputScript::Run(true); });
+    EXPECT_TRUE(InputScript::Done());
+    EXPECT_NE(log.find("line 7 'shot here'"), std::string::npos) << log;
+    EXPECT_NE(log.find("line 8 'say end'"), std::string::npos) << log;
+    EXPECT_NE(log.find("the script is done (player at 10,11"), std::string::npos) << log;
+}
+
+TEST_F(InputScriptRun, NothingPlaysOutsideTheWorld) {
+    Load("key down\n");
+    CApp::state().inWorld = 0;
+    InputScript::Run(false);
+    EXPECT_TRUE(Drain().empty());
+    CApp::state().inWorld = 1;
+    InputScript::Run(false);
+    EXPECT_EQ(Drain().size(), 2u);
+    EXPECT_TRUE(InputScript::Done());
+}
+
+TEST_F(InputScriptRun, FramesAreCountedFromTheWaitsStart) {
+    Load("say go\nwait frames 2\nkey down\n");
+    InputScript::Run(true);  // "say" plays; this frame is the wait's start
+    EXPECT_EQ(InputScript::Position(), 1u);
+    InputScript::Run(false);
+    InputScript::Run(true);
+    EXPECT_EQ(InputScript::Position(), 1u);
+    InputScript::Run(true);
+    EXPECT_EQ(InputScript::Position(), 2u);
+    InputScript::Run(false);
+    EXPECT_EQ(Drain().size(), 2u);
+}
+
+}  // namespace
