@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/auto_login.h"
+#include "app/walk_trace.h"
 #include "core/app/app.h"
 #include "core/app/mv_report.h"
 #include "core/gfx/presentation.h"
@@ -464,20 +465,28 @@ void Start(std::vector<Step> steps) {
     r.steps = std::move(steps);
 }
 
-void Stop() { R() = Runner{}; }
+void Stop() {
+    WalkTrace::Stop();
+    R() = Runner{};
+}
 bool Active() { return R().active; }
 bool Done() { return R().active && R().pos >= R().steps.size(); }
 size_t Position() { return R().pos; }
 
 void Run(bool atPresent) {
     Runner& r = R();
-    if (!r.active || r.pos >= r.steps.size()) return;
+    if (!r.active) return;
     if (!CApp::state().inWorld || !pPlayerObject) return;
     if (!r.started) {
         r.started = true;
+        WalkTrace::Start();
         Log("the script starts: " + std::to_string(r.steps.size()) + " steps (" + PlayerWords() + ")");
     }
-    if (atPresent) ++r.framesShown;
+    if (atPresent)
+        ++r.framesShown;
+    else
+        WalkTrace::Look();  // the trace goes on after the last step
+    if (r.pos >= r.steps.size()) return;
     while (r.pos < r.steps.size()) {
         const Step& s = r.steps[r.pos];
         if (!r.entered) {
