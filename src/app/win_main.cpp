@@ -44,6 +44,7 @@
 #include "movie/intro_movie.h"
 #include "net/client_sock.h"
 #include "net/gms_sock.h"
+#include "net/object_messages.h"
 #include "net/packet_manager.h"
 #include "net/prompt_messages.h"
 #include "net/translation_link.h"
@@ -260,6 +261,7 @@ int WinMain(int argc, char** argv) {
     InstallChatHandlers();
     InstallWorldRequests();
     InstallPositionMessages();
+    InstallObjectMessages();
     InstallGameViewGumps();
     PacketManager::InstallPromptHandlers();
     MVReport::outputText("CWinApp::startup(): begin.\n");
