@@ -46,6 +46,7 @@
 #include "net/gms_sock.h"
 #include "net/packet_manager.h"
 #include "net/prompt_messages.h"
+#include "net/target_messages.h"
 #include "net/translation_link.h"
 #include "net/world_requests.h"
 #include "platform/clock.h"
@@ -260,6 +261,7 @@ int WinMain(int argc, char** argv) {
     InstallWorldRequests();
     InstallGameViewGumps();
     PacketManager::InstallPromptHandlers();
+    InstallTargetMessages();
     MVReport::outputText("CWinApp::startup(): begin.\n");
     CApp::state().cursorTimerId = 0;
     MainWindowState().suppressQuit = false;
