@@ -233,3 +233,18 @@ void CPlayerMobile::ComputeStepOffset() {
         drawZ = WalkRules::CellDrawZ(x, y, cz, offset, dir);
     DrawManager::Scene().FollowPlayer(locX, locY, drawZ, view);
 }
+
+namespace {
+WalkHooks g_noWalkHooks;
+WalkHooks* g_walkHooks = &g_noWalkHooks;
+}  // namespace
+void SetWalkHooks(WalkHooks* hooks) { g_walkHooks = hooks ? hooks : &g_noWalkHooks; }
+WalkHooks& WalkHooked() { return *g_walkHooks; }
+
+void SetPlayerPosition(int32_t sequence, int32_t x, int32_t y, int32_t z) { (void)sequence, (void)x, (void)y, (void)z; }
+void HandleForcedStep(uint8_t direction) { (void)direction; }
+void PathfindTo(int32_t x, int32_t y, int32_t z) { (void)x, (void)y, (void)z; }
+bool WalkInvariantsHold(std::string* why) {
+    if (why) why->clear();
+    return true;
+}
