@@ -44,6 +44,7 @@
 #include "movie/intro_movie.h"
 #include "net/client_sock.h"
 #include "net/gms_sock.h"
+#include "net/object_messages.h"
 #include "net/packet_manager.h"
 #include "net/prompt_messages.h"
 #include "net/target_messages.h"
@@ -259,6 +260,7 @@ int WinMain(int argc, char** argv) {
     PacketManager::startup();
     InstallChatHandlers();
     InstallWorldRequests();
+    InstallObjectMessages();
     InstallGameViewGumps();
     PacketManager::InstallPromptHandlers();
     InstallTargetMessages();
