@@ -47,6 +47,7 @@
 #include "net/object_messages.h"
 #include "net/packet_manager.h"
 #include "net/prompt_messages.h"
+#include "net/target_messages.h"
 #include "net/translation_link.h"
 #include "net/position_messages.h"
 #include "net/world_requests.h"
@@ -264,6 +265,7 @@ int WinMain(int argc, char** argv) {
     InstallObjectMessages();
     InstallGameViewGumps();
     PacketManager::InstallPromptHandlers();
+    InstallTargetMessages();
     MVReport::outputText("CWinApp::startup(): begin.\n");
     CApp::state().cursorTimerId = 0;
     MainWindowState().suppressQuit = false;

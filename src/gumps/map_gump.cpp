@@ -17,6 +17,7 @@
 #include "input/key_modifiers.h"
 #include "input/mouse_manager.h"
 #include "input/window_routing.h"
+#include "net/target_messages.h"
 #include "net/world_requests.h"
 #include "platform/clock.h"
 #include "scene/item_draw.h"
@@ -443,7 +444,7 @@ void BtnConfirmTargetYes(CGump* parent) {
 void BtnConfirmTargetNo(CGump* parent) {
     g_pendingTarget = 0;
     g_pendingReply = nullptr;
-    CancelTarget();
+    PacketManager::sendTargetCancel();
     CGumpManager::DeleteGump(parent);
 }
 

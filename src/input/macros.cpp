@@ -133,7 +133,7 @@ uint32_t PlayerSerial() { return pPlayerObject ? pPlayerObject->serial : 0; }
 // A target reply with the last target; false (tried again next tick) while nothing asks for one.
 bool ReplyLastTarget() {
     if (!IsTargeting()) return false;
-    const LastTargetRecord& t = g_memory.lastTarget;
+    const LastTarget& t = LastTargetState();
     uint8_t message[32];
     size_t n = 0;
     if (t.kind == 1)
@@ -145,6 +145,7 @@ bool ReplyLastTarget() {
                                        t.graphic);
     Send(message, n);
     LeaveTargetMode();
+    CurrentTargetRequest().flag = 0;
     return true;
 }
 
@@ -174,12 +175,12 @@ void TargetNext() {
 }
 
 void AttackLast() {
-    if (g_memory.lastTarget.serial == 0xFFFFFFFF) {
+    if (LastTargetState().serial == 0xFFFFFFFF) {
         SystemLine("You have no last target set.");
         return;
     }
     uint8_t message[8];
-    Send(message, PacketManager::buildAttack(message, sizeof message, g_memory.lastTarget.serial));
+    Send(message, PacketManager::buildAttack(message, sizeof message, LastTargetState().serial));
 }
 
 void UseLastObject() {
@@ -809,6 +810,7 @@ void ResetMacrosForTest() {
     for (auto& n : g_keyNames) n.clear();
     g_playback = MacroPlayback{};
     g_memory = MacroMemory{};
+    LastTargetState() = LastTarget{};
     g_spellNames.clear();
     g_macroActionDelay = 0;
     g_hooks = &g_defaultHooks;

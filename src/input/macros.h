@@ -156,16 +156,10 @@ struct MacroPlayback {
 MacroPlayback& MacroPlaybackState();
 
 // ---- values the actions read; written also by the windows that own them ----
-struct LastTargetRecord {
-    int32_t kind = 0;  // 0 none, 1 an object, 2 a land cell, 3 a static
-    uint32_t serial = 0xFFFFFFFF;  // -1: no last target
-    int32_t x = 0, y = 0, z = 0;
-    uint16_t graphic = 0;
-};
+// The last target is the targeting state's (world/targeting.h: LastTargetState).
 struct MacroMemory {
     int32_t lastSkill = -1;
     int32_t lastSpell = -1;
-    LastTargetRecord lastTarget;
     uint32_t lastSelectedMobile = 0;  // "TargetNext"
     std::array<uint32_t, 3> disarmed{};  // by hand (1 left, 2 right): the weapon taken off
 };

@@ -666,13 +666,4 @@ size_t buildUnicodeSpeechRequest(uint8_t* buffer, size_t capacity, uint8_t type,
     return messageLength(m);
 }
 
-void sendTargetCancel() {
-    uint8_t message[32];
-    const size_t n = buildTarget(message, sizeof message, 0, 0, 0xFFFF, 0xFFFF, 0, 0);
-    if (n && g_clientSock) g_clientSock->sendPacket(message, n);
-    SetTargetReply(nullptr);
-    LeaveTargetMode();
-    CurrentTargetRequest().flag = 0;
-}
-
 }  // namespace PacketManager

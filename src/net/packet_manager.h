@@ -241,8 +241,6 @@ size_t buildUnicodePrompt(uint8_t* buffer, size_t capacity, uint32_t serial, uin
 size_t buildUnicodeSpeechRequest(uint8_t* buffer, size_t capacity, uint8_t type, const char* language,
                                  const char16_t* text, size_t units);
 
-// The target replies: a cancelled target (x and y 0xFFFF) with the stored cursor id and flag;
-// target mode ends, the flag becomes 0 and the reply function is dropped.
-void sendTargetCancel();
+// The target replies (sendTargetObject, sendTargetCancel) are in net/target_messages.h.
 
 }  // namespace PacketManager

@@ -6,6 +6,7 @@ namespace {
 bool g_targeting = false;
 TargetReply g_reply = nullptr;
 TargetRequest g_request;
+LastTarget g_lastTarget;
 }  // namespace
 
 bool IsTargeting() { return g_targeting; }
@@ -26,3 +27,4 @@ void CancelTarget() { LeaveTargetMode(); }
 void SetTargetReply(TargetReply reply) { g_reply = reply; }
 TargetReply GetTargetReply() { return g_reply; }
 TargetRequest& CurrentTargetRequest() { return g_request; }
+LastTarget& LastTargetState() { return g_lastTarget; }

@@ -17,8 +17,19 @@ using TargetReply = void (*)(CDrawItem* picked);
 void SetTargetReply(TargetReply reply);
 TargetReply GetTargetReply();
 struct TargetRequest {
-    uint8_t type = 0;  // 1: a cell may be picked (land counts)
+    uint8_t type = 0;  // 1: a location may be picked (land counts); 0 an object
     uint32_t cursorId = 0;
     uint8_t flag = 0;  // 1 harmful, 2 beneficial (the notoriety confirmations)
 };
 TargetRequest& CurrentTargetRequest();
+
+// What the player last targeted: the target replies set it, the "last target" macro answers with
+// it and the target bar compares against it. The player is never recorded.
+struct LastTarget {
+    static constexpr int32_t kNone = 0, kObject = 1, kLand = 2, kStatic = 3;
+    int32_t kind = kNone;
+    uint32_t serial = 0xFFFFFFFF;  // kObject: the object's serial; -1 while none was targeted
+    int32_t x = 0, y = 0, z = 0;  // kLand, kStatic: the cell
+    uint16_t graphic = 0;  // kStatic
+};
+LastTarget& LastTargetState();

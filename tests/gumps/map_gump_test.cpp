@@ -338,6 +338,30 @@ TEST_F(MapGumpTest, HarmfulTargetOnAnInnocentAsksAndYesAnswersWithTheObject) {
     EXPECT_EQ(g_targetReplies, 1);
 }
 
+// The warning's no tells the server the target was cancelled, not only the view.
+TEST_F(MapGumpTest, HarmfulTargetWarningNoSendsACancelledTarget) {
+    CMobile* m = PlaceMobile(kMobileSerial, kCentre + 2, kCentre);
+    ASSERT_NE(m, nullptr);
+    m->notoriety = 1;
+    scene_.under = m;
+    CurrentTargetRequest().cursorId = 0x0A0B0C0D;
+    CurrentTargetRequest().flag = 1;
+    SetTargetReply(&RecordTarget);
+    EnterTargetMode();
+    view_->HandleLButtonDown(10, 10);
+    view_->HandleLButtonUp(10, 10);
+    auto* box = dynamic_cast<CYesNoGump*>(CGumpManager::TopGump());
+    ASSERT_NE(box, nullptr);
+    Sent();
+    BtnConfirmTargetNo(box);
+    const auto sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], (Bytes{0x6C, 0, 0x0A, 0x0B, 0x0C, 0x0D, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}));
+    EXPECT_EQ(g_targetReplies, 0);
+    EXPECT_FALSE(IsTargeting());
+    EXPECT_EQ(PendingTargetSerial(), 0u);
+}
+
 TEST_F(MapGumpTest, AltClickFollowsAnotherMobileAndStopsOnTheSelf) {
     CMobile* m = PlaceMobile(kMobileSerial, kCentre + 2, kCentre - 1);
     ASSERT_NE(m, nullptr);

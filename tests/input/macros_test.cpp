@@ -409,7 +409,7 @@ TEST_F(MacroPlaybackTest, OutsideTheWorldWorldActionsAreDoneWithoutSending) {
 }
 
 TEST_F(MacroPlaybackTest, WaitForTargetThenLastTargetAnswersTheRequest) {
-    MacroMemoryState().lastTarget = {1, 0x0BADF00D, 0, 0, 0, 0};
+    LastTargetState() = {1, 0x0BADF00D, 0, 0, 0, 0};
     Play({Step(MacroAction::WaitForTarg), Step(MacroAction::LastTarget)});
     Tick(30);  // the wait runs (at most 100 ticks)
     EXPECT_EQ(PlayingMacro(), 0);
@@ -442,7 +442,7 @@ TEST_F(MacroPlaybackTest, WithoutATargetRequestTheMacroStopsAfterElevenFailures)
 }
 
 TEST_F(MacroPlaybackTest, TheFailureCountStartsAtZeroInEveryRun) {
-    MacroMemoryState().lastTarget = {2, 0, 10, 20, 5, 0};
+    LastTargetState() = {2, 0, 10, 20, 5, 0};
     Play({Step(MacroAction::LastTarget)});
     Tick(8);  // 8 failures
     EnterTargetMode();
