@@ -415,30 +415,32 @@ struct ShardWorld::State {
 
     // A step the server orders: the client takes the next sequence number for it without sending,
     // so the expected number moves on too.
-    void forcedStep(uint32_t now, uint8_t direction, Messages& out) {
-        if (unanswered() || waitingForZero) {
-            note(now, "forced step %u put off: %s", unsigned(direction),
-                 waitingForZero ? "the client starts again from sequence 0" : "a walk is still unanswered");
-            return;
+    bool forcedStep(uint32_t now, uint8_t direction, Messages& out) {
+        if (unanswered()) {
+            note(now, "forced step %u put off: a walk is still unanswered", unsigned(direction));
+            return false;
         }
         out.push_back({kMovePlayer, direction});
-        const uint8_t used = expected;
-        expected = NextSequence(expected);
+        // After a position the client's next number is 0: the forced step takes it.
+        const uint8_t used = waitingForZero ? 0 : expected;
+        waitingForZero = false;
+        expected = NextSequence(used);
         if (direction != facing) {
             facing = direction;
             note(now, "forced step: 0x97 turns to %u (sequence %u used)", unsigned(direction), unsigned(used));
-            return;
+            return true;
         }
         int32_t nx = 0, ny = 0, nz = 0;
         if (!model.Step(x, y, z, direction, ghost(), &nx, &ny, &nz)) {
             note(now, "forced step: 0x97 direction %u blocked; 0x20 puts the client back", unsigned(direction));
             restartSequence();
             out.push_back(playerUpdate());
-            return;
+            return true;
         }
         x = nx, y = ny, z = nz;
         note(now, "forced step: 0x97 moves to %d,%d,%d (sequence %u used)", x, y, z, unsigned(used));
         updateView(now, out);
+        return true;
     }
 
     // ---- the world's own messages --------------------------------------------------------------
@@ -713,17 +715,24 @@ std::vector<std::vector<uint8_t>> ShardWorld::Tick(uint32_t now) {
         s.patrol(now, out);
     }
     const uint32_t since = now - s.enteredAt;
-    auto due = [&](const char* event, uint32_t at) {
-        if (!at || since < at || s.done.count(event)) return false;
-        s.done.insert(event);
-        return true;
+    auto due = [&](const char* event, uint32_t at) { return at && since >= at && !s.done.count(event); };
+    auto run = [&](const char* event, uint32_t at, auto action) {
+        if (due(event, at) && action()) s.done.insert(event);
     };
-    if (due("forced turn", s.script.forcedAt)) s.forcedStep(now, uint8_t((s.facing + 2) & 7), out);
-    if (due("forced move", s.script.forcedAt ? s.script.forcedAt * 2 : 0)) s.forcedStep(now, s.facing, out);
-    if (due("pathfind", s.script.pathfindAt)) s.pathfind(now, out);
-    if (due("follow", s.script.followAt)) s.follow(now, true, out);
-    if (due("target", s.script.targetAt)) s.target(now, "the script", out);
-    if (due("death", s.script.deathAt)) s.death(now, out);
+    // A forced step waits while a walk is unanswered, then goes at the next tick.
+    run("forced turn", s.script.forcedAt, [&] { return s.forcedStep(now, uint8_t((s.facing + 2) & 7), out); });
+    if (s.done.count("forced turn"))
+        run("forced move", s.script.forcedAt * 2, [&] { return s.forcedStep(now, s.facing, out); });
+    auto once = [&](const char* event, uint32_t at, auto action) {
+        run(event, at, [&] {
+            action();
+            return true;
+        });
+    };
+    once("pathfind", s.script.pathfindAt, [&] { s.pathfind(now, out); });
+    once("follow", s.script.followAt, [&] { s.follow(now, true, out); });
+    once("target", s.script.targetAt, [&] { s.target(now, "the script", out); });
+    once("death", s.script.deathAt, [&] { s.death(now, out); });
     return out;
 }
 

@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr, "usage: testshard [--install DIR] [--once] [--script NAME]\nscripts:");
             for (const std::string& name : testshard::RoadScriptNames()) std::fprintf(stderr, " %s", name.c_str());
-            for (const std::string& name : testshard::ShardWorldScriptNames()) std::fprintf(stderr, " %s", name.c_str());
+            for (const std::string& name : testshard::ShardWorldScriptNames())
+                std::fprintf(stderr, " %s", name.c_str());
             std::fprintf(stderr, "\n");
             return 2;
         }
@@ -68,7 +69,8 @@ int main(int argc, char** argv) {
     // A world script plays the whole road, then the world.
     const bool world = testshard::IsShardWorldScript(scriptName);
     const std::optional<testshard::RoadVariant> variant =
-        world ? std::optional<testshard::RoadVariant>(testshard::RoadVariant{}) : testshard::ParseRoadScript(scriptName);
+        world ? std::optional<testshard::RoadVariant>(testshard::RoadVariant{})
+              : testshard::ParseRoadScript(scriptName);
     if (!variant) {
         std::fprintf(stderr, "testshard: no script named \"%s\"\n", scriptName.c_str());
         return 2;
