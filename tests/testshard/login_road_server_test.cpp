@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "core/files/byte_reader.h"
+#include "forge/world_files.h"
 #include "net/client_sock.h"
 #include "net/message_dispatch.h"
 #include "net/packet_manager.h"
+#include "support/forged_install.h"
 #include "support/test_env.h"
 #include "testshard/login_replies.h"
 #include "testshard/test_shard.h"
@@ -38,7 +40,8 @@ void Record(MessageView m, CClientSock&) { g_seen.emplace_back(m.data, m.data + 
 
 class LoginRoadServerTest : public ::testing::Test {
   protected:
-    static constexpr uint8_t kIds[] = {0x1B, 0x53, 0x55, 0x73, 0x81, 0x82, 0x85, 0x86, 0x8C, 0xA8, 0xA9, 0xBD, 0xBE};
+    static constexpr uint8_t kIds[] = {0x1B, 0x53, 0x55, 0x73, 0x81, 0x82, 0x85, 0x86, 0x8C,
+                                       0xA8, 0xA9, 0xBD, 0xBE, 0x20, 0x22, 0x1A, 0x78, 0x77};
 
     void SetUp() override {
         for (uint8_t id : kIds) {
@@ -55,9 +58,11 @@ class LoginRoadServerTest : public ::testing::Test {
         for (size_t i = 0; i < saved_.size(); ++i) PacketManager::SetHandler(kIds[i], saved_[i]);
     }
 
-    void Start(RoadVariant variant = {}) {
+    void Start(RoadVariant variant = {}, const std::string& worldScript = "", const std::string& installDir = ".") {
         RoadOptions options;
         options.variant = variant;
+        options.worldScript = worldScript;
+        options.installDir = installDir;
         options.randomSeed = 7;
         options.acceptTimeoutMs = kShortMs;
         options.reconnectTimeoutMs = kReconnectMs;
@@ -278,6 +283,31 @@ TEST_F(LoginRoadServerTest, PlaysTheWholeRoadIntoTheWorldAndAnswersDeletionsAndP
     EXPECT_TRUE(Stepped("disconnect received"));
     EXPECT_TRUE(Stepped("login complete"));
     EXPECT_TRUE(Stepped("assist version \"1.26.4a\""));
+}
+
+TEST_F(LoginRoadServerTest, AWorldScriptPlaysTheWorldAfterTheLoginCompletes) {
+    mvtest::ForgedInstall install;
+    ASSERT_TRUE(install.ok());
+    Start({}, "walkabout", install.dir());
+    ToCharacters();
+    Play("Brannoc", 0);
+    ASSERT_FALSE(Await(0x1B).empty());
+    uint8_t buffer[128];
+    Send(buffer, PacketManager::buildStatusRequest(buffer, sizeof buffer, 5, forge::ForgedShard().entry.serial));
+    Send(buffer, PacketManager::buildClientVersion(buffer, sizeof buffer, "1.26.4a"));
+    ASSERT_FALSE(Await(0x55).empty());
+    const Message position = Await(0x20);
+    ASSERT_EQ(position.size(), 19u);
+    EXPECT_EQ((position[11] << 8 | position[12]), forge::kCourseStartX) << "onto the course";
+    EXPECT_FALSE(Await(0x78).empty());
+    EXPECT_FALSE(Await(0x1A).empty());
+    Send(buffer, PacketManager::buildWalk(buffer, sizeof buffer, position[17] & 7, 0, 0x12345678));
+    EXPECT_EQ(Await(0x22), (Message{0x22, 0, 1}));
+    EXPECT_FALSE(Await(0x77).empty()) << "the patroller walks between the client's messages";
+    Send(buffer, PacketManager::buildDisconnect(buffer, sizeof buffer));
+    const ShardResult result = Finish();
+    EXPECT_TRUE(result.ok) << result.error;
+    EXPECT_TRUE(Stepped("the world \"walkabout\" begins"));
 }
 
 TEST_F(LoginRoadServerTest, RejectsAGameLoginThatIsNotTheAccountLoginsOrLacksTheKey) {

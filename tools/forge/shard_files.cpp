@@ -144,4 +144,32 @@ bool WriteShardFiles(const std::string& dir, std::string* error) {
     return WriteText(Join(dir, FileManager::NativeName(system)), "GamePlayWindowSize=800x600\n", error);
 }
 
+std::vector<ShardWorldItem> ForgedWorldItems() {
+    return {
+        {0x40000001, kLightGraphic, 1, 1039, 985, 0, 0},
+        {0x40000002, kStackableGraphic, 5, 1032, 983, 0, 0},
+        {0x40000003, kContainerGraphic, 1, 1039, 982, 0, 0x21},
+    };
+}
+
+std::vector<ShardWorldMobile> ForgedWorldMobiles() {
+    auto dressed = [](uint32_t serial, uint16_t shirtHue) {
+        return std::vector<ShardWornItem>{{serial + 0x40000000, kShirtGraphic, 5, shirtHue},
+                                          {serial + 0x40000001, kHairGraphic, 11, 0x44}};
+    };
+    return {
+        {0x00002001, ShardMobileRole::Patroller, kForgedMaleBody, 1033, 977, 0, 2, 0, 1, dressed(0x2010, 0x21)},
+        {0x00002002, ShardMobileRole::Standing, kForgedFemaleBody, 1038, 983, 0, 6, 0, 1, dressed(0x2020, 0)},
+        {0x00002003, ShardMobileRole::Dying, kForgedMaleBody, 1033, 984, 0, 2, 0, 6, dressed(0x2030, 0x3B)},
+    };
+}
+
+std::vector<std::pair<int16_t, int16_t>> PatrolLoop() {
+    std::vector<std::pair<int16_t, int16_t>> loop;
+    for (int16_t x = 1034; x <= 1037; ++x) loop.push_back({x, 977});
+    for (int16_t x = 1037; x >= 1033; --x) loop.push_back({x, 978});
+    loop.push_back({1033, 977});
+    return loop;
+}
+
 }  // namespace forge

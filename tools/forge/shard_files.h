@@ -12,6 +12,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace forge {
@@ -79,6 +80,40 @@ struct ShardDescription {
 ShardDescription ForgedShard();
 // The server the demo character's per-character configuration belongs to (the first listed).
 const ShardServer& DemoServer(const ShardDescription& shard);
+
+// The shard's world on the walking course (world_files.h): items lying on the ground (none of
+// them in the way of a step) and three dressed mobiles: a patroller walking a loop, one standing
+// and one that dies. The world's scripts start the player at kCourseStartX, kCourseStartY.
+struct ShardWornItem {
+    uint32_t serial = 0;
+    uint16_t graphic = 0;
+    uint8_t layer = 0;
+    uint16_t hue = 0;
+};
+struct ShardWorldItem {
+    uint32_t serial = 0;
+    uint16_t graphic = 0;
+    uint16_t amount = 1;
+    int16_t x = 0, y = 0, z = 0;
+    uint16_t hue = 0;
+};
+enum class ShardMobileRole { Patroller, Standing, Dying };
+struct ShardWorldMobile {
+    uint32_t serial = 0;
+    ShardMobileRole role = ShardMobileRole::Standing;
+    uint16_t body = 0;
+    int16_t x = 0, y = 0, z = 0;
+    uint8_t direction = 0;
+    uint16_t hue = 0;
+    uint8_t notoriety = 1;
+    std::vector<ShardWornItem> worn;
+};
+std::vector<ShardWorldItem> ForgedWorldItems();
+std::vector<ShardWorldMobile> ForgedWorldMobiles();
+// The patroller's loop: the cells it steps onto in turn (each one step from the one before).
+std::vector<std::pair<int16_t, int16_t>> PatrolLoop();
+constexpr int16_t kCourseStartX = 1036, kCourseStartY = 983;
+constexpr uint32_t kCorpseSerial = 0x40000100;
 
 std::string FormatShardDescription(const ShardDescription& shard);
 

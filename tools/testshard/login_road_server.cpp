@@ -142,14 +142,37 @@ void LoginRoadServer::step(const char* fmt, ...) {
 }
 
 ShardStep LoginRoadServer::next() {
+    if (world_)
+        return ReactOrTick([this](const ShardMessage& m) { return onMessage(m); }, [this] { return onClosed(); },
+                           [this] { return tick(); }, kWorldTickMs);
     return React([this](const ShardMessage& m) { return onMessage(m); }, [this] { return onClosed(); },
                  options_.idleTimeoutMs);
+}
+
+uint32_t LoginRoadServer::now() const {
+    if (options_.clock) return options_.clock();
+    return uint32_t(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_).count());
+}
+
+void LoginRoadServer::AddSend(std::vector<ShardStep>& steps, const std::vector<std::vector<uint8_t>>& messages) {
+    std::vector<uint8_t> bytes;
+    for (const std::vector<uint8_t>& m : messages) bytes.insert(bytes.end(), m.begin(), m.end());
+    if (!bytes.empty()) steps.push_back(Send(std::move(bytes)));
+}
+
+std::vector<ShardStep> LoginRoadServer::tick() {
+    std::vector<ShardStep> steps;
+    if (world_) AddSend(steps, world_->Tick(now()));
+    steps.push_back(next());
+    return steps;
 }
 
 std::vector<ShardStep> LoginRoadServer::onClosed() {
     step("the client closed the %s connection", gamePhase_ ? "game" : "login");
     gamePhase_ = false;
     entered_ = statusSeen_ = versionSeen_ = false;
+    world_.reset();
     return {AcceptIfComes(options_.reconnectTimeoutMs), next()};
 }
 
@@ -353,8 +376,15 @@ std::vector<ShardStep> LoginRoadServer::game(const ShardMessage& m) {
                 if (!statusSeen_) return {Fail("the client version came before the status request")};
                 versionSeen_ = true;
                 step("login complete; asking for both versions");
-                return {Send(BuildLoginComplete()), Send(BuildClientVersionRequest()),
-                        Send(BuildAssistVersionRequest(assistValue_)), next()};
+                std::vector<ShardStep> steps{Send(BuildLoginComplete()), Send(BuildClientVersionRequest()),
+                                             Send(BuildAssistVersionRequest(assistValue_))};
+                if (!options_.worldScript.empty()) {
+                    step("the world \"%s\" begins", Printable(options_.worldScript).c_str());
+                    world_ = std::make_unique<ShardWorld>(options_.installDir, options_.worldScript);
+                    AddSend(steps, world_->Enter(now()));
+                }
+                steps.push_back(next());
+                return steps;
             }
             break;
         }
@@ -399,6 +429,12 @@ std::vector<ShardStep> LoginRoadServer::game(const ShardMessage& m) {
             step("greeting card");
             break;
         default:
+            if (world_) {
+                std::vector<ShardStep> steps;
+                AddSend(steps, world_->Receive(m.bytes.data(), m.bytes.size(), now()));
+                steps.push_back(next());
+                return steps;
+            }
             step("0x%02X received on the game server", m.id());
             break;
     }

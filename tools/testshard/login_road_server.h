@@ -13,10 +13,16 @@
 // list, a relay to the login peer itself, and closes at four points with the login listener kept
 // or closed.
 //
+// With a world script, the game connection goes on into a ShardWorld after the login completes:
+// its messages go to the world, and the world's own messages go out between them (a tick every
+// kWorldTickMs while no message comes).
+//
 // Threads: the handlers run on the shard's thread; steps() may be read from any thread.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -26,6 +32,7 @@
 
 #include "core/app/mv_report.h"
 #include "forge/shard_files.h"
+#include "testshard/shard_world.h"
 #include "testshard/test_shard.h"
 
 namespace testshard {
@@ -58,12 +65,19 @@ std::optional<RoadVariant> ParseRoadScript(std::string_view name);
 // One example name of each kind, for usage texts and tests.
 std::vector<std::string> RoadScriptNames();
 
+constexpr int kWorldTickMs = 25;
+
 struct RoadOptions {
     RoadVariant variant;
     uint32_t randomSeed = 1;  // the run's relay key and key bytes come from it
     int acceptTimeoutMs = kDefaultTimeoutMs;  // for the first client
     int reconnectTimeoutMs = kDefaultTimeoutMs;  // for each client after a close; then the run ends
     int idleTimeoutMs = kDefaultTimeoutMs;  // for each message
+    // The world played after the login completes (a ShardWorld script name; empty: none), over
+    // the files of installDir, on this clock (ms; unset: the steady clock since the road began).
+    std::string worldScript;
+    std::string installDir = ".";
+    std::function<uint32_t()> clock;
 };
 
 class LoginRoadServer {
@@ -93,6 +107,10 @@ class LoginRoadServer {
     std::vector<ShardStep> common(const ShardMessage& m);
     std::vector<ShardStep> closeHere(const char* where);
     std::vector<uint8_t> serverList();
+    uint32_t now() const;
+    // The world's messages as one write (none: no step).
+    static void AddSend(std::vector<ShardStep>& steps, const std::vector<std::vector<uint8_t>>& messages);
+    std::vector<ShardStep> tick();
     void step(const char* fmt, ...) MV_PRINTF(2, 3);
 
     forge::ShardDescription shard_;
@@ -114,6 +132,9 @@ class LoginRoadServer {
     std::optional<uint8_t> keyByte_;
     std::vector<forge::ShardCharacter> characters_;
     std::vector<std::string> steps_;
+    // The world of the game connection (the shard's thread only), from the login's completion.
+    std::unique_ptr<ShardWorld> world_;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace testshard

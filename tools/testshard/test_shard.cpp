@@ -132,6 +132,14 @@ ShardStep React(std::function<std::vector<ShardStep>(const ShardMessage&)> react
     return s;
 }
 
+ShardStep ReactOrTick(std::function<std::vector<ShardStep>(const ShardMessage&)> react,
+                      std::function<std::vector<ShardStep>()> onClosed,
+                      std::function<std::vector<ShardStep>()> onTimeout, int timeoutMs) {
+    ShardStep s = React(std::move(react), std::move(onClosed), timeoutMs);
+    s.onTimeout = std::move(onTimeout);
+    return s;
+}
+
 ShardStep AcceptIfComes(int timeoutMs) {
     ShardStep s = Accept(timeoutMs);
     s.optional = true;
@@ -368,7 +376,11 @@ struct TestShard::Runner {
                 return true;
             }
             if (stopping()) return fail("stopped");
-            if (deadline.passed()) return fail(Format("no message came on connection %d", c.index));
+            if (deadline.passed()) {
+                if (!step.onTimeout) return fail(Format("no message came on connection %d", c.index));
+                inserted = step.onTimeout();
+                return true;
+            }
             // A client that comes back on the login port has left this connection, closed or not.
             if (c.mode == StreamMode::Login && step.onClosed && loginListener.isOpen() && !waiting.isOpen()) {
                 waiting = loginListener.accept(0);

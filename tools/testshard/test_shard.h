@@ -64,6 +64,8 @@ struct ShardStep {
     // client's close of the connection while waiting (unset: the close is a failure).
     std::function<std::vector<ShardStep>(const ShardMessage&)> react;
     std::function<std::vector<ShardStep>()> onClosed;
+    // React: the steps to run when no message came within the timeout (unset: a failure).
+    std::function<std::vector<ShardStep>()> onTimeout;
     // Accept: a client that does not come within the timeout ends the script as finished.
     bool optional = false;
     // Relay: where the relay points (0: the game listener's address and port).
@@ -109,6 +111,11 @@ ShardStep DrainUntilClosed(int timeoutMs = kDefaultTimeoutMs);
 // client that closes the connection meanwhile.
 ShardStep React(std::function<std::vector<ShardStep>(const ShardMessage&)> react,
                 std::function<std::vector<ShardStep>()> onClosed = {}, int timeoutMs = kDefaultTimeoutMs);
+// A React that, when no message comes within timeoutMs, runs the steps onTimeout returns (a
+// server's own pace: what it sends between the client's messages).
+ShardStep ReactOrTick(std::function<std::vector<ShardStep>(const ShardMessage&)> react,
+                      std::function<std::vector<ShardStep>()> onClosed,
+                      std::function<std::vector<ShardStep>()> onTimeout, int timeoutMs);
 // An Accept after which the script may end: no client within timeoutMs ends it as finished.
 ShardStep AcceptIfComes(int timeoutMs = kDefaultTimeoutMs);
 // Ends the script with this failure.

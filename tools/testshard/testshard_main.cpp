@@ -3,7 +3,8 @@
 // serves the login road from DIR/shard.txt (the forged shard's accounts, servers and characters),
 // in the variant NAME when given ("road" by default), to one client after another (only one run
 // with --once), and logs each step to stderr and its report log; every client message also goes,
-// decoded where it can be, into DIR/testshard-messages.log.
+// decoded where it can be, into DIR/testshard-messages.log. A world script NAME ("walkabout", see
+// shard_world.h) plays the whole road and then the world of the course on the game connection.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "testshard/login_road_server.h"
 #include "testshard/ping_echo.h"
 #include "testshard/shard_description.h"
+#include "testshard/shard_world.h"
 #include "testshard/test_shard.h"
 
 namespace {
@@ -58,11 +60,17 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr, "usage: testshard [--install DIR] [--once] [--script NAME]\nscripts:");
             for (const std::string& name : testshard::RoadScriptNames()) std::fprintf(stderr, " %s", name.c_str());
+            for (const std::string& name : testshard::ShardWorldScriptNames())
+                std::fprintf(stderr, " %s", name.c_str());
             std::fprintf(stderr, "\n");
             return 2;
         }
     }
-    const std::optional<testshard::RoadVariant> variant = testshard::ParseRoadScript(scriptName);
+    // A world script plays the whole road, then the world.
+    const bool world = testshard::IsShardWorldScript(scriptName);
+    const std::optional<testshard::RoadVariant> variant =
+        world ? std::optional<testshard::RoadVariant>(testshard::RoadVariant{})
+              : testshard::ParseRoadScript(scriptName);
     if (!variant) {
         std::fprintf(stderr, "testshard: no script named \"%s\"\n", scriptName.c_str());
         return 2;
@@ -92,6 +100,9 @@ int main(int argc, char** argv) {
     // A run ends when no client comes back within this after a close (with --once, the program).
     road.reconnectTimeoutMs = once ? kIdleTimeoutMs : kAcceptTimeoutMs;
     road.idleTimeoutMs = kIdleTimeoutMs;
+    if (world) road.worldScript = scriptName;
+    road.installDir = install;
+    road.clock = options.clock;
     int failures = 0;
     do {
         testshard::LoginRoadServer server(description, road);

@@ -1,0 +1,306 @@
+// The test server's world in process: the walk's sequence rules, the answer policies of the
+// scripts, the world's own messages, the replies it decodes, and the log's reasons.
+#include "testshard/shard_world.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "forge/shard_files.h"
+#include "forge/world_files.h"
+#include "support/forged_install.h"
+
+namespace {
+
+using testshard::ShardWorld;
+using Messages = std::vector<std::vector<uint8_t>>;
+
+std::vector<uint8_t> Walk(uint8_t direction, uint8_t sequence, uint32_t key = 0x01020304) {
+    return {0x02, direction, sequence, uint8_t(key >> 24), uint8_t(key >> 16), uint8_t(key >> 8), uint8_t(key)};
+}
+
+std::vector<uint8_t> Speech(const std::string& text) {
+    std::vector<uint8_t> m{0x03, 0, 0, 0, 0x02, 0xB2, 0, 3};
+    m.insert(m.end(), text.begin(), text.end());
+    m.push_back(0);
+    m[1] = uint8_t(m.size() >> 8), m[2] = uint8_t(m.size());
+    return m;
+}
+
+std::vector<uint8_t> TargetReply(uint8_t type, uint32_t cursor, uint32_t serial, uint16_t x, uint16_t y) {
+    return {0x6C,
+            type,
+            uint8_t(cursor >> 24),
+            uint8_t(cursor >> 16),
+            uint8_t(cursor >> 8),
+            uint8_t(cursor),
+            1,
+            uint8_t(serial >> 24),
+            uint8_t(serial >> 16),
+            uint8_t(serial >> 8),
+            uint8_t(serial),
+            uint8_t(x >> 8),
+            uint8_t(x),
+            uint8_t(y >> 8),
+            uint8_t(y),
+            0,
+            0,
+            0,
+            0};
+}
+
+std::vector<uint8_t> Ids(const Messages& ms) {
+    std::vector<uint8_t> ids;
+    for (const auto& m : ms) ids.push_back(m.empty() ? 0 : m[0]);
+    return ids;
+}
+
+bool Logged(const ShardWorld& w, const std::string& part) {
+    for (const std::string& line : w.Log())
+        if (line.find(part) != std::string::npos) return true;
+    return false;
+}
+
+class ShardWorldTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(install_.ok()); }
+    // A world entered at time 0 with the player at the course's start.
+    std::unique_ptr<ShardWorld> Entered(const char* script) {
+        auto w = std::make_unique<ShardWorld>(install_.dir(), script);
+        entry_ = w->Enter(0);
+        return w;
+    }
+    Messages Send(ShardWorld& w, const std::vector<uint8_t>& m, uint32_t now = 10) {
+        return w.Receive(m.data(), m.size(), now);
+    }
+    mvtest::ForgedInstall install_;
+    Messages entry_;
+};
+
+TEST_F(ShardWorldTest, EnteringPutsThePlayerOnTheCourseAndShowsWhatIsNear) {
+    auto w = Entered("at-once");
+    ASSERT_FALSE(entry_.empty());
+    EXPECT_EQ(entry_[0][0], 0x20);
+    EXPECT_EQ(w->playerX(), forge::kCourseStartX);
+    EXPECT_EQ(w->playerY(), forge::kCourseStartY);
+    const std::vector<uint8_t> ids = Ids(entry_);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 0x1A), 3) << "every item lies within 18 tiles";
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 0x78), 3) << "and every mobile";
+    // A dressed mobile: its equipment list ends with a zero serial, the shirt's hue flagged.
+    for (const auto& m : entry_)
+        if (m[0] == 0x78) {
+            EXPECT_EQ(size_t(m[1] << 8 | m[2]), m.size());
+            EXPECT_EQ(std::vector<uint8_t>(m.end() - 4, m.end()), std::vector<uint8_t>(4, 0));
+        }
+}
+
+TEST_F(ShardWorldTest, SequencesTurnsMovesAndRejects) {
+    auto w = Entered("at-once");
+    const uint8_t east = w->facing() == 2 ? 6 : 2;  // whichever way the player does not face
+    const int32_t dx = east == 2 ? 1 : -1;
+    const int32_t x0 = w->playerX();
+    EXPECT_TRUE(Send(*w, Walk(east, 3)).empty()) << "dropped until a request carries 0";
+    EXPECT_TRUE(Logged(*w, "dropped: sequence 0 expected"));
+
+    Messages r = Send(*w, Walk(east, 0));
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0], (std::vector<uint8_t>{0x22, 0, 1}));
+    EXPECT_EQ(w->playerX(), x0) << "a new direction turns without moving";
+    EXPECT_EQ(w->facing(), east);
+
+    r = Send(*w, Walk(east | 0x80, 1));
+    ASSERT_FALSE(r.empty());
+    EXPECT_EQ(r[0], (std::vector<uint8_t>{0x22, 1, 1}));
+    EXPECT_EQ(w->playerX(), x0 + dx);
+    EXPECT_TRUE(Logged(*w, "running: moved to"));
+
+    r = Send(*w, Walk(east, 7));
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0][0], 0x21);
+    EXPECT_EQ(r[0][1], 7);
+    EXPECT_EQ((r[0][2] << 8 | r[0][3]), x0 + dx) << "back at the server's cell";
+    EXPECT_TRUE(Send(*w, Walk(east, 2)).empty()) << "after 0x21 only 0 is taken";
+    EXPECT_FALSE(Send(*w, Walk(east, 0)).empty());
+    EXPECT_EQ(w->playerX(), x0 + 2 * dx);
+    EXPECT_EQ(w->walkKeys().size(), 6u);
+}
+
+TEST_F(ShardWorldTest, SequencesRunFrom255To1) {
+    auto w = Entered("at-once");
+    uint8_t sequence = 0;
+    for (int i = 0; i < 300; ++i) {
+        // Turns back and forth: each is acknowledged without a move.
+        const Messages r = Send(*w, Walk(i % 2 ? 6 : 2, sequence));
+        ASSERT_EQ(r.size(), 1u) << i;
+        ASSERT_EQ(r[0][0], 0x22) << i;
+        sequence = uint8_t(sequence + 1) ? uint8_t(sequence + 1) : 1;
+    }
+    EXPECT_EQ(w->expectedSequence(), sequence);
+    EXPECT_FALSE(Logged(*w, "rejected"));
+}
+
+TEST_F(ShardWorldTest, ABlockedStepIsRejectedWithItsReason) {
+    // North of the start lies the wall (its doorway a cell west). An unknown name plays at-once.
+    auto w = Entered("teleport-free");
+    EXPECT_TRUE(Logged(*w, "no script \"teleport-free\""));
+    Send(*w, Speech("teleport"));
+    uint8_t seq = 0;
+    auto step = [&](uint8_t d) {
+        const Messages r = Send(*w, Walk(d, seq));
+        seq = uint8_t(seq + 1);
+        return r;
+    };
+    step(0);  // turn north
+    for (int y = forge::kCourseStartY - 1; y > forge::kCourseWallY; --y) ASSERT_EQ(step(0)[0][0], 0x22);
+    const Messages r = step(0);
+    ASSERT_EQ(r[0][0], 0x21);
+    EXPECT_TRUE(Logged(*w, "the cell is blocked"));
+}
+
+TEST_F(ShardWorldTest, AckPolicies) {
+    {
+        SCOPED_TRACE("delayed");
+        auto w = Entered("delayed");
+        EXPECT_TRUE(Send(*w, Walk(2, 0), 100).empty());
+        EXPECT_TRUE(w->Tick(349).empty());
+        EXPECT_EQ(Ids(w->Tick(350)), std::vector<uint8_t>{0x22});
+    }
+    {
+        SCOPED_TRACE("held: four at once");
+        auto w = Entered("held");
+        const uint8_t dirs[] = {2, 6, 2};
+        for (uint8_t s = 0; s < 3; ++s) EXPECT_TRUE(Send(*w, Walk(dirs[s], s), 100).empty());
+        EXPECT_TRUE(w->Tick(500).empty());
+        EXPECT_EQ(Ids(Send(*w, Walk(6, 3), 600)), std::vector<uint8_t>(4, 0x22));
+        EXPECT_TRUE(Send(*w, Walk(2, 4), 700).empty());
+        EXPECT_TRUE(w->Tick(1699).empty());
+        EXPECT_EQ(Ids(w->Tick(1700)), std::vector<uint8_t>{0x22}) << "or when the hold ends";
+    }
+    {
+        SCOPED_TRACE("one ack dropped");
+        auto w = Entered("drop-ack");
+        EXPECT_EQ(Ids(Send(*w, Walk(2, 0))), std::vector<uint8_t>{0x22});
+        EXPECT_TRUE(Send(*w, Walk(6, 1)).empty());
+        EXPECT_EQ(w->facing(), 6) << "the step is taken, only its ack is lost";
+        EXPECT_EQ(Ids(Send(*w, Walk(2, 2))), std::vector<uint8_t>{0x22});
+        EXPECT_TRUE(Logged(*w, "ack of sequence 1 dropped"));
+    }
+    {
+        SCOPED_TRACE("an unsent sequence");
+        auto w = Entered("unsent-sequence");
+        Send(*w, Walk(2, 0));
+        const Messages r = Send(*w, Walk(6, 1));
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0], (std::vector<uint8_t>{0x22, 129, 1}));
+    }
+}
+
+TEST_F(ShardWorldTest, TheClosedDoorwayRejectsAndTheResyncIsAnsweredWithThePosition) {
+    auto w = Entered("closed-doorway");
+    // From the start, west to the doorway's column, then north to the wall row.
+    uint8_t seq = 0;
+    auto step = [&](uint8_t d) {
+        Messages r = Send(*w, Walk(d, seq));
+        seq = uint8_t(seq + 1) ? uint8_t(seq + 1) : 1;
+        return r;
+    };
+    step(6);
+    while (w->playerX() > forge::kDoorwayX) ASSERT_EQ(step(6)[0][0], 0x22);
+    step(0);
+    while (w->playerY() > forge::kCourseWallY + 1) ASSERT_EQ(step(0)[0][0], 0x22);
+    const Messages r = step(0);
+    ASSERT_EQ(Ids(r), std::vector<uint8_t>{0x21});
+    EXPECT_EQ(w->playerY(), forge::kCourseWallY + 1);
+    EXPECT_TRUE(Logged(*w, "the doorway is closed"));
+
+    const std::vector<uint8_t> resync{0x22, 0, 0};
+    const Messages p = Send(*w, resync);
+    ASSERT_EQ(Ids(p), std::vector<uint8_t>{0x20});
+    EXPECT_EQ((p[0][11] << 8 | p[0][12]), forge::kDoorwayX);
+    EXPECT_EQ(w->expectedSequence(), 0);
+    EXPECT_TRUE(Send(*w, Walk(0, 1)).empty());
+    EXPECT_TRUE(Logged(*w, "resync requested: 0x20"));
+}
+
+TEST_F(ShardWorldTest, ForcedStepsTakeASequenceNumberAndWaitForUnansweredWalks) {
+    auto w = Entered("forced");
+    const uint8_t facing = w->facing();
+    Messages r = w->Tick(500);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0], (std::vector<uint8_t>{0x97, uint8_t((facing + 2) & 7)}));
+    EXPECT_EQ(w->expectedSequence(), 1) << "the client used 0 for it";
+    const int32_t y = w->playerY(), x = w->playerX();
+    r = w->Tick(1000);
+    ASSERT_FALSE(r.empty());
+    EXPECT_EQ(r[0][0], 0x97);
+    EXPECT_EQ(w->expectedSequence(), 2);
+    EXPECT_NE(std::make_pair(x, y), std::make_pair(w->playerX(), w->playerY()));
+    EXPECT_FALSE(Send(*w, Walk(w->facing(), 2)).empty()) << "the client's next request carries 2";
+}
+
+TEST_F(ShardWorldTest, TheWorldsOwnMessages) {
+    {
+        SCOPED_TRACE("death");
+        auto w = Entered("death");
+        const Messages r = w->Tick(500);
+        const std::vector<uint8_t> ids = Ids(r);
+        const std::vector<uint8_t> death{0xAF, 0x1A, 0x89, 0x1D};
+        ASSERT_TRUE(std::search(ids.begin(), ids.end(), death.begin(), death.end()) != ids.end());
+        for (const auto& m : r) {
+            if (m[0] == 0x89) {
+                EXPECT_EQ(m.size(), 3u + 4u + 2u * 5u + 1u) << "two layers and the end";
+            }
+        }
+    }
+    {
+        SCOPED_TRACE("the patroller");
+        auto w = Entered("walkabout");
+        const Messages r = w->Tick(750);
+        ASSERT_EQ(Ids(r), std::vector<uint8_t>{0x77});
+        EXPECT_EQ((r[0][7] << 8 | r[0][8]), forge::PatrolLoop()[0].first);
+        EXPECT_EQ(r[0].size(), 17u);
+    }
+    {
+        SCOPED_TRACE("path requests");
+        auto w = Entered("pathfind");
+        EXPECT_EQ(Ids(w->Tick(100)), std::vector<uint8_t>(19, 0x38));
+        EXPECT_TRUE(w->Tick(200).empty()) << "once";
+    }
+    {
+        SCOPED_TRACE("follow");
+        auto w = Entered("follow");
+        const Messages r = w->Tick(100);
+        ASSERT_EQ(Ids(r), std::vector<uint8_t>{0x15});
+        EXPECT_EQ(r[0].size(), 9u);
+    }
+}
+
+TEST_F(ShardWorldTest, TargetRepliesAreDecodedAndTheRequestsGoOn) {
+    auto w = Entered("target");
+    const Messages r = w->Tick(100);
+    ASSERT_EQ(Ids(r), std::vector<uint8_t>{0x6C});
+    ASSERT_EQ(r[0].size(), 19u);
+    const uint32_t cursor = uint32_t(r[0][2]) << 24 | r[0][3] << 16 | r[0][4] << 8 | r[0][5];
+    const uint32_t mobile = forge::ForgedWorldMobiles()[1].serial;
+    EXPECT_EQ(Ids(Send(*w, TargetReply(0, cursor, mobile, 1038, 983))), std::vector<uint8_t>{0x99});
+    EXPECT_TRUE(Logged(*w, "target reply: object 0x00002002 at 1038,983"));
+    const Messages list = Send(*w, TargetReply(0, cursor, 0, 0xFFFF, 0xFFFF));
+    EXPECT_TRUE(Logged(*w, "target reply: cancelled"));
+    ASSERT_EQ(Ids(list), std::vector<uint8_t>{0xB4});
+    EXPECT_EQ(size_t(list[0][1] << 8 | list[0][2]), 16u + 2u * 10u);
+    Send(*w, TargetReply(1, cursor, 0, 1034, 990));
+    EXPECT_TRUE(Logged(*w, "target reply: land at 1034,990"));
+}
+
+TEST_F(ShardWorldTest, CutMessagesAreLoggedAndSkipped) {
+    auto w = Entered("at-once");
+    const std::vector<uint8_t> cut[] = {{0x02, 2, 0}, {0x22, 0}, {0x6C, 0, 0, 0}};
+    for (const auto& m : cut) EXPECT_TRUE(Send(*w, m).empty());
+    EXPECT_TRUE(Logged(*w, "a walk request cut at 3 bytes"));
+    EXPECT_TRUE(Logged(*w, "a resync request cut"));
+    EXPECT_TRUE(Logged(*w, "a target reply cut"));
+    EXPECT_EQ(w->expectedSequence(), 0);
+}
+
+}  // namespace
