@@ -15,7 +15,7 @@ namespace {
 // search never fails for want of memory.
 constexpr int32_t kPoolNodes = PathManager::kMaxExpansions * 8 + 1;
 // What a search knows of a cell: its sorted surfaces (count -1 until collected) and the first of
-// its nodes (one per standing height, chained through g_nextAtCell). The cells round the start
+// its nodes (one per standing height, chained through g_atCell). The cells round the start
 // sit in a square window read by position; the few a long search reaches beyond it go to a hash.
 struct CellRecord {
     uint32_t generation = 0;
@@ -45,7 +45,12 @@ std::vector<int32_t> g_freeChunks;
 int32_t g_openHead = -1;
 
 std::vector<PathNode> g_pool;
-std::vector<int32_t> g_nextAtCell;  // per pool node: the next node of the same cell, -1 at the end
+// Per pool node: its height and the next node of the same cell (-1 at the end), read together
+// when a cell's nodes are searched by height.
+struct CellLink {
+    int32_t next = -1, z = 0;
+};
+std::vector<CellLink> g_atCell;
 int32_t g_used = 0;
 std::vector<CellRecord> g_window;
 int32_t g_windowX = 0, g_windowY = 0;  // its north-west cell
@@ -53,6 +58,7 @@ std::vector<HashedCell> g_hashed;
 std::vector<WalkRules::Surface> g_surfaces;
 uint32_t g_generation = 1;
 bool g_ghost = false;
+bool g_installedTest = false;  // a test stands in for the cell lists during this search
 std::vector<PathNode*> g_stack;  // the re-propagation stack
 PathNode* g_closed = nullptr;
 int32_t g_expansions = 0;
@@ -63,7 +69,7 @@ void ClearOpen();
 void EnsurePool() {
     if (!g_pool.empty()) return;
     g_pool.resize(kPoolNodes);
-    g_nextAtCell.resize(kPoolNodes);
+    g_atCell.resize(kPoolNodes);
     g_window.resize(size_t(kWindow) * kWindow);
     g_hashed.resize(kHashSlots);
     g_surfaces.reserve(1u << 16);
@@ -104,8 +110,8 @@ CellRecord* RecordOf(int32_t x, int32_t y) {
 
 // The node standing at height z on the cell, or null.
 PathNode* NodeAt(const CellRecord* r, int32_t z) {
-    for (int32_t i = r->node; i >= 0; i = g_nextAtCell[i])
-        if (g_pool[i].z == z) return &g_pool[i];
+    for (int32_t i = r->node; i >= 0; i = g_atCell[i].next)
+        if (g_atCell[i].z == z) return &g_pool[i];
     return nullptr;
 }
 
@@ -124,7 +130,7 @@ void CollectOnce(CellRecord* r, int32_t x, int32_t y) {
 // `back` is the record of p's cell, `target` that of the cell in direction d.
 bool TestStep(const PathNode* p, CellRecord* back, CellRecord* target, int32_t d, int32_t* z) {
     const int32_t x = p->x + kPathDirX[d], y = p->y + kPathDirY[d];
-    if (WalkTileTestInstalled()) return TestWalkTile(x, y, p->z, d, *z);
+    if (g_installedTest) return TestWalkTile(x, y, p->z, d, *z);
     CollectOnce(target, x, y);
     return WalkRules::TestSorted(g_surfaces.data() + back->first, back->count, g_surfaces.data() + target->first,
                                  target->count, p->z, d, z);
@@ -141,7 +147,7 @@ PathNode* TakeNode(CellRecord* r, int32_t x, int32_t y, int32_t z) {
     PathNode* n = &g_pool[i];
     *n = PathNode{};
     n->x = x, n->y = y, n->z = z;
-    g_nextAtCell[i] = r->node;
+    g_atCell[i] = CellLink{r->node, z};
     r->node = i;
     return n;
 }
@@ -280,7 +286,7 @@ void AddNeighbour(PathNode* p, CellRecord* r, int32_t x, int32_t y, int32_t z, i
 
 void Expand(PathNode* p, int32_t gx, int32_t gy, int32_t gz) {
     CellRecord* back = RecordOf(p->x, p->y);
-    if (!WalkTileTestInstalled()) CollectOnce(back, p->x, p->y);
+    if (!g_installedTest) CollectOnce(back, p->x, p->y);
     CellRecord* cells[8];
     for (int32_t d = 0; d < 8; ++d) cells[d] = RecordOf(p->x + kPathDirX[d], p->y + kPathDirY[d]);
     // The straight answers first: a diagonal needs both of its sides, which are straight steps.
@@ -315,6 +321,7 @@ PathNode* FindPath(int32_t sx, int32_t sy, int32_t sz, int32_t gx, int32_t gy, i
     FreeNodes();
     EnsurePool();
     g_ghost = WalkRules::PlayerIsGhost();
+    g_installedTest = WalkTileTestInstalled();
     g_windowX = sx - kWindow / 2, g_windowY = sy - kWindow / 2;
     PathNode* start = TakeNode(RecordOf(sx, sy), sx, sy, sz);
     start->h = Distance(sx, sy, sz, gx, gy, gz);
