@@ -1,5 +1,6 @@
 #include "world/path_manager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -13,90 +14,126 @@ namespace {
 // Every node a search can make: the start and eight per expansion, taken at start-up, so that a
 // search never fails for want of memory.
 constexpr int32_t kPoolNodes = PathManager::kMaxExpansions * 8 + 1;
-constexpr uint32_t kNodeSlots = 1u << 17;  // the (x, y, z) hash, open addressing
-constexpr uint32_t kCellSlots = 1u << 17;  // the surfaces of the cells a search reads
-
-struct NodeSlot {
+// What a search knows of a cell: its sorted surfaces (count -1 until collected) and the first of
+// its nodes (one per standing height, chained through g_atCell). The cells round the start
+// sit in a square window read by position; the few a long search reaches beyond it go to a hash.
+struct CellRecord {
     uint32_t generation = 0;
-    int32_t node = 0;
+    int32_t node = -1;
+    int32_t first = 0, count = -1;  // in g_surfaces
 };
-struct CellSlot {
-    uint32_t generation = 0;
+struct HashedCell {
     int32_t x = 0, y = 0;
-    int32_t first = 0, count = 0;  // in g_surfaces
+    CellRecord record;
 };
+constexpr int32_t kWindowBits = 7, kWindow = 1 << kWindowBits;
+constexpr uint32_t kHashSlots = 1u << 17;  // more than the pool's nodes: open addressing never fills
+
+// The open list in list order, cut into chunks of up to kChunk nodes. Each chunk keeps a bound
+// on the f of its nodes: f only falls after insertion (an improved node keeps its place), so a
+// chunk whose bound is below a new node's f holds no node the insertion could stop at, and is
+// passed whole. The order is exactly the plain list's.
+constexpr int32_t kChunk = 64;
+struct OpenChunk {
+    int32_t next = -1;  // the following chunk, -1 at the end
+    int32_t begin = 0, end = 0;  // the nodes in use, [begin, end)
+    float bound = 0;  // no node here has a higher f
+    PathNode* nodes[kChunk];
+};
+std::vector<OpenChunk> g_chunks;
+std::vector<int32_t> g_freeChunks;
+int32_t g_openHead = -1;
 
 std::vector<PathNode> g_pool;
+// Per pool node: its height and the next node of the same cell (-1 at the end), read together
+// when a cell's nodes are searched by height.
+struct CellLink {
+    int32_t next = -1, z = 0;
+};
+std::vector<CellLink> g_atCell;
 int32_t g_used = 0;
-std::vector<NodeSlot> g_nodeSlots;
-std::vector<CellSlot> g_cellSlots;
+std::vector<CellRecord> g_window;
+int32_t g_windowX = 0, g_windowY = 0;  // its north-west cell
+std::vector<HashedCell> g_hashed;
 std::vector<WalkRules::Surface> g_surfaces;
 uint32_t g_generation = 1;
 bool g_ghost = false;
+bool g_installedTest = false;  // a test stands in for the cell lists during this search
 std::vector<PathNode*> g_stack;  // the re-propagation stack
-PathNode* g_open = nullptr;  // ascending f at insertion
 PathNode* g_closed = nullptr;
 int32_t g_expansions = 0;
 ClientPathState g_path;
 
+void ClearOpen();
+
 void EnsurePool() {
     if (!g_pool.empty()) return;
     g_pool.resize(kPoolNodes);
-    g_nodeSlots.resize(kNodeSlots);
-    g_cellSlots.resize(kCellSlots);
+    g_atCell.resize(kPoolNodes);
+    g_window.resize(size_t(kWindow) * kWindow);
+    g_hashed.resize(kHashSlots);
     g_surfaces.reserve(1u << 16);
     g_stack.reserve(1024);
+    // Enough chunks for every node of the pool in half-full chunks, and one more.
+    g_chunks.resize(kPoolNodes / (kChunk / 2) + 2);
+    ClearOpen();
 }
 
-uint32_t Mix(uint32_t h) {
+uint32_t HashCell(int32_t x, int32_t y) {
+    uint32_t h = uint32_t(x) * 0x9E3779B1U ^ uint32_t(y) * 0x85EBCA77U;
     h ^= h >> 16;
     h *= 0x7feb352dU;
     h ^= h >> 15;
-    h *= 0x846ca68bU;
-    h ^= h >> 16;
     return h;
 }
-uint32_t HashCell(int32_t x, int32_t y, int32_t z) {
-    return Mix(uint32_t(x) * 0x9E3779B1U ^ uint32_t(y) * 0x85EBCA77U ^ uint32_t(z) * 0xC2B2AE3DU);
+
+// The record of cell (x, y) in this search, made empty on first use.
+CellRecord* RecordOf(int32_t x, int32_t y) {
+    const uint32_t wx = uint32_t(x - g_windowX), wy = uint32_t(y - g_windowY);
+    CellRecord* r = nullptr;
+    if (wx < uint32_t(kWindow) && wy < uint32_t(kWindow)) {
+        r = &g_window[(wy << kWindowBits) | wx];
+    } else {
+        for (uint32_t i = HashCell(x, y) & (kHashSlots - 1);; i = (i + 1) & (kHashSlots - 1)) {
+            HashedCell& s = g_hashed[i];
+            if (s.record.generation != g_generation) {
+                s.x = x, s.y = y;
+                r = &s.record;
+                break;
+            }
+            if (s.x == x && s.y == y) return &s.record;
+        }
+    }
+    if (r->generation != g_generation) *r = CellRecord{g_generation, -1, 0, -1};
+    return r;
 }
 
-NodeSlot* FindSlot(int32_t x, int32_t y, int32_t z) {
-    for (uint32_t i = HashCell(x, y, z) & (kNodeSlots - 1);; i = (i + 1) & (kNodeSlots - 1)) {
-        NodeSlot& s = g_nodeSlots[i];
-        if (s.generation != g_generation) return &s;
-        const PathNode& n = g_pool[s.node];
-        if (n.x == x && n.y == y && n.z == z) return &s;
-    }
+// The node standing at height z on the cell, or null.
+PathNode* NodeAt(const CellRecord* r, int32_t z) {
+    for (int32_t i = r->node; i >= 0; i = g_atCell[i].next)
+        if (g_atCell[i].z == z) return &g_pool[i];
+    return nullptr;
 }
 
 // The surfaces of a cell, collected once per search and kept sorted.
-const CellSlot& CellSurfaces(int32_t x, int32_t y) {
-    uint32_t i = HashCell(x, y, 0x5bd1e995) & (kCellSlots - 1);
-    for (;; i = (i + 1) & (kCellSlots - 1)) {
-        CellSlot& s = g_cellSlots[i];
-        if (s.generation != g_generation) break;
-        if (s.x == x && s.y == y) return s;
-    }
+void CollectOnce(CellRecord* r, int32_t x, int32_t y) {
+    if (r->count >= 0) return;
     static WalkRules::SurfaceList scratch;
     WalkRules::CollectSurfaces(x, y, g_ghost, &scratch);
     WalkRules::SortSurfaces(scratch.entries, scratch.count);
-    CellSlot& s = g_cellSlots[i];
-    s.generation = g_generation;
-    s.x = x, s.y = y;
-    s.first = int32_t(g_surfaces.size());
-    s.count = scratch.count;
+    r->first = int32_t(g_surfaces.size());
+    r->count = scratch.count;
     g_surfaces.insert(g_surfaces.end(), scratch.entries, scratch.entries + scratch.count);
-    return s;
 }
 
 // The cell test of a search: an installed test as the walk uses it, else the cached surfaces.
-bool TestStep(const PathNode* p, int32_t d, int32_t* z) {
+// `back` is the record of p's cell, `target` that of the cell in direction d.
+bool TestStep(const PathNode* p, CellRecord* back, CellRecord* target, int32_t d, int32_t* z) {
     const int32_t x = p->x + kPathDirX[d], y = p->y + kPathDirY[d];
-    if (WalkTileTestInstalled()) return TestWalkTile(x, y, p->z, d, *z);
-    const CellSlot back = CellSurfaces(p->x, p->y);
-    const CellSlot target = CellSurfaces(x, y);
-    return WalkRules::TestSorted(g_surfaces.data() + back.first, back.count, g_surfaces.data() + target.first,
-                                 target.count, p->z, d, z);
+    if (g_installedTest) return TestWalkTile(x, y, p->z, d, *z);
+    CollectOnce(target, x, y);
+    return WalkRules::TestSorted(g_surfaces.data() + back->first, back->count, g_surfaces.data() + target->first,
+                                 target->count, p->z, d, z);
 }
 
 float Distance(int32_t x, int32_t y, int32_t z, int32_t gx, int32_t gy, int32_t gz) {
@@ -104,20 +141,98 @@ float Distance(int32_t x, int32_t y, int32_t z, int32_t gx, int32_t gy, int32_t 
     return float(std::sqrt(dx * dx + dy * dy + dz * dz));
 }
 
-PathNode* TakeNode(int32_t x, int32_t y, int32_t z) {
+PathNode* TakeNode(CellRecord* r, int32_t x, int32_t y, int32_t z) {
     // The pool holds what 5000 expansions can make; a search stops before it runs out.
-    PathNode* n = &g_pool[g_used++];
+    const int32_t i = g_used++;
+    PathNode* n = &g_pool[i];
     *n = PathNode{};
     n->x = x, n->y = y, n->z = z;
+    g_atCell[i] = CellLink{r->node, z};
+    r->node = i;
     return n;
+}
+
+int32_t NewChunk() {
+    const int32_t c = g_freeChunks.back();
+    g_freeChunks.pop_back();
+    OpenChunk& k = g_chunks[c];
+    k.next = -1, k.begin = k.end = 0, k.bound = 0;
+    return c;
+}
+
+void ClearOpen() {
+    g_freeChunks.clear();
+    for (int32_t c = int32_t(g_chunks.size()) - 1; c >= 0; --c) g_freeChunks.push_back(c);
+    g_openHead = -1;
+}
+
+// Puts n at index i (begin <= i <= end) of chunk c, splitting a full chunk in two.
+void PutInChunk(int32_t c, int32_t i, PathNode* n) {
+    OpenChunk* k = &g_chunks[c];
+    if (k->end == kChunk && k->begin > 0) {
+        // Room at the front: move the nodes down first.
+        const int32_t shift = k->begin;
+        std::copy(k->nodes + k->begin, k->nodes + k->end, k->nodes);
+        k->begin = 0, k->end -= shift, i -= shift;
+    }
+    if (k->end == kChunk) {
+        const int32_t c2 = NewChunk();
+        k = &g_chunks[c];  // (the chunks never move: they are taken at start-up)
+        OpenChunk& k2 = g_chunks[c2];
+        const int32_t half = kChunk / 2;
+        std::copy(k->nodes + half, k->nodes + kChunk, k2.nodes);
+        k2.end = kChunk - half;
+        k2.next = k->next;
+        k->next = c2;
+        k->end = half;
+        float b = k->nodes[0]->f, b2 = k2.nodes[0]->f;
+        for (int32_t j = 1; j < k->end; ++j) b = std::max(b, k->nodes[j]->f);
+        for (int32_t j = 1; j < k2.end; ++j) b2 = std::max(b2, k2.nodes[j]->f);
+        k->bound = b, k2.bound = b2;
+        if (i > half) {
+            k = &k2;
+            i -= half;
+        }
+    }
+    std::copy_backward(k->nodes + i, k->nodes + k->end, k->nodes + k->end + 1);
+    k->nodes[i] = n;
+    ++k->end;
+    k->bound = std::max(k->bound, n->f);
 }
 
 // Before the first node whose f is not lower: among equal f the newest comes first.
 void InsertOpen(PathNode* n) {
-    PathNode** at = &g_open;
-    while (*at && (*at)->f < n->f) at = &(*at)->next;
-    n->next = *at;
-    *at = n;
+    const float f = n->f;
+    int32_t last = -1;
+    for (int32_t c = g_openHead; c >= 0; last = c, c = g_chunks[c].next) {
+        OpenChunk& k = g_chunks[c];
+        if (k.bound < f) continue;
+        float seen = -1e30f;
+        for (int32_t i = k.begin; i < k.end; ++i) {
+            if (k.nodes[i]->f >= f) {
+                PutInChunk(c, i, n);
+                return;
+            }
+            seen = std::max(seen, k.nodes[i]->f);
+        }
+        k.bound = seen;  // every node here is lower: the bound tightens
+    }
+    if (last < 0) {
+        g_openHead = NewChunk();
+        last = g_openHead;
+    }
+    PutInChunk(last, g_chunks[last].end, n);
+}
+
+// The first node of the open list, taken out; null when it is empty.
+PathNode* TakeFirstOpen() {
+    while (g_openHead >= 0) {
+        OpenChunk& k = g_chunks[g_openHead];
+        if (k.begin < k.end) return k.nodes[k.begin++];
+        g_freeChunks.push_back(g_openHead);
+        g_openHead = k.next;
+    }
+    return nullptr;
 }
 
 void RecordNeighbour(PathNode* p, PathNode* n) {
@@ -147,11 +262,9 @@ void Propagate(PathNode* from) {
     }
 }
 
-void AddNeighbour(PathNode* p, int32_t x, int32_t y, int32_t z, int32_t gx, int32_t gy, int32_t gz) {
+void AddNeighbour(PathNode* p, CellRecord* r, int32_t x, int32_t y, int32_t z, int32_t gx, int32_t gy, int32_t gz) {
     const float g = p->g + 1;
-    NodeSlot* slot = FindSlot(x, y, z);
-    if (slot->generation == g_generation) {
-        PathNode* n = &g_pool[slot->node];
+    if (PathNode* n = NodeAt(r, z)) {
         RecordNeighbour(p, n);
         if (g < n->g) {
             // It keeps its place in the open list.
@@ -162,9 +275,7 @@ void AddNeighbour(PathNode* p, int32_t x, int32_t y, int32_t z, int32_t gx, int3
         }
         return;
     }
-    PathNode* n = TakeNode(x, y, z);
-    slot->generation = g_generation;
-    slot->node = int32_t(n - g_pool.data());
+    PathNode* n = TakeNode(r, x, y, z);
     n->parent = p;
     n->g = g;
     n->h = Distance(x, y, z, gx, gy, gz);
@@ -174,19 +285,23 @@ void AddNeighbour(PathNode* p, int32_t x, int32_t y, int32_t z, int32_t gx, int3
 }
 
 void Expand(PathNode* p, int32_t gx, int32_t gy, int32_t gz) {
+    CellRecord* back = RecordOf(p->x, p->y);
+    if (!g_installedTest) CollectOnce(back, p->x, p->y);
+    CellRecord* cells[8];
+    for (int32_t d = 0; d < 8; ++d) cells[d] = RecordOf(p->x + kPathDirX[d], p->y + kPathDirY[d]);
     // The straight answers first: a diagonal needs both of its sides, which are straight steps.
     bool open[8] = {};
     int32_t zs[8] = {};
     for (int32_t d = 0; d < 8; d += 2) {
         zs[d] = p->z;
-        open[d] = TestStep(p, d, &zs[d]);
+        open[d] = TestStep(p, back, cells[d], d, &zs[d]);
     }
     for (int32_t d = 1; d < 8; d += 2) {
         zs[d] = p->z;
-        open[d] = open[d - 1] && open[(d + 1) & 7] && TestStep(p, d, &zs[d]);
+        open[d] = open[d - 1] && open[(d + 1) & 7] && TestStep(p, back, cells[d], d, &zs[d]);
     }
     for (int32_t d = 0; d < 8; ++d)
-        if (open[d]) AddNeighbour(p, p->x + kPathDirX[d], p->y + kPathDirY[d], zs[d], gx, gy, gz);
+        if (open[d]) AddNeighbour(p, cells[d], p->x + kPathDirX[d], p->y + kPathDirY[d], zs[d], gx, gy, gz);
 }
 }  // namespace
 
@@ -206,16 +321,13 @@ PathNode* FindPath(int32_t sx, int32_t sy, int32_t sz, int32_t gx, int32_t gy, i
     FreeNodes();
     EnsurePool();
     g_ghost = WalkRules::PlayerIsGhost();
-    PathNode* start = TakeNode(sx, sy, sz);
+    g_installedTest = WalkTileTestInstalled();
+    g_windowX = sx - kWindow / 2, g_windowY = sy - kWindow / 2;
+    PathNode* start = TakeNode(RecordOf(sx, sy), sx, sy, sz);
     start->h = Distance(sx, sy, sz, gx, gy, gz);
     start->f = start->h;
-    g_open = start;
-    NodeSlot* slot = FindSlot(sx, sy, sz);
-    slot->generation = g_generation;
-    slot->node = 0;
-    while (g_open) {
-        PathNode* n = g_open;
-        g_open = n->next;
+    InsertOpen(start);
+    while (PathNode* n = TakeFirstOpen()) {
         n->next = g_closed;
         n->closed = true;
         g_closed = n;
@@ -232,13 +344,14 @@ void FreeNodes() {
     g_path.active = false;
     g_path.current = nullptr;
     g_used = 0;
-    g_open = g_closed = nullptr;
+    g_closed = nullptr;
+    if (!g_chunks.empty()) ClearOpen();
     g_expansions = 0;
     g_surfaces.clear();
-    // A new generation empties both hashes at once.
+    // A new generation empties the window and the hash at once.
     if (++g_generation == 0) {
-        for (NodeSlot& s : g_nodeSlots) s.generation = 0;
-        for (CellSlot& s : g_cellSlots) s.generation = 0;
+        for (CellRecord& r : g_window) r.generation = 0;
+        for (HashedCell& s : g_hashed) s.record.generation = 0;
         g_generation = 1;
     }
 }

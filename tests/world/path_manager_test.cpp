@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -60,6 +62,7 @@ TEST_F(PathManagerTest, SearchesTable) {
         {"a blocked goal without tolerance is not", 3, 0, 40, 0, {{3, 0}}, false, 0},
         {"a goal twenty cells away behind a long wall with a limit of 100", 20, 0, 100, 0, longWall, false, 0},
         {"the same with a limit of 5000", 20, 0, 5000, 0, longWall, true, -1},
+        {"a server goal 3000 cells away, bounded by the server's limit of 500", 3000, 0, 500, 1, {}, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -107,6 +110,90 @@ TEST_F(PathManagerTest, AnEnclosedGoalStopsAtTheHardLimitWithoutRunningOutOfNode
         for (int32_t x = 29; x <= 31; ++x) walls_.blocked.insert({x, y});
     EXPECT_EQ(PathManager::FindPath(0, 0, 0, 30, 0, 0, 99999, 0), nullptr);
     EXPECT_EQ(PathManager::ExpansionCount(), PathManager::kMaxExpansions + 1);
+}
+
+// Only the listed cells are open, each at its own height; a listed step (the cell stepped onto
+// and the direction) is refused, so that a cell can be entered from one side only.
+struct Terrain : WalkTileTest {
+    std::map<std::pair<int32_t, int32_t>, int32_t> heights;
+    std::set<std::tuple<int32_t, int32_t, int32_t>> refused;
+    bool Test(int32_t x, int32_t y, int32_t, int32_t direction, int32_t& zOut) override {
+        const auto it = heights.find({x, y});
+        if (it == heights.end() || refused.count({x, y, direction & 7})) return false;
+        zOut = it->second;
+        return true;
+    }
+};
+
+class PathOrderTest : public ::testing::Test {
+  protected:
+    void SetUp() override { SetWalkTileTest(&terrain_); }
+    void TearDown() override {
+        PathManager::FreeNodes();
+        SetWalkTileTest(nullptr);
+    }
+    // The cells of the path from the start to the goal.
+    static std::vector<std::pair<int32_t, int32_t>> Cells(PathNode* goal) {
+        std::vector<std::pair<int32_t, int32_t>> cells;
+        for (PathNode* at = RelinkPathNodes(goal); at; at = at->nextOnPath) cells.push_back({at->x, at->y});
+        return cells;
+    }
+    // Row y 0: the start S (0, 0), a raised corridor A, B (z 40), the cell X (3, 0), a raised Y,
+    // the goal G (5, 0); a low detour from S through (0, 1), (0..3, 2) and (3, 1) reaches X in
+    // seven steps. The raised cells look far from the goal (the distance counts z), so the detour
+    // is searched first and X is closed at g 7 before the corridor, three steps, reaches it.
+    void Detour() {
+        for (auto [x, y, z] : {std::tuple{0, 0, 0},
+                               {1, 0, 40},
+                               {2, 0, 40},
+                               {3, 0, 0},
+                               {4, 0, 40},
+                               {5, 0, 0},
+                               {0, 1, 0},
+                               {0, 2, 0},
+                               {1, 2, 0},
+                               {2, 2, 0},
+                               {3, 2, 0},
+                               {3, 1, 0}})
+            terrain_.heights[{x, y}] = z;
+    }
+    Terrain terrain_;
+};
+
+TEST_F(PathOrderTest, AmongEqualCostsTheNewestNodeIsExpandedFirst) {
+    // Round a blocked (1, 0) to the goal (2, 0): north and south are the same length, and the
+    // south cell (direction 4) is added after the north one (direction 0).
+    for (int32_t y = -1; y <= 1; ++y)
+        for (int32_t x = 0; x <= 2; ++x)
+            if (x != 1 || y != 0) terrain_.heights[{x, y}] = 0;
+    using Cells = std::vector<std::pair<int32_t, int32_t>>;
+    EXPECT_EQ(this->Cells(PathManager::FindPath(0, 0, 0, 2, 0, 0, 500, 0)),
+              (Cells{{0, 0}, {0, 1}, {1, 1}, {2, 1}, {2, 0}}));
+}
+
+TEST_F(PathOrderTest, AnImprovedOpenNodeKeepsItsPlace) {
+    // X's expansion adds Y (f 48.0) and then B (f 48.1) behind it; A lowers B to g 2 (f 42.1),
+    // but B stays behind Y, so Y is taken first and the goal is found along the detour. Sorting
+    // the improved B forward would find the corridor (five steps) instead.
+    Detour();
+    PathNode* goal = PathManager::FindPath(0, 0, 0, 5, 0, 0, 500, 0);
+    ASSERT_NE(goal, nullptr);
+    EXPECT_EQ(Cells(goal).size(), 10u) << "nine steps, by the detour";
+    EXPECT_EQ(goal->g, 9);
+}
+
+TEST_F(PathOrderTest, AClosedNodeMadeCheaperPassesItOnToItsNeighbours) {
+    // B cannot be entered from X (west), so only A adds it and it goes before Y: B improves the
+    // closed X to g 3, and the improvement reaches X's open neighbour Y, then the goal.
+    Detour();
+    terrain_.refused = {{2, 0, 6}};
+    PathNode* goal = PathManager::FindPath(0, 0, 0, 5, 0, 0, 500, 0);
+    ASSERT_NE(goal, nullptr);
+    using Cells = std::vector<std::pair<int32_t, int32_t>>;
+    EXPECT_EQ(this->Cells(goal), (Cells{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}));
+    // Every node's cost is its parent's plus one: the costs followed the new parents.
+    for (PathNode* at = goal; at->parent; at = at->parent) EXPECT_EQ(at->g, at->parent->g + 1) << at->x;
+    EXPECT_EQ(goal->g, 5);
 }
 
 // Searches over the scene's cells: ground at 0 with a wall (a gap at its south end), a ramp
@@ -179,6 +266,17 @@ TEST_F(PathCourseTest, PathsBetweenRandomPairsReplayThroughTheWalksOwnTest) {
     bool throughGap = false;
     for (PathNode* at = goal; at; at = at->parent) throughGap |= at->x == kWallX && at->y >= kTop + kSize - 3;
     EXPECT_TRUE(throughGap);
+}
+
+// The scene's slot of a cell also holds the cells 64 away. Land 64 cells long fills every slot
+// of its rows, so a search that took a slot's items for its cell would walk on past the land.
+TEST_F(PathCourseTest, AGoalPastTheLoadedLandIsNotReachedThroughTheCells64Away) {
+    cells_.Clear();
+    cells_.Ground(300, 300, 363, 302);
+    MapManager::SetCenter(302, 301, 0, 0);
+    EXPECT_EQ(PathManager::FindPath(302, 301, 0, 380, 301, 0, 5000, 0), nullptr);
+    EXPECT_EQ(PathManager::ExpansionCount(), 64 * 3) << "each cell of the land once, then the open list is empty";
+    EXPECT_NE(PathManager::FindPath(302, 301, 0, 360, 301, 0, 5000, 0), nullptr);
 }
 
 // Over the surface's seam the draw items stay continuous (5120 and on are x 0 and on); a path
