@@ -465,13 +465,7 @@ void Tick(bool drewFrame) {
 
 void FramePresented() {
     Driver& d = D();
-    if (!d.active) return;
-    if (d.shot == Driver::Shot::Written) {
-        // The world's own picture is taken: the script's pictures are of frames after it.
-        if (d.current == Screen::World && d.acted[static_cast<int>(Screen::World)]) InputScript::Run(true);
-        return;
-    }
-    if (d.shot != Driver::Shot::Asked) return;
+    if (!d.active || d.shot != Driver::Shot::Asked) return;
     // A screen that changed since the picture was asked for is seen anew by the next tick.
     uint32_t id = 0;
     const Screen now = CurrentScreen(id);
@@ -484,6 +478,14 @@ void FramePresented() {
         TakeShot(ShotName(now));
     }
     d.shot = Driver::Shot::Written;
+}
+
+void FramePresentedWithCursor() {
+    Driver& d = D();
+    // The world's own picture is taken: the script's pictures are of frames after it.
+    if (d.active && d.shot == Driver::Shot::Written && d.current == Screen::World &&
+        d.acted[static_cast<int>(Screen::World)])
+        InputScript::Run(true);
 }
 
 void StartFromCommandLine(int argc, char** argv) {

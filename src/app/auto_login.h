@@ -61,6 +61,9 @@ void Tick(bool drewFrame);
 // A frame was just shown and the frame buffer still holds it (the windows drawn over the scene,
 // the cursor taken out again): a picture the driver asked for is written now.
 void FramePresented();
+// The same moment with the software cursor still in the frame: the input script's pictures are
+// taken here (a target cursor over a mobile is part of what they show).
+void FramePresentedWithCursor();
 
 // The window as shown, into DIR/name.png (a name used before gets "-2", "-3", ...); the file's
 // name, or "" when no folder was given or the write failed (logged).

@@ -11,6 +11,8 @@
 #include "core/app/mv_report.h"
 #include "core/gfx/presentation.h"
 #include "dialogs/text/bark_gump.h"
+#include "dialogs/text/yes_no_gump.h"
+#include "gumps/gump_manager.h"
 #include "platform/file_system.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
@@ -142,11 +144,12 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
     if (verb == "wait") {
         if (w.size() < 2) return why = "wait for what?", false;
         const std::string& what = w[1];
-        if (what == "walk-idle" || what == "stepping" || what == "target-cursor") {
+        if (what == "walk-idle" || what == "stepping" || what == "target-cursor" || what == "question") {
             if (w.size() != 2) return why = "wait " + what + " takes nothing more", false;
-            s.op = what == "walk-idle"  ? Op::WaitWalkIdle
-                   : what == "stepping" ? Op::WaitStepping
-                                        : Op::WaitTargetCursor;
+            s.op = what == "walk-idle"       ? Op::WaitWalkIdle
+                   : what == "stepping"      ? Op::WaitStepping
+                   : what == "target-cursor" ? Op::WaitTargetCursor
+                                             : Op::WaitQuestion;
             return true;
         }
         if (what == "at") {
@@ -196,6 +199,12 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
                                   : Op::RightDouble;
         return ParseWhere(w, 1, s, why);
     }
+    if (verb == "answer") {
+        s.op = Op::Answer;
+        if (w.size() != 2 || (w[1] != "yes" && w[1] != "no")) return why = "answer yes | answer no", false;
+        s.x = w[1] == "yes" ? 1 : 0;
+        return true;
+    }
     if (verb == "shot") {
         s.op = Op::Shot;
         if (w.size() != 2 || !ShotNameOk(w[1]))
@@ -239,7 +248,8 @@ std::string PlayerWords() {
     return "player at " + std::to_string(p->locX) + "," + std::to_string(p->locY) + "," + std::to_string(p->z) +
            " facing " + std::to_string(p->direction & 7) + ", " + std::to_string(w.count) + " queued, " +
            std::to_string(w.shown) + " shown, " + std::to_string(UnacknowledgedSteps()) + " unacknowledged" +
-           (IsWalkResyncing() ? ", resynchronising" : "") + (ClientPath().active ? ", on a path" : "");
+           (IsWalkResyncing() ? ", resynchronising" : "") + (ClientPath().active ? ", on a path" : "") +
+           (IsTargeting() ? ", targeting" : "");
 }
 
 CMobile* MobileOf(uint32_t serial) {
@@ -255,6 +265,12 @@ bool BarkSays(const std::string& text) {
         if (bark && !bark->IsClosed() && bark->text.find(text) != std::string::npos) return true;
     }
     return false;
+}
+
+// The yes / no question standing as the modal window, or null.
+CYesNoGump* Question() {
+    auto* box = dynamic_cast<CYesNoGump*>(CGumpManager::GetModal());
+    return box && !box->IsClosed() && box->visible ? box : nullptr;
 }
 
 bool Met(const Step& s, Runner& r) {
@@ -288,6 +304,8 @@ bool Met(const Step& s, Runner& r) {
             return BarkSays(s.word);
         case Op::WaitFrames:
             return r.framesShown - r.framesAtEntry >= static_cast<uint32_t>(s.x);
+        case Op::WaitQuestion:
+            return Question() != nullptr;
         default:
             return true;
     }
@@ -303,6 +321,7 @@ bool IsWait(Op op) {
         case Op::WaitTargetCursor:
         case Op::WaitBark:
         case Op::WaitFrames:
+        case Op::WaitQuestion:
             return true;
         default:
             return false;
@@ -317,8 +336,33 @@ Point ViewMiddle(const CDrawItem* item) {
             static_cast<int32_t>((int64_t{r.top} + r.bottom) / 2 - corner.y)};
 }
 
+// The point of a mobile's figure nearest the middle of its rectangle that the game view's picker
+// gives as that mobile (the rectangle's middle may fall between a thin figure's pixels).
+bool FigurePoint(CMobile* m, Point& out) {
+    const Point middle = ViewMiddle(m);
+    const Rect& r = m->screenRect;
+    const int32_t reach = std::max(r.width(), r.height()) / 2 + 1;
+    for (int32_t ring = 0; ring <= reach; ring += 1)
+        for (int32_t dy = -ring; dy <= ring; ++dy)
+            for (int32_t dx = -ring; dx <= ring; ++dx) {
+                if (std::max(std::abs(dx), std::abs(dy)) != ring) continue;  // the ring's edge only
+                const Point p{middle.x + dx, middle.y + dy};
+                if (CObjectManager::GetObjAtScreenLoc(p.x, p.y) == m) return out = p, true;
+            }
+    return false;
+}
+
 // Where a mouse action points, in client pixels; false (with the reason) when it cannot be found.
 bool ClientPoint(const Step& s, Point& out, std::string& why) {
+    if (s.op == Op::Answer) {
+        CYesNoGump* box = Question();
+        CGump* button = box ? (s.x ? static_cast<CGump*>(box->yesButton()) : box->noButton()) : nullptr;
+        if (!button) return why = "no question stands", false;
+        int32_t x = button->width / 2, y = button->height / 2;
+        CGump::GumpToScreenCoords(button, x, y);
+        out = {x, y};
+        return true;
+    }
     Point view{s.x, s.y};
     if (s.where == Where::Cell) {
         CDrawItem* land = nullptr;
@@ -333,7 +377,7 @@ bool ClientPoint(const Step& s, Point& out, std::string& why) {
     } else if (s.where == Where::Mobile) {
         CMobile* m = MobileOf(s.serial);
         if (!m || !m->inList) return why = "the mobile is not in view", false;
-        view = ViewMiddle(m);
+        if (!FigurePoint(m, view)) return why = "no pixel of the mobile's figure is picked", false;
     }
     out = {view.x + g_gameAreaOffset.x, view.y + g_gameAreaOffset.y};
     return true;
@@ -379,10 +423,11 @@ void Inject(const Step& s, Point at) {
             v.InjectEvent(MouseEvent(K::MouseMoved, at, platform::MouseButton::Left));
             return;
         case Op::Click:
+        case Op::Answer:
         case Op::RightClick:
         case Op::RightDouble: {
-            const platform::MouseButton b =
-                s.op == Op::Click ? platform::MouseButton::Left : platform::MouseButton::Right;
+            const bool left = s.op == Op::Click || s.op == Op::Answer;
+            const platform::MouseButton b = left ? platform::MouseButton::Left : platform::MouseButton::Right;
             v.InjectEvent(MouseEvent(K::MouseMoved, at, b));
             const int presses = s.op == Op::RightDouble ? 2 : 1;
             for (int i = 0; i < presses; ++i) {

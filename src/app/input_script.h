@@ -11,6 +11,7 @@
 //   wait target-cursor          the server asked for a target
 //   wait bark TEXT              a text over the player's head contains TEXT
 //   wait frames N               N more frames have been shown (a settle before a picture)
+//   wait question               a yes / no question stands (it takes every click)
 //   key KEY | ctrl-key KEY | repeat-key KEY
 //                               a walking key pressed and let go (with Ctrl; as a held key's
 //                               repeat): up, down, left, right, home, end, pageup, pagedown
@@ -19,6 +20,7 @@
 //                               clicked, the right one double-clicked); WHERE is a game-view pixel
 //                               "X Y", a map cell "cell X Y" (the middle of its land) or a mobile
 //                               "mobile SERIAL" (the middle of its figure)
+//   answer yes | answer no      the standing question's button clicked
 //   shot NAME                   a picture of the window as shown, into the --shots folder
 //   say TEXT                    a line into the log (marks the parts of a run)
 //
@@ -39,11 +41,13 @@ enum class Op {
     WaitTargetCursor,
     WaitBark,
     WaitFrames,
+    WaitQuestion,
     Key,
     Move,
     Click,
     RightClick,
     RightDouble,
+    Answer,
     Shot,
     Say,
 };
@@ -56,7 +60,7 @@ struct Step {
     int32_t line = 0;  // in the file, from 1
     std::string text;  // the line as written (for the log)
     Where where = Where::Pixel;
-    int32_t x = 0, y = 0;  // a pixel or a cell; a count (frames, distance)
+    int32_t x = 0, y = 0;  // a pixel or a cell; a count (frames, distance); 1 for "yes"
     uint32_t serial = 0;
     uint32_t virtualKey = 0;
     bool ctrl = false, repeat = false;

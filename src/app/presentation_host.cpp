@@ -20,6 +20,7 @@ class AppPresentationHost final : public PresentationHost {
     void pollCursorPos() override { MouseManager::PollCursorPos(); }
     // The shown frame still holds the windows here: the unattended run's pictures are taken.
     void endFrame() override {
+        AutoLogin::FramePresentedWithCursor();
         MouseManager::EndFrame();
         AutoLogin::FramePresented();
     }

@@ -103,6 +103,7 @@ std::string Describe(MessageView m) {
 
 void Traced(MessageView message, CClientSock& connection) {
     Trace& t = T();
+    Look();  // the requests queued before it come first
     const std::string said = Describe(message);
     if (MessageHandler h = t.before[message.id()]) h(message, connection);
     Log("WalkTrace: %s\n", said + " -> " + Place());

@@ -38,6 +38,9 @@ TEST(InputScriptParse, ReadsEachActionAndRefusesBadLinesWithTheirNumber) {
         {"wait target-cursor", Op::WaitTargetCursor, Where::Pixel, 0, 0, 0, ""},
         {"wait bark  Pathfinding! ", Op::WaitBark, Where::Pixel, 0, 0, 0, "Pathfinding!"},
         {"wait frames 3", Op::WaitFrames, Where::Pixel, 3, 0, 0, ""},
+        {"wait question", Op::WaitQuestion, Where::Pixel, 0, 0, 0, ""},
+        {"answer yes", Op::Answer, Where::Pixel, 1, 0, 0, ""},
+        {"answer no", Op::Answer, Where::Pixel, 0, 0, 0, ""},
         {"move 10 20", Op::Move, Where::Pixel, 10, 20, 0, ""},
         {"click mobile 0x40", Op::Click, Where::Mobile, 0, 0, 0x40, ""},
         {"rclick cell 0 4095", Op::RightClick, Where::Cell, 0, 4095, 0, ""},
@@ -103,6 +106,7 @@ TEST(InputScriptParse, ReadsEachActionAndRefusesBadLinesWithTheirNumber) {
         {"shot Big", "shot NAME"},
         {"shot", "shot NAME"},
         {"jump 3", "no such action 'jump'"},
+        {"answer maybe", "answer yes | answer no"},
         {"say a\x01 b", "line 1: a control character"},
     };
     for (const Bad& b : bad) {

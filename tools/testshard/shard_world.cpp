@@ -52,11 +52,14 @@ struct WorldScript {
     bool targetByStanding;  // a target request when the player comes next to the standing mobile
     // Timed events, ms after entering (0: none).
     uint32_t forcedAt, pathfindAt, followAt, targetAt, deathAt;
+    // The doorway's 0x21 this long after the request (0: at once), so that the client shows the
+    // step into the doorway before it is put back.
+    uint32_t doorwayRejectMs = 0;
 };
 
 constexpr WorldScript kScripts[] = {
     // name           delay hold drop unsent door  patrol tele  target  forced path follow target death
-    {"walkabout", 0, 0, 12, 0, true, true, true, true, 0, 0, 0, 0, 0},
+    {"walkabout", 0, 0, 12, 0, true, true, true, true, 0, 0, 0, 0, 0, 1000},
     {"at-once", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0},
     {"delayed", 250, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0},
     {"held", 0, 1000, 0, 0, false, false, false, false, 0, 0, 0, 0, 0},
@@ -387,8 +390,15 @@ struct ShardWorld::State {
                  doorway           ? "the doorway is closed (the script)"
                  : (direction & 1) ? "the cell or a side cell is blocked"
                                    : "the cell is blocked");
-            out.push_back(reject(sequence));
+            const Message rejected = reject(sequence);
             restartSequence();
+            if (doorway && script.doorwayRejectMs) {
+                note(now, "the doorway's 0x21 of sequence %u delayed to %u", unsigned(sequence),
+                     unsigned(now + script.doorwayRejectMs));
+                delayed.push_back({now + script.doorwayRejectMs, rejected});
+            } else {
+                out.push_back(rejected);
+            }
             return;
         }
         x = nx, y = ny, z = nz;
@@ -705,7 +715,8 @@ std::vector<std::vector<uint8_t>> ShardWorld::Tick(uint32_t now) {
     if (!s.entered) return out;
     // Delayed acks in order of their requests (each is due no earlier than the one before).
     while (!s.delayed.empty() && int32_t(now - s.delayed.front().due) >= 0) {
-        s.note(now, "delayed ack of sequence %u sent", unsigned(s.delayed.front().message[1]));
+        s.note(now, "delayed %s of sequence %u sent", s.delayed.front().message[0] == kMoveReject ? "0x21" : "ack",
+               unsigned(s.delayed.front().message[1]));
         out.push_back(std::move(s.delayed.front().message));
         s.delayed.erase(s.delayed.begin());
     }
