@@ -18,7 +18,7 @@ MORAVEL_CLIENT=$MORAVEL MORAVEL_FORGE=$FORGE MORAVEL_SHARD=$SHARD MORAVEL_WALK_T
 rc=$?
 out=$work/out/headless
 [ "$rc" -eq 0 ] || { cat "$work/walk.out"; tail -n 40 "$out/walk.log" 2>/dev/null; fail "scripts/walkabout exited $rc"; }
-for p in start mid-stride target-cursor target-question wall-turn pathfinding arrived patroller-mid-step doorway \
+for p in start mid-stride target-cursor target-question wall-turn pathfinding arrived ramp-halfway patroller-mid-step doorway \
   doorway-back teleport; do
   [ -s "$out/$p.png" ] || fail "no $p.png"
 done
