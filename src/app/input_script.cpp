@@ -342,13 +342,15 @@ bool FigurePoint(CMobile* m, Point& out) {
     const Point middle = ViewMiddle(m);
     const Rect& r = m->screenRect;
     const int32_t reach = std::max(r.width(), r.height()) / 2 + 1;
-    for (int32_t ring = 0; ring <= reach; ring += 1)
-        for (int32_t dy = -ring; dy <= ring; ++dy)
-            for (int32_t dx = -ring; dx <= ring; ++dx) {
-                if (std::max(std::abs(dx), std::abs(dy)) != ring) continue;  // the ring's edge only
+    for (int32_t ring = 0; ring <= reach; ++ring)
+        for (int32_t dy = -ring; dy <= ring; ++dy) {
+            // The square's edge only: its top and bottom rows whole, the left and right ends between.
+            const int32_t stride = (dy == -ring || dy == ring || ring == 0) ? 1 : 2 * ring;
+            for (int32_t dx = -ring; dx <= ring; dx += stride) {
                 const Point p{middle.x + dx, middle.y + dy};
                 if (CObjectManager::GetObjAtScreenLoc(p.x, p.y) == m) return out = p, true;
             }
+        }
     return false;
 }
 
