@@ -244,6 +244,22 @@ TEST_F(ObjectMessagesTest, ThePlayerSerialChangesOnlyTheFlagsOf0x77And0x78) {
     }
 }
 
+TEST_F(ObjectMessagesTest, NothingIsPlacedBeforeThePlayerExists) {
+    CPlayerMobile* player = pPlayerObject;
+    pPlayerObject = nullptr;
+    const Bytes messages[] = {
+        Msg(0x1A, true).u32(kItem).u16(1).u16(1001).u16(1001).u8(0).Var(),
+        MobileIncoming(kMobile, 1001, 1001).u32(0x40000011).u16(1).u8(3).u32(0).Var(),
+        MobileMoving(kPlayer, 1001, 1001),
+    };
+    for (const Bytes& m : messages) {
+        SCOPED_TRACE(int(m[0]));
+        EXPECT_NE(Dispatch(m).find("no player"), std::string::npos);
+        for (uint32_t serial : {kItem, kMobile, 0x40000011u}) EXPECT_EQ(WorldObjects::FindDynamic(serial), nullptr);
+    }
+    pPlayerObject = player;
+}
+
 // ---- 0x77 ------------------------------------------------------------------------------------
 
 TEST_F(ObjectMessagesTest, MobileMovingMovesOnlyAKnownMobile) {
