@@ -285,6 +285,62 @@ void DesktopSeeds(const std::string& out) {
     Put(out, t, "cut-short", body(cut));
 }
 
+// The world-message target's input: records of a selector and its data (see
+// world_messages_fuzz.cpp): a message's index in the target's id list (plus 24 to put the
+// player's serial first), a variable message's payload size, the payload; 17 a walk key, 19 a
+// tick, 21 a target pick, 23 a cancel.
+struct WorldInput {
+    std::vector<uint8_t> bytes;
+    WorldInput& Message(uint8_t index, const std::vector<uint8_t>& payload, bool variable = false) {
+        bytes.push_back(index);
+        if (variable) bytes.push_back(static_cast<uint8_t>(payload.size()));
+        bytes.insert(bytes.end(), payload.begin(), payload.end());
+        return *this;
+    }
+    WorldInput& Action(uint8_t selector, uint8_t arg) {
+        bytes.insert(bytes.end(), {selector, arg});
+        return *this;
+    }
+};
+
+std::vector<uint8_t> Be16(int32_t v) { return {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)}; }
+
+void WorldMessageSeeds(const std::string& out) {
+    const forge::ShardEntry e = forge::ForgedShard().entry;
+    const std::string t = "world_messages";
+    // Three keys east, ticks, the first two acknowledged.
+    WorldInput walk;
+    walk.Action(17, 2).Action(17, 2).Action(17, 2).Action(19, 200).Message(10, {0, 1}).Action(19, 200);
+    walk.Message(10, {1, 1}).Action(19, 255).Action(19, 255);
+    Put(out, t, "walk", walk.bytes);
+    // A target answered on land, on the player, then cancelled; a multi and a short object list.
+    const std::vector<uint8_t> request = {1, 1, 2, 3, 4, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    WorldInput target;
+    target.Message(14, request).Action(21, 5).Message(14, request).Action(21, 1).Message(14, request).Action(23, 0);
+    target.Message(15, std::vector<uint8_t>(25, 1)).Action(21, 4);
+    target.Message(16, {0, 0, 0, 0, 9, 0, 1, 0, 2, 0, 3, 0, 5, 1, 0, 0, 0, 0, 1, 0, 1, 0, 1}, true);
+    Put(out, t, "target", target.bytes);
+    // A mobile beside the player, targeted twice, moving, then dying.
+    std::vector<uint8_t> incoming = {0, 0, 2, 0, 1, 0x90};
+    for (auto v : {Be16(e.x + 1), Be16(e.y)}) incoming.insert(incoming.end(), v.begin(), v.end());
+    incoming.insert(incoming.end(), {0, 2, 0, 0, 0, 1, 0, 0, 0, 0});
+    std::vector<uint8_t> moving(incoming.begin(), incoming.begin() + 16);
+    moving[7] = static_cast<uint8_t>(e.x + 2);
+    WorldInput mobile;
+    mobile.Message(3, incoming, true).Message(14, request).Action(21, 2).Message(14, request).Action(21, 2);
+    mobile.Message(2, moving).Action(19, 100).Message(5, {0, 0, 2, 0, 0x40, 0, 0, 9, 0, 0, 0, 0});
+    mobile.Action(19, 255);
+    Put(out, t, "mobile", mobile.bytes);
+    // A teleport of the player, a forced step, a server path and a reject.
+    std::vector<uint8_t> teleport = {0, 0, 0, 0, 1, 0x90, 0, 0, 0, 0};
+    for (auto v : {Be16(e.x + 3), Be16(e.y + 1), Be16(0)}) teleport.insert(teleport.end(), v.begin(), v.end());
+    teleport.insert(teleport.end(), {4, 0});
+    WorldInput position;
+    position.Message(8 + 24, teleport).Message(11, {3}).Action(19, 50).Message(12, {0x03, 0xE8, 0x03, 0xE8, 0, 0});
+    position.Action(17, 4).Message(9, {0, 0x03, 0xE5, 0x03, 0xE7, 2, 0}).Action(19, 50);
+    Put(out, t, "position", position.bytes);
+}
+
 void ShardDescriptionSeeds(const std::string& out) {
     Put(out, "shard_description", "forged", Text(forge::FormatShardDescription(forge::ForgedShard())));
 }
@@ -310,5 +366,6 @@ int main(int argc, char** argv) {
     ObjectRecordSeeds(out);
     DesktopSeeds(out);
     ShardDescriptionSeeds(out);
+    WorldMessageSeeds(out);
     return g_ok ? 0 : 1;
 }
