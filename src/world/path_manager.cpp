@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/app/mv_report.h"
+#include "world/map_manager.h"
 #include "world/mobile.h"
 #include "world/player_movement.h"
 #include "world/walk_surfaces.h"
@@ -134,6 +135,15 @@ bool TestStep(const PathNode* p, CellRecord* back, CellRecord* target, int32_t d
     CollectOnce(target, x, y);
     return WalkRules::TestSorted(g_surfaces.data() + back->first, back->count, g_surfaces.data() + target->first,
                                  target->count, p->z, d, z);
+}
+
+// The goal seen from the start: while the view is on the surface, which wraps, a goal given
+// wrapped (the server's 5117 for the scene's -3 beside a start at 2) is moved by whole turns to
+// the nearest copy, so that the search, which keeps cells continuous, can stand on it.
+int32_t NearestCopy(int32_t goal, int32_t start, int32_t size) {
+    const int64_t delta = (int64_t(goal) - start) % size;
+    const int64_t near = delta >= size / 2 ? delta - size : delta < -size / 2 ? delta + size : delta;
+    return int32_t(start + near);
 }
 
 float Distance(int32_t x, int32_t y, int32_t z, int32_t gx, int32_t gy, int32_t gz) {
@@ -320,6 +330,10 @@ PathNode* FindPath(int32_t sx, int32_t sy, int32_t sz, int32_t gx, int32_t gy, i
                    int32_t tolerance) {
     FreeNodes();
     EnsurePool();
+    if (MapManager::CenterX() < MapManager::kSurfaceWidth) {
+        gx = NearestCopy(gx, sx, MapManager::kSurfaceWidth);
+        gy = NearestCopy(gy, sy, MapManager::kSurfaceHeight);
+    }
     g_ghost = WalkRules::PlayerIsGhost();
     g_installedTest = WalkTileTestInstalled();
     g_windowX = sx - kWindow / 2, g_windowY = sy - kWindow / 2;
@@ -357,6 +371,7 @@ void FreeNodes() {
 }
 
 int32_t ExpansionCount() { return g_expansions; }
+int32_t NodeCount() { return g_used; }
 }  // namespace PathManager
 
 PathNode* RelinkPathNodes(PathNode* goal) {

@@ -35,13 +35,16 @@ void startup();
 void shutdown();
 // The goal node of a path from start to within `tolerance` cells (and 8 in z) of the goal, or
 // null when none is found within `limit` expansions (never more than 5000). The nodes of an
-// earlier search are freed first.
+// earlier search are freed first. While the view is on the surface a goal across its seam is
+// taken at its copy nearest the start, in the start's continuous cells.
 PathNode* FindPath(int32_t startX, int32_t startY, int32_t startZ, int32_t goalX, int32_t goalY, int32_t goalZ,
                    int32_t limit, int32_t tolerance);
 // Frees every node of the last search and ends a path walk that stood on them.
 void FreeNodes();
 // How many nodes the last search expanded.
 int32_t ExpansionCount();
+// How many nodes the last search made (never more than the pool: the start and 8 per expansion).
+int32_t NodeCount();
 }  // namespace PathManager
 
 // Links the chain from the start to `goal` forward (nextOnPath) and returns the start node (the

@@ -62,7 +62,7 @@ TEST_F(PathManagerTest, SearchesTable) {
         {"a blocked goal without tolerance is not", 3, 0, 40, 0, {{3, 0}}, false, 0},
         {"a goal twenty cells away behind a long wall with a limit of 100", 20, 0, 100, 0, longWall, false, 0},
         {"the same with a limit of 5000", 20, 0, 5000, 0, longWall, true, -1},
-        {"a server goal 3000 cells away, bounded by the server's limit of 500", 3000, 0, 500, 1, {}, false, 0},
+        {"a server goal 2000 cells away, bounded by the server's limit of 500", 2000, 0, 500, 1, {}, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -196,6 +196,24 @@ TEST_F(PathOrderTest, AClosedNodeMadeCheaperPassesItOnToItsNeighbours) {
     EXPECT_EQ(goal->g, 5);
 }
 
+// Every step answered stands at a height never answered before, so no node is ever met again:
+// each expansion makes eight new nodes, the most a search can make, and the pool holds them all.
+TEST(PathPoolTest, ASearchMakingEightNodesPerExpansionStaysInThePool) {
+    struct Climb : WalkTileTest {
+        int32_t height = 0;
+        bool Test(int32_t, int32_t, int32_t, int32_t, int32_t& zOut) override {
+            zOut = ++height;
+            return true;
+        }
+    } climb;
+    SetWalkTileTest(&climb);
+    EXPECT_EQ(PathManager::FindPath(0, 0, 0, 50, 0, -100, 99999, 0), nullptr);
+    EXPECT_EQ(PathManager::ExpansionCount(), PathManager::kMaxExpansions + 1);
+    EXPECT_EQ(PathManager::NodeCount(), PathManager::kMaxExpansions * 8 + 1);
+    PathManager::FreeNodes();
+    SetWalkTileTest(nullptr);
+}
+
 // Searches over the scene's cells: ground at 0 with a wall (a gap at its south end), a ramp
 // rising 4 a cell to a plateau at 20.
 class PathCourseTest : public ::testing::Test {
@@ -279,20 +297,30 @@ TEST_F(PathCourseTest, AGoalPastTheLoadedLandIsNotReachedThroughTheCells64Away) 
     EXPECT_NE(PathManager::FindPath(302, 301, 0, 360, 301, 0, 5000, 0), nullptr);
 }
 
-// Over the surface's seam the draw items stay continuous (5120 and on are x 0 and on); a path
-// across it keeps to those cells and steps one cell at a time.
+// Over the surface's seam the draw items stay continuous (5120 and on are x 0 and on, -10 is
+// 5110); a path across it keeps to those cells and steps one cell at a time. A goal given wrapped,
+// as the server sends it, is the copy nearest the start.
 TEST_F(PathCourseTest, PathsOverTheSeamStayContinuous) {
     cells_.Clear();
     cells_.Ground(5110, 300, 5130, 304);
     cells_.Ground(-8, 310, 8, 314);
+    cells_.Ground(100, 4090, 104, 4101);
     struct Case {
         int32_t sx, sy, gx, gy;
+        int32_t endX, endY;  // the goal node's cell
     };
-    for (const Case& c : {Case{5112, 302, 5128, 302}, Case{5128, 300, 5111, 304}, Case{-6, 312, 6, 312}}) {
-        SCOPED_TRACE(testing::Message() << c.sx << " -> " << c.gx);
-        PathNode* goal = PathManager::FindPath(c.sx, c.sy, 0, c.gx, c.gy, 0, 5000, 0);
+    const Case cases[] = {
+        {5112, 302, 5128, 302, 5128, 302}, {5128, 300, 5111, 304, 5111, 304},
+        {-6, 312, 6, 312, 6, 312},         {2, 312, 5117, 312, -3, 312},  // wrapped goals
+        {5112, 302, 8, 302, 5128, 302},    {102, 4092, 102, 3, 102, 4099},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sx << "," << c.sy << " -> " << c.gx << "," << c.gy);
+        MapManager::SetCenter(c.sx, c.sy, 0, 0);
+        PathNode* goal = PathManager::FindPath(c.sx, c.sy, 0, c.gx, c.gy, 0, 500, 0);
         ASSERT_NE(goal, nullptr);
-        EXPECT_EQ(goal->x, c.gx);
+        EXPECT_EQ(goal->x, c.endX);
+        EXPECT_EQ(goal->y, c.endY);
         Replay(goal);
     }
 }

@@ -2,6 +2,7 @@
 // answers the walk's cell test as it should, and searches over it replay through CheckStep.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 
 #include "core/gfx/graphic_manager.h"
@@ -120,6 +121,9 @@ TEST_F(WalkCourseTest, PathsReplayThroughCheckStep) {
         PathNode* goal = PathManager::FindPath(sx, sy, sz, gx, gy, gz, PathManager::kMaxExpansions, 0);
         if (!goal) continue;
         ++found;
+        EXPECT_EQ(goal->x, gx);
+        EXPECT_EQ(goal->y, gy);
+        EXPECT_LE(std::abs(goal->z - gz), PathManager::kGoalZTolerance);
         for (PathNode* at = RelinkPathNodes(goal); at->nextOnPath; at = at->nextOnPath) {
             const PathNode* next = at->nextOnPath;
             const int32_t d = PathDirectionOf(next->x - at->x, next->y - at->y);
