@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -56,7 +57,7 @@ struct WorldScript {
 
 constexpr WorldScript kScripts[] = {
     // name           delay hold drop unsent door  patrol tele  target  forced path follow target death
-    {"walkabout", 0, 0, 12, 0, true, true, true, true, 0, 0, 0, 0, 0},
+    {"walkabout", 0, 0, 12, 0, true, true, true, false, 0, 0, 0, 0, 0},
     {"at-once", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0},
     {"delayed", 250, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0},
     {"held", 0, 1000, 0, 0, false, false, false, false, 0, 0, 0, 0, 0},
@@ -123,6 +124,7 @@ struct ShardWorld::State {
     WalkModel model;
     bool modelOpen = false;
     std::vector<std::string> log;
+    std::string logFile;
 
     // The player as the server has it.
     uint32_t serial = 0;
@@ -167,6 +169,10 @@ struct ShardWorld::State {
         va_end(args);
         MVReport::message("testshard: world: [%u] %s\n", unsigned(now), text);
         log.push_back(text);
+        if (!logFile.empty()) {
+            std::ofstream f(logFile, std::ios::app);
+            f << '[' << now << "] " << text << '\n';
+        }
     }
 
     bool ghost() const { return body == 402 || body == 403 || body == 987; }
@@ -332,6 +338,7 @@ struct ShardWorld::State {
             if (held.size() >= 4) releaseHeld(now, "four are held", out);
             return;
         }
+        note(now, "ack of sequence %u sent", unsigned(sequence));
         out.push_back(Ack(sequence));
     }
 
@@ -396,8 +403,10 @@ struct ShardWorld::State {
              run ? " running" : "", x, y, z);
         sendAck(now, sequence, out);
         updateView(now, out);
-        if (script.teleporter && x == kTeleporterX && y == kTeleporterY)
+        if (script.teleporter && x == kTeleporterX && y == kTeleporterY) {
             teleport(now, forge::kCourseStartX, forge::kCourseStartY, 0, "the teleporter", out);
+            target(now, "after the teleporter", out);
+        }
         if (script.targetByStanding && !standingTargetSent) {
             for (const Mobile& mob : mobiles)
                 if (mob.m.role == forge::ShardMobileRole::Standing && Distance(mob.m.x, mob.m.y, x, y) <= 1) {
@@ -654,6 +663,7 @@ std::vector<std::vector<uint8_t>> ShardWorld::Enter(uint32_t now) {
     s_->enteredAt = now;
     s_->nextPatrol = now + kPatrolStepMs;
     s_->teleport(now, forge::kCourseStartX, forge::kCourseStartY, 0, "onto the course after entering", out);
+    if (s_->script.teleporter) s_->light(now, out);
     return out;
 }
 
@@ -737,6 +747,7 @@ std::vector<std::vector<uint8_t>> ShardWorld::Tick(uint32_t now) {
 }
 
 const std::vector<std::string>& ShardWorld::Log() const { return s_->log; }
+void ShardWorld::SetLogFile(const std::string& path) { s_->logFile = path; }
 int32_t ShardWorld::playerX() const { return s_->x; }
 int32_t ShardWorld::playerY() const { return s_->y; }
 int32_t ShardWorld::playerZ() const { return s_->z; }
