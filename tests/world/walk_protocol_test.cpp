@@ -214,6 +214,29 @@ TEST_F(WalkProtocolTest, ATurnThenAMoveAndCtrlRuns) {
     ExpectBothAgree();
 }
 
+// However the acks come (at once, late, four at a time), the walk ends where the server has it.
+TEST_F(WalkProtocolTest, AcksAtOnceDelayedOrHeldEndInAgreement) {
+    for (const char* script : {"at-once", "delayed", "held"}) {
+        SCOPED_TRACE(script);
+        sink_.resyncs = 0;
+        Enter(script);
+        const int32_t south = 4;
+        for (int i = 0; i < 7; ++i) {
+            RequestWalk(Code(south), 0);
+            clock_.clock.Advance(100);
+            Pump();
+            ShowAll();
+        }
+        clock_.clock.Advance(2000);
+        Pump();
+        EXPECT_EQ(UnacknowledgedSteps(), 0);
+        EXPECT_EQ(Walk().count, 0);
+        EXPECT_EQ(sink_.resyncs, 0);
+        EXPECT_GT(pPlayerObject->locY, forge::kCourseStartY);
+        ExpectBothAgree();
+    }
+}
+
 TEST_F(WalkProtocolTest, ALostAckIsAnsweredByOneResyncAndAPosition) {
     Enter("drop-ack");
     const int32_t south = 4;
