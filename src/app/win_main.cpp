@@ -47,6 +47,7 @@
 #include "net/packet_manager.h"
 #include "net/prompt_messages.h"
 #include "net/translation_link.h"
+#include "net/position_messages.h"
 #include "net/world_requests.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -258,6 +259,7 @@ int WinMain(int argc, char** argv) {
     PacketManager::startup();
     InstallChatHandlers();
     InstallWorldRequests();
+    InstallPositionMessages();
     InstallGameViewGumps();
     PacketManager::InstallPromptHandlers();
     MVReport::outputText("CWinApp::startup(): begin.\n");

@@ -3,12 +3,15 @@
 // acknowledges it (HandleWalkAck) or puts the player back (SetPlayerPosition).
 //
 // A step is tested against the scene's cell lists (walk_surfaces.h; a test may install its own
-// cell test). So far the run flag of "decide by the mouse" is walking, and a queued step is shown
-// at once by the next UpdatePlayerStep (no frames, no view scrolling yet: the step frame stays 0).
+// cell test). Each game tick shows the waiting step frame by frame (frames per tile from the
+// body's walk and run values); the view follows the player pixel by pixel.
 //
 // Main thread only.
 #pragma once
 #include <cstdint>
+#include <string>
+
+#include "core/gfx/geometry.h"
 
 struct StepQueueEntry {
     uint8_t direction = 0;  // 0..7
@@ -38,6 +41,14 @@ struct WalkState {
     // The big drop of the shown step.
     bool bigDrop = false;
     int32_t dropStartZ = 0, dropTargetZ = 0;
+    // Set while the server makes the player follow (message 0x15): a step is shown only once the
+    // server acknowledged it.
+    bool acknowledgedOnly = false;
+    int32_t lastRun = 0;  // the run flag of the last completed step
+    int32_t animFrame = 0;  // the player's walking frames and footsteps
+    uint32_t averageAck = 0;  // ms from request to acknowledgement
+    Point viewOffset;  // the view's pixel offset of the shown step
+    int32_t pathfindCountdown = 20;  // the server's path requests: one in 19 acts
 };
 WalkState& Walk();
 void ResetWalkState();
@@ -95,8 +106,30 @@ int32_t RequestWalkByKey(int32_t direction, uint32_t keyFlags, bool ctrlHeld);
 // The walk is waiting for the server's position update.
 bool IsWalkResyncing();
 int32_t UnacknowledgedSteps();
-// Message 0x22: the step of that sequence is acknowledged.
+// Message 0x22: the step of that sequence is acknowledged. Only the oldest unacknowledged step
+// can be: any other sequence resynchronises.
 void HandleWalkAck(uint8_t sequence);
+// Messages 0x21 (the rejected sequence) and 0x20 (-1: the centre and the player are set already).
+void SetPlayerPosition(int32_t sequence, int32_t x, int32_t y, int32_t z);
+void HandleForcedStep(uint8_t direction);  // message 0x97
+void PathfindTo(int32_t x, int32_t y, int32_t z);  // message 0x38 (acts on one request in 19)
+// The walk's invariants (outside a resync): the unacknowledged count equals the unacknowledged
+// entries; the player's cell plus the unshown moves equals the centre plus the unacknowledged
+// moves. False with the reason in *why. Tests and the fuzz target call it after every step.
+bool WalkInvariantsHold(std::string* why);
+
+// What the walk asks of the modules around it (sounds, item windows); the defaults do nothing.
+class WalkHooks {
+  public:
+    virtual ~WalkHooks() = default;
+    // A sound effect when sounds are on (the fall sounds).
+    virtual void PlaySound(int32_t sound) { (void)sound; }
+    // After a walk request: the container window of the item worn in layer 29 closes, and every
+    // container window whose container is out of reach.
+    virtual void CloseContainersOnWalk() {}
+};
+void SetWalkHooks(WalkHooks* hooks);  // null: the defaults
+WalkHooks& WalkHooked();
 
 // The player's step of one game tick.
 void UpdatePlayerStep();
