@@ -176,6 +176,9 @@ TEST_F(ShardWorldTest, AckPolicies) {
         EXPECT_TRUE(Send(*w, Walk(2, 4), 700).empty());
         EXPECT_TRUE(w->Tick(1699).empty());
         EXPECT_EQ(Ids(w->Tick(1700)), std::vector<uint8_t>{0x22}) << "or when the hold ends";
+        EXPECT_TRUE(Send(*w, Walk(6, 5), 1800).empty());
+        EXPECT_EQ(Ids(Send(*w, Walk(2, 7), 1900)), (std::vector<uint8_t>{0x22, 0x21}))
+            << "a reject goes after the acks of the steps before it";
     }
     {
         SCOPED_TRACE("one ack dropped");

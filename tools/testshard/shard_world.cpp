@@ -350,6 +350,16 @@ struct ShardWorld::State {
 
     bool unanswered() const { return !delayed.empty() || !held.empty(); }
 
+    // The acks of the steps taken before a rejected one go out first, in order: the client keeps
+    // those steps through the 0x21 and would wait for their acks for ever.
+    void rejectStep(uint32_t now, uint8_t sequence, Messages& out) {
+        if (unanswered()) note(now, "%zu waiting acks sent before the 0x21", delayed.size() + held.size());
+        for (Pending& p : delayed) out.push_back(std::move(p.message));
+        for (Message& m : held) out.push_back(std::move(m));
+        out.push_back(reject(sequence));
+        restartSequence();
+    }
+
     void walk(uint32_t now, const uint8_t* data, size_t size, Messages& out) {
         if (size < kWalkBytes) {
             note(now, "a walk request cut at %zu bytes: skipped", size);
@@ -374,8 +384,7 @@ struct ShardWorld::State {
         if (sequence != expected) {
             note(now, "walk sequence %u direction %u rejected: sequence %u expected; 0x21 at %d,%d,%d",
                  unsigned(sequence), unsigned(direction), unsigned(expected), x, y, z);
-            out.push_back(reject(sequence));
-            restartSequence();
+            rejectStep(now, sequence, out);
             return;
         }
         expected = NextSequence(sequence);
@@ -394,8 +403,7 @@ struct ShardWorld::State {
                  doorway           ? "the doorway is closed (the script)"
                  : (direction & 1) ? "the cell or a side cell is blocked"
                                    : "the cell is blocked");
-            out.push_back(reject(sequence));
-            restartSequence();
+            rejectStep(now, sequence, out);
             return;
         }
         x = nx, y = ny, z = nz;
