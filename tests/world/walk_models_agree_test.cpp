@@ -91,6 +91,36 @@ TEST_F(WalkModelsAgreeTest, OnEveryCellAndDirectionOfTheCourse) {
     EXPECT_GT(compared, 2 * kCourseWidth * kCourseHeight * 8) << "every cell, some at more than one height";
 }
 
+// The seam's cells as the client holds them beside a centre on the surface: continuous, x 5120 on
+// being the surface's x 0.
+TEST_F(WalkModelsAgreeTest, AtTheSurfacesSeam) {
+    const int32_t cx = 5116, cy = int32_t(kSeamFirstRow) * 8 + 8;
+    pPlayerObject->PlaceInWorld(cx, cy, 0);
+    MapManager::SetPlayerPlaced(true);
+    MapManager::SetCenter(cx, cy, 0, 0);
+    MapManager::SetPlayerPlaced(false);
+    int disagreements = 0, walkable = 0, refused = 0;
+    for (int32_t y = cy - 7; y <= cy + 6; ++y)
+        for (int32_t x = cx - 6; x <= cx + 10; ++x)
+            for (int32_t d = 0; d < 8; ++d) {
+                int32_t wx = 0, wy = 0;
+                ASSERT_TRUE(WalkModel::LookupCell(x - WalkModel::Dx(d), y - WalkModel::Dy(d), true, &wx, &wy));
+                for (const int32_t z : StandingHeights(wx, wy, false)) {
+                    int32_t clientZ = -999, serverZ = -999;
+                    const bool client = TestWalkTile(x, y, z, d, clientZ);
+                    const bool server = model_.TestCell(x, y, z, d, false, &serverZ);
+                    (client ? walkable : refused)++;
+                    if (client == server && (!client || clientZ == serverZ)) continue;
+                    if (++disagreements > 10) continue;
+                    ADD_FAILURE() << "onto " << x << "," << y << " from z " << z << " direction " << d << ": client "
+                                  << client << " at " << clientZ << ", server " << server << " at " << serverZ;
+                }
+            }
+    EXPECT_EQ(disagreements, 0);
+    EXPECT_GT(walkable, 0);
+    EXPECT_GT(refused, 0) << "land 2 past the seam and the wall";
+}
+
 TEST_F(WalkModelsAgreeTest, StepsFromEveryCellAreTakenWholeByBothOrByNeither) {
     int disagreements = 0;
     for (int32_t y = kCourseTop; y < kCourseTop + kCourseHeight; ++y)
