@@ -22,7 +22,7 @@ std::vector<uint8_t> Walk(uint8_t direction, uint8_t sequence, uint32_t key = 0x
 
 std::vector<uint8_t> Speech(const std::string& text) {
     std::vector<uint8_t> m{0x03, 0, 0, 0, 0x02, 0xB2, 0, 3};
-    m.insert(m.end(), text.begin(), text.end());
+    for (char c : text) m.push_back(uint8_t(c));
     m.push_back(0);
     m[1] = uint8_t(m.size() >> 8), m[2] = uint8_t(m.size());
     return m;
@@ -176,6 +176,9 @@ TEST_F(ShardWorldTest, AckPolicies) {
         EXPECT_TRUE(Send(*w, Walk(2, 4), 700).empty());
         EXPECT_TRUE(w->Tick(1699).empty());
         EXPECT_EQ(Ids(w->Tick(1700)), std::vector<uint8_t>{0x22}) << "or when the hold ends";
+        EXPECT_TRUE(Send(*w, Walk(6, 5), 1800).empty());
+        EXPECT_EQ(Ids(Send(*w, Walk(2, 7), 1900)), (std::vector<uint8_t>{0x22, 0x21}))
+            << "a reject goes after the acks of the steps before it";
     }
     {
         SCOPED_TRACE("one ack dropped");
@@ -291,6 +294,38 @@ TEST_F(ShardWorldTest, TargetRepliesAreDecodedAndTheRequestsGoOn) {
     EXPECT_EQ(size_t(list[0][1] << 8 | list[0][2]), 16u + 2u * 10u);
     Send(*w, TargetReply(1, cursor, 0, 1034, 990));
     EXPECT_TRUE(Logged(*w, "target reply: land at 1034,990"));
+}
+
+TEST_F(ShardWorldTest, TypedCommandsDoTheEventsOnDemand) {
+    struct Case {
+        const char* text;
+        std::vector<uint8_t> ids;
+    };
+    const Case cases[] = {
+        {"teleport", {0x20}}, {"push 4", {0x97}},   {"pathfind", std::vector<uint8_t>(19, 0x38)},
+        {"follow", {0x15}},   {"unfollow", {0x15}}, {"target", {0x6C}},
+        {"multi", {0x99}},    {"objects", {0xB4}},  {"die", {0xAF, 0x1A, 0x89, 0x1D}},
+        {"light", {0x4E}},    {"hello", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto w = Entered("at-once");
+        EXPECT_EQ(Ids(Send(*w, Speech(c.text))), c.ids);
+        if (c.ids.empty()) {
+            EXPECT_TRUE(Logged(*w, "no command"));
+        }
+    }
+    // The same typed as UTF-16 (0xAD).
+    auto w = Entered("at-once");
+    std::vector<uint8_t> unicode{0xAD, 0, 0, 0, 0x02, 0xB2, 0, 3, 'E', 'N', 'U', 0};
+    for (char ch : std::string("light")) {
+        unicode.push_back(0);
+        unicode.push_back(uint8_t(ch));
+    }
+    unicode.push_back(0);
+    unicode.push_back(0);
+    unicode[2] = uint8_t(unicode.size());
+    EXPECT_EQ(Ids(Send(*w, unicode)), std::vector<uint8_t>{0x4E});
 }
 
 TEST_F(ShardWorldTest, CutMessagesAreLoggedAndSkipped) {

@@ -121,6 +121,31 @@ TEST_F(WalkModelTest, LookupsWrapInsideTheWrappingAreaOnly) {
     }
 }
 
+// At the surface's seam the cell stepped from decides: from x 5119 east, x 5120 is the surface's x 0
+// (land 2 there: skipped by walking); from the separate area's x 5120 it is that area's cell.
+TEST_F(WalkModelTest, TheCellSteppedFromDecidesTheWrapAtTheSeam) {
+    const int32_t y = int32_t(kSeamFirstRow) * 8 + 4;
+    struct Case {
+        const char* what;
+        int32_t x, direction;
+        bool walkable;
+    };
+    const Case cases[] = {
+        {"from 5119 east onto the surface's x 0", 5120, 2, false},
+        {"from the separate area's 5120 east", 5121, 2, true},
+        {"from x 0 west onto 5119", -1, 6, true},
+        {"the wall at the seam", 5116, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t z = 0;
+        EXPECT_EQ(model_.TestCell(c.x, y, 0, c.direction, false, &z), c.walkable);
+    }
+    int32_t nx = 0, ny = 0, nz = 0;
+    ASSERT_TRUE(model_.Step(0, y, 0, 6, false, &nx, &ny, &nz));
+    EXPECT_EQ(nx, 5119) << "the step's cell wrapped on the surface";
+}
+
 TEST(WalkModelOpen, AFolderWithoutTheFilesIsRefusedWithTheName) {
     WalkModel model;
     std::string error;

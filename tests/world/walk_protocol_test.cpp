@@ -16,6 +16,7 @@
 #include "net/client_sock.h"
 #include "net/message_dispatch.h"
 #include "net/packet_manager.h"
+#include "net/position_messages.h"
 #include "net/world_requests.h"
 #include "support/forged_world.h"
 #include "support/test_env.h"
@@ -68,6 +69,7 @@ class WalkProtocolTest : public ::testing::Test {
         pPlayerObject = new CPlayerMobile(1, 400, 0);
         InstallEnterWorldMessages();
         InstallWorldRequests();
+        InstallPositionMessages();
         SetWalkSink(&sink_);
         Walk().resyncSent = false;
     }
@@ -110,7 +112,7 @@ class WalkProtocolTest : public ::testing::Test {
                 sink_.out.pop_front();
                 for (Bytes& r : world_->Receive(m.data(), m.size(), Now())) replies.push_back(std::move(r));
             }
-            if (replies.empty()) return;
+            if (replies.empty()) return ExpectInvariants();
             for (const Bytes& r : replies) Dispatch(r);
         }
         FAIL() << "the exchange never ends";
@@ -122,6 +124,28 @@ class WalkProtocolTest : public ::testing::Test {
             UpdatePlayerStep();
         }
         ASSERT_EQ(Walk().shown, Walk().count);
+        ExpectInvariants();
+    }
+    // Outside a resync: the count of unacknowledged steps and the cells of both sides of the queue.
+    static void ExpectInvariants() {
+        if (IsWalkResyncing()) return;
+        std::string why;
+        EXPECT_TRUE(WalkInvariantsHold(&why)) << why;
+    }
+    bool WorldLogged(const std::string& part) const {
+        for (const std::string& line : world_->Log())
+            if (line.find(part) != std::string::npos) return true;
+        return false;
+    }
+    // Steps one way until the cell (x, y) is reached, each answered and shown before the next.
+    void WalkTo(int32_t direction, int32_t x, int32_t y) {
+        for (int i = 0; i < 40 && (pPlayerObject->locX != x || pPlayerObject->locY != y); ++i) {
+            ASSERT_EQ(RequestWalk(Code(direction), 0), 1);
+            Pump();
+            ShowAll();
+        }
+        ASSERT_EQ(pPlayerObject->locX, x);
+        ASSERT_EQ(pPlayerObject->locY, y);
     }
     void ExpectBothAgree() {
         EXPECT_EQ(pPlayerObject->locX, world_->playerX());
@@ -214,6 +238,29 @@ TEST_F(WalkProtocolTest, ATurnThenAMoveAndCtrlRuns) {
     ExpectBothAgree();
 }
 
+// However the acks come (at once, late, four at a time), the walk ends where the server has it.
+TEST_F(WalkProtocolTest, AcksAtOnceDelayedOrHeldEndInAgreement) {
+    for (const char* script : {"at-once", "delayed", "held"}) {
+        SCOPED_TRACE(script);
+        sink_.resyncs = 0;
+        Enter(script);
+        const int32_t south = 4;
+        for (int i = 0; i < 7; ++i) {
+            RequestWalk(Code(south), 0);
+            clock_.clock.Advance(100);
+            Pump();
+            ShowAll();
+        }
+        clock_.clock.Advance(2000);
+        Pump();
+        EXPECT_EQ(UnacknowledgedSteps(), 0);
+        EXPECT_EQ(Walk().count, 0);
+        EXPECT_EQ(sink_.resyncs, 0);
+        EXPECT_GT(pPlayerObject->locY, forge::kCourseStartY);
+        ExpectBothAgree();
+    }
+}
+
 TEST_F(WalkProtocolTest, ALostAckIsAnsweredByOneResyncAndAPosition) {
     Enter("drop-ack");
     const int32_t south = 4;
@@ -235,9 +282,87 @@ TEST_F(WalkProtocolTest, ALostAckIsAnsweredByOneResyncAndAPosition) {
     Pump();
     ShowAll();
     ExpectBothAgree();
-    bool logged = false;
-    for (const std::string& line : world_->Log()) logged |= line.find("resync requested") != std::string::npos;
-    EXPECT_TRUE(logged);
+    EXPECT_TRUE(WorldLogged("resync requested"));
+}
+
+// The ack of a step that waits behind one whose ack was lost: the client asks once, the server's
+// position ends the episode, and both go on from sequence 0.
+TEST_F(WalkProtocolTest, AnAckPastALostOneIsNotTakenButResynchronises) {
+    Enter("drop-ack");
+    const int32_t south = 4;
+    ASSERT_EQ(RequestWalk(Code(south), 0), 1);
+    Pump();
+    ShowAll();
+    ASSERT_EQ(RequestWalk(Code(south), 0), 1);  // its ack is lost
+    ASSERT_EQ(RequestWalk(Code(south), 0), 1);
+    Pump();  // the second's ack comes for a step not yet shown while the first still waits
+    EXPECT_EQ(sink_.resyncs, 1);
+    ShowAll();
+    Pump();
+    EXPECT_EQ(sink_.resyncs, 1) << "one per episode";
+    EXPECT_EQ(UnacknowledgedSteps(), 0);
+    ExpectBothAgree();
+    ASSERT_EQ(RequestWalk(Code(south), 0), 1);
+    EXPECT_EQ(sink_.walks.back()[2], 0);
+    Pump();
+    ShowAll();
+    ExpectBothAgree();
+}
+
+// Steps queued north through the closed doorway: shown in the doorway (and beyond), put back to the
+// cell before it by 0x21, the request after the rejected one dropped by the server.
+TEST_F(WalkProtocolTest, TheClosedDoorwayRejectsMidQueueAndThePlayerIsPutBack) {
+    for (const int queued : {3, 4}) {
+        SCOPED_TRACE(testing::Message() << queued << " queued");
+        sink_.resyncs = 0;
+        Enter("closed-doorway");
+        WalkTo(6, forge::kDoorwayX, forge::kCourseStartY);
+        const int32_t north = 0;
+        ASSERT_EQ(RequestWalk(Code(north), 0), 1);  // the turn
+        Pump();
+        ShowAll();
+        for (int i = 0; i < queued; ++i) ASSERT_EQ(RequestWalk(Code(north), 0), 1);
+        ShowAll();
+        EXPECT_EQ(pPlayerObject->locY, forge::kCourseStartY - queued);
+        if (queued == 3) {
+            EXPECT_EQ(pPlayerObject->locY, forge::kCourseWallY) << "in the doorway";
+        }
+        Pump();
+        EXPECT_EQ(pPlayerObject->locX, forge::kDoorwayX);
+        EXPECT_EQ(pPlayerObject->locY, forge::kCourseWallY + 1) << "back before the doorway";
+        EXPECT_EQ(Walk().count, 0);
+        EXPECT_EQ(sink_.resyncs, 0);
+        ExpectBothAgree();
+        EXPECT_TRUE(WorldLogged("the doorway is closed"));
+        EXPECT_EQ(WorldLogged("dropped: sequence 0 expected"), queued == 4);
+        ASSERT_EQ(RequestWalk(Code(4), 0), 1);
+        EXPECT_EQ(sink_.walks.back()[2], 0) << "0 again after 0x21";
+        Pump();
+        ShowAll();
+        ExpectBothAgree();
+    }
+}
+
+TEST_F(WalkProtocolTest, ForcedTurnAndMoveKeepBothSidesInStep) {
+    Enter("forced");
+    const int32_t x = pPlayerObject->locX, y = pPlayerObject->locY;
+    clock_.clock.Advance(500);
+    Pump();
+    ShowAll();
+    ExpectBothAgree();
+    clock_.clock.Advance(500);
+    Pump();
+    ShowAll();
+    ExpectBothAgree();
+    EXPECT_NE(std::make_pair(int32_t(pPlayerObject->locX), int32_t(pPlayerObject->locY)), std::make_pair(x, y));
+    EXPECT_TRUE(WorldLogged("forced step: 0x97 moves"));
+    // The forced steps took 0 and 1: the next request carries 2 and the world takes it.
+    ASSERT_EQ(RequestWalk(Code(pPlayerObject->direction), 0), 1);
+    EXPECT_EQ(sink_.walks.back()[2], 2);
+    Pump();
+    ShowAll();
+    EXPECT_EQ(Received(0x21), 0);
+    ExpectBothAgree();
 }
 
 }  // namespace

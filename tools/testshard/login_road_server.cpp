@@ -381,6 +381,7 @@ std::vector<ShardStep> LoginRoadServer::game(const ShardMessage& m) {
                 if (!options_.worldScript.empty()) {
                     step("the world \"%s\" begins", Printable(options_.worldScript).c_str());
                     world_ = std::make_unique<ShardWorld>(options_.installDir, options_.worldScript);
+                    if (!options_.worldLogPath.empty()) world_->SetLogFile(options_.worldLogPath);
                     AddSend(steps, world_->Enter(now()));
                 }
                 steps.push_back(next());

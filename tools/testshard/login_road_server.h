@@ -78,6 +78,7 @@ struct RoadOptions {
     std::string worldScript;
     std::string installDir = ".";
     std::function<uint32_t()> clock;
+    std::string worldLogPath;  // the world's decisions, one line each (empty: the report log only)
 };
 
 class LoginRoadServer {

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -59,7 +60,7 @@ struct WorldScript {
 
 constexpr WorldScript kScripts[] = {
     // name           delay hold drop unsent door  patrol tele  target  forced path follow target death
-    {"walkabout", 0, 0, 12, 0, true, true, true, true, 0, 0, 0, 0, 0, 1000},
+    {"walkabout", 0, 0, 12, 0, true, true, true, false, 0, 0, 0, 0, 0, 1000},
     {"at-once", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0},
     {"delayed", 250, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0},
     {"held", 0, 1000, 0, 0, false, false, false, false, 0, 0, 0, 0, 0},
@@ -126,6 +127,7 @@ struct ShardWorld::State {
     WalkModel model;
     bool modelOpen = false;
     std::vector<std::string> log;
+    std::string logFile;
 
     // The player as the server has it.
     uint32_t serial = 0;
@@ -170,6 +172,10 @@ struct ShardWorld::State {
         va_end(args);
         MVReport::message("testshard: world: [%u] %s\n", unsigned(now), text);
         log.push_back(text);
+        if (!logFile.empty()) {
+            std::ofstream f(logFile, std::ios::app);
+            f << '[' << now << "] " << text << '\n';
+        }
     }
 
     bool ghost() const { return body == 402 || body == 403 || body == 987; }
@@ -335,6 +341,7 @@ struct ShardWorld::State {
             if (held.size() >= 4) releaseHeld(now, "four are held", out);
             return;
         }
+        note(now, "ack of sequence %u sent", unsigned(sequence));
         out.push_back(Ack(sequence));
     }
 
@@ -345,6 +352,26 @@ struct ShardWorld::State {
     }
 
     bool unanswered() const { return !delayed.empty() || !held.empty(); }
+
+    // The acks of the steps taken before a rejected one go out first, in order: the client keeps
+    // those steps through the 0x21 and would wait for their acks for ever.
+    void rejectStep(uint32_t now, uint8_t sequence, Messages& out) {
+        if (unanswered()) note(now, "%zu waiting acks sent before the 0x21", delayed.size() + held.size());
+        for (Pending& p : delayed) out.push_back(std::move(p.message));
+        for (Message& m : held) out.push_back(std::move(m));
+        out.push_back(reject(sequence));
+        restartSequence();
+    }
+    // The same, with the 0x21 itself going out after delayMs (the acks before it still at once).
+    void rejectStepLater(uint32_t now, uint8_t sequence, uint32_t delayMs, Messages& out) {
+        if (unanswered()) note(now, "%zu waiting acks sent before the 0x21", delayed.size() + held.size());
+        for (Pending& p : delayed) out.push_back(std::move(p.message));
+        for (Message& m : held) out.push_back(std::move(m));
+        Message rejected = reject(sequence);
+        restartSequence();
+        note(now, "the 0x21 of sequence %u delayed to %u", unsigned(sequence), unsigned(now + delayMs));
+        delayed.push_back({now + delayMs, std::move(rejected)});
+    }
 
     void walk(uint32_t now, const uint8_t* data, size_t size, Messages& out) {
         if (size < kWalkBytes) {
@@ -370,8 +397,7 @@ struct ShardWorld::State {
         if (sequence != expected) {
             note(now, "walk sequence %u direction %u rejected: sequence %u expected; 0x21 at %d,%d,%d",
                  unsigned(sequence), unsigned(direction), unsigned(expected), x, y, z);
-            out.push_back(reject(sequence));
-            restartSequence();
+            rejectStep(now, sequence, out);
             return;
         }
         expected = NextSequence(sequence);
@@ -390,15 +416,10 @@ struct ShardWorld::State {
                  doorway           ? "the doorway is closed (the script)"
                  : (direction & 1) ? "the cell or a side cell is blocked"
                                    : "the cell is blocked");
-            const Message rejected = reject(sequence);
-            restartSequence();
-            if (doorway && script.doorwayRejectMs) {
-                note(now, "the doorway's 0x21 of sequence %u delayed to %u", unsigned(sequence),
-                     unsigned(now + script.doorwayRejectMs));
-                delayed.push_back({now + script.doorwayRejectMs, rejected});
-            } else {
-                out.push_back(rejected);
-            }
+            if (doorway && script.doorwayRejectMs)
+                rejectStepLater(now, sequence, script.doorwayRejectMs, out);
+            else
+                rejectStep(now, sequence, out);
             return;
         }
         x = nx, y = ny, z = nz;
@@ -406,8 +427,10 @@ struct ShardWorld::State {
              run ? " running" : "", x, y, z);
         sendAck(now, sequence, out);
         updateView(now, out);
-        if (script.teleporter && x == kTeleporterX && y == kTeleporterY)
+        if (script.teleporter && x == kTeleporterX && y == kTeleporterY) {
             teleport(now, forge::kCourseStartX, forge::kCourseStartY, 0, "the teleporter", out);
+            target(now, "after the teleporter", out);
+        }
         if (script.targetByStanding && !standingTargetSent) {
             for (const Mobile& mob : mobiles)
                 if (mob.m.role == forge::ShardMobileRole::Standing && Distance(mob.m.x, mob.m.y, x, y) <= 1) {
@@ -664,6 +687,7 @@ std::vector<std::vector<uint8_t>> ShardWorld::Enter(uint32_t now) {
     s_->enteredAt = now;
     s_->nextPatrol = now + kPatrolStepMs;
     s_->teleport(now, forge::kCourseStartX, forge::kCourseStartY, 0, "onto the course after entering", out);
+    if (s_->script.teleporter) s_->light(now, out);
     return out;
 }
 
@@ -748,6 +772,7 @@ std::vector<std::vector<uint8_t>> ShardWorld::Tick(uint32_t now) {
 }
 
 const std::vector<std::string>& ShardWorld::Log() const { return s_->log; }
+void ShardWorld::SetLogFile(const std::string& path) { s_->logFile = path; }
 int32_t ShardWorld::playerX() const { return s_->x; }
 int32_t ShardWorld::playerY() const { return s_->y; }
 int32_t ShardWorld::playerZ() const { return s_->z; }

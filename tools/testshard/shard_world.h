@@ -17,6 +17,28 @@ namespace testshard {
 
 class WalkModel;
 
+// The scripts (shard_world.cpp has the table): how walks are answered and what the world does.
+//   walkabout        acks at once; the course's doorway (1035, 980) is closed (0x21); the 12th ack
+//                    is lost (the client's resync is answered with 0x20); the patroller walks; the
+//                    teleporter at the course's south-east corner (1039, 999) sends the player back
+//                    to the start, and a target request (0x6C) follows it; the player's light.
+//   at-once          acks at once, nothing else.
+//   delayed          every ack 250 ms after its request.
+//   held             acks held until four wait or 1000 ms after the first held one.
+//   drop-ack         the 2nd ack is lost.
+//   unsent-sequence  the 2nd ack names a sequence never sent (its own + 128).
+//   closed-doorway   the doorway rejects.
+//   forced           0x97 at 500 ms (a turn) and 1000 ms (a move), never with a walk unanswered.
+//   pathfind         nineteen 0x38 at 100 ms.
+//   follow           0x15 at 100 ms: the player follows the standing mobile.
+//   target           0x6C at 100 ms; the reply is answered by 0x99, that one's by 0xB4.
+//   death            the patroller walks; the dying mobile dies at 500 ms (0xAF, its corpse by
+//                    0x1A, 0x89, 0x1D).
+// Every script enters with a 0x20 onto the course's start (kCourseStartX, kCourseStartY of
+// forge/shard_files.h) and sends 0x1A/0x78 for what is within 18 tiles, 0x1D for what leaves.
+// Typed speech commands do the timed events on demand: "teleport", "push" or "push D" (a forced
+// step), "pathfind", "follow", "unfollow", "target", "multi", "objects", "die", "light".
+
 // The world's named scripts ("walkabout" first), for usage texts and tests.
 std::vector<std::string> ShardWorldScriptNames();
 bool IsShardWorldScript(const std::string& name);
@@ -36,6 +58,8 @@ class ShardWorld {
     // What the world sends of its own at time now (patroller steps, the death, delayed acks...).
     std::vector<std::vector<uint8_t>> Tick(uint32_t now);
     const std::vector<std::string>& Log() const;  // one line per decision, with its reason
+    // Each log line is also appended to this file, with its time (empty: none).
+    void SetLogFile(const std::string& path);
 
     // The server's side of the walk, for tests.
     int32_t playerX() const;

@@ -48,8 +48,8 @@ bool ReadAt(std::ifstream& f, int64_t offset, uint8_t* out, int64_t n) {
 int32_t WalkModel::Dx(int32_t direction) { return kDx[direction & 7]; }
 int32_t WalkModel::Dy(int32_t direction) { return kDy[direction & 7]; }
 
-bool WalkModel::LookupCell(int32_t x, int32_t y, int32_t* cx, int32_t* cy) {
-    if (x < kWrapWidth) {
+bool WalkModel::LookupCell(int32_t x, int32_t y, bool surface, int32_t* cx, int32_t* cy) {
+    if (surface) {
         x = ((x % kWrapWidth) + kWrapWidth) % kWrapWidth;
         y = ((y % kMapHeight) + kMapHeight) % kMapHeight;
     }
@@ -150,14 +150,14 @@ const WalkModel::Block& WalkModel::BlockAt(int32_t bx, int32_t by) {
 
 WalkModel::Cell WalkModel::CellAt(int32_t x, int32_t y) {
     int32_t cx = 0, cy = 0;
-    if (!LookupCell(x, y, &cx, &cy)) return {};
+    if (!Lookup(x, y, &cx, &cy)) return {};
     return BlockAt(cx / 8, cy / 8).cells[(cy % 8) * 8 + cx % 8];
 }
 
 std::vector<WalkSurface> WalkModel::Surfaces(int32_t x, int32_t y, bool ghost) {
     std::vector<WalkSurface> out;
     int32_t cx = 0, cy = 0;
-    if (!LookupCell(x, y, &cx, &cy)) return out;
+    if (!Lookup(x, y, &cx, &cy)) return out;
     const Cell land = CellAt(x, y);
     if (!SkippedLand(land.id)) {
         WalkSurface s;
@@ -203,7 +203,7 @@ std::vector<WalkSurface> WalkModel::Surfaces(int32_t x, int32_t y, bool ghost) {
     if (!ghost && obstaclesBlock_)
         for (const WalkObstacle& o : obstacles_) {
             int32_t ox = 0, oy = 0;
-            if (!LookupCell(o.x, o.y, &ox, &oy) || ox != cx || oy != cy) continue;
+            if (!Lookup(o.x, o.y, &ox, &oy) || ox != cx || oy != cy) continue;
             WalkSurface s;
             s.flags = kBlocks;
             s.z = o.z;
@@ -214,8 +214,24 @@ std::vector<WalkSurface> WalkModel::Surfaces(int32_t x, int32_t y, bool ghost) {
     return out;
 }
 
+// Sets the wrap of one step's lookups for the scope (unless a step already set it).
+class WalkModel::SurfaceScope {
+  public:
+    SurfaceScope(int32_t& surface, int32_t fromX) : surface_(surface), saved_(surface) {
+        if (surface_ < 0) surface_ = fromX < kWrapWidth ? 1 : 0;
+    }
+    ~SurfaceScope() { surface_ = saved_; }
+    SurfaceScope(const SurfaceScope&) = delete;
+    SurfaceScope& operator=(const SurfaceScope&) = delete;
+
+  private:
+    int32_t& surface_;
+    int32_t saved_;
+};
+
 bool WalkModel::TestCell(int32_t x, int32_t y, int32_t z, int32_t direction, bool ghost, int32_t* zOut) {
     direction &= 7;
+    SurfaceScope scope(surface_, x - kDx[direction]);
     // Where the step starts: the floor stood on and how high a step can reach.
     int32_t floor = kNone, reach = z;
     for (const WalkSurface& s : Surfaces(x - kDx[direction], y - kDy[direction], ghost)) {
@@ -276,6 +292,7 @@ bool WalkModel::TestCell(int32_t x, int32_t y, int32_t z, int32_t direction, boo
 bool WalkModel::Step(int32_t x, int32_t y, int32_t z, int32_t direction, bool ghost, int32_t* nx, int32_t* ny,
                      int32_t* nz) {
     direction &= 7;
+    SurfaceScope scope(surface_, x);
     const int32_t tx = x + kDx[direction], ty = y + kDy[direction];
     int32_t tz = 0;
     if (!TestCell(tx, ty, z, direction, ghost, &tz)) return false;
@@ -285,8 +302,10 @@ bool WalkModel::Step(int32_t x, int32_t y, int32_t z, int32_t direction, bool gh
             if (!TestCell(x + kDx[side], y + kDy[side], z, side, ghost, &sz)) return false;
         }
     }
-    *nx = tx;
-    *ny = ty;
+    if (surface_ == 0 || !LookupCell(tx, ty, true, nx, ny)) {
+        *nx = tx;
+        *ny = ty;
+    }
     *nz = tz;
     return true;
 }

@@ -37,15 +37,21 @@ class WalkModel {
 
     static int32_t Dx(int32_t direction);
     static int32_t Dy(int32_t direction);
-    // The cell a lookup reads: wrapped inside the wrapping area, else as given; false off the map.
-    static bool LookupCell(int32_t x, int32_t y, int32_t* cx, int32_t* cy);
+    // The cell a lookup reads: wrapped on the surface (modulo 5120 and 4096), else as given;
+    // false off the map. Without `surface`, a cell is on it when x is below 5120.
+    static bool LookupCell(int32_t x, int32_t y, bool surface, int32_t* cx, int32_t* cy);
+    static bool LookupCell(int32_t x, int32_t y, int32_t* cx, int32_t* cy) {
+        return LookupCell(x, y, x < kWrapWidth, cx, cy);
+    }
 
     // The surfaces of a cell in file order (land first), ghost or not.
     std::vector<WalkSurface> Surfaces(int32_t x, int32_t y, bool ghost);
     // A step in `direction` onto cell (x, y) from height z: walkable, and the height it stands at.
+    // Whether the cells wrap is decided by the cell stepped from, as a walk on the surface sees
+    // x 5120 as x 0.
     bool TestCell(int32_t x, int32_t y, int32_t z, int32_t direction, bool ghost, int32_t* zOut);
     // A move from (x, y, z) in direction 0..7: a straight one needs its cell, a diagonal its cell
-    // and both side cells. The new cell (continuous, not wrapped) and height.
+    // and both side cells. The new cell (wrapped on the surface) and height.
     bool Step(int32_t x, int32_t y, int32_t z, int32_t direction, bool ghost, int32_t* nx, int32_t* ny, int32_t* nz);
 
     // Mobiles that block while the player's stamina is below its maximum.
@@ -59,6 +65,7 @@ class WalkModel {
     uint32_t LandFlags(uint16_t id) const;
 
   private:
+    class SurfaceScope;
     struct Cell {
         uint16_t id = 0;
         int8_t z = 0;
@@ -73,6 +80,9 @@ class WalkModel {
         std::vector<Static> statics;
     };
     const Block& BlockAt(int32_t bx, int32_t by);
+    bool Lookup(int32_t x, int32_t y, int32_t* cx, int32_t* cy) const {
+        return LookupCell(x, y, surface_ >= 0 ? surface_ != 0 : x < kWrapWidth, cx, cy);
+    }
     Cell CellAt(int32_t x, int32_t y);
 
     std::ifstream map_, index_, statics_;
@@ -83,6 +93,7 @@ class WalkModel {
     std::unordered_map<uint32_t, Block> blocks_;
     std::vector<WalkObstacle> obstacles_;
     bool obstaclesBlock_ = false;
+    int32_t surface_ = -1;  // during a step: 1 on the surface, 0 off it; -1 by each cell's x
 };
 
 }  // namespace testshard
