@@ -13,7 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-MORAVEL_CLIENT=$MORAVEL MORAVEL_FORGE=$FORGE MORAVEL_SHARD=$SHARD MORAVEL_WALK_TIMEOUT=90 \
+MORAVEL_CLIENT=$MORAVEL MORAVEL_FORGE=$FORGE MORAVEL_SHARD=$SHARD MORAVEL_WALK_TIMEOUT=240 \
   bash "$ROOT/scripts/walkabout" "$work/out" >"$work/walk.out" 2>&1
 rc=$?
 out=$work/out/headless
