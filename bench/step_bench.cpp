@@ -4,7 +4,8 @@
 //   the step shown frame by frame with the scene's bookkeeping (the view scrolls, the dirty list
 //   is emptied each frame by a pass that draws nothing);
 // - the reference: 1,000 0x02 built and ciphered plus 1,000 0x22 framed to an empty handler.
-// Eight steps east, a turn, eight west, a turn, and so on (turns are requests too).
+// Seven steps east along a free row of the forged course, a turn, seven west, a turn, and so on
+// (turns are requests too).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "demo/demo_scene.h"
 #include "demo/demo_support.h"
 #include "forge/forge.h"
+#include "forge/world_files.h"
 #include "net/client_crypt.h"
 #include "net/client_sock.h"
 #include "net/message_dispatch.h"
@@ -27,7 +29,8 @@
 namespace {
 
 constexpr int32_t kSteps = 1000;
-constexpr int32_t kStartX = 1006, kStartY = 1000;
+// A free row of the forged course, between its wall and its stairs.
+constexpr int32_t kStartX = forge::kCourseLeft, kStartY = forge::kCourseTop + 15;
 
 class WalkSpot {
   public:
@@ -95,13 +98,13 @@ void BM_WalkSteps1000(benchmark::State& state) {
     SceneView::SetRectPainter(&NoPainting);
     CClientSock sock;
     sock.setGamePhaseForTest(false);  // the bytes handed over are already plain
-    int64_t frames = 0, moves = 0, refused = 0;
+    int64_t frames = 0, moves = 0, refused = 0, wholeViews = 0, wholeViewsByAck = 0;
     for (auto _ : state) {
         SetPlayerPosition(0, kStartX, kStartY, 0);
         pPlayerObject->direction = 2;
         int32_t code = 3;  // east
         for (int32_t i = 0; i < kSteps; ++i) {
-            if (i % 9 == 8) code = code == 3 ? 7 : 3;  // turn round
+            if (i % 8 == 7) code = code == 3 ? 7 : 3;  // turn round
             const uint8_t sequence = Walk().nextSequence;
             if (!RequestWalk(code, 0)) {
                 ++refused;
@@ -109,8 +112,10 @@ void BM_WalkSteps1000(benchmark::State& state) {
             }
             const uint8_t ack[3] = {0x22, sequence, 1};
             sock.injectReceivedForTest(ack, sizeof ack);
+            if (SceneView::ViewInvalidated()) ++wholeViewsByAck;
             for (int32_t f = 0; f < 16 && Walk().count > 0; ++f) {
                 UpdatePlayerStep();
+                if (SceneView::ViewInvalidated()) ++wholeViews;
                 SceneView::RedrawDirtyRects();
                 ++frames;
             }
@@ -123,6 +128,8 @@ void BM_WalkSteps1000(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kSteps);
     state.counters["frames_per_step"] = moves ? double(frames) / double(moves) : 0;
     state.counters["refused"] = double(refused);
+    state.counters["whole_view_frames"] = double(wholeViews);
+    state.counters["whole_views_by_ack"] = double(wholeViewsByAck);
 }
 BENCHMARK(BM_WalkSteps1000)->Unit(benchmark::kMillisecond);
 
