@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/files/file_manager.h"
@@ -430,6 +431,37 @@ TEST_F(PlayerMovementTest, OneServerPathRequestIn19ActsFromWhereTheNextStepStart
     EXPECT_EQ(paths_.stops, 1);
     EXPECT_EQ(Barks(pPlayerObject), std::vector<std::string>{where}) << "only the position is said";
     CloseBarks();
+}
+
+// Each request takes the first filled walk-key slot and empties it; with none left it sends 0.
+TEST_F(PlayerMovementTest, RequestsTakeTheWalkKeysInSlotOrder) {
+    pPlayerObject->SetWalkKey(0x33, 3);
+    pPlayerObject->AddWalkKey(0x11);
+    pPlayerObject->AddWalkKey(0x22);
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(RequestWalk(3, 0), 1);
+    std::vector<uint32_t> keys;
+    for (auto& w : sink_.walks) keys.push_back(w.key);
+    EXPECT_EQ(keys, (std::vector<uint32_t>{0x11, 0x22, 0x33, 0}));
+}
+
+// Over the surface's seam the centre wraps while the player's cell goes on as the draw items
+// keep it; the walk compares the two wrapped.
+TEST_F(PlayerMovementTest, WalkingOverTheSeamKeepsTheInvariants) {
+    for (const auto& [x, y, code] :
+         {std::tuple{5118, 50, 3}, std::tuple{1, 50, 7}, std::tuple{50, 4094, 5}, std::tuple{50, 1, 1}}) {
+        SCOPED_TRACE(testing::Message() << x << ", " << y);
+        MapManager::SetCenter(x, y, 0, 0);
+        SetPlayerPosition(-1, -1, -1, -1);
+        pPlayerObject->direction = uint8_t((code - 1) & 7);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(RequestWalk(code, 0), 1);
+            ExpectInvariants();
+            ShowAll();
+            HandleWalkAck(sink_.walks.back().sequence);
+            ExpectInvariants();
+        }
+        EXPECT_EQ(sink_.resyncs, 0);
+    }
 }
 
 // A random soak of requests, acknowledgements (right, lost and unsent), forced steps, rejects
