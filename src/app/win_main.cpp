@@ -46,6 +46,7 @@
 #include "net/gms_sock.h"
 #include "net/object_messages.h"
 #include "net/packet_manager.h"
+#include "net/position_messages.h"
 #include "net/prompt_messages.h"
 #include "net/target_messages.h"
 #include "net/translation_link.h"
@@ -68,6 +69,7 @@
 #include "world/multi_preview.h"
 #include "world/object_manager.h"
 #include "world/path_manager.h"
+#include "world/player_movement.h"
 #include "world/region_manager.h"
 #include "world/weather_manager.h"
 #include "world/world_sinks.h"
@@ -204,6 +206,13 @@ void Shutdown() {
     TextManager::closeJournalLog();
 }
 
+// The walk's fall sounds play when sound is on (Play refuses them otherwise).
+class WalkSoundHooks final : public WalkHooks {
+  public:
+    void PlaySound(int32_t sound) override { SoundManager::Play(sound, 0, 0, 0, 0, 0); }
+};
+WalkSoundHooks g_walkSoundHooks;
+
 }  // namespace
 
 int WinMain(int argc, char** argv) {
@@ -261,6 +270,8 @@ int WinMain(int argc, char** argv) {
     InstallChatHandlers();
     InstallWorldRequests();
     InstallObjectMessages();
+    InstallPositionMessages();
+    SetWalkHooks(&g_walkSoundHooks);
     InstallGameViewGumps();
     PacketManager::InstallPromptHandlers();
     InstallTargetMessages();

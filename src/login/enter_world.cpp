@@ -168,7 +168,7 @@ void handlePlayerUpdate(MessageView message, CClientSock&) {
     player->AddToDrawList();
     player->hue = NormalizeHue(hue);
     SetServerFlags(player, flags);
-    ResetWalkState();
+    SetPlayerPosition(-1, -1, -1, -1);
     Walk().resyncSent = false;
 }
 

@@ -1,16 +1,12 @@
 #include "net/world_requests.h"
 
 #include "net/client_sock.h"
-#include "net/message_dispatch.h"
-#include "net/message_reader.h"
 #include "net/packet_manager.h"
 #include "world/object_manager.h"
 #include "world/path_manager.h"
 #include "world/player_movement.h"
 
 namespace {
-constexpr uint8_t kWalkAck = 0x22;
-
 bool Send(const uint8_t* message, size_t length) {
     return length && g_clientSock && g_clientSock->isConnected() && g_clientSock->sendPacket(message, length);
 }
@@ -35,13 +31,6 @@ class NetObjectActions final : public ObjectActionSink {
 NetWalkSink g_walkSink;
 NetObjectActions g_actions;
 
-// The sequence the server acknowledges (its notoriety byte is the mobile code's).
-void HandleWalkAckMessage(MessageView message, CClientSock&) {
-    MessageReader r(message);
-    const uint8_t sequence = r.getByte();
-    if (r.error()) return;
-    HandleWalkAck(sequence);
-}
 }  // namespace
 
 namespace PacketManager {
@@ -78,5 +67,4 @@ bool sendMoveAck() {
 void InstallWorldRequests() {
     SetWalkSink(&g_walkSink);
     SetObjectActionSink(&g_actions);
-    PacketManager::SetHandler(kWalkAck, &HandleWalkAckMessage);
 }

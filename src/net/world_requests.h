@@ -15,5 +15,5 @@ bool sendWalk(uint8_t direction, uint8_t sequence, uint32_t key);  // 0x02
 bool sendMoveAck();  // 0x22 from the client: the resync request
 }  // namespace PacketManager
 
-// Installs the walk's and the object actions' sinks and the walk acknowledgement's handler (0x22).
+// Installs the walk's and the object actions' sinks.
 void InstallWorldRequests();

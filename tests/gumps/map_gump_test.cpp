@@ -436,6 +436,11 @@ TEST_F(MapGumpTest, RightPressWalksTowardTheMouseBySector) {
     }
 }
 
+// Game ticks until every queued step has been shown.
+void ShowQueuedSteps() {
+    for (int tick = 0; tick < 64 && Walk().shown < Walk().count; ++tick) UpdatePlayerStep();
+}
+
 TEST_F(MapGumpTest, HeldRightButtonKeepsWalkingOnceEachStepIsShown) {
     const int32_t cx = GraphicManager::getGameplayWindowHalfWidth(), cy = GraphicManager::getGameplayWindowHalfHeight();
     MouseManager::MoveTo(cx + 100, cy);  // map direction 1
@@ -444,12 +449,12 @@ TEST_F(MapGumpTest, HeldRightButtonKeepsWalkingOnceEachStepIsShown) {
     view_->HandleMouseIdle();
     view_->HandleMouseIdle();  // the step is not shown yet: no second one
     EXPECT_EQ(Ids(Sent()), Bytes{0x02});
-    UpdatePlayerStep();
+    ShowQueuedSteps();
     view_->HandleMouseIdle();
     EXPECT_EQ(Ids(Sent()), Bytes{0x02});
     EXPECT_EQ(pPlayerObject->locX, kCentre + 1);
     view_->HandleRButtonUp(cx + 100, cy);
-    UpdatePlayerStep();
+    ShowQueuedSteps();
     view_->HandleMouseIdle();
     EXPECT_TRUE(Sent().empty()) << "released: no more steps";
 }
@@ -478,12 +483,12 @@ TEST_F(MapGumpTest, RightDoubleClickFindsAPathAndTheWalkerStepsAlongIt) {
     std::vector<Bytes> sent = Sent();
     ASSERT_EQ(Ids(sent), (Bytes{0x02, 0x02, 0x02}));
     for (const Bytes& m : sent) {
-        EXPECT_EQ(m[1], 2);
+        EXPECT_EQ(m[1] & 7, 2) << "east, walking or running by the mouse";
     }
     EXPECT_EQ(sent[0][2], 0) << "the first request after a reset has sequence 0";
     EXPECT_EQ(sent[2][2], 2);
     // The answers come; the goal reached, the walk ends.
-    UpdatePlayerStep();
+    ShowQueuedSteps();
     HandleWalkAck(0), HandleWalkAck(1), HandleWalkAck(2);
     StepAlongPath();
     EXPECT_FALSE(ClientPath().active);
@@ -500,8 +505,8 @@ TEST_F(MapGumpTest, PathWalkerTurnsFirstAndEndsOnANodeThatIsNotANeighbourOrARefu
     EXPECT_EQ(ClientPath().current->x, kCentre + 1);
     std::vector<Bytes> sent = Sent();
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0][1], 2);
-    EXPECT_EQ(sent[1][1], 2);
+    EXPECT_EQ(sent[0][1] & 7, 2);
+    EXPECT_EQ(sent[1][1] & 7, 2);
 
     // A node that is not next to the current one ends the walk without a request.
     ClientPath().current->nextOnPath->x += 1;
