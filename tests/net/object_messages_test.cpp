@@ -244,6 +244,22 @@ TEST_F(ObjectMessagesTest, ThePlayerSerialChangesOnlyTheFlagsOf0x77And0x78) {
     }
 }
 
+TEST_F(ObjectMessagesTest, NothingIsPlacedBeforeThePlayerExists) {
+    CPlayerMobile* player = pPlayerObject;
+    pPlayerObject = nullptr;
+    const Bytes messages[] = {
+        Msg(0x1A, true).u32(kItem).u16(1).u16(1001).u16(1001).u8(0).Var(),
+        MobileIncoming(kMobile, 1001, 1001).u32(0x40000011).u16(1).u8(3).u32(0).Var(),
+        MobileMoving(kPlayer, 1001, 1001),
+    };
+    for (const Bytes& m : messages) {
+        SCOPED_TRACE(int(m[0]));
+        EXPECT_NE(Dispatch(m).find("no player"), std::string::npos);
+        for (uint32_t serial : {kItem, kMobile, 0x40000011u}) EXPECT_EQ(WorldObjects::FindDynamic(serial), nullptr);
+    }
+    pPlayerObject = player;
+}
+
 // ---- 0x77 ------------------------------------------------------------------------------------
 
 TEST_F(ObjectMessagesTest, MobileMovingMovesOnlyAKnownMobile) {
@@ -528,3 +544,42 @@ TEST_F(ObjectMessagesTest, DeathAnimationAndPersonalLight) {
 }
 
 }  // namespace
+
+// ---- every message cut at every length ------------------------------------------------------------
+
+TEST_F(ObjectMessagesTest, EveryPrefixOfEveryMessageIsSafe) {
+    constexpr uint32_t kCorpse = 0x40000070;
+    PlaceItem(kCorpse, 1001, 1001, forge::kCorpseGraphic);
+    const Bytes messages[] = {
+        Msg(0x1A, true)
+            .u32(kItem | 0x80000000)
+            .u16(1 | 0x8000)
+            .u8(1)
+            .u16(3)
+            .u16(1002 | 0x8000)
+            .u16(1002 | 0xC000)
+            .u8(2)
+            .u8(0)
+            .u16(5)
+            .u8(0x20)
+            .Var(),
+        MobileIncoming(kMobile, 1001, 1001).u32(0x40000071).u16(0x8001).u8(3).u16(0x22).u32(0).Var(),
+        MobileMoving(kMobile, 1002, 1001),
+        Msg(0x89, true).u32(kCorpse).u8(3).u32(0x40000071).u8(0).Var(),
+        Msg(0xAF).u32(kMobile).u32(0x40000072).u32(1).b,
+        Msg(0x4E).u32(kPlayer).u8(4).b,
+        Msg(0x1D).u32(kItem).b,
+    };
+    for (const Bytes& m : messages) {
+        for (size_t size = 1; size <= m.size(); ++size) {
+            SCOPED_TRACE(int(m[0]) * 1000 + int(size));
+            const Bytes cut = Cut(m, size);
+            const std::string log = Dispatch(cut);
+            ASSERT_EQ(Find(kPlayer), pPlayerObject);
+            // Short of the fields every entry needs, the message is refused with a line in the log.
+            if (!IsVariableLength(m[0]) && size < m.size()) {
+                EXPECT_NE(log.find("cut"), std::string::npos) << log;
+            }
+        }
+    }
+}
