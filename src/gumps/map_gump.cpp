@@ -323,8 +323,10 @@ void CMapGump::SingleClick(int32_t px, int32_t py) {
             return;
         }
     }
-    reply(picked);
+    // The pick is dirtied before the reply runs: what the reply does to the world is its own, so
+    // nothing here touches the item after it.
     if (picked) picked->DirtyScreenRect();
+    reply(picked);
 }
 
 void CMapGump::BeginDrag(int32_t px, int32_t py) {
