@@ -90,7 +90,7 @@ uint32_t HashCell(int32_t x, int32_t y) {
 
 // The record of cell (x, y) in this search, made empty on first use.
 CellRecord* RecordOf(int32_t x, int32_t y) {
-    const uint32_t wx = uint32_t(x - g_windowX), wy = uint32_t(y - g_windowY);
+    const uint32_t wx = uint32_t(x) - uint32_t(g_windowX), wy = uint32_t(y) - uint32_t(g_windowY);
     CellRecord* r = nullptr;
     if (wx < uint32_t(kWindow) && wy < uint32_t(kWindow)) {
         r = &g_window[(wy << kWindowBits) | wx];
