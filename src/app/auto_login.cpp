@@ -520,7 +520,7 @@ void StartFromCommandLine(int argc, char** argv) {
     if (!options.inputScript.empty()) {
         Log("the input script '" + options.inputScript + "' has " + std::to_string(steps.size()) +
             " steps: they play once in the world");
-        InputScript::Start(std::move(steps));
+        InputScript::Start(std::move(steps), &TakeShot);
     }
 }
 

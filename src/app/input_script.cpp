@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "app/auto_login.h"
 #include "app/walk_trace.h"
 #include "core/app/app.h"
 #include "core/app/mv_report.h"
@@ -226,6 +225,7 @@ struct Runner {
     bool active = false;
     bool started = false;  // the world was seen
     std::vector<Step> steps;
+    ShotWriter writeShot = nullptr;
     size_t pos = 0;
     bool entered = false;  // the current step has been begun (waits announce themselves once)
     uint32_t framesShown = 0;
@@ -505,11 +505,12 @@ bool Load(const std::string& path, std::vector<Step>& out, std::string& error) {
     return true;
 }
 
-void Start(std::vector<Step> steps) {
+void Start(std::vector<Step> steps, ShotWriter writeShot) {
     Runner& r = R();
     r = Runner{};
     r.active = true;
     r.steps = std::move(steps);
+    r.writeShot = writeShot;
 }
 
 void Stop() {
@@ -553,7 +554,7 @@ void Run(bool atPresent) {
         }
         if (s.op == Op::Shot) {
             if (!atPresent) return;  // taken of the next frame shown
-            const std::string file = AutoLogin::TakeShot(s.word);
+            const std::string file = r.writeShot ? r.writeShot(s.word) : std::string();
             Log(LineWords(s) + ": " + (file.empty() ? "no picture written" : file) + " (" + PlayerWords() + ")");
             Advance(r);
             continue;

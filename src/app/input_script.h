@@ -73,8 +73,13 @@ bool Parse(const std::string& text, std::vector<Step>& out, std::string& error);
 constexpr size_t kMaxFileBytes = 64 * 1024;
 bool Load(const std::string& path, std::vector<Step>& out, std::string& error);
 
-// Arms the script (replacing any earlier); it starts when Run first sees the world.
-void Start(std::vector<Step> steps);
+// What writes a picture of the window as shown (the unattended driver's): the file's name, or ""
+// when none was written.
+using ShotWriter = std::string (*)(const std::string& name);
+
+// Arms the script (replacing any earlier); it starts when Run first sees the world. Without a
+// writer the pictures are only logged.
+void Start(std::vector<Step> steps, ShotWriter writeShot = nullptr);
 void Stop();
 bool Active();
 bool Done();  // every step has been played

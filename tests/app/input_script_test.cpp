@@ -135,6 +135,12 @@ TEST(InputScriptLoad, RefusesAMissingOrOversizedFile) {
     EXPECT_EQ(steps.size(), 2u);
 }
 
+std::vector<std::string> g_shots;
+std::string RecordShot(const std::string& name) {
+    g_shots.push_back(name);
+    return name + ".png";
+}
+
 class InputScriptRun : public ::testing::Test {
   protected:
     platform::HeadlessVideo video;
@@ -167,7 +173,8 @@ class InputScriptRun : public ::testing::Test {
         std::vector<Step> steps;
         std::string error;
         ASSERT_TRUE(InputScript::Parse(text, steps, error)) << error;
-        InputScript::Start(std::move(steps));
+        g_shots.clear();
+        InputScript::Start(std::move(steps), &RecordShot);
     }
 };
 
@@ -235,7 +242,8 @@ TEST_F(InputScriptRun, WaitsOnTheClientsStateAndQueuesThePlayersInput) {
     EXPECT_FALSE(InputScript::Done());
     const std::string log = mvtest::LogDuring([] { InputScript::Run(true); });
     EXPECT_TRUE(InputScript::Done());
-    EXPECT_NE(log.find("line 7 'shot here'"), std::string::npos) << log;
+    EXPECT_EQ(g_shots, std::vector<std::string>{"here"});
+    EXPECT_NE(log.find("line 7 'shot here': here.png"), std::string::npos) << log;
     EXPECT_NE(log.find("line 8 'say end'"), std::string::npos) << log;
     EXPECT_NE(log.find("the script is done (player at 10,11"), std::string::npos) << log;
 }
