@@ -14,9 +14,11 @@
 #include "forge/macro_files.h"
 #include "gumps/gump_manager.h"
 #include "net/client_sock.h"
+#include "net/target_messages.h"
 #include "platform/keyboard.h"
 #include "support/config_folder.h"
 #include "support/test_env.h"
+#include "world/land_tile.h"
 #include "world/mobile.h"
 #include "world/object_manager.h"
 #include "world/object_pools.h"
@@ -426,6 +428,27 @@ TEST_F(MacroPlaybackTest, WaitForTargetThenLastTargetAnswersTheRequest) {
               0x0BADF00Du);
     EXPECT_FALSE(IsTargeting());
     EXPECT_EQ(PlayingMacro(), -1);
+}
+
+// The last target is the one the target replies record: a land pick answered through the reply is
+// what the action answers with next, echoing the new request's flag and clearing it.
+TEST_F(MacroPlaybackTest, LastTargetAnswersWithWhatTheTargetReplyRecorded) {
+    CLandTile land;
+    land.locX = 1200, land.locY = 1300, land.z = -3;
+    EnterTargetMode();
+    PacketManager::sendTargetObject(&land);
+    TakeSent();
+    ASSERT_FALSE(IsTargeting());
+    Play({Step(MacroAction::LastTarget)});
+    EnterTargetMode();
+    CurrentTargetRequest().flag = 2;
+    UpdateMacroPlayback();
+    const auto sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0],
+              (std::vector<uint8_t>{0x6C, 1, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0x04, 0xB0, 0x05, 0x14, 0xFF, 0xFD, 0, 0}));
+    EXPECT_FALSE(IsTargeting());
+    EXPECT_EQ(CurrentTargetRequest().flag, 0);
 }
 
 TEST_F(MacroPlaybackTest, WithoutATargetRequestTheMacroStopsAfterElevenFailures) {
