@@ -45,9 +45,9 @@
 #include "net/client_sock.h"
 #include "net/gms_sock.h"
 #include "net/packet_manager.h"
+#include "net/position_messages.h"
 #include "net/prompt_messages.h"
 #include "net/translation_link.h"
-#include "net/position_messages.h"
 #include "net/world_requests.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -67,6 +67,7 @@
 #include "world/multi_preview.h"
 #include "world/object_manager.h"
 #include "world/path_manager.h"
+#include "world/player_movement.h"
 #include "world/region_manager.h"
 #include "world/weather_manager.h"
 #include "world/world_sinks.h"
@@ -203,6 +204,13 @@ void Shutdown() {
     TextManager::closeJournalLog();
 }
 
+// The walk's fall sounds play when sound is on (Play refuses them otherwise).
+class WalkSoundHooks final : public WalkHooks {
+  public:
+    void PlaySound(int32_t sound) override { SoundManager::Play(sound, 0, 0, 0, 0, 0); }
+};
+WalkSoundHooks g_walkSoundHooks;
+
 }  // namespace
 
 int WinMain(int argc, char** argv) {
@@ -260,6 +268,7 @@ int WinMain(int argc, char** argv) {
     InstallChatHandlers();
     InstallWorldRequests();
     InstallPositionMessages();
+    SetWalkHooks(&g_walkSoundHooks);
     InstallGameViewGumps();
     PacketManager::InstallPromptHandlers();
     MVReport::outputText("CWinApp::startup(): begin.\n");

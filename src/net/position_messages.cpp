@@ -6,6 +6,7 @@
 #include "world/map_manager.h"
 #include "world/mobile.h"
 #include "world/object_manager.h"
+#include "world/path_manager.h"
 #include "world/player_movement.h"
 
 namespace {
@@ -25,6 +26,18 @@ CPlayerMobile* PlayerFor(const char* handler) {
     if (!pPlayerObject) MVReport::warning("%s: no player yet; skipped.\n", handler);
     return pPlayerObject;
 }
+
+// The server's path request walks through the path module.
+class PathRequestWalker final : public WalkPathSink {
+  public:
+    bool WalkPathTo(int32_t fromX, int32_t fromY, int32_t fromZ, int32_t x, int32_t y, int32_t z, int32_t limit,
+                    int32_t tolerance, int32_t facing) override {
+        PathNode* goal = PathManager::FindPath(fromX, fromY, fromZ, x, y, z, limit, tolerance);
+        return goal && BeginPathWalk(goal, facing);
+    }
+    void StopPathWalk() override { EndPathWalk(); }
+};
+PathRequestWalker g_pathWalker;
 
 bool Cut(const MessageReader& r, const char* handler) {
     if (!r.error()) return false;
@@ -128,6 +141,7 @@ void handleGroup(MessageView message, CClientSock&) {
 }  // namespace PacketManager
 
 void InstallPositionMessages() {
+    SetWalkPathSink(&g_pathWalker);
     PacketManager::SetHandler(kMoveReject, &PacketManager::handleMoveReject);
     PacketManager::SetHandler(kMoveAck, &PacketManager::handleMoveAck);
     PacketManager::SetHandler(kMovePlayer, &PacketManager::handleMovePlayer);

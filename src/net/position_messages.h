@@ -15,5 +15,6 @@ void handleFollow(MessageView message, CClientSock& connection);  // 0x15
 void handleGroup(MessageView message, CClientSock& connection);  // 0x39
 }  // namespace PacketManager
 
-// Installs the six handlers (start-up, beside InstallWorldRequests).
+// Installs the six handlers and the path walker of the server's path request (start-up, beside
+// InstallWorldRequests).
 void InstallPositionMessages();

@@ -12,7 +12,6 @@
 #include "world/draw_item.h"
 #include "world/map_manager.h"
 #include "world/mobile.h"
-#include "world/path_manager.h"
 #include "world/walk_surfaces.h"
 
 namespace {
@@ -22,6 +21,8 @@ WalkSink* g_walkSink = &g_noWalkSink;
 WalkTileTest* g_tileTest = nullptr;
 WalkHooks g_noWalkHooks;
 WalkHooks* g_walkHooks = &g_noWalkHooks;
+WalkPathSink g_noPathSink;
+WalkPathSink* g_pathSink = &g_noPathSink;
 
 constexpr uint16_t kBarkHue = 0, kBarkFont = 3;
 constexpr int32_t kPathfindEvery = 20;  // the countdown of the server's path requests
@@ -193,6 +194,7 @@ void SetWalkTileTest(WalkTileTest* test) { g_tileTest = test; }
 bool WalkTileTestInstalled() { return g_tileTest != nullptr; }
 void SetWalkHooks(WalkHooks* hooks) { g_walkHooks = hooks ? hooks : &g_noWalkHooks; }
 WalkHooks& WalkHooked() { return *g_walkHooks; }
+void SetWalkPathSink(WalkPathSink* sink) { g_pathSink = sink ? sink : &g_noPathSink; }
 
 bool TestWalkTile(int32_t x, int32_t y, int32_t z, int32_t direction, int32_t& zOut) {
     if (g_tileTest) return g_tileTest->Test(x, y, z, direction, zOut);
@@ -358,12 +360,10 @@ void PathfindTo(int32_t x, int32_t y, int32_t z) {
     // From where the next step would start, as the step check sees it.
     int32_t sx = 0, sy = 0, sz = 0;
     WalkStart(&sx, &sy, &sz);
-    PathNode* goal = PathManager::FindPath(sx, sy, sz, x, y, z, kPathfindLimit, kPathfindTolerance);
-    if (!goal) {
-        EndPathWalk();
+    if (!g_pathSink->WalkPathTo(sx, sy, sz, x, y, z, kPathfindLimit, kPathfindTolerance, CurrentFacing())) {
+        g_pathSink->StopPathWalk();
         return;
     }
-    BeginPathWalk(goal, CurrentFacing());
     std::snprintf(text, sizeof text, "Pathfinding to %d, %d, %d.", int(x), int(y), int(z));
     BarkOverPlayer(text);
 }

@@ -129,6 +129,24 @@ class WalkHooks {
     virtual void CloseContainersOnWalk() {}
 };
 void SetWalkHooks(WalkHooks* hooks);  // null: the defaults
+
+// The path search and the client-side walker for the server's path request (the path module
+// stands on this one, so the network installs them here with the position messages). Without
+// one nothing is searched.
+class WalkPathSink {
+  public:
+    virtual ~WalkPathSink() = default;
+    // Search from (fromX, fromY, fromZ) to within `tolerance` of (x, y, z) in at most `limit`
+    // expansions and start walking it facing `facing`; false when none is found.
+    virtual bool WalkPathTo(int32_t fromX, int32_t fromY, int32_t fromZ, int32_t x, int32_t y, int32_t z, int32_t limit,
+                            int32_t tolerance, int32_t facing) {
+        return (void)fromX, (void)fromY, (void)fromZ, (void)x, (void)y, (void)z, (void)limit, (void)tolerance,
+               (void)facing, false;
+    }
+    // No path: a path walk in progress stops.
+    virtual void StopPathWalk() {}
+};
+void SetWalkPathSink(WalkPathSink* sink);  // null: none
 WalkHooks& WalkHooked();
 
 // The player's step of one game tick.

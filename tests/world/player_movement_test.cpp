@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/files/file_manager.h"
@@ -18,7 +19,6 @@
 #include "world/draw_item.h"
 #include "world/map_manager.h"
 #include "world/mobile.h"
-#include "world/path_manager.h"
 
 namespace {
 
@@ -46,6 +46,21 @@ struct RecordingHooks : WalkHooks {
     int closes = 0;
     void PlaySound(int32_t sound) override { sounds.push_back(sound); }
     void CloseContainersOnWalk() override { ++closes; }
+};
+
+struct RecordingPaths : WalkPathSink {
+    struct Search {
+        int32_t fromX, fromY, fromZ, x, y, z, limit, tolerance;
+    };
+    std::vector<Search> searches;
+    int stops = 0;
+    bool found = true;
+    bool WalkPathTo(int32_t fromX, int32_t fromY, int32_t fromZ, int32_t x, int32_t y, int32_t z, int32_t limit,
+                    int32_t tolerance, int32_t) override {
+        searches.push_back({fromX, fromY, fromZ, x, y, z, limit, tolerance});
+        return found;
+    }
+    void StopPathWalk() override { ++stops; }
 };
 
 // A tile test over a small map: every cell open at its height (0 unless given), some closed.
@@ -81,6 +96,7 @@ class PlayerMovementTest : public ::testing::Test {
         SetWalkSink(&sink_);
         SetWalkTileTest(&map_);
         SetWalkHooks(&hooks_);
+        SetWalkPathSink(&paths_);
         CGumpManager::startup();
         ResetWalkState();
         MapManager::SetPlayerPlaced(false);
@@ -91,7 +107,6 @@ class PlayerMovementTest : public ::testing::Test {
         pPlayerObject->stamina = pPlayerObject->maxStamina = 10;
     }
     void TearDown() override {
-        PathManager::FreeNodes();
         CloseBarks();
         CGumpManager::shutdown();
         delete pPlayerObject;
@@ -99,6 +114,7 @@ class PlayerMovementTest : public ::testing::Test {
         SetWalkSink(nullptr);
         SetWalkTileTest(nullptr);
         SetWalkHooks(nullptr);
+        SetWalkPathSink(nullptr);
         DrawManager::SetSceneHooks(nullptr);
         ResetWalkState();
         MapManager::Reset();
@@ -134,6 +150,7 @@ class PlayerMovementTest : public ::testing::Test {
     MapTileTest map_;
     RecordingWalk sink_;
     RecordingHooks hooks_;
+    RecordingPaths paths_;
 };
 
 // ---- the queue against the server ---------------------------------------------------------------
@@ -383,28 +400,68 @@ TEST_F(PlayerMovementTest, AcknowledgedOnlyShowsAStepOnceTheServerTookIt) {
     ExpectInvariants();
 }
 
-// Only the 19th, 38th, ... path request acts; it searches from where the next step would start.
+// Only the 19th, 38th, ... path request acts; it searches from where the next step would start
+// (the centre moved over the step in flight), with the limit 500 and tolerance 1. A failed search
+// stops path walking and says nothing more.
 TEST_F(PlayerMovementTest, OneServerPathRequestIn19ActsFromWhereTheNextStepStarts) {
     ASSERT_EQ(RequestWalk(3, 0), 1);  // east, in flight
+    const std::string where = std::to_string(kCentre + 5) + " " + std::to_string(kCentre) + " 0";
+    const std::string going = "Pathfinding to " + std::to_string(kCentre + 5) + ", " + std::to_string(kCentre) + ", 0.";
     std::vector<int> acted;
     for (int i = 1; i <= 40; ++i) {
-        const size_t before = Barks(pPlayerObject).size();
+        const size_t before = paths_.searches.size();
         PathfindTo(kCentre + 5, kCentre, 0);
-        if (Barks(pPlayerObject).size() != before) acted.push_back(i);
-        if (i == 19) {
-            ASSERT_TRUE(ClientPath().active);
-            PathNode* start = ClientPath().current;
-            EXPECT_EQ(start->x, kCentre + 1) << "the start is the centre moved over the step in flight";
-        }
+        if (paths_.searches.size() == before) continue;
+        acted.push_back(i);
+        EXPECT_EQ(Barks(pPlayerObject), (std::vector<std::string>{where, going}));
+        CloseBarks();
     }
     EXPECT_EQ(acted, (std::vector<int>{19, 38}));
-    char expected[64];
-    std::snprintf(expected, sizeof expected, "Pathfinding to %d, %d, 0.", kCentre + 5, kCentre);
-    const std::vector<std::string> b = Barks(pPlayerObject);
-    ASSERT_GE(b.size(), 2u);
-    EXPECT_EQ(b[b.size() - 1], expected);
-    EXPECT_EQ(b[b.size() - 2], std::to_string(kCentre + 5) + " " + std::to_string(kCentre) + " 0");
+    ASSERT_EQ(paths_.searches.size(), 2u);
+    const RecordingPaths::Search& s = paths_.searches[0];
+    EXPECT_EQ(s.fromX, kCentre + 1);
+    EXPECT_EQ(s.fromY, kCentre);
+    EXPECT_EQ(s.x, kCentre + 5);
+    EXPECT_EQ(s.limit, 500);
+    EXPECT_EQ(s.tolerance, 1);
+    EXPECT_EQ(paths_.stops, 0);
+
+    paths_.found = false;
+    for (int i = 0; i < 19; ++i) PathfindTo(kCentre + 5, kCentre, 0);
+    EXPECT_EQ(paths_.stops, 1);
+    EXPECT_EQ(Barks(pPlayerObject), std::vector<std::string>{where}) << "only the position is said";
     CloseBarks();
+}
+
+// Each request takes the first filled walk-key slot and empties it; with none left it sends 0.
+TEST_F(PlayerMovementTest, RequestsTakeTheWalkKeysInSlotOrder) {
+    pPlayerObject->SetWalkKey(0x33, 3);
+    pPlayerObject->AddWalkKey(0x11);
+    pPlayerObject->AddWalkKey(0x22);
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(RequestWalk(3, 0), 1);
+    std::vector<uint32_t> keys;
+    for (auto& w : sink_.walks) keys.push_back(w.key);
+    EXPECT_EQ(keys, (std::vector<uint32_t>{0x11, 0x22, 0x33, 0}));
+}
+
+// Over the surface's seam the centre wraps while the player's cell goes on as the draw items
+// keep it; the walk compares the two wrapped.
+TEST_F(PlayerMovementTest, WalkingOverTheSeamKeepsTheInvariants) {
+    for (const auto& [x, y, code] :
+         {std::tuple{5118, 50, 3}, std::tuple{1, 50, 7}, std::tuple{50, 4094, 5}, std::tuple{50, 1, 1}}) {
+        SCOPED_TRACE(testing::Message() << x << ", " << y);
+        MapManager::SetCenter(x, y, 0, 0);
+        SetPlayerPosition(-1, -1, -1, -1);
+        pPlayerObject->direction = uint8_t((code - 1) & 7);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(RequestWalk(code, 0), 1);
+            ExpectInvariants();
+            ShowAll();
+            HandleWalkAck(sink_.walks.back().sequence);
+            ExpectInvariants();
+        }
+        EXPECT_EQ(sink_.resyncs, 0);
+    }
 }
 
 // A random soak of requests, acknowledgements (right, lost and unsent), forced steps, rejects
