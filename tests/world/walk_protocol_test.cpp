@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "world/mobile.h"
 #include "world/multi_preview.h"
 #include "world/object_manager.h"
+#include "world/path_manager.h"
 #include "world/player_movement.h"
 #include "world/world_sinks.h"
 
@@ -341,6 +343,29 @@ TEST_F(WalkProtocolTest, TheClosedDoorwayRejectsMidQueueAndThePlayerIsPutBack) {
         ShowAll();
         ExpectBothAgree();
     }
+}
+
+// The world's nineteen path requests: the last acts, and the client walks the path beyond the
+// wall, every step answered by the world.
+TEST_F(WalkProtocolTest, TheNineteenthPathRequestIsWalkedToItsGoal) {
+    Enter("pathfind");
+    clock_.clock.Advance(100);
+    Pump();
+    ASSERT_EQ(Received(0x38), 19);
+    ASSERT_TRUE(ClientPath().active);
+    for (int i = 0; i < 200 && ClientPath().active; ++i) {
+        StepAlongPath();
+        Pump();
+        ShowAll();
+    }
+    EXPECT_FALSE(ClientPath().active);
+    Pump();
+    ShowAll();
+    EXPECT_EQ(Received(0x21), 0);
+    EXPECT_EQ(sink_.resyncs, 0);
+    EXPECT_LE(std::abs(pPlayerObject->locX - (forge::kCourseLeft + 4)), 1);
+    EXPECT_LE(std::abs(pPlayerObject->locY - (forge::kCourseWallY - 2)), 1) << "beyond the wall";
+    ExpectBothAgree();
 }
 
 TEST_F(WalkProtocolTest, ForcedTurnAndMoveKeepBothSidesInStep) {

@@ -556,7 +556,8 @@ struct ShardWorld::State {
     }
 
     void pathfind(uint32_t now, Messages& out) {
-        const int32_t gx = forge::kCourseLeft + 4, gy = forge::kCourseWallY + 3;
+        // Beyond the course's wall from the start.
+        const int32_t gx = forge::kCourseLeft + 4, gy = forge::kCourseWallY - 2;
         for (int32_t i = 0; i < kPathfindRequests; ++i) {
             ByteWriter w;
             w.u8(kPathfind);
