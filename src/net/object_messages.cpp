@@ -114,6 +114,27 @@ void EquipEntryOn(CMobile* mobile, const EquipEntry& e) {
     item->Equip(mobile, e.layer);
 }
 
+// The fields that 0x77 and 0x78 share, in their order.
+struct MobileFields {
+    uint32_t serial = 0;
+    uint16_t body = 0, x = 0, y = 0, hue = 0;
+    int8_t z = 0;
+    uint8_t direction = 0, flags = 0, notoriety = 0;
+};
+MobileFields ReadMobileFields(MessageReader& r) {
+    MobileFields f;
+    f.serial = r.getLong();
+    f.body = r.getShort();
+    f.x = r.getShort();
+    f.y = r.getShort();
+    f.z = r.getSignedByte();
+    f.direction = r.getByte();
+    f.hue = r.getShort();
+    f.flags = r.getByte();
+    f.notoriety = r.getByte();
+    return f;
+}
+
 }  // namespace
 
 void SetObjectMessageHooks(ObjectMessageHooks* hooks) { g_hooks = hooks ? hooks : &g_noHooks; }
@@ -161,15 +182,7 @@ void handleDeleteObject(MessageView message, CClientSock&) {
 
 void handleMobileMoving(MessageView message, CClientSock&) {
     MessageReader r(message);
-    const uint32_t serial = r.getLong();
-    const uint16_t body = r.getShort();
-    const uint16_t x = r.getShort();
-    const uint16_t y = r.getShort();
-    const int8_t z = r.getSignedByte();
-    const uint8_t direction = r.getByte();
-    const uint16_t hue = r.getShort();
-    const uint8_t flags = r.getByte();
-    const uint8_t notoriety = r.getByte();
+    const auto [serial, body, x, y, hue, z, direction, flags, notoriety] = ReadMobileFields(r);
     if (r.error()) return Cut("handleMobileMoving", message);
     if (!PlayerExists("handleMobileMoving")) return;
 
@@ -184,15 +197,7 @@ void handleMobileMoving(MessageView message, CClientSock&) {
 
 void handleMobileIncoming(MessageView message, CClientSock& connection) {
     MessageReader r(message);
-    const uint32_t serial = r.getLong();
-    const uint16_t body = r.getShort();
-    const uint16_t x = r.getShort();
-    const uint16_t y = r.getShort();
-    const int8_t z = r.getSignedByte();
-    const uint8_t direction = r.getByte();
-    const uint16_t hue = r.getShort();
-    const uint8_t flags = r.getByte();
-    const uint8_t notoriety = r.getByte();
+    const auto [serial, body, x, y, hue, z, direction, flags, notoriety] = ReadMobileFields(r);
     if (r.error()) return Cut("handleMobileIncoming", message);
     if (!PlayerExists("handleMobileIncoming")) return;
 

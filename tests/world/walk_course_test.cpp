@@ -9,6 +9,7 @@
 #include "forge/table_files.h"
 #include "forge/world_files.h"
 #include "support/forged_world.h"
+#include "support/scene_world.h"
 #include "world/draw_map.h"
 #include "world/map_manager.h"
 #include "world/mdari_vunager.h"
@@ -29,11 +30,6 @@ class WalkCourseTest : public ::testing::Test {
         ASSERT_TRUE(world_.ok());
         SetWalkTileTest(nullptr);
         ResetWalkState();
-        DrawManager::buildDrawOrder();
-        DrawManager::clearMap();
-        MapManager::SetWorldSink(WorldSinks::Map());
-        MdariVunager::SetComponentSink(WorldSinks::Components());
-        CMultiPreview::instance()->SetSink(WorldSinks::Preview());
         pPlayerObject = new CPlayerMobile(0x100, 400, 0);
         pPlayerObject->PlaceInWorld(kCourseLeft + 4, kCourseTop + 16, 0);
         MapManager::SetPlayerPlaced(true);
@@ -41,17 +37,10 @@ class WalkCourseTest : public ::testing::Test {
     }
     void TearDown() override {
         PathManager::FreeNodes();
-        CMultiPreview::instance()->DeletePreviewObjects();
-        CMultiPreview::destroy();
-        CObjectManager::DeleteAllObjects();
-        delete pPlayerObject;
-        pPlayerObject = nullptr;
-        MapManager::SetPlayerPlaced(false);
-        MdariVunager::SetComponentSink(nullptr);
-        DrawManager::clearMap();
         ResetWalkState();
     }
     mvtest::ForgedWorld world_;
+    mvtest::SceneWorld scene_;  // after the files it reads
 };
 
 TEST_F(WalkCourseTest, EachFeatureAnswersTheCellTest) {

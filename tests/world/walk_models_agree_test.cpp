@@ -8,6 +8,7 @@
 
 #include "forge/world_files.h"
 #include "support/forged_world.h"
+#include "support/scene_world.h"
 #include "testshard/walk_model.h"
 #include "world/draw_map.h"
 #include "world/map_manager.h"
@@ -32,27 +33,13 @@ class WalkModelsAgreeTest : public ::testing::Test {
         ASSERT_TRUE(model_.Open(world_.install().dir(), &error)) << error;
         SetWalkTileTest(nullptr);
         ResetWalkState();
-        DrawManager::buildDrawOrder();
-        DrawManager::clearMap();
-        MapManager::SetWorldSink(WorldSinks::Map());
-        MdariVunager::SetComponentSink(WorldSinks::Components());
-        CMultiPreview::instance()->SetSink(WorldSinks::Preview());
         pPlayerObject = new CPlayerMobile(0x100, 400, 0);
         pPlayerObject->PlaceInWorld(kCourseLeft + 4, kCourseTop + 16, 0);
         MapManager::SetPlayerPlaced(true);
         MapManager::SetCenter(kCourseLeft + 4, kCourseTop + 16, 0, 0);
         MapManager::SetPlayerPlaced(false);  // the centre moves below; the land stays as loaded
     }
-    void TearDown() override {
-        CMultiPreview::instance()->DeletePreviewObjects();
-        CMultiPreview::destroy();
-        CObjectManager::DeleteAllObjects();
-        delete pPlayerObject;
-        pPlayerObject = nullptr;
-        MdariVunager::SetComponentSink(nullptr);
-        DrawManager::clearMap();
-        ResetWalkState();
-    }
+    void TearDown() override { ResetWalkState(); }
     // The heights one can stand at on a cell: the tops of its surfaces.
     std::set<int32_t> StandingHeights(int32_t x, int32_t y, bool ghost) {
         std::set<int32_t> heights;
@@ -62,6 +49,7 @@ class WalkModelsAgreeTest : public ::testing::Test {
     }
 
     mvtest::ForgedWorld world_;
+    mvtest::SceneWorld scene_;  // after the files it reads
     WalkModel model_;
 };
 

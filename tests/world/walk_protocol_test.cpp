@@ -20,6 +20,7 @@
 #include "net/position_messages.h"
 #include "net/world_requests.h"
 #include "support/forged_world.h"
+#include "support/scene_world.h"
 #include "support/test_env.h"
 #include "testshard/login_replies.h"
 #include "testshard/shard_world.h"
@@ -62,11 +63,6 @@ class WalkProtocolTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(forged_.ok());
         SetWalkTileTest(nullptr);
-        DrawManager::buildDrawOrder();
-        DrawManager::clearMap();
-        MapManager::SetWorldSink(WorldSinks::Map());
-        MdariVunager::SetComponentSink(WorldSinks::Components());
-        CMultiPreview::instance()->SetSink(WorldSinks::Preview());
         Login::ResetStateForTest();
         pPlayerObject = new CPlayerMobile(1, 400, 0);
         InstallEnterWorldMessages();
@@ -77,14 +73,6 @@ class WalkProtocolTest : public ::testing::Test {
     }
     void TearDown() override {
         SetWalkSink(nullptr);
-        CMultiPreview::instance()->DeletePreviewObjects();
-        CMultiPreview::destroy();
-        CObjectManager::DeleteAllObjects();
-        delete pPlayerObject;
-        pPlayerObject = nullptr;
-        MapManager::SetPlayerPlaced(false);
-        MdariVunager::SetComponentSink(nullptr);
-        DrawManager::clearMap();
         Walk().resyncSent = false;
         ResetWalkState();
         Login::ResetStateForTest();
@@ -160,6 +148,7 @@ class WalkProtocolTest : public ::testing::Test {
 
     mvtest::ScopedSteppedClock clock_;
     mvtest::ForgedWorld forged_;
+    mvtest::SceneWorld scene_;  // after the files it reads
     CClientSock sock_;
     WireSink sink_;
     std::unique_ptr<testshard::ShardWorld> world_;

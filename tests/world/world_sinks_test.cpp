@@ -7,6 +7,7 @@
 
 #include "forge/world_files.h"
 #include "support/forged_world.h"
+#include "support/scene_world.h"
 #include "world/draw_map.h"
 #include "world/mobile.h"
 #include "world/obj.h"
@@ -38,22 +39,7 @@ class WorldSinksTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(world_.ok());
-        DrawManager::buildDrawOrder();
-        DrawManager::clearMap();
-        MapManager::SetWorldSink(WorldSinks::Map());
-        MdariVunager::SetComponentSink(WorldSinks::Components());
-        CMultiPreview::instance()->SetSink(WorldSinks::Preview());
         pPlayerObject = new CPlayerMobile(kPlayerSerial, 400, 0);
-    }
-    void TearDown() override {
-        CMultiPreview::instance()->DeletePreviewObjects();
-        CMultiPreview::destroy();
-        CObjectManager::DeleteAllObjects();
-        delete pPlayerObject;
-        pPlayerObject = nullptr;
-        MapManager::SetPlayerPlaced(false);
-        MdariVunager::SetComponentSink(nullptr);
-        DrawManager::clearMap();
     }
     // The player steps onto (x, y): the view centre follows and the map makes what it shows.
     void Stand(int32_t x, int32_t y) {
@@ -71,6 +57,7 @@ class WorldSinksTest : public ::testing::Test {
     }
 
     mvtest::ForgedWorld world_;
+    mvtest::SceneWorld scene_;  // after the files it reads
 };
 
 TEST_F(WorldSinksTest, StaticsAndLandFollowTheCentre) {

@@ -223,8 +223,8 @@ struct ShardWorld::State {
         return Finish(w);
     }
 
-    Message mobileIncoming(const forge::ShardWorldMobile& m) const {
-        ByteWriter w = Variable(kMobileIncoming);
+    // The fields that 0x77 and 0x78 share, in their order (the flags byte is 0).
+    static void PutMobileFields(ByteWriter& w, const forge::ShardWorldMobile& m) {
         w.u32be(m.serial);
         w.u16be(m.body);
         w.u16be(static_cast<uint16_t>(m.x));
@@ -234,6 +234,11 @@ struct ShardWorld::State {
         w.u16be(m.hue);
         w.u8(0);
         w.u8(m.notoriety);
+    }
+
+    Message mobileIncoming(const forge::ShardWorldMobile& m) const {
+        ByteWriter w = Variable(kMobileIncoming);
+        PutMobileFields(w, m);
         for (const forge::ShardWornItem& worn : m.worn) {
             w.u32be(worn.serial);
             w.u16be(static_cast<uint16_t>(worn.graphic | (worn.hue ? 0x8000 : 0)));
@@ -247,15 +252,7 @@ struct ShardWorld::State {
     Message mobileMoving(const forge::ShardWorldMobile& m) const {
         ByteWriter w;
         w.u8(kMobileMoving);
-        w.u32be(m.serial);
-        w.u16be(m.body);
-        w.u16be(static_cast<uint16_t>(m.x));
-        w.u16be(static_cast<uint16_t>(m.y));
-        w.u8(static_cast<uint8_t>(m.z));
-        w.u8(m.direction);
-        w.u16be(m.hue);
-        w.u8(0);
-        w.u8(m.notoriety);
+        PutMobileFields(w, m);
         return w.take();
     }
 
