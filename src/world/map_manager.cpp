@@ -185,7 +185,10 @@ bool MapWorldSink::ObjectFlagsAt(int32_t x, int32_t y, int32_t z, uint32_t* flag
     return true;
 }
 
-void SetWorldSink(MapWorldSink* sink) { g_sink = sink; }
+void SetWorldSink(MapWorldSink* sink) {
+    g_sink = sink;
+    g_state.landComplete = false;
+}
 
 bool ObjectFlagsAt(int32_t x, int32_t y, int32_t z, uint32_t* flags) {
     if (g_sink) return g_sink->ObjectFlagsAt(x, y, z, flags);
@@ -207,7 +210,10 @@ void Reset() {
     g_state.mapId = -1;
 }
 
-void SetPlayerPlaced(bool placed) { g_state.playerPlaced = placed; }
+void SetPlayerPlaced(bool placed) {
+    g_state.playerPlaced = placed;
+    g_state.landComplete = false;
+}
 
 void SetMapArea(int32_t x, int32_t y, int32_t width, int32_t height) {
     g_state.areaX = x;
@@ -258,6 +264,8 @@ void MoveCenter(int32_t dx, int32_t dy, int32_t z) {
     g_state.x = x;
     g_state.y = y;
     g_state.z = z;
+    // Unfollowed moves let the table drop land anywhere: the next update looks at every cell.
+    if (!g_state.playerPlaced) g_state.landComplete = false;
     if (g_state.playerPlaced) {
         UpdateLand();
         DrawManager::Scene().UpdateRoofClip();  // a step ends where the centre moved
