@@ -19,6 +19,12 @@ bool g_invalidated = false;
 int32_t g_capacity = kDirtyCapacity;
 int32_t g_count = 0;
 Rect g_list[kDirtyCapacityPreview];
+// Per entry: its pixels are black already (a strip the scroll has just cleared), so the redraw
+// pass need not clear them again before painting. The scroll runs in the game tick and the pass
+// follows in the same draw step; the gumps drawn over the frame put back what they covered.
+bool g_cleared[kDirtyCapacityPreview];
+// Set while the scroll queues the strips it has just cleared.
+bool g_queueingCleared = false;
 // Taken anew at each invalidation and frame re-creation: a view rectangle kept from an earlier,
 // larger frame would address pixels past the end of the buffer.
 Rect g_view;
@@ -80,6 +86,20 @@ void SetOffset(int64_t offset) {
     MarkFrameChanged();
 }
 
+// Zero n pixels. The scroll's vertical strip is a few pixels of each of hundreds of rows: short
+// runs are stored inline in fixed-size pieces, which costs less than a call to memset per row.
+void ZeroPixels(uint16_t* p, int64_t n) {
+    if (n >= 32) {
+        std::memset(p, 0, static_cast<size_t>(n) * sizeof(uint16_t));
+        return;
+    }
+    static constexpr uint16_t kZero[8] = {};
+    for (; n >= 8; n -= 8, p += 8) std::memcpy(p, kZero, sizeof kZero);
+    if (n & 4) std::memcpy(p, kZero, 4 * sizeof(uint16_t)), p += 4;
+    if (n & 2) std::memcpy(p, kZero, 2 * sizeof(uint16_t)), p += 2;
+    if (n & 1) *p = 0;
+}
+
 // Zero n ring pixels from buffer index `start` (taken modulo the ring), wrapping at its end.
 void ClearRun(const Ring& ring, int64_t start, int64_t n) {
     if (!ring.pixels || ring.size <= 0 || n <= 0) return;
@@ -93,10 +113,22 @@ void ClearRun(const Ring& ring, int64_t start, int64_t n) {
     }
 }
 
-// Zero a view rectangle wherever its rows lie in the ring.
+// Zero a view rectangle wherever its rows lie in the ring: the first row's index is taken modulo
+// the ring once, each next row lies one pitch further on (wrapping at the ring's end).
 void ClearViewRect(const Ring& ring, const Rect& r) {
-    if (r.empty()) return;
-    for (int32_t y = r.top; y < r.bottom; ++y) ClearRun(ring, Offset() + int64_t{y} * ring.pitch + r.left, r.width());
+    if (r.empty() || !ring.pixels || ring.size <= 0) return;
+    const int64_t width = r.width();
+    int64_t start = (Offset() + int64_t{r.top} * ring.pitch + r.left) % ring.size;
+    if (start < 0) start += ring.size;
+    const int64_t step = ring.pitch % ring.size;
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+        if (start + width <= ring.size)
+            ZeroPixels(ring.pixels + start, width);
+        else
+            ClearRun(ring, start, width);
+        start += step;
+        if (start >= ring.size) start -= ring.size;
+    }
 }
 
 void ClearWholeBuffer() {
@@ -180,6 +212,7 @@ void DirtyRect_Internal(const Rect& rect) {
         if (e.bottom < r.bottom) DirtyRect_Internal({r.left, e.bottom, r.right, r.bottom});
         return;
     }
+    g_cleared[g_count] = g_queueingCleared;
     g_list[g_count++] = r;
 }
 
@@ -209,12 +242,17 @@ void ScrollView(int32_t dx, int32_t dy) {
 
     int32_t kept = 0;
     for (int32_t i = 0; i < g_count; ++i) {
+        // The queued pixels move with the ring: what was black stays black.
         const Rect moved = g_list[i].offset({dx, dy}).intersect(v);
-        if (!moved.empty()) g_list[kept++] = moved;
+        if (moved.empty()) continue;
+        g_cleared[kept] = g_cleared[i];
+        g_list[kept++] = moved;
     }
     g_count = kept;
+    g_queueingCleared = ring.pixels != nullptr;
     if (!column.empty()) DirtyRect(column);
     if (!row.empty()) DirtyRect(row);
+    g_queueingCleared = false;
 }
 
 void InvalidateView() {
@@ -260,8 +298,9 @@ void RedrawDirtyRects() {
             target.corner = DrawManager::ViewCorner();
             g_target = target;
             // Pixels no drawer covers (and the light pass would darken again) start black.
-            for (int32_t y = 0; y < r.height(); ++y)
-                std::memset(target.surface.row(y), 0, static_cast<size_t>(r.width()) * sizeof(uint16_t));
+            if (!g_cleared[i])
+                for (int32_t y = 0; y < r.height(); ++y)
+                    std::memset(target.surface.row(y), 0, static_cast<size_t>(r.width()) * sizeof(uint16_t));
             Painter(r);
         }
         g_target = outside;

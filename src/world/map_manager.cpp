@@ -38,6 +38,11 @@ struct State {
     bool underground = false;
     int32_t cutLevel = 0;
     bool playerPlaced = false;
+    // The centre around which every cell of the 37 x 37 area was last found holding its land:
+    // a step then needs only the cells that came into the area. Dropped by whatever may change
+    // the land in the table other than a step (a new centre, a shift, a reset).
+    bool landComplete = false;
+    int32_t landX = 0, landY = 0;
 };
 State g_state;
 MapWorldSink* g_sink = nullptr;
@@ -180,7 +185,10 @@ bool MapWorldSink::ObjectFlagsAt(int32_t x, int32_t y, int32_t z, uint32_t* flag
     return true;
 }
 
-void SetWorldSink(MapWorldSink* sink) { g_sink = sink; }
+void SetWorldSink(MapWorldSink* sink) {
+    g_sink = sink;
+    g_state.landComplete = false;
+}
 
 bool ObjectFlagsAt(int32_t x, int32_t y, int32_t z, uint32_t* flags) {
     if (g_sink) return g_sink->ObjectFlagsAt(x, y, z, flags);
@@ -196,12 +204,16 @@ void startup() {
 }
 
 void Reset() {
+    g_state.landComplete = false;
     g_state.area = BlockArea{};
     for (Slot& s : g_state.slots) s = Slot{};
     g_state.mapId = -1;
 }
 
-void SetPlayerPlaced(bool placed) { g_state.playerPlaced = placed; }
+void SetPlayerPlaced(bool placed) {
+    g_state.playerPlaced = placed;
+    g_state.landComplete = false;
+}
 
 void SetMapArea(int32_t x, int32_t y, int32_t width, int32_t height) {
     g_state.areaX = x;
@@ -212,6 +224,7 @@ void SetMapArea(int32_t x, int32_t y, int32_t width, int32_t height) {
 
 void SetCenter(int32_t x, int32_t y, int32_t z, int32_t mapId) {
     Invalidate();
+    g_state.landComplete = false;  // the server's position: every cell is looked at again
     if (x != -1) {
         g_state.x = x;
         g_state.y = y;
@@ -251,6 +264,8 @@ void MoveCenter(int32_t dx, int32_t dy, int32_t z) {
     g_state.x = x;
     g_state.y = y;
     g_state.z = z;
+    // Unfollowed moves let the table drop land anywhere: the next update looks at every cell.
+    if (!g_state.playerPlaced) g_state.landComplete = false;
     if (g_state.playerPlaced) {
         UpdateLand();
         DrawManager::Scene().UpdateRoofClip();  // a step ends where the centre moved
@@ -259,6 +274,7 @@ void MoveCenter(int32_t dx, int32_t dy, int32_t z) {
 
 void ShiftObjects(int32_t dx, int32_t dy) {
     Invalidate();
+    g_state.landComplete = false;
     // The statics kept here move with their draw items, so that lookups stay in view coordinates.
     for (Slot& s : g_state.slots) {
         s.viewX += dx / 8;
@@ -290,14 +306,44 @@ void LoadStatics() {
     g_state.area = area;
 }
 
+namespace {
+
+// Places the land of (x, y) when its cell holds none; false when it still holds none after.
+bool EnsureLand(int32_t x, int32_t y, bool surface) {
+    if (g_sink->HasLandTile(x, y)) return true;
+    g_sink->PlaceLandTile(surface ? CreateLandTile(x, y) : CreateDungeonLandTile(x, y));
+    return g_sink->HasLandTile(x, y);
+}
+
+}  // namespace
+
 void UpdateLand() {
     LoadStatics();
     const bool surface = g_state.x < kSurfaceWidth;
-    if (g_sink)
-        for (int32_t y = g_state.y - kViewRadius; y <= g_state.y + kViewRadius; ++y)
-            for (int32_t x = g_state.x - kViewRadius; x <= g_state.x + kViewRadius; ++x)
-                if (!g_sink->HasLandTile(x, y))
-                    g_sink->PlaceLandTile(surface ? CreateLandTile(x, y) : CreateDungeonLandTile(x, y));
+    if (g_sink) {
+        const int32_t left = g_state.x - kViewRadius, right = g_state.x + kViewRadius;
+        const int32_t top = g_state.y - kViewRadius, bottom = g_state.y + kViewRadius;
+        const int64_t dx = int64_t{g_state.x} - g_state.landX, dy = int64_t{g_state.y} - g_state.landY;
+        const bool incremental =
+            g_state.landComplete && std::llabs(dx) <= 2 * kViewRadius && std::llabs(dy) <= 2 * kViewRadius;
+        // The cells the last complete area held need no look: only those outside it do.
+        const int32_t oldLeft = g_state.landX - kViewRadius, oldRight = g_state.landX + kViewRadius;
+        const int32_t oldTop = g_state.landY - kViewRadius, oldBottom = g_state.landY + kViewRadius;
+        bool complete = true;
+        for (int32_t y = top; y <= bottom; ++y) {
+            const bool rowKept = incremental && y >= oldTop && y <= oldBottom;
+            for (int32_t x = left; x <= right; ++x) {
+                if (rowKept && x >= oldLeft && x <= oldRight) {
+                    x = oldRight;  // skip the kept run of this row
+                    continue;
+                }
+                if (!EnsureLand(x, y, surface)) complete = false;
+            }
+        }
+        g_state.landComplete = complete;
+        g_state.landX = g_state.x;
+        g_state.landY = g_state.y;
+    }
 
     const LandTile centre =
         surface ? CreateLandTile(g_state.x, g_state.y) : CreateDungeonLandTile(g_state.x, g_state.y);

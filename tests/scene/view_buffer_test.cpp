@@ -334,3 +334,35 @@ TEST_F(ViewBufferTest, ViewCornerFollowsThePlayer) {
 }
 
 }  // namespace
+
+namespace {
+void NoPainting(const Rect&) {}
+}  // namespace
+
+// The entering strips are cleared once, by the scroll, wherever the ring's wrap cuts them; the
+// redraw pass still clears what was queued before the scroll. With a painter that draws nothing,
+// exactly the strips and the queued rectangle end black and the rest keeps what it held.
+TEST_F(ViewBufferTest, ScrolledStripsAndQueuedRectanglesStartBlack) {
+    SceneView::SetRectPainter(NoPainting);
+    const Point steps[] = {{6, 0}, {-6, 0}, {0, 5}, {0, -5}, {11, 6}, {-11, -6}, {5, -3}, {-7, 9}};
+    const int32_t starts[] = {0, 640 * 100 + 20, 640 * 479 + 637, 3};
+    for (const int32_t start : starts)
+        for (const Point& d : steps) {
+            SCOPED_TRACE(testing::Message() << "ring start " << start << " step " << d.x << ", " << d.y);
+            std::fill(g_frame.surface.data(), g_frame.surface.data() + g_frame.surface.count(), uint16_t{0x4210});
+            g_frame.ringStart = start;
+            const Rect queued{300, 200, 340, 260};
+            SceneView::DirtyRect(queued);
+            Scroll(d.x, d.y);
+            SceneView::RedrawDirtyRects();
+            const Rect moved = queued.offset(d);
+            const OwnedSurface16 picture = Picture();
+            for (int32_t y = 0; y < 480; ++y)
+                for (int32_t x = 0; x < 640; ++x) {
+                    const bool entered = (d.x > 0 && x < d.x) || (d.x < 0 && x >= 640 + d.x) || (d.y > 0 && y < d.y) ||
+                                         (d.y < 0 && y >= 480 + d.y);
+                    const bool black = entered || moved.contains({x, y});
+                    ASSERT_EQ(picture.data()[size_t(y) * 640 + x], black ? 0 : 0x4210) << x << ", " << y;
+                }
+        }
+}

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 #include <set>
 #include <utility>
 
@@ -287,3 +288,73 @@ TEST_F(MapTest, LineOfSightThroughTheLoadedStatics) {
 }
 
 }  // namespace
+
+// The table of cell lists holds 64 x 64 cells round the centre: land that leaves it is gone, and
+// a step looks only at the cells that entered the 37 x 37 area. After any walk (over the seam
+// too) the land there must be what a fresh centre at that spot builds, cell for cell.
+struct WindowedSink : RecordingSink {
+    int32_t cx = 0, cy = 0;
+    int looks = 0;
+    void Follow() {
+        cx = MapManager::CenterX();
+        cy = MapManager::CenterY();
+        std::erase_if(land, [&](const auto& e) {
+            return e.first.first < cx - 32 || e.first.first >= cx + 32 || e.first.second < cy - 32 ||
+                   e.first.second >= cy + 32;
+        });
+    }
+    bool HasLandTile(int32_t x, int32_t y) override {
+        Follow();
+        ++looks;
+        return RecordingSink::HasLandTile(x, y);
+    }
+};
+
+TEST_F(MapTest, StepsBuildTheLandAFreshCentreBuilds) {
+    struct Walk {
+        const char* what;
+        int32_t x, y;
+    } walks[] = {
+        {"inland", 1000, 1000},
+        {"over the surface's seam", 5116, static_cast<int32_t>(forge::kSeamFirstRow * 8 + 4)},
+        {"over the top edge", 1000, 2},
+        {"in the separate area", 5140, static_cast<int32_t>(forge::kSeamFirstRow * 8 + 4)},
+    };
+    std::mt19937 random(16);
+    for (const Walk& w : walks) {
+        SCOPED_TRACE(w.what);
+        WindowedSink walked;
+        MapManager::SetWorldSink(&walked);
+        MapManager::Reset();
+        MapManager::SetCenter(w.x, w.y, 0, 0);
+        for (int i = 0; i < 300; ++i) {
+            const int32_t d = static_cast<int32_t>(random() % 8);
+            static constexpr int32_t kDx[8] = {0, 1, 1, 1, 0, -1, -1, -1}, kDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+            walked.looks = 0;
+            MapManager::MoveCenter(kDx[d], kDy[d], 0);
+            if (walked.shifts.empty()) {
+                EXPECT_LE(walked.looks, 2 * (37 + 36)) << "a step looks only at the entering cells";
+            }
+            walked.shifts.clear();
+        }
+        walked.Follow();
+        const int32_t x = MapManager::CenterX(), y = MapManager::CenterY();
+        WindowedSink fresh;
+        MapManager::SetWorldSink(&fresh);
+        MapManager::Reset();
+        MapManager::SetCenter(x, y, 0, 0);
+        int compared = 0;
+        for (int32_t cy = y - 18; cy <= y + 18; ++cy)
+            for (int32_t cx = x - 18; cx <= x + 18; ++cx) {
+                ASSERT_TRUE(walked.HasLandTile(cx, cy)) << cx << "," << cy;
+                const LandTile a = walked.LandAt(cx, cy), b = fresh.LandAt(cx, cy);
+                EXPECT_EQ(a.id, b.id) << cx << "," << cy;
+                EXPECT_EQ(a.z, b.z) << cx << "," << cy;
+                EXPECT_EQ(a.stretched, b.stretched) << cx << "," << cy;
+                EXPECT_TRUE(std::equal(a.corners, a.corners + 4, b.corners)) << cx << "," << cy;
+                ++compared;
+            }
+        EXPECT_EQ(compared, 37 * 37);
+    }
+    MapManager::SetWorldSink(&sink_);
+}
