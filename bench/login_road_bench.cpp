@@ -42,17 +42,14 @@ class Road {
     bool ready() const { return ready_; }
 
   private:
-    Road() {
-        dir_ = demo::FreshTempFolder("moravel-road-bench-");
+    Road() : folder_("moravel-road-bench-") {
+        if (!folder_.ready()) return;
         std::string error;
-        ready_ = !dir_.empty() && forge::WriteInstall(dir_, forge::Options{}, &error);
-        if (!ready_) return;
-        registry_ = std::make_unique<demo::ScopedEnvVar>("MORAVEL_REGISTRY", dir_ + "/registry.txt");
         // The road saves settings (NextLoginKey) into the working folder: the forged one, not the
         // folder the benchmarks were started in.
         std::error_code ec;
         home_ = std::filesystem::current_path(ec);
-        std::filesystem::current_path(dir_, ec);
+        std::filesystem::current_path(folder_.dir(), ec);
         session_ = std::make_unique<demo::SceneSession>();
         ready_ = session_->Start(demo::kDemoSceneSize, &error);
         // The profile is saved once, so that no SystemInfo comes between the road's messages.
@@ -62,15 +59,12 @@ class Road {
     }
     ~Road() {
         session_.reset();
-        registry_.reset();
         std::error_code ec;
         if (!home_.empty()) std::filesystem::current_path(home_, ec);
-        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
     }
+    demo::ForgedFolder folder_;
     std::filesystem::path home_;
-    std::string dir_;
     bool ready_ = false;
-    std::unique_ptr<demo::ScopedEnvVar> registry_;
     std::unique_ptr<demo::SceneSession> session_;
 };
 

@@ -32,7 +32,7 @@ class Spot {
         return spot;
     }
     bool Ensure(Size size) {
-        if (!ready_) return false;
+        if (!folder_.ready()) return false;
         if (session_ && size_ == size) return true;
         session_.reset();
         session_ = std::make_unique<demo::SceneSession>();
@@ -49,21 +49,9 @@ class Spot {
     }
 
   private:
-    Spot() {
-        dir_ = demo::FreshTempFolder("moravel-scene-bench-");
-        std::string error;
-        ready_ = !dir_.empty() && forge::WriteInstall(dir_, forge::Options{}, &error);
-        if (ready_) registry_ = std::make_unique<demo::ScopedEnvVar>("MORAVEL_REGISTRY", dir_ + "/registry.txt");
-    }
-    ~Spot() {
-        session_.reset();
-        registry_.reset();
-        std::error_code ec;
-        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
-    }
-    std::string dir_;
-    bool ready_ = false;
-    std::unique_ptr<demo::ScopedEnvVar> registry_;
+    Spot() : folder_("moravel-scene-bench-") {}
+    ~Spot() { session_.reset(); }
+    demo::ForgedFolder folder_;
     std::unique_ptr<demo::SceneSession> session_;
     Size size_;
 };

@@ -39,7 +39,7 @@ class WalkSpot {
         return spot;
     }
     bool Ensure() {
-        if (!ready_) return false;
+        if (!folder_.ready()) return false;
         if (session_) return true;
         session_ = std::make_unique<demo::SceneSession>();
         std::string error;
@@ -53,21 +53,9 @@ class WalkSpot {
     }
 
   private:
-    WalkSpot() {
-        dir_ = demo::FreshTempFolder("moravel-step-bench-");
-        std::string error;
-        ready_ = !dir_.empty() && forge::WriteInstall(dir_, forge::Options{}, &error);
-        if (ready_) registry_ = std::make_unique<demo::ScopedEnvVar>("MORAVEL_REGISTRY", dir_ + "/registry.txt");
-    }
-    ~WalkSpot() {
-        session_.reset();
-        registry_.reset();
-        std::error_code ec;
-        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
-    }
-    std::string dir_;
-    bool ready_ = false;
-    std::unique_ptr<demo::ScopedEnvVar> registry_;
+    WalkSpot() : folder_("moravel-step-bench-") {}
+    ~WalkSpot() { session_.reset(); }
+    demo::ForgedFolder folder_;
     std::unique_ptr<demo::SceneSession> session_;
 };
 

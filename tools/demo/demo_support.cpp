@@ -49,4 +49,16 @@ bool InForgedInstall(const std::string& prefix, std::string* error, const std::f
     return ok;
 }
 
+ForgedFolder::ForgedFolder(const std::string& prefix) : dir_(FreshTempFolder(prefix)) {
+    std::string error;
+    ready_ = !dir_.empty() && forge::WriteInstall(dir_, forge::Options{}, &error);
+    if (ready_) registry_.emplace("MORAVEL_REGISTRY", dir_ + "/registry.txt");
+}
+
+ForgedFolder::~ForgedFolder() {
+    registry_.reset();
+    std::error_code ec;
+    if (!dir_.empty()) fs::remove_all(dir_, ec);
+}
+
 }  // namespace demo

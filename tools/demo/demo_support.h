@@ -28,4 +28,22 @@ std::string FreshTempFolder(const std::string& prefix);
 // pointing into it, and removes the folder; false (with error) when any step fails.
 bool InForgedInstall(const std::string& prefix, std::string* error, const std::function<bool()>& body);
 
+// An install forged into a fresh folder named from prefix, with the registry stand-in pointing
+// into it, for the life of the object (the benchmarks keep one for the run); the folder is removed
+// at the end. ready() is false when the folder or the forge failed.
+class ForgedFolder {
+  public:
+    explicit ForgedFolder(const std::string& prefix);
+    ~ForgedFolder();
+    ForgedFolder(const ForgedFolder&) = delete;
+    ForgedFolder& operator=(const ForgedFolder&) = delete;
+    bool ready() const { return ready_; }
+    const std::string& dir() const { return dir_; }
+
+  private:
+    std::string dir_;
+    bool ready_ = false;
+    std::optional<ScopedEnvVar> registry_;
+};
+
 }  // namespace demo
