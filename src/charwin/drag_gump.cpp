@@ -1,22 +1,29 @@
 #include "charwin/drag_gump.h"
 
-#include "charwin/window_art.h"
-#include "core/gfx/skip_draw_handler.h"
-#include "core/gfx/span_handlers.h"
-#include "world/object_manager.h"
+#include "charwin/container_gump.h"
+#include "charwin/paperdoll_gump.h"
 
-CDragGump::CDragGump() : CGump(0, 0, nullptr, nullptr, 1, 0, 0) {
-    debugName = "drag gump";
-    const int32_t graphic = int32_t(HeldItem.graphic) + HeldItem.graphicOffset;
-    artId = graphic >= 0 && graphic < 0x4000 ? graphic + kFirstItemArt : -1;
-    const ArtItem art = GetArt(artId);
-    const Size s = art ? SkipDrawHandler::size(art) : Size{};
-    width = s.width;
-    height = s.height;
-    WindowArt::MakeFrame(*this, -1);
-    if (Bitmap16* bmp = currentBitmap()) {
-        SetSpanHue(HeldItem.hue);
-        SkipDrawHandler::draw(HeldItem.hue ? SpanHue : SpanCopy, art, bmp->view(), {0, 0});
-        SetSpanHue(0);
-    }
+CDragGump::CDragGump() : CGump(0, 0, nullptr, nullptr, 1, 0, 0) { debugName = "drag gump"; }
+CDragGump::CDragGump(int32_t art) : CGump(0, 0, nullptr, nullptr, 1, 0, 0) {
+    debugName = "generic drag gump";
+    gumpArt = art;
 }
+CDragGump::~CDragGump() = default;
+void CDragGump::OnClose() {}
+void CDragGump::HandleLButtonUp(int32_t, int32_t) {}
+void CDragGump::HandleRButtonDown(int32_t, int32_t) {}
+void CDragGump::HandleRButtonUp(int32_t, int32_t) {}
+void CDragGump::HandleMouseMove(int32_t, int32_t) {}
+void CDragGump::HandleMouseDrag(int32_t, int32_t) {}
+void CDragGump::HandleMouseIdle() {}
+CPaperdollGump* CDragGump::HighlightedPaperdoll() const {
+    CGump* g = highlightedPaperdoll.get();
+    return g && g->IsPaperdollGump() ? static_cast<CPaperdollGump*>(g) : nullptr;
+}
+
+bool DropHeldItemOnContainer(CContainerGump*, int32_t, int32_t) { return false; }
+
+namespace DragGump {
+CDragGump* BeginItemDrag() { return nullptr; }
+bool GroundDropZ(CObj*, int32_t& z) { return z = 0, true; }
+}  // namespace DragGump

@@ -1,37 +1,23 @@
 #include "charwin/stack_gump.h"
 
-#include <algorithm>
-#include <string>
-
-#include "charwin/window_art.h"
-#include "core/gfx/font_manager.h"
-#include "world/obj.h"
-
-namespace {
-constexpr uint16_t kBackground = 0x2108;  // a dark grey, so the window is seen and hit
-constexpr uint16_t kCaret = 0x7FFF;
-}  // namespace
+#include "controls/thumb_gump.h"
 
 CStackGump::CStackGump(int32_t x_, int32_t y_, CObj* item) : CGump(x_, y_, nullptr, item, 1, kWidth, kHeight) {
     debugName = "stack gump";
-    amount = item ? item->amount : 0;
-    WindowArt::MakeFrame(*this, -1);
-    Redraw(this, 0);
 }
-
+CStackGump::~CStackGump() = default;
+void CStackGump::OnClose() {}
+void CStackGump::Draw(const Rect& dirty) { CGump::Draw(dirty); }
+bool CStackGump::HitTest(int32_t x_, int32_t y_) { return x_ >= 0 && y_ >= 0 && x_ < width && y_ < height; }
+void CStackGump::HandleLButtonDown(int32_t, int32_t) {}
+void CStackGump::HandleLButtonUp(int32_t, int32_t) {}
 void CStackGump::HandleRButtonUp(int32_t, int32_t) { CGumpManager::DeleteGump(this); }
-
-void CStackGump::Redraw(CStackGump* window, int32_t) {
-    if (!window) return;
-    Bitmap16* bmp = window->currentBitmap();
-    if (!bmp) return;
-    std::fill(bmp->pixels.begin(), bmp->pixels.end(), kBackground);
-    const std::string text = std::to_string(window->amount);
-    const Surface16 s = bmp->view();
-    FontManager::DrawString({10, 30}, 1, 0, text.c_str(), s);
-    if (CGumpManager::GetFocus() == window) {
-        const int32_t cx =
-            std::min(10 + FontManager::GetStringWidth(1, int32_t(text.size()), text.c_str()), kWidth - 1);
-        for (int32_t y = 28; y < 44; ++y) s.at({cx, y}) = kCaret;
-    }
+void CStackGump::HandleMouseDrag(int32_t, int32_t) {}
+void CStackGump::OnThumbMoved(int32_t, int32_t, CThumbGump*) {}
+void CStackGump::OnKey(uint32_t) {}
+void CStackGump::BeginMove() {}
+void CStackGump::Redraw(CStackGump*, int32_t) {}
+CThumbGump* CStackGump::Slider() const {
+    CGump* g = slider.get();
+    return g && g->IsThumbGump() ? static_cast<CThumbGump*>(g) : nullptr;
 }

@@ -63,3 +63,5 @@ void BeginResizeChatPane(CGump* parent, int32_t paneWidth, int32_t paneHeight) {
     BeginResize(parent, paneWidth + 5, paneHeight + 4, kPaneMinWidth, kPaneMinHeight, parent->width - kPaneWidthRoom,
                 parent->height - kPaneHeightRoom, kPaneUserData);
 }
+
+void BtnStackOK(CGump* parent) { (void)parent; }

@@ -62,6 +62,18 @@ bool sendMoveAck() {
     uint8_t m[8];
     return Send(m, buildMoveAck(m, sizeof m));
 }
+bool sendDropItem(uint32_t serial, uint16_t x, uint16_t y, uint8_t z, uint32_t container) {
+    uint8_t m[16];
+    return Send(m, buildDropItem(m, sizeof m, serial, x, y, z, container));
+}
+bool sendEquipItem(uint32_t serial, uint8_t layer, uint32_t wearer) {
+    uint8_t m[16];
+    return Send(m, buildEquipRequest(m, sizeof m, serial, layer, wearer));
+}
+bool sendGreetingCard(uint32_t serial) {
+    uint8_t m[16];
+    return Send(m, buildGreetingCard(m, sizeof m, serial));
+}
 }  // namespace PacketManager
 
 void InstallWorldRequests() {
