@@ -15,6 +15,7 @@
 #include "input/mouse_manager.h"
 #include "input/window_routing.h"
 #include "net/world_requests.h"
+#include "world/held_item.h"
 #include "world/map_manager.h"
 #include "world/mobile.h"
 #include "world/obj.h"
@@ -328,7 +329,10 @@ enum class Outcome { Ignore, Refuse, End };
 // the server's answer.
 void EndDrag(CDragGump* picture) {
     MouseManager::ReleaseCaptureOf(picture);
-    CGumpManager::DeleteGump(picture);
+    if (HeldItem.dragWindow == picture->handle())
+        HeldItemDropped();
+    else
+        CGumpManager::DeleteGump(picture);
 }
 
 void ClearHighlight(CPaperdollGump* doll) {

@@ -14,6 +14,7 @@ class CPaperdollGump : public CGump {
                    const char* title, int32_t warMode);
 
     bool IsPaperdollGump() override { return true; }
+    bool AcceptsDrop() override { return true; }  // wearables and worn containers take the held item
     void Update() override;
 
     // Marks the window for redraw at its next update.
