@@ -350,8 +350,8 @@ Outcome DropOnGround(CDragGump* picture, int32_t vx, int32_t vy) {
     if (std::abs(tx - MapManager::CenterX()) > CDragGump::kGroundReach ||
         std::abs(ty - MapManager::CenterY()) > CDragGump::kGroundReach)
         return Outcome::Refuse;
-    if (pPlayerObject && LineOfSight(pPlayerObject->locX, pPlayerObject->locY, pPlayerObject->z + kEyeHeight, tx, ty,
-                                     0, TileFlags::Impassable) != 1)
+    if (pPlayerObject && LineOfSight(pPlayerObject->locX, pPlayerObject->locY, pPlayerObject->z + kEyeHeight, tx, ty, 0,
+                                     TileFlags::Impassable) != 1)
         return Outcome::Refuse;
     int32_t z = 0;
     if (cell->IsLand())
@@ -386,8 +386,8 @@ Outcome DropOnView(CDragGump* picture, CGump* view, int32_t sx, int32_t sy) {
         return Outcome::End;
     }
     if (serial && IsMatchingStack(target)) {
-        PacketManager::sendDropItem(HeldItem.serial, uint16_t(target->locX), uint16_t(target->locY),
-                                    uint8_t(target->z), serial);
+        PacketManager::sendDropItem(HeldItem.serial, uint16_t(target->locX), uint16_t(target->locY), uint8_t(target->z),
+                                    serial);
         return Outcome::End;
     }
     if (target->IsLand() || (TileData::ItemFlags(target->graphic, target->graphicOffset) & TileFlags::Surface))

@@ -59,8 +59,8 @@ CMobile* CPaperdollGump::Mobile() const {
 int32_t CPaperdollGump::GetLayerAt(CPaperdollGump* window, int32_t px, int32_t py, bool includeLayer21) {
     // The order the layers are drawn in (bottom first) when layer 19 lies above 15; the hit test
     // always walks it from the top.
-    static constexpr int32_t kOrder[] = {20, 5, 4, 3, 24, 13, 17, 8, 9, 14, 15, 19, 7,
-                                         23, 22, 12, 10, 11, 16, 18, 6, 1, 2, 21, 25};
+    static constexpr int32_t kOrder[] = {20, 5,  4,  3,  24, 13, 17, 8, 9, 14, 15, 19, 7,
+                                         23, 22, 12, 10, 11, 16, 18, 6, 1, 2,  21, 25};
     CMobile* mobile = window ? window->Mobile() : nullptr;
     if (!mobile || window->minimised || px <= kPictureX - 1 || py <= kPictureY - 1) return -1;
     for (int32_t i = int32_t(std::size(kOrder)) - 1; i >= 0; --i) {

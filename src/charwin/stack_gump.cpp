@@ -150,7 +150,8 @@ void CStackGump::Redraw(CStackGump* window, int32_t) {
         FontManager::DrawString({kTextX, a + kTextY}, kFont, kTextHue, text, s);
         textWidth = info ? info->size.width : 0;
     }
-    if (CGumpManager::GetFocus() == window) FontManager::DrawString({textWidth + 30, a + kTextY}, kFont, kTextHue, "_", s);
+    if (CGumpManager::GetFocus() == window)
+        FontManager::DrawString({textWidth + 30, a + kTextY}, kFont, kTextHue, "_", s);
 }
 
 CThumbGump* CStackGump::Slider() const {

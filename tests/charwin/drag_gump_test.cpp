@@ -49,9 +49,7 @@ constexpr uint32_t kBackpackSerial = 0x40000030;
 struct PickScene : SceneHooks {
     CDrawItem* object = nullptr;
     CDrawItem* ground = nullptr;
-    CDrawItem* ItemAtScreenPoint(int32_t, int32_t, bool excludeLand) override {
-        return excludeLand ? object : ground;
-    }
+    CDrawItem* ItemAtScreenPoint(int32_t, int32_t, bool excludeLand) override { return excludeLand ? object : ground; }
 };
 
 Bytes Be32(uint32_t v) { return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}; }
@@ -183,16 +181,34 @@ TEST_F(DragGumpTest, PictureTable) {
         {"coins: one piece", forge::kCoinGraphic, 1, false, 0x4000 + forge::kCoinGraphic, -1, 0, coin1},
         {"coins: three pieces, the second amount art", forge::kCoinGraphic, 3, false, 0x4000 + forge::kCoinGraphic + 1,
          -1, 0, coin2},
-        {"coins: six pieces, the third amount art", forge::kCoinGraphic, 6, false, 0x4000 + forge::kCoinGraphic + 2,
-         -1, 0, coin3},
-        {"a pile of pearls is drawn twice, 5 pixels larger", forge::kPearlGraphic, 5, false,
-         0x4000 + forge::kPearlGraphic, -1, 1, {19, 19}},
+        {"coins: six pieces, the third amount art", forge::kCoinGraphic, 6, false, 0x4000 + forge::kCoinGraphic + 2, -1,
+         0, coin3},
+        {"a pile of pearls is drawn twice, 5 pixels larger",
+         forge::kPearlGraphic,
+         5,
+         false,
+         0x4000 + forge::kPearlGraphic,
+         -1,
+         1,
+         {19, 19}},
         {"one pearl is no pile", forge::kPearlGraphic, 1, false, 0x4000 + forge::kPearlGraphic, -1, 0, {14, 14}},
-        {"a rune is its gump art", uint16_t(forge::kRuneFirst + 5), 1, false, -1, forge::kRuneFirst + 5 - 11369, 0,
+        {"a rune is its gump art",
+         uint16_t(forge::kRuneFirst + 5),
+         1,
+         false,
+         -1,
+         forge::kRuneFirst + 5 - 11369,
+         0,
          {forge::kRuneArtSize, forge::kRuneArtSize}},
         {"flesh, censored", forge::kFleshGraphic, 1, true, CDragGump::kCensoredFleshArt, -1, 0, {}},
         {"flesh, uncensored", forge::kFleshGraphic, 1, false, 0x4000 + forge::kFleshGraphic, -1, 0, {22, 16}},
-        {"no art: the fall-back art", 1234, 1, false, CDragGump::kFallbackArt, -1, 0,
+        {"no art: the fall-back art",
+         1234,
+         1,
+         false,
+         CDragGump::kFallbackArt,
+         -1,
+         0,
          {forge::kFallbackArtWidth, forge::kFallbackArtHeight}},
     };
     for (const Case& c : cases) {
@@ -267,8 +283,8 @@ TEST_F(DragGumpTest, DropTable) {
         {"land two cells away: on the ground at the land's height", forge::kGemGraphic, 1,
          [&](DragGumpTest& t, CDragGump*) {
              t.scene_.ground = land(kCentre + 2, kCentre - 1);
-             return std::vector<Bytes>{Drop(kHeldSerial, kCentre + 2, kCentre - 1, landZ(kCentre + 2, kCentre - 1),
-                                            0xFFFFFFFF)};
+             return std::vector<Bytes>{
+                 Drop(kHeldSerial, kCentre + 2, kCentre - 1, landZ(kCentre + 2, kCentre - 1), 0xFFFFFFFF)};
          },
          false, false},
         {"land four cells away: refused", forge::kGemGraphic, 1,
