@@ -334,6 +334,14 @@ TEST_F(DragGumpTest, DropTable) {
              return std::vector<Bytes>{Drop(kHeldSerial, 0xFFFF, 0xFFFF, 0, kTargetSerial)};
          },
          false, false},
+        {"a chest whose item rectangle is smaller than the picture: refused", forge::kGemGraphic, 1,
+         [&](DragGumpTest& t, CDragGump* p) {
+             const Rect r = GetGumpTextRect(GetContainerGumpArt(forge::kChestGraphic));
+             p->width = r.width() + 1;  // the rule reads the picture's size
+             t.scene_.object = PlaceItem(kTargetSerial, forge::kChestGraphic, kCentre + 2, kCentre);
+             return std::vector<Bytes>{};
+         },
+         true, true},
         {"a matching stack: onto it at its place", forge::kPearlGraphic, 3,
          [&](DragGumpTest& t, CDragGump*) {
              t.scene_.object = PlaceItem(kTargetSerial, forge::kPearlGraphic, kCentre + 1, kCentre - 1, 2, 9);
@@ -448,9 +456,11 @@ TEST_F(DragGumpTest, RightButtonAndIdleGoToTheGameView) {
     ASSERT_NE(p, nullptr);
     MouseManager::OnRButtonDown(150, 150);
     EXPECT_EQ(p->rightButtonHeld, 1);
+    EXPECT_EQ(view_->rightHeld, 1) << "the game view hears the press: the player walks while carrying";
     EXPECT_EQ(MouseManager::GetCapture(), p) << "the picture keeps the capture while walking";
     MouseManager::OnRButtonUp(150, 150);
     EXPECT_EQ(p->rightButtonHeld, 0);
+    EXPECT_EQ(view_->rightHeld, 0);
     EXPECT_EQ(MouseManager::GetCapture(), p);
 }
 
