@@ -13,6 +13,7 @@
 #include "forge/gump_files.h"
 #include "forge/login_files.h"
 #include "forge/hue_files.h"
+#include "forge/item_files.h"
 #include "forge/key_files.h"
 #include "forge/language_files.h"
 #include "forge/macro_files.h"
@@ -107,6 +108,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteLoginArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteEffectArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteSceneLandFiles(abs, error)) return false;
+    if (!WriteItemFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteShardFiles(abs, error)) return false;
     return true;
 }
