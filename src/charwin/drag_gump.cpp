@@ -466,6 +466,8 @@ bool DropHeldItemOnContainer(CContainerGump* window, int32_t px, int32_t py) {
     CGump* raised = window->parent ? window->parent : window;
     CGump::BringToFront(raised, 1);
     if (CDragGump* picture = CurrentPicture()) CGump::BringToFront(picture, 1);
+    // The partner's pane of a trade takes nothing from this side.
+    if (window->tradeWindow.get() && !window->ownTradePane) return false;
     CContainerObj* owner = window->ownerContainer();
     if (!owner) return false;
     const Size drag = HeldPictureSize();
