@@ -1,7 +1,7 @@
 #include "world/held_item.h"
 
 #include "core/app/mv_report.h"
-#include "gumps/gump_manager.h"
+#include "gumps/gump.h"
 
 HeldItemRecord HeldItem;
 
