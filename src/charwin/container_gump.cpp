@@ -302,13 +302,19 @@ void CContainerGump::RedrawArea(CContainerGump* window, const Rect& area) {
         const Point at{item->locX, item->locY};
         if (gumpItems) {
             const int32_t art = GumpArtOfItem(item);
-            if (art < 0 || WindowArt::ArtSize(art).empty()) continue;
+            if (art < 0) continue;
+            const Size s = WindowArt::ArtSize(art);
+            if (s.empty() || Rect::FromPointSize(at, s).intersect(r).empty()) continue;
             SetSpanHue(hue);
             DrawGumpClipped(hue ? SpanHueSkipZero : SpanCopy, art, r, at, bmp->pixels.data(), size);
             continue;
         }
         const ArtItem art = GetArt(ItemArtId(item));
         if (!art) continue;
+        // Only what reaches the area is drawn (a hover redraws two small places of many items).
+        const Size s = SkipDrawHandler::size(art);
+        const int32_t reach = item->IsPile() ? kPileOffset : 0;
+        if (Rect::FromPointSize(at, {s.width + reach, s.height + reach}).intersect(r).empty()) continue;
         const bool blood = g_settings.CensorBlood && item->IsBlood();
         SpanHandler handler = CopyPixels;
         if (blood)
