@@ -19,7 +19,7 @@ class CDragGump : public CGump {
     static constexpr int32_t kRefuseSound = 81;
     static constexpr int32_t kPileOffset = 5;  // the second copy of a pile, right and down
     static constexpr int32_t kFallbackArt = 0x4000;
-    static constexpr int32_t kCensoredFleshArt = 0x4000 + 24871;
+    static constexpr int32_t kCensoredFleshArt = 24871;  // an art id
     static constexpr int32_t kFirstGumpArtItem = 13700, kLastGumpArtItem = 13729;
     static constexpr int32_t kGumpArtItemBase = 11369;  // gump art = graphic - this
     static constexpr int32_t kGroundReach = 3;  // cells from the view centre

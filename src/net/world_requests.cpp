@@ -1,5 +1,7 @@
 #include "net/world_requests.h"
 
+#include "charwin/drag_gump.h"
+#include "charwin/stack_gump.h"
 #include "net/client_sock.h"
 #include "net/packet_manager.h"
 #include "world/object_manager.h"
@@ -26,6 +28,14 @@ class NetObjectActions final : public ObjectActionSink {
     void SendUse(uint32_t serial) override { PacketManager::sendUseObject(serial); }
     // The follow rule's path goes to the client-side walker.
     bool FollowPath(int32_t x, int32_t y, int32_t z) override { return StartFollowPath(x, y, z); }
+    // The amount window of a pile lift follows the mouse until the button goes up.
+    void CaptureMouse(CGump* window) override {
+        if (window && window->IsStackGump()) static_cast<CStackGump*>(window)->BeginMove();
+    }
+    GumpHandle BeginDrag(const HeldItemRecord&) override {
+        CDragGump* picture = DragGump::BeginItemDrag();
+        return picture ? picture->handle() : GumpHandle();
+    }
 };
 
 NetWalkSink g_walkSink;

@@ -12,6 +12,7 @@
 #include "core/files/byte_reader.h"
 #include "forge/shard_files.h"
 #include "forge/world_files.h"
+#include "testshard/item_model.h"
 #include "testshard/login_replies.h"
 #include "testshard/shard_description.h"
 #include "testshard/speech_decode.h"
@@ -56,6 +57,8 @@ struct WorldScript {
     // The doorway's 0x21 this long after the request (0: at once), so that the client shows the
     // step into the doorway before it is put back.
     uint32_t doorwayRejectMs = 0;
+    // The item world of item_model.h: the player dressed and carrying, chests, a stack, a mobile.
+    bool items = false;
 };
 
 constexpr WorldScript kScripts[] = {
@@ -72,6 +75,7 @@ constexpr WorldScript kScripts[] = {
     {"follow", 0, 0, 0, 0, false, false, false, false, 0, 0, 100, 0, 0},
     {"target", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 100, 0},
     {"death", 0, 0, 0, 0, false, true, false, false, 0, 0, 0, 0, 500},
+    {"items", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, true},
 };
 
 const WorldScript* FindScript(const std::string& name) {
@@ -163,6 +167,8 @@ struct ShardWorld::State {
     std::set<std::string> done;  // timed events already run
     bool standingTargetSent = false;
     int32_t targetReplies = 0;
+    std::unique_ptr<ItemModel> itemModel;
+    uint32_t lastNow = 0;
 
     void note(uint32_t now, const char* fmt, ...) MV_PRINTF(3, 4) {
         char text[320];
@@ -626,6 +632,7 @@ struct ShardWorld::State {
 
     // Typed commands: what a script's timed events do, on demand.
     void command(uint32_t now, const std::string& text, Messages& out) {
+        if (itemModel && itemModel->Command(text, out)) return;
         if (text == "teleport") {
             teleport(now, forge::kCourseStartX, forge::kCourseStartY, 0, "asked for", out);
         } else if (text.rfind("push", 0) == 0) {
@@ -673,6 +680,12 @@ ShardWorld::ShardWorld(const std::string& installDir, const std::string& script)
     for (const forge::ShardWorldMobile& m : forge::ForgedWorldMobiles()) s_->mobiles.push_back({m, false});
     s_->loop = forge::PatrolLoop();
     s_->setObstacles();
+    if (s_->script.items) {
+        State* state = s_.get();
+        s_->itemModel = std::make_unique<ItemModel>(s_->serial, forge::kCourseStartX, forge::kCourseStartY, [state](const std::string& line) {
+            state->note(state->lastNow, "%s", line.c_str());
+        });
+    }
     s_->note(0, "script %s; the player 0x%08X at %d,%d,%d facing %u", s_->script.name, unsigned(s_->serial), s_->x,
              s_->y, s_->z, unsigned(s_->facing));
 }
@@ -686,6 +699,10 @@ std::vector<std::vector<uint8_t>> ShardWorld::Enter(uint32_t now) {
     s_->nextPatrol = now + kPatrolStepMs;
     s_->teleport(now, forge::kCourseStartX, forge::kCourseStartY, 0, "onto the course after entering", out);
     if (s_->script.teleporter) s_->light(now, out);
+    s_->lastNow = now;
+    if (s_->itemModel)
+        for (Message& m : s_->itemModel->Enter(s_->x, s_->y, static_cast<int8_t>(s_->z), s_->body, s_->facing))
+            out.push_back(std::move(m));
     return out;
 }
 
@@ -693,6 +710,8 @@ std::vector<std::vector<uint8_t>> ShardWorld::Receive(const uint8_t* data, size_
     Messages out;
     if (!data || size == 0) return out;
     State& s = *s_;
+    s.lastNow = now;
+    if (s.itemModel && ItemModel::Handles(data[0])) return s.itemModel->Receive(data, size, s.x, s.y);
     switch (data[0]) {
         case kWalkRequest:
             s.walk(now, data, size, out);

@@ -32,6 +32,20 @@ std::string DescribeWorldRequest(const ShardMessage& message) {
             out = "lift " + Hex(serial) + " amount " + std::to_string(r.u16be());
             break;
         }
+        case 0x08: {
+            const uint32_t serial = r.u32be();
+            const uint16_t x = r.u16be(), y = r.u16be();
+            const int8_t z = static_cast<int8_t>(r.u8());
+            out = "drop " + Hex(serial) + " at " + std::to_string(x) + "," + std::to_string(y) + "," +
+                  std::to_string(z) + " into " + Hex(r.u32be());
+            break;
+        }
+        case 0x13: {
+            const uint32_t serial = r.u32be();
+            const uint8_t layer = r.u8();
+            out = "equip " + Hex(serial) + " layer " + std::to_string(layer) + " on " + Hex(r.u32be());
+            break;
+        }
         case 0x34: {
             r.skip(4);
             const uint8_t type = r.u8();
