@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "audio/sound_manager.h"
-#include "charwin/drag_gump.h"
 #include "charwin/window_art.h"
 #include "controls/button_gump.h"
 #include "controls/input_control_gump.h"
@@ -368,9 +367,42 @@ CObj* CContainerGump::GetObjectAt(int32_t px, int32_t py) { return GetItemAt(px,
 
 // ---- the drop ---------------------------------------------------------------------------------
 
-// The drop itself (the target under the point, the item area, the request) is the drag
-// module's, which every drop of the held item goes through.
-int32_t CContainerGump::DropHeldItem(int32_t px, int32_t py) { return DropHeldItemOnContainer(this, px, py) ? 1 : 0; }
+int32_t CContainerGump::DropHeldItem(int32_t px, int32_t py) {
+    CGump* front = tradeWindow.get() ? tradeWindow.get() : this;
+    CGump::BringToFront(front, 0);
+    CGump* picture = HeldItem.dragWindow.get();
+    if (picture) CGump::BringToFront(picture, 1);
+    if (IsForeignTradePane()) return 0;
+    if (HeldItem.serial == 0) return 0;
+    const int32_t dragWidth = picture ? picture->width : 0, dragHeight = picture ? picture->height : 0;
+
+    if (CItemObj* target = GetItemAt(px, py)) {
+        if (target->IsContainer()) {
+            const Rect area = GetGumpTextRect(GetContainerGumpArt(target->graphic));
+            if (area.width() < dragWidth || area.height() < dragHeight) return 0;
+            return PacketManager::sendDropItem(HeldItem.serial, 0xFFFF, 0xFFFF, 0, target->serial) ? 1 : 0;
+        }
+        const bool stack = target->amount != 0 &&
+                           (TileData::ItemFlags(target->graphic, target->graphicOffset) & TileFlags::Stackable) &&
+                           HeldItem.amount != 0 && (HeldItem.tileFlags & TileFlags::Stackable) &&
+                           target->graphic == HeldItem.graphic && target->hue == HeldItem.hue;
+        if (stack)
+            return PacketManager::sendDropItem(HeldItem.serial, uint16_t(target->locX), uint16_t(target->locY),
+                                               uint8_t(target->z), target->serial)
+                       ? 1
+                       : 0;
+    }
+    CContainerObj* c = ownerContainer();
+    if (!c) return 0;
+    // Kept inside the item area of the window's art, the picture centred on the point.
+    const Rect area = GetGumpTextRect(gumpArt);
+    int64_t x = int64_t(px) - dragWidth / 2, y = int64_t(py) - dragHeight / 2;
+    if (x + dragWidth > area.right) x = int64_t(area.right) - dragWidth;
+    if (y + dragHeight > area.bottom) y = int64_t(area.bottom) - dragHeight;
+    x = std::max<int64_t>(x, area.left);
+    y = std::max<int64_t>(y, area.top);
+    return PacketManager::sendDropItem(HeldItem.serial, uint16_t(x), uint16_t(y), 0, c->serial) ? 1 : 0;
+}
 
 // ---- the mouse -------------------------------------------------------------------------------
 
