@@ -76,6 +76,8 @@ class CContainerGump : public CGump {
     CItemObj* hoveredItem();
     // The item's picture size in this window (gump art in the gump-art windows), 0 x 0 for none.
     Size ItemPictureSize(CItemObj* item) const;
+    // Minimised and able to show it (art 60 with its minimised frame).
+    bool ShowsMinimised() const;
     bool DrawsGumpArtItems() const { return gumpArt == kHeaderArt || gumpArt == kGumpItemArtB; }
 
     // ---- fields ----
@@ -97,6 +99,10 @@ class CContainerGump : public CGump {
     void RedrawHovered(uint32_t serial);
     bool IsForeignTradePane() const;
 };
+
+// How the open and close sounds are played (the sound manager; tests put a recorder here).
+using ContainerSoundFn = void (*)(int32_t sound);
+ContainerSoundFn& ContainerSoundPlayer();
 
 // The shared interval of the art-9 animation (first 20; each step draws a new one, 5 .. 24).
 int32_t& ContainerAnimationInterval();

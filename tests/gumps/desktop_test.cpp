@@ -245,10 +245,14 @@ TEST_F(DesktopTest, ASavedDesktopComesBackInAFreshRunUnderAHostileCharacterName)
     ASSERT_TRUE(fs::exists("Desktop/acct/Shard/_x/desktop.mvs"));
     EXPECT_FALSE(fs::exists("Desktop/acct/Shard/desktop.mvs"));
 
-    // A fresh run: no windows, nothing pending, then the world is entered again.
+    // A fresh run: no windows, nothing pending, then the world is entered again. Closing a
+    // container window empties the client's copy of its contents: the server sends them again.
     CGumpManager::DeleteAllGumps();
     CGumpManager::FlushClosedGumps();
     CGumpManager::ResetDesktop();
+    CObjectManager::CreateObject(kBag, forge::kContainerGraphic, 0, 1, 10, 10, kPack, 0);
+    CObjectManager::CreateObject(kBox, forge::kContainerGraphic, 0, 1, 10, 10, kBag, 0);
+    ASSERT_TRUE(CObjectManager::FindObject(kBox));
     TakeSent();
     CGumpManager::LoadDesktop();
 
