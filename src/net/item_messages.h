@@ -47,13 +47,14 @@ void handleDropAccept(MessageView message, CClientSock& connection);  // 0x29
 
 // The windows these messages reach that live above the network (the spellbook window comes
 // with the spell windows) and the system-message line of a reject. The defaults: no spellbook
-// window is made, a page redraw does nothing, a text goes to the system-message stack (hue 0,
-// font 3).
+// window is made, a page redraw does nothing, a container window is redrawn whole, a text goes
+// to the system-message stack (hue 0, font 3).
 class ItemMessageHooks {
   public:
     virtual ~ItemMessageHooks() = default;
     virtual CGump* MakeSpellbookWindow(CContainerObj* book) { return (void)book, nullptr; }
     virtual void RedrawSpellbook(CGump* window) { (void)window; }
+    virtual void RedrawContainerWindow(CGump* window);
     virtual void ShowText(const char* text);
 };
 void SetItemMessageHooks(ItemMessageHooks* hooks);  // null: the defaults
