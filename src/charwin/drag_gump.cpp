@@ -11,10 +11,10 @@
 #include "core/gfx/skip_draw_handler.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump_manager.h"
-#include "gumps/map_gump.h"
 #include "input/mouse_manager.h"
 #include "input/window_routing.h"
-#include "net/world_requests.h"
+#include "net/client_sock.h"
+#include "net/packet_manager.h"
 #include "world/held_item.h"
 #include "world/map_manager.h"
 #include "world/mobile.h"
@@ -37,6 +37,31 @@ uint32_t HeldTileFlags() { return TileData::ItemFlags(HeldGraphic(), HeldIncreme
 int32_t HeldLayer() {
     const TileDataItem* t = TileData::Item(HeldGraphic(), HeldIncrement());
     return t ? t->quality : 0;
+}
+
+// The drop requests go straight to the one connection (the wire's request senders install the
+// lift's picture from here, so this module must not depend on them).
+bool Send(const uint8_t* message, size_t length) {
+    return length && g_clientSock && g_clientSock->isConnected() && g_clientSock->sendPacket(message, length);
+}
+void SendDrop(uint32_t serial, uint16_t x, uint16_t y, uint8_t z, uint32_t container) {
+    uint8_t m[16];
+    Send(m, PacketManager::buildDropItem(m, sizeof m, serial, x, y, z, container));
+}
+void SendEquip(uint32_t serial, uint8_t layer, uint32_t wearer) {
+    uint8_t m[16];
+    Send(m, PacketManager::buildEquipRequest(m, sizeof m, serial, layer, wearer));
+}
+void SendGreetingCard(uint32_t serial) {
+    uint8_t m[16];
+    Send(m, PacketManager::buildGreetingCard(m, sizeof m, serial));
+}
+
+// The game view: the top-level gump of its kind.
+CGump* GameView() {
+    for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling)
+        if (g->IsMapGump()) return g;
+    return nullptr;
 }
 
 void Refuse() { SoundManager::Play(CDragGump::kRefuseSound, 0, 0, 0, 0, 0); }
@@ -280,7 +305,7 @@ void CDragGump::HandleMouseDrag(int32_t px, int32_t py) {
 }
 
 void CDragGump::HandleMouseIdle() {
-    if (CMapGump* view = GameViewGump()) view->HandleMouseIdle();
+    if (CGump* view = GameView()) view->HandleMouseIdle();
 }
 
 namespace {
@@ -359,7 +384,7 @@ Outcome DropOnGround(CDragGump* picture, int32_t vx, int32_t vy) {
     else if (!DragGump::GroundDropZ(cell->IsObj() ? static_cast<CObj*>(cell) : nullptr, z))
         return Outcome::Refuse;
     z = std::clamp(z, -128, int32_t(CDragGump::kMaxGroundZ));
-    PacketManager::sendDropItem(HeldItem.serial, uint16_t(tx), uint16_t(ty), uint8_t(int8_t(z)), kGround);
+    SendDrop(HeldItem.serial, uint16_t(tx), uint16_t(ty), uint8_t(int8_t(z)), kGround);
     return Outcome::End;
 }
 
@@ -369,25 +394,24 @@ Outcome DropOnView(CDragGump* picture, CGump* view, int32_t sx, int32_t sy) {
     CObj* target = CObjectManager::GetObjAtScreenLoc(vx, vy);
     const bool card = g_settings.EnableMessenger && picture->cardDrag;
     if (card) {
-        if (target && target->IsMobile()) PacketManager::sendGreetingCard(SerialOf(target));
+        if (target && target->IsMobile()) SendGreetingCard(SerialOf(target));
         return Outcome::End;
     }
     if (!target) return DropOnGround(picture, vx, vy);
     if (!target->IsInReach()) return Outcome::Refuse;
     const uint32_t serial = SerialOf(target);
     if (target->IsMobile()) {
-        PacketManager::sendDropItem(HeldItem.serial, kWholeX, kWholeY, 0, serial);
+        SendDrop(HeldItem.serial, kWholeX, kWholeY, 0, serial);
         return Outcome::End;
     }
     if (target->IsContainer()) {
         if (!ContainerFits(GetContainerGumpArt(target->graphic), {picture->width, picture->height}))
             return Outcome::Refuse;
-        PacketManager::sendDropItem(HeldItem.serial, kWholeX, kWholeY, 0, serial);
+        SendDrop(HeldItem.serial, kWholeX, kWholeY, 0, serial);
         return Outcome::End;
     }
     if (serial && IsMatchingStack(target)) {
-        PacketManager::sendDropItem(HeldItem.serial, uint16_t(target->locX), uint16_t(target->locY), uint8_t(target->z),
-                                    serial);
+        SendDrop(HeldItem.serial, uint16_t(target->locX), uint16_t(target->locY), uint8_t(target->z), serial);
         return Outcome::End;
     }
     if (target->IsLand() || (TileData::ItemFlags(target->graphic, target->graphicOffset) & TileFlags::Surface))
@@ -404,13 +428,13 @@ Outcome DropOnWindow(CDragGump* picture, CGump* window, int32_t sx, int32_t sy) 
         const int32_t layer = CPaperdollGump::GetLayerAt(doll, wx, wy, true);
         CItemObj* worn = mobile && layer > 0 && layer < CMobile::kLayers ? mobile->layers[layer] : nullptr;
         if (worn && worn->IsContainer()) {
-            PacketManager::sendDropItem(HeldItem.serial, kWholeX, kWholeY, 0, worn->serial);
+            SendDrop(HeldItem.serial, kWholeX, kWholeY, 0, worn->serial);
             ClearHighlight(doll);
             return Outcome::End;
         }
         if (doll == picture->HighlightedPaperdoll() && mobile) {
             ClearHighlight(doll);
-            PacketManager::sendEquipItem(HeldItem.serial, uint8_t(HeldLayer()), mobile->serial);
+            SendEquip(HeldItem.serial, uint8_t(HeldLayer()), mobile->serial);
             return Outcome::End;
         }
         return Outcome::Refuse;
@@ -423,7 +447,7 @@ Outcome DropOnWindow(CDragGump* picture, CGump* window, int32_t sx, int32_t sy) 
     }
     if (window->IsSpellbookGump() && IsScrollGraphic(HeldGraphic())) {
         if (const uint32_t book = SerialOf(window->owner())) {
-            PacketManager::sendDropItem(HeldItem.serial, kWholeX, kWholeY, 0, book);
+            SendDrop(HeldItem.serial, kWholeX, kWholeY, 0, book);
             return Outcome::End;
         }
     }
@@ -474,11 +498,11 @@ bool DropHeldItemOnContainer(CContainerGump* window, int32_t px, int32_t py) {
     CObj* under = window->GetObjectAt(px, py);
     if (under && under->IsContainer()) {
         if (!ContainerFits(GetContainerGumpArt(under->graphic), drag)) return false;
-        return PacketManager::sendDropItem(HeldItem.serial, kWholeX, kWholeY, 0, SerialOf(under)), true;
+        SendDrop(HeldItem.serial, kWholeX, kWholeY, 0, SerialOf(under));
+        return true;
     }
     if (under && SerialOf(under) && IsMatchingStack(under)) {
-        PacketManager::sendDropItem(HeldItem.serial, uint16_t(under->locX), uint16_t(under->locY), uint8_t(under->z),
-                                    SerialOf(under));
+        SendDrop(HeldItem.serial, uint16_t(under->locX), uint16_t(under->locY), uint8_t(under->z), SerialOf(under));
         return true;
     }
     const int32_t art = window->gumpArt >= 0 ? window->gumpArt : GetContainerGumpArt(owner->graphic);
@@ -488,6 +512,6 @@ bool DropHeldItemOnContainer(CContainerGump* window, int32_t px, int32_t py) {
     if (dy + drag.height > r.bottom) dy = r.bottom - drag.height;
     dx = std::max(dx, r.left);
     dy = std::max(dy, r.top);
-    PacketManager::sendDropItem(HeldItem.serial, uint16_t(dx), uint16_t(dy), 0, owner->serial);
+    SendDrop(HeldItem.serial, uint16_t(dx), uint16_t(dy), 0, owner->serial);
     return true;
 }

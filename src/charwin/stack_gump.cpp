@@ -14,6 +14,7 @@
 #include "gumps/gump_callbacks.h"
 #include "input/mouse_manager.h"
 #include "world/obj.h"
+#include "world/object_manager.h"
 
 namespace {
 
@@ -152,6 +153,16 @@ void CStackGump::Redraw(CStackGump* window, int32_t) {
     }
     if (CGumpManager::GetFocus() == window)
         FontManager::DrawString({textWidth + 30, a + kTextY}, kFont, kTextHue, "_", s);
+}
+
+void CStackGump::OnOK() {
+    const int32_t chosen = amount;
+    CItemObj* item = StackItem(this);
+    const uint32_t serial = item ? item->serial : 0;
+    HandleRButtonUp(0, 0);
+    // Looked up again after the close, by serial.
+    if (CObj* o = serial ? CObjectManager::FindObject(serial) : nullptr; o && chosen > 0)
+        CObjectManager::GetObject(o, chosen);
 }
 
 CThumbGump* CStackGump::Slider() const {

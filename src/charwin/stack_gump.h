@@ -34,6 +34,9 @@ class CStackGump : public CGump {
     void HandleMouseDrag(int32_t x, int32_t y) override;
     void OnThumbMoved(int32_t position, int32_t range, CThumbGump* thumb) override;
     void OnKey(uint32_t key) override;
+    // OK and Enter (BtnStackOK): closes the window, then lifts the amount when it is not 0 and
+    // the item is still there.
+    void OnOK() override;
     bool IsStackGump() override { return true; }
 
     // Move mode from now on, grabbed at the window's centre, holding the mouse capture.

@@ -218,7 +218,9 @@ TEST_F(DragGumpTest, PictureTable) {
         CDragGump* p = Lift(c.graphic, c.amount);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->artId, c.artId);
-        if (c.artId < 0) EXPECT_EQ(p->gumpArt, c.gumpArt);
+        if (c.artId < 0) {
+            EXPECT_EQ(p->gumpArt, c.gumpArt);
+        }
         EXPECT_EQ(p->pile, c.pile);
         if (!c.size.empty()) {
             EXPECT_EQ(p->width, c.size.width);
@@ -414,7 +416,9 @@ TEST_F(DragGumpTest, DropTable) {
         EXPECT_EQ(HeldItem.dragWindow.get() != nullptr, c.pictureStays);
         EXPECT_EQ(HeldItem.held, 1) << "the held state waits for the server";
         EXPECT_EQ(HeldItem.dropSent, expected.empty() ? 0 : 1);
-        if (c.pictureStays) EXPECT_EQ(MouseManager::GetCapture(), p);
+        if (c.pictureStays) {
+            EXPECT_EQ(MouseManager::GetCapture(), p);
+        }
         EndHeldItem("next case");
         CGumpManager::DeleteAllGumps();
         CGumpManager::FlushClosedGumps();

@@ -222,7 +222,9 @@ TEST_F(StackGumpTest, ClosingTable) {
         EXPECT_EQ(Sent(), c.sent);
         EXPECT_EQ(HeldItem.held, c.sent.empty() ? 0 : 1);
         CObj* item = CObjectManager::FindObject(kStackSerial);
-        if (item) EXPECT_FALSE(static_cast<CItemObj*>(item)->stackWindow.get()) << "the item's link is cleared";
+        if (item) {
+            EXPECT_FALSE(static_cast<CItemObj*>(item)->stackWindow.get()) << "the item's link is cleared";
+        }
         EndHeldItem("next case");
         CGumpManager::DeleteAllGumps();
         CGumpManager::FlushClosedGumps();
