@@ -44,6 +44,7 @@
 #include "movie/intro_movie.h"
 #include "net/client_sock.h"
 #include "net/gms_sock.h"
+#include "net/item_messages.h"
 #include "net/object_messages.h"
 #include "net/packet_manager.h"
 #include "net/position_messages.h"
@@ -271,6 +272,7 @@ int WinMain(int argc, char** argv) {
     InstallWorldRequests();
     InstallPositionMessages();
     InstallObjectMessages();
+    InstallItemMessages();
     SetWalkHooks(&g_walkSoundHooks);
     InstallGameViewGumps();
     PacketManager::InstallPromptHandlers();

@@ -42,6 +42,7 @@ int Play(int sound, int, int, int, int, int alwaysNew) {
     return c;
 }
 
+int ChannelSound(int channel) { return channel >= 0 && channel < kChannels ? g_channel_sound[channel] : -1; }
 void SetSoundOn(bool on) { g_on = on; }
 void SetVolume(int volume) { g_volume = std::clamp(volume, 0, 255); }
 bool isSoundOn() { return g_on; }

@@ -12,6 +12,8 @@ void Init();
 void Update();
 // A channel, or -1 when sound is off, not started or the id is out of range.
 int Play(int sound, int pan, int volume, int unused, int pitchVariation, int alwaysNew);
+// The sound last started on a channel, -1 none.
+int ChannelSound(int channel);
 void SetSoundOn(bool on);
 void SetVolume(int volume);
 bool isSoundOn();

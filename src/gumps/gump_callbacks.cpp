@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "charwin/stack_gump.h"
 #include "core/gfx/presentation.h"
 #include "gumps/gump.h"
 #include "gumps/tool_tip_gump.h"
+#include "world/obj.h"
+#include "world/object_manager.h"
 
 namespace {
 
@@ -62,4 +65,16 @@ void BeginResizeChatPane(CGump* parent, int32_t paneWidth, int32_t paneHeight) {
     if (!parent) return;
     BeginResize(parent, paneWidth + 5, paneHeight + 4, kPaneMinWidth, kPaneMinHeight, parent->width - kPaneWidthRoom,
                 parent->height - kPaneHeightRoom, kPaneUserData);
+}
+
+void BtnStackOK(CGump* parent) {
+    if (!parent || !parent->IsStackGump()) return;
+    auto* window = static_cast<CStackGump*>(parent);
+    const int32_t amount = window->amount;
+    CObj* owner = window->owner();
+    const uint32_t serial = owner && owner->IsDynamic() ? static_cast<CItemObj*>(owner)->serial : 0;
+    window->HandleRButtonUp(0, 0);
+    // Looked up again: the close must not leave a pointer to anything it may have taken along.
+    if (CObj* item = serial ? CObjectManager::FindObject(serial) : nullptr; item && amount > 0)
+        CObjectManager::GetObject(item, amount);
 }

@@ -15,3 +15,6 @@ void BeginResizeHTMLGump(CGump* parent);
 void BeginResizeChatGump(CGump* parent);
 // The chat pane's outline starts at the pane size the chat window reports.
 void BeginResizeChatPane(CGump* parent, int32_t paneWidth, int32_t paneHeight);
+// The stack amount window's OK (and Enter): closes the window and lifts the chosen amount of its
+// item when both are there and the amount is not 0.
+void BtnStackOK(CGump* parent);

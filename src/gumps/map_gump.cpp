@@ -349,7 +349,7 @@ void CMapGump::BeginDrag(int32_t px, int32_t py) {
             }
             return;
         }
-        if (!HeldItem.held && o->CanLift()) CObjectManager::GetObject(o, 0);
+        if (!HeldItemBusy() && o->CanLift()) CObjectManager::GetObject(o, 0);
     }
     dragStarted = 0;
     leftClickState = 0;

@@ -201,19 +201,29 @@ void QuitGameAction() {
     if (!CGumpManager::GetModal()) MacroHooksInstalled().AskQuit();
 }
 
-// The held-item state of a lift the macros start (the server answers it as any other lift).
+// The held-item state of a lift the macros start (the server answers it as any other lift). The
+// equip or drop request follows the lift at once, so the state counts as dropped from the start.
 void HoldItem(CItemObj* item) {
-    HeldItem.serial = item->serial;
-    HeldItem.graphic = item->graphic;
-    HeldItem.graphicOffset = item->graphicOffset;
-    HeldItem.hue = item->hue;
-    HeldItem.amount = item->amount;
-    HeldItem.serverFlags = item->serverFlags;
-    HeldItem.x = item->locX;
-    HeldItem.y = item->locY;
-    HeldItem.z = item->z;
-    HeldItem.layer = item->layer;
-    HeldItem.held = 1;
+    HeldItemRecord h;
+    h.serial = item->serial;
+    h.graphic = item->graphic;
+    h.graphicOffset = item->graphicOffset;
+    h.hue = NormalizeHue(item->hue);
+    h.amount = item->amount;
+    h.serverFlags = item->serverFlags;
+    h.x = item->locX;
+    h.y = item->locY;
+    h.z = item->z;
+    if (CItemObj* parent = item->parent) {
+        if (item->IsEquipped()) {
+            h.wearerSerial = parent->serial;
+            h.layer = item->layer;
+        } else if (parent->IsContainer()) {
+            h.containerSerial = parent->serial;
+        }
+    }
+    BeginHeldItem(h);
+    HeldItem.dropSent = 1;
 }
 
 }  // namespace
@@ -773,10 +783,12 @@ void ArmDisarm(int32_t hand) {
         SystemLine("You must first disarm a weapon in order to arm one.");
         return;
     }
+    // One lift at a time: a lift the server has not answered yet keeps its record.
+    if (HeldItemBusy()) return;
     uint8_t message[32];
     if (!worn && weapon) {
         HoldItem(weapon);
-        Send(message, PacketManager::buildLiftItem(message, sizeof message, weapon->serial, 0));
+        Send(message, PacketManager::buildLiftItem(message, sizeof message, weapon->serial, HeldItem.amount));
         Send(message, PacketManager::buildEquipRequest(message, sizeof message, weapon->serial, uint8_t(layer),
                                                        pPlayerObject->serial));
         return;
@@ -784,7 +796,7 @@ void ArmDisarm(int32_t hand) {
     CItemObj* pack = pPlayerObject->Layer(kBackpackLayer);
     if (!worn || !pack) return;
     HoldItem(worn);
-    Send(message, PacketManager::buildLiftItem(message, sizeof message, worn->serial, 0));
+    Send(message, PacketManager::buildLiftItem(message, sizeof message, worn->serial, HeldItem.amount));
     Send(message, PacketManager::buildDropItem(message, sizeof message, worn->serial, 0xFFFF, 0xFFFF, 0, pack->serial));
     remembered = worn->serial;
 }

@@ -11,6 +11,7 @@
 #include "net/net_keys.h"
 #include "net/packet_length_table.h"
 #include "platform/clock.h"
+#include "world/held_item.h"
 
 std::unique_ptr<CClientSock> g_clientSock;
 std::unique_ptr<CNetInfo> g_netInfo;
@@ -195,6 +196,8 @@ bool CClientSock::flushWithin(int timeoutMs) {
 
 void CClientSock::connectionLost() {
     if (!g_connected) return;
+    // Nothing dropped now could reach the server; the held record waits for the world reset.
+    DeleteHeldPicture();
     if (g_lossSink)
         g_lossSink->showConnectionLost();
     else

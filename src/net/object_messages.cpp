@@ -168,6 +168,7 @@ void handleDeleteObject(MessageView message, CClientSock&) {
     MessageReader r(message);
     const uint32_t serial = r.getLong();
     if (r.error()) return Cut("handleDeleteObject", message);
+    g_hooks->ObjectDeleted(serial);
     CObj* object = CObjectManager::FindObject(serial);
     if (!object || IsPlayerSerial(serial)) return;
     // A dying mobile stays until its death animation ends.

@@ -38,6 +38,8 @@ class ObjectMessageHooks {
     virtual ~ObjectMessageHooks() = default;
     // Called before the item is released.
     virtual void HeldItemDeleted(CItemObj* item) { (void)item; }
+    // Every serial a deletion names, known or not (the lifted item is in no list of the world).
+    virtual void ObjectDeleted(uint32_t serial) { (void)serial; }
 };
 void SetObjectMessageHooks(ObjectMessageHooks* hooks);  // null: the default
 

@@ -1,5 +1,7 @@
 #include "net/world_requests.h"
 
+#include "charwin/drag_gump.h"
+#include "charwin/stack_gump.h"
 #include "net/client_sock.h"
 #include "net/packet_manager.h"
 #include "world/object_manager.h"
@@ -26,6 +28,14 @@ class NetObjectActions final : public ObjectActionSink {
     void SendUse(uint32_t serial) override { PacketManager::sendUseObject(serial); }
     // The follow rule's path goes to the client-side walker.
     bool FollowPath(int32_t x, int32_t y, int32_t z) override { return StartFollowPath(x, y, z); }
+    // The amount window of a pile lift follows the mouse until the button goes up.
+    void CaptureMouse(CGump* window) override {
+        if (window && window->IsStackGump()) static_cast<CStackGump*>(window)->BeginMove();
+    }
+    GumpHandle BeginDrag(const HeldItemRecord&) override {
+        CDragGump* picture = DragGump::BeginItemDrag();
+        return picture ? picture->handle() : GumpHandle();
+    }
 };
 
 NetWalkSink g_walkSink;
@@ -61,6 +71,18 @@ bool sendWalk(uint8_t direction, uint8_t sequence, uint32_t key) {
 bool sendMoveAck() {
     uint8_t m[8];
     return Send(m, buildMoveAck(m, sizeof m));
+}
+bool sendDropItem(uint32_t serial, uint16_t x, uint16_t y, uint8_t z, uint32_t container) {
+    uint8_t m[16];
+    return Send(m, buildDropItem(m, sizeof m, serial, x, y, z, container));
+}
+bool sendEquipItem(uint32_t serial, uint8_t layer, uint32_t wearer) {
+    uint8_t m[16];
+    return Send(m, buildEquipRequest(m, sizeof m, serial, layer, wearer));
+}
+bool sendGreetingCard(uint32_t serial) {
+    uint8_t m[16];
+    return Send(m, buildGreetingCard(m, sizeof m, serial));
 }
 }  // namespace PacketManager
 

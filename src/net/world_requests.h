@@ -1,4 +1,5 @@
-// The senders of the player's requests on the world (look, use, attack, status, walk, lift) and
+// The senders of the player's requests on the world (look, use, attack, status, walk, lift, drop,
+// equip, greeting card) and
 // the sinks through which the world code reaches them: each builds its message with the message's
 // builder and hands it to the one connection. A sender answers false when there is no connection
 // or the connection refused the message.
@@ -13,6 +14,11 @@ bool sendStatusRequest(uint8_t type, uint32_t serial);  // 0x34
 bool sendLiftItem(uint32_t serial, uint16_t amount);  // 0x07
 bool sendWalk(uint8_t direction, uint8_t sequence, uint32_t key);  // 0x02
 bool sendMoveAck();  // 0x22 from the client: the resync request
+// 0x08: x, y 0xFFFF and z 0 put the item into the container (or on the mobile) whole; a ground
+// drop names container 0xFFFFFFFF.
+bool sendDropItem(uint32_t serial, uint16_t x, uint16_t y, uint8_t z, uint32_t container);
+bool sendEquipItem(uint32_t serial, uint8_t layer, uint32_t wearer);  // 0x13
+bool sendGreetingCard(uint32_t serial);  // 0xBB
 }  // namespace PacketManager
 
 // Installs the walk's and the object actions' sinks.

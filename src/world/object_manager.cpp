@@ -24,8 +24,6 @@
 #include "world/preview_obj.h"
 #include "world/tile_data.h"
 
-HeldItemRecord HeldItem;
-
 namespace {
 
 constexpr uint32_t kItemSerialBit = 0x40000000;
@@ -41,6 +39,9 @@ constexpr int32_t kMaxContainerDepth = 1024;
 
 ObjectActionSink g_noActions;
 ObjectActionSink* g_actions = &g_noActions;
+
+bool g_bulk = false;
+bool g_suppressRedraw = false;
 
 uint32_t g_lastUsedSerial = 0;
 uint16_t g_lastUsedGraphic = 0;
@@ -317,6 +318,7 @@ namespace CObjectManager {
 void startup() {
     MVReport::outputText("CObjectManager::startup: begin.\n");
     HeldItem = HeldItemRecord{};
+    g_bulk = g_suppressRedraw = false;
     g_keptBarks.clear();
     g_deferred.clear();
     g_walkDepth = 0;
@@ -454,6 +456,7 @@ void HandleMove(uint32_t serial, uint16_t graphic, int8_t graphicOffset, uint16_
     }
 
     if (isNew) RestoreBarks(object);
+    if (!object->IsMobile()) HeldItemPlaced(serial);
     if (!object->IsInRange(kWorldRange) && !object->IsMultiComponent()) DeferRelease(object);
 }
 
@@ -491,9 +494,11 @@ void CreateObject(uint32_t serial, uint16_t graphic, int8_t graphicOffset, uint1
     item->hue = NormalizeHue(hue);
     item->amount = amount;
     item->AddToContainer(container, x, y, 0);
+    HeldItemPlaced(serial);
 }
 
 void DeleteAllObjects() {
+    EndHeldItem("world reset");
     FlushDeferredReleases();
     if (CPlayerMobile* p = pPlayerObject) {
         if (!p->notPlaced) p->RemoveFromWorld();
@@ -539,6 +544,9 @@ CObj* GetObjAtScreenLoc(int32_t x, int32_t y) {
 }
 
 void GetObject(CObj* object, int32_t amount) {
+    // One lift at a time, for every caller: a record the server has not settled is never
+    // overwritten.
+    if (HeldItemBusy()) return;
     if (!object || !object->IsDynamic() || !object->IsObj() || !object->IsInReach()) return;
     CItemObj* item = static_cast<CItemObj*>(object);
     const uint32_t tileFlags = TileData::ItemFlags(item->graphic, item->graphicOffset);
@@ -581,10 +589,9 @@ void GetObject(CObj* object, int32_t amount) {
         }
     }
     DeferRelease(item);  // the game view's pick of it is a handle and goes null with it
-    h.held = 1;
-    HeldItem = h;
+    BeginHeldItem(h);
     g_actions->SendLift(h.serial, h.amount);
-    HeldItem.dragWindow = g_actions->BeginDrag(HeldItem);
+    SetHeldPicture(g_actions->BeginDrag(HeldItem));
 }
 
 void UseObject(CObj* object) {
@@ -703,6 +710,13 @@ void FlushDeferredReleases() {
 }
 
 bool InWalk() { return g_walkDepth != 0; }
+
+bool BulkFlag() { return g_bulk; }
+bool SuppressRedraw() { return g_suppressRedraw; }
+BulkScope::BulkScope() : before_(g_bulk) { g_bulk = true; }
+BulkScope::~BulkScope() { g_bulk = before_; }
+SuppressRedrawScope::SuppressRedrawScope() : before_(g_suppressRedraw) { g_suppressRedraw = true; }
+SuppressRedrawScope::~SuppressRedrawScope() { g_suppressRedraw = before_; }
 
 uint32_t LastUsedSerial() { return g_lastUsedSerial; }
 uint16_t LastUsedGraphic() { return g_lastUsedGraphic; }

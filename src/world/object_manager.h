@@ -10,28 +10,11 @@
 
 #include "core/gfx/geometry.h"
 #include "gumps/gump.h"
+#include "world/held_item.h"
 
 class CObj;
 class CItemObj;
 class CMobile;
-
-// The item the player lifted: kept by serial across the round trip to the server.
-struct HeldItemRecord {
-    int32_t x = 0, y = 0, z = 0;
-    uint16_t graphic = 0;
-    int8_t graphicOffset = 0;
-    uint8_t serverFlags = 0;
-    uint32_t serial = 0;
-    uint16_t hue = 0;
-    uint16_t amount = 0;
-    uint32_t tileFlags = 0;
-    uint32_t containerSerial = 0;  // 0: not in a container
-    uint32_t wearerSerial = 0;  // 0: not worn
-    uint8_t layer = 0;
-    GumpHandle dragWindow;  // the picture that follows the mouse
-    int32_t held = 0;  // 1 until the server answers the lift
-};
-extern HeldItemRecord HeldItem;
 
 // Where a lift request and the lift's window go (the wire and the item windows implement it).
 class ObjectActionSink {
@@ -80,6 +63,33 @@ void DeferRelease(CObj* object);
 // Runs the releases deferred by the walk that just ended.
 void FlushDeferredReleases();
 bool InWalk();
+
+// The container windows' redraw flags. While the bulk flag is set (a whole contents list is
+// being added) single items are not redrawn; while redraws are suppressed (a container being
+// emptied or released) nothing of a container window is. Set through the scopes below, which
+// restore the value they found.
+bool BulkFlag();
+bool SuppressRedraw();
+class BulkScope {
+  public:
+    BulkScope();
+    ~BulkScope();
+    BulkScope(const BulkScope&) = delete;
+    BulkScope& operator=(const BulkScope&) = delete;
+
+  private:
+    bool before_;
+};
+class SuppressRedrawScope {
+  public:
+    SuppressRedrawScope();
+    ~SuppressRedrawScope();
+    SuppressRedrawScope(const SuppressRedrawScope&) = delete;
+    SuppressRedrawScope& operator=(const SuppressRedrawScope&) = delete;
+
+  private:
+    bool before_;
+};
 
 // The last object used by a double click (the macros' "last object").
 uint32_t LastUsedSerial();

@@ -517,8 +517,9 @@ TEST_F(MacroPlaybackTest, ArmDisarmTakesOffArmsAgainAndNeverTrustsAGoneWeapon) {
     EXPECT_TRUE(TakeSent().empty());
     EXPECT_EQ(TextManager::screenLines().back().text, "You must wait to perform another action.");
 
-    // The server took the sword off; arming puts it back.
+    // The server took the sword off and answered the lift; arming puts it back.
     p->TakeOff(sword);
+    EndHeldItem("the drop was accepted");
     g_macroActionDelay = 0;
     ArmDisarm(2);
     sent = TakeSent();

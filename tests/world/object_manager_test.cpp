@@ -281,7 +281,8 @@ TEST_F(ObjectManagerTest, ALiftTakesASingleItemAndAsksForTheAmountOfAStack) {
     EXPECT_EQ(actions_.lifts.size(), 1u);
     EXPECT_TRUE(CObjectManager::FindObject(stack));
     EXPECT_EQ(HeldItem.serial, one);
-    // With an amount it is lifted at once.
+    // Once the server answered the first lift, a lift with an amount goes at once.
+    EndHeldItem("accepted");
     CObjectManager::GetObject(CObjectManager::FindObject(stack), 1);
     ASSERT_EQ(actions_.lifts.size(), 2u);
     EXPECT_EQ(actions_.lifts[1], (std::pair<uint32_t, uint16_t>{stack, 1}));

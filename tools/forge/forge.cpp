@@ -4,18 +4,18 @@
 #include <filesystem>
 
 #include "core/files/file_manager.h"
-#include "forge/control_files.h"
 #include "forge/anim_files.h"
 #include "forge/char_data_files.h"
+#include "forge/control_files.h"
 #include "forge/data_files.h"
 #include "forge/effect_files.h"
 #include "forge/font_files.h"
 #include "forge/gump_files.h"
-#include "forge/login_files.h"
 #include "forge/hue_files.h"
 #include "forge/item_files.h"
 #include "forge/key_files.h"
 #include "forge/language_files.h"
+#include "forge/login_files.h"
 #include "forge/macro_files.h"
 #include "forge/scene_land_files.h"
 #include "forge/shard_files.h"
@@ -103,7 +103,8 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteGumpFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteTooltipSections(abs, error)) return false;
     if (!WriteControlArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
-    if (!WriteCharData(Join(abs, "chardata.mul"), CharDataFile{{90, 33, 690, 690, 1153}, {549, 34, 549, 549, 40}}, error))
+    if (!WriteCharData(Join(abs, "chardata.mul"), CharDataFile{{90, 33, 690, 690, 1153}, {549, 34, 549, 549, 40}},
+                       error))
         return false;
     if (!WriteLoginArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteEffectArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
