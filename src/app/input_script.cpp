@@ -451,9 +451,10 @@ Point ViewMiddle(const CDrawItem* item) {
             static_cast<int32_t>((int64_t{r.top} + r.bottom) / 2 - corner.y)};
 }
 
-// The point of a mobile's figure nearest the middle of its rectangle that the game view's picker
-// gives as that mobile (the rectangle's middle may fall between a thin figure's pixels).
-bool FigurePoint(CMobile* m, Point& out) {
+// The point of a mobile's figure (or an item's picture) nearest the middle of its rectangle that
+// the game view's picker gives as that object (the rectangle's middle may fall between a thin
+// figure's pixels, or under a neighbour drawn in front).
+bool FigurePoint(CDrawItem* m, Point& out) {
     const Point middle = ViewMiddle(m);
     const Rect& r = m->screenRect;
     const int32_t reach = std::max(r.width(), r.height()) / 2 + 1;
@@ -512,8 +513,9 @@ bool ClientPoint(const Step& s, Point& out, std::string& why) {
             return true;
         }
         if (item->parent || !item->inList) return why = "the item is neither in an open window nor in view", false;
-        const Point middle = ViewMiddle(item);
-        out = {middle.x + g_gameAreaOffset.x, middle.y + g_gameAreaOffset.y};
+        Point picked;
+        if (!FigurePoint(item, picked)) return why = "no pixel of the item's picture is picked", false;
+        out = {picked.x + g_gameAreaOffset.x, picked.y + g_gameAreaOffset.y};
         return true;
     }
     Point view{s.x, s.y};
