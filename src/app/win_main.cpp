@@ -11,6 +11,7 @@
 #include "app/window_setup.h"
 #include "audio/music_manager.h"
 #include "audio/sound_manager.h"
+#include "charwin/container_gump.h"
 #include "charwin/object_windows.h"
 #include "chat/chat_messages.h"
 #include "core/app/app.h"
@@ -274,6 +275,7 @@ int WinMain(int argc, char** argv) {
     InstallObjectMessages();
     InstallItemMessages();
     SetWalkHooks(&g_walkSoundHooks);
+    InstallContainerWalkHooks();
     InstallGameViewGumps();
     PacketManager::InstallPromptHandlers();
     InstallTargetMessages();

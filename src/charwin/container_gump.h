@@ -98,6 +98,10 @@ class CContainerGump : public CGump {
     bool IsForeignTradePane() const;
 };
 
+// How the open and close sounds are played (the sound manager; tests put a recorder here).
+using ContainerSoundFn = void (*)(int32_t sound);
+ContainerSoundFn& ContainerSoundPlayer();
+
 // The shared interval of the art-9 animation (first 20; each step draws a new one, 5 .. 24).
 int32_t& ContainerAnimationInterval();
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "charwin/container_gump.h"
 #include "controls/scroll_choice_gump.h"
 #include "core/app/app.h"
 #include "core/app/mv_report.h"
@@ -156,6 +157,7 @@ void handlePlayerUpdate(MessageView message, CClientSock&) {
                           serial);
         return;
     }
+    CloseLayer29Window();
     Walk().refuse = false;
     MapManager::SetCenter(x, y, z, mapId);
     player->RemoveFromDrawList();

@@ -250,7 +250,7 @@ void handleContainerContents(MessageView message, CClientSock&) {
 
     std::vector<ObjHandle> touched;  // each container whose window is redrawn at the end, once
     {
-        CObjectManager::BulkScope bulk;
+        ScopedContainerFlag bulk(ContainerBatchAdding());
         for (size_t i = 0; i < count; ++i) {
             const uint32_t serial = r.getLong();
             const uint16_t graphic = r.getShort();
@@ -268,7 +268,7 @@ void handleContainerContents(MessageView message, CClientSock&) {
                     if (CGump* shop = CGumpManager::FindGumpForObject(vendor, false, true, CGumpManager::TopGump()))
                         if (shop->IsShopGump()) CGumpManager::DeleteGump(shop);
                 }
-                CObjectManager::SuppressRedrawScope quiet;
+                ScopedContainerFlag quiet(ContainerRedrawSuppressed());
                 container->DeleteContents();
                 container = AsContainer(ObjectOf(containerSerial));
             }

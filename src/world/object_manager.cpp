@@ -40,9 +40,6 @@ constexpr int32_t kMaxContainerDepth = 1024;
 ObjectActionSink g_noActions;
 ObjectActionSink* g_actions = &g_noActions;
 
-bool g_bulk = false;
-bool g_suppressRedraw = false;
-
 uint32_t g_lastUsedSerial = 0;
 uint16_t g_lastUsedGraphic = 0;
 bool g_movesPerTileBoxShown = false;
@@ -318,7 +315,6 @@ namespace CObjectManager {
 void startup() {
     MVReport::outputText("CObjectManager::startup: begin.\n");
     HeldItem = HeldItemRecord{};
-    g_bulk = g_suppressRedraw = false;
     g_keptBarks.clear();
     g_deferred.clear();
     g_walkDepth = 0;
@@ -710,13 +706,6 @@ void FlushDeferredReleases() {
 }
 
 bool InWalk() { return g_walkDepth != 0; }
-
-bool BulkFlag() { return g_bulk; }
-bool SuppressRedraw() { return g_suppressRedraw; }
-BulkScope::BulkScope() : before_(g_bulk) { g_bulk = true; }
-BulkScope::~BulkScope() { g_bulk = before_; }
-SuppressRedrawScope::SuppressRedrawScope() : before_(g_suppressRedraw) { g_suppressRedraw = true; }
-SuppressRedrawScope::~SuppressRedrawScope() { g_suppressRedraw = before_; }
 
 uint32_t LastUsedSerial() { return g_lastUsedSerial; }
 uint16_t LastUsedGraphic() { return g_lastUsedGraphic; }

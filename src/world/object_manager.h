@@ -64,33 +64,6 @@ void DeferRelease(CObj* object);
 void FlushDeferredReleases();
 bool InWalk();
 
-// The container windows' redraw flags. While the bulk flag is set (a whole contents list is
-// being added) single items are not redrawn; while redraws are suppressed (a container being
-// emptied or released) nothing of a container window is. Set through the scopes below, which
-// restore the value they found.
-bool BulkFlag();
-bool SuppressRedraw();
-class BulkScope {
-  public:
-    BulkScope();
-    ~BulkScope();
-    BulkScope(const BulkScope&) = delete;
-    BulkScope& operator=(const BulkScope&) = delete;
-
-  private:
-    bool before_;
-};
-class SuppressRedrawScope {
-  public:
-    SuppressRedrawScope();
-    ~SuppressRedrawScope();
-    SuppressRedrawScope(const SuppressRedrawScope&) = delete;
-    SuppressRedrawScope& operator=(const SuppressRedrawScope&) = delete;
-
-  private:
-    bool before_;
-};
-
 // The last object used by a double click (the macros' "last object").
 uint32_t LastUsedSerial();
 uint16_t LastUsedGraphic();

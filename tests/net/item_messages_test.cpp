@@ -154,7 +154,7 @@ TEST_F(ItemMessagesTest, ContainerContentsReplacesTheFirstContainerAndRedrawsEac
         int entered = 0, inBulk = 0;
         void ContainerItemEntered(CContainerObj* c, CItemObj* i) override {
             ++entered;
-            inBulk += CObjectManager::BulkFlag() ? 1 : 0;
+            inBulk += ContainerBatchAdding() ? 1 : 0;
             ObjectWindowsImpl().ContainerItemEntered(c, i);
         }
     } watch;
@@ -197,8 +197,8 @@ TEST_F(ItemMessagesTest, ContainerContentsReplacesTheFirstContainerAndRedrawsEac
         EXPECT_EQ(watch.inBulk, watch.entered);
         EXPECT_EQ(Find(kThing) != nullptr, c.thing);
         EXPECT_EQ(Find(kItem | 9) != nullptr, c.nine);
-        EXPECT_FALSE(CObjectManager::BulkFlag());
-        EXPECT_FALSE(CObjectManager::SuppressRedraw());
+        EXPECT_FALSE(ContainerBatchAdding());
+        EXPECT_FALSE(ContainerRedrawSuppressed());
     }
     EXPECT_TRUE(Find(kItem | 4) && Find(kItem | 5));
     EXPECT_FALSE(Find(kItem | 6));

@@ -142,10 +142,29 @@ std::vector<uint8_t> ForgedArt(uint32_t id) {
 
 std::vector<uint8_t> PatchedArt() { return SolidRunLengthArt(3, 5, Rgb(31, 0, 31)); }
 
+namespace {
+bool AppendIndexedItems(const std::string& indexDir, const char* indexName, const std::string& dataDir,
+                        const char* dataName, const std::vector<IndexedItem>& items, std::string* error);
+}  // namespace
+
 bool AppendGumpArtItems(const std::string& installDir, const std::string& cdClientDir,
                         const std::vector<IndexedItem>& items, std::string* error) {
     const std::string dir = !cdClientDir.empty() && IsCdOnlyFile("gumpart.mul") ? cdClientDir : installDir;
-    const std::string idxPath = Join(dir, "gumpidx.mul"), dataPath = Join(dir, "gumpart.mul");
+    return AppendIndexedItems(dir, "gumpidx.mul", dir, "gumpart.mul", items, error);
+}
+
+bool AppendArtItems(const std::string& installDir, const std::string& cdClientDir,
+                    const std::vector<IndexedItem>& items, std::string* error) {
+    auto dirOf = [&](const char* name) {
+        return !cdClientDir.empty() && IsCdOnlyFile(name) ? cdClientDir : installDir;
+    };
+    return AppendIndexedItems(dirOf("artidx.mul"), "artidx.mul", dirOf("art.mul"), "art.mul", items, error);
+}
+
+namespace {
+bool AppendIndexedItems(const std::string& indexDir, const char* indexName, const std::string& dataDir,
+                        const char* dataName, const std::vector<IndexedItem>& items, std::string* error) {
+    const std::string idxPath = Join(indexDir, indexName), dataPath = Join(dataDir, dataName);
     std::fstream idx(idxPath, std::ios::in | std::ios::out | std::ios::binary);
     std::fstream data(dataPath, std::ios::in | std::ios::out | std::ios::binary | std::ios::ate);
     if (!idx || !data) {
@@ -172,6 +191,7 @@ bool AppendGumpArtItems(const std::string& installDir, const std::string& cdClie
     }
     return true;
 }
+}  // namespace
 
 void BuildIndexed(uint32_t records, const std::vector<IndexedItem>& items, std::vector<uint8_t>& index,
                   std::vector<uint8_t>& data) {

@@ -62,6 +62,9 @@ void BuildIndexed(uint32_t records, const std::vector<IndexedItem>& items, std::
 // is written over the old one.
 bool AppendGumpArtItems(const std::string& installDir, const std::string& cdClientDir,
                         const std::vector<IndexedItem>& items, std::string* error);
+// The same for the item and land art files ("artidx.mul", "art.mul").
+bool AppendArtItems(const std::string& installDir, const std::string& cdClientDir,
+                    const std::vector<IndexedItem>& items, std::string* error);
 
 // One "verdata.mul" entry and a whole file of them with their data.
 struct VersionEntry {
