@@ -88,6 +88,7 @@ void handleEnterWorld(MessageView message, CClientSock& connection) {
     CPlayerMobile* player = pPlayerObject;
     if (player) {
         player->serial = serial;
+        WorldObjects::SerialChanged(player);
         player->strength = player->dexterity = player->intelligence = -1;
         player->graphic = body & kBodyMask;
     }

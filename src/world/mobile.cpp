@@ -350,6 +350,7 @@ void ClearDeathTableForTest() { g_deathTable.clear(); }
 
 void CMobile::Die(uint32_t corpseSerial, int32_t flag) {
     serial |= kMarkedBit;
+    WorldObjects::SerialChanged(this);
     if (corpseSerial) AddDeathRecord(corpseSerial, serial, direction, flag ? 1u : 0u);
     int32_t action = 0, frames = 5;
     if (graphic < 150) {

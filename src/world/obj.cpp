@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "core/app/mv_report.h"
 #include "core/gfx/gump_art.h"
@@ -255,6 +257,7 @@ CItemObj::CItemObj() {
     if (poolBuilding) return;
     PushFront<CItemObj>(g_lists.dynamicHead, &g_lists.dynamicTail, this, &CItemObj::nextDynamic,
                         &CItemObj::prevDynamic);
+    WorldObjects::OnLinked(this);
 }
 
 CItemObj::~CItemObj() {
@@ -267,9 +270,11 @@ CItemObj::~CItemObj() {
     window1.reset();
     window2.reset();
     stackWindow.reset();
-    if (prevDynamic || g_lists.dynamicHead == this)
+    if (prevDynamic || g_lists.dynamicHead == this) {
         Unlink<CItemObj>(g_lists.dynamicHead, &g_lists.dynamicTail, this, &CItemObj::nextDynamic,
                          &CItemObj::prevDynamic);
+        WorldObjects::OnUnlinked(this);
+    }
 }
 
 void CItemObj::RemoveFromWorld() {
@@ -595,11 +600,93 @@ WorldLists& Lists() { return g_lists; }
 void SetObjectWindowHooks(ObjectWindowHooks* hooks) { g_windows = hooks ? hooks : &g_noWindows; }
 ObjectWindowHooks& ObjectWindows() { return *g_windows; }
 
-namespace WorldObjects {
-CItemObj* FindDynamic(uint32_t serial) {
+namespace {
+
+// The serial index of the dynamic-object list. An object is filed when it is looked up first
+// after its link (its constructor sets the serial after the list took it), so links only queue
+// it; unlinks take it out at once. Among objects of one serial the list's first is the one
+// linked last (the list grows at its head).
+enum IndexState : uint8_t { kNotIndexed = 0, kWaiting = 1, kFiled = 2 };
+struct SerialIndex {
+    std::unordered_multimap<uint32_t, CItemObj*> filed;
+    std::vector<ObjHandle> waiting;
+    uint64_t nextOrder = 0;
+};
+SerialIndex& Index() {
+    static SerialIndex index;
+    return index;
+}
+
+void Unfile(CItemObj* o) {
+    auto [first, last] = Index().filed.equal_range(o->indexedSerial);
+    for (auto it = first; it != last; ++it)
+        if (it->second == o) {
+            Index().filed.erase(it);
+            break;
+        }
+}
+
+void FileWaiting() {
+    SerialIndex& index = Index();
+    for (const ObjHandle& h : index.waiting) {
+        CObj* c = h.get();
+        if (!c || !c->IsDynamic()) continue;
+        auto* o = static_cast<CItemObj*>(c);
+        if (o->indexState != kWaiting) continue;
+        o->indexedSerial = o->serial;
+        o->indexState = kFiled;
+        index.filed.emplace(o->serial, o);
+    }
+    index.waiting.clear();
+}
+
+CItemObj* WalkFind(uint32_t serial) {
     for (CItemObj* o = g_lists.dynamicHead; o; o = o->nextDynamic)
         if (o->serial == serial) return o;
     return nullptr;
+}
+
+}  // namespace
+
+namespace WorldObjects {
+void OnLinked(CItemObj* object) {
+    object->linkOrder = ++Index().nextOrder;
+    object->indexState = kWaiting;
+    Index().waiting.push_back(object->handle());
+}
+
+void OnUnlinked(CItemObj* object) {
+    if (object->indexState == kFiled) Unfile(object);
+    object->indexState = kNotIndexed;
+}
+
+void SerialChanged(CItemObj* object) {
+    if (!object || object->indexState != kFiled) return;
+    Unfile(object);
+    object->indexedSerial = object->serial;
+    Index().filed.emplace(object->serial, object);
+}
+
+CItemObj* FindDynamic(uint32_t serial) {
+    FileWaiting();
+    CItemObj* found = nullptr;
+    std::vector<CItemObj*> moved;
+    auto [first, last] = Index().filed.equal_range(serial);
+    for (auto it = first; it != last; ++it) {
+        CItemObj* o = it->second;
+        if (o->serial != serial)
+            moved.push_back(o);  // changed in place without telling: filed again below
+        else if (!found || o->linkOrder > found->linkOrder)
+            found = o;
+    }
+    for (CItemObj* o : moved) SerialChanged(o);
+#ifndef NDEBUG
+    if (CItemObj* walked = WalkFind(serial); walked != found) {
+        MVReport::error("WorldObjects::FindDynamic: the serial index answers differently for 0x%08x.\n", serial);
+        return walked;
+    }
+#endif
+    return found;
 }
 }  // namespace WorldObjects
 

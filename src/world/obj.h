@@ -149,6 +149,11 @@ class CItemObj : public CObj {
     int32_t personalLight = 0;
     std::string vendorText;
     int32_t vendorPrice = 0;
+    // The serial index's bookkeeping (WorldObjects): the serial it is filed under, its place in
+    // the order of the dynamic-object list and whether it is filed, waiting or neither.
+    uint32_t indexedSerial = 0;
+    uint64_t linkOrder = 0;
+    uint8_t indexState = 0;
 };
 
 class CContainerObj : public CItemObj {
@@ -255,7 +260,13 @@ WorldLists& Lists();
 
 namespace WorldObjects {
 // The first object of the dynamic-object list with the serial (the player included), or null.
+// Answered from a serial index that the list's links keep; the answers are those of a walk of
+// the list (debug builds walk it too and report any difference).
 CItemObj* FindDynamic(uint32_t serial);
+// The list's links tell the index; a serial changed in place is filed again.
+void OnLinked(CItemObj* object);
+void OnUnlinked(CItemObj* object);
+void SerialChanged(CItemObj* object);
 }  // namespace WorldObjects
 
 // What the windows that show objects hear when the world changes under them; the window classes

@@ -155,6 +155,7 @@ void UnlinkDynamic(CItemObj* o) {
     WorldLists& l = Lists();
     if (!o->prevDynamic && l.dynamicHead != o) return;
     IntrusiveList::Unlink<CItemObj>(l.dynamicHead, &l.dynamicTail, o, &CItemObj::nextDynamic, &CItemObj::prevDynamic);
+    WorldObjects::OnUnlinked(o);
 }
 
 }  // namespace
@@ -190,6 +191,7 @@ CItemObj* NewDynamicObj(uint32_t serial, uint16_t graphic, int8_t graphicOffset)
     WorldLists& l = Lists();
     IntrusiveList::PushFront<CItemObj>(l.dynamicHead, &l.dynamicTail, o, &CItemObj::nextDynamic,
                                        &CItemObj::prevDynamic);
+    WorldObjects::OnLinked(o);
     return o;
 }
 
