@@ -17,6 +17,7 @@
 //   14: a tick after 1..256 ms (next byte).  15: the connection lost (the picture goes).
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -49,6 +50,7 @@
 #include "world/map_manager.h"
 #include "world/mobile.h"
 #include "world/object_manager.h"
+#include "world/tile_data.h"
 
 namespace fs = std::filesystem;
 
@@ -164,49 +166,55 @@ CGump* FirstWindow(Pick pick) {
     return nullptr;
 }
 
+// A broken rule names its line before the run ends.
+void Require(bool holds, int line) {
+    if (holds) return;
+    std::fprintf(stderr, "item session: the check of line %d failed\n", line);
+    std::abort();
+}
+
 void Check() {
-    if (!pPlayerObject) std::abort();
-    // One picture, and the flags agree with it.
+    Require(pPlayerObject != nullptr, __LINE__);
+    // One picture, and the flags agree with it; item windows' owners resolve and link back.
     HeldItemBusy();
     int pictures = 0;
     for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling) {
         if (g->IsDragGump()) ++pictures;
         if (g->IsContainerGump()) {
             CObj* owner = g->owner();
-            if (!owner || !owner->IsContainer() || static_cast<CContainerObj*>(owner)->containerGump.get() != g)
-                std::abort();
+            Require(owner && owner->IsContainer() && static_cast<CContainerObj*>(owner)->containerGump.get() == g,
+                    __LINE__);
         }
         if (g->IsStackGump()) {
             CObj* owner = g->owner();
-            if (owner && (!owner->IsDynamic() || static_cast<CItemObj*>(owner)->stackWindow.get() != g)) std::abort();
+            Require(!owner || (owner->IsDynamic() && static_cast<CItemObj*>(owner)->stackWindow.get() == g), __LINE__);
         }
     }
-    if (pictures > 1) std::abort();
-    if ((HeldItem.liftInProgress != 0) != (HeldItem.dragWindow.get() != nullptr)) std::abort();
-    if (HeldItem.liftInProgress && !HeldItem.held) std::abort();
-    if (!HeldItem.held && !HeldItem.liftInProgress && HeldItem.serial != 0) std::abort();
+    Require(pictures <= 1, __LINE__);
+    Require((HeldItem.liftInProgress != 0) == (HeldItem.dragWindow.get() != nullptr), __LINE__);
+    Require(!HeldItem.liftInProgress || HeldItem.held, __LINE__);
+    Require(HeldItem.held || HeldItem.liftInProgress || HeldItem.serial == 0, __LINE__);
     // Serials unique, no loops, parents and their lists agree.
     std::set<uint32_t> serials;
     for (CItemObj* o : DynamicObjects()) {
-        if (!serials.insert(o->serial).second) std::abort();
+        Require(serials.insert(o->serial).second, __LINE__);
         int32_t depth = 0;
-        for (CItemObj* p = o->parent; p; p = p->parent)
-            if (++depth > kMaxDepth) std::abort();
+        for (CItemObj* p = o->parent; p; p = p->parent) Require(++depth <= kMaxDepth, __LINE__);
         if (CItemObj* p = o->parent) {
-            if (!p->IsContainer()) std::abort();
+            Require(p->IsContainer(), __LINE__);
             auto* c = static_cast<CContainerObj*>(p);
             bool listed = c->Wears(o);
             for (CObj* x = c->contents; x && !listed; x = x->nextWorld) listed = x == o;
-            if (!listed) std::abort();
+            Require(listed, __LINE__);
         }
         if (o->IsMobile()) {
             auto* m = static_cast<CMobile*>(o);
             for (int32_t l = 0; l < CMobile::kLayers; ++l)
-                if (CItemObj* worn = m->layers[l]; worn && (worn->parent != m || worn->layer != l)) std::abort();
+                if (CItemObj* worn = m->layers[l]) Require(worn->parent == m && worn->layer == l, __LINE__);
         }
         if (o->IsContainer())
             for (CObj* x = static_cast<CContainerObj*>(o)->contents; x; x = x->nextWorld)
-                if (!x->IsDynamic() || static_cast<CItemObj*>(x)->parent != o) std::abort();
+                Require(x->IsDynamic() && static_cast<CItemObj*>(x)->parent == o, __LINE__);
     }
 }
 

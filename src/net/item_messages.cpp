@@ -188,9 +188,10 @@ void handleOpenContainer(MessageView message, CClientSock&) {
 
     GumpHandle last;
     if (type == kPaperdoll || type == kShop) {
-        if (!object) {
-            MVReport::warning("PacketManager::handleOpenContainer: unknown object 0x%08x for gump %u.\n", serial,
-                              unsigned(type));
+        // Both windows show a mobile (its layers, its stock).
+        if (!AsMobile(object)) {
+            MVReport::warning("PacketManager::handleOpenContainer: %s 0x%08x for gump %u.\n",
+                              object ? "no mobile" : "unknown object", serial, unsigned(type));
             return;
         }
         last = CGumpManager::OpenGump(object, type, nullptr, false);

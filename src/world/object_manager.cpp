@@ -544,6 +544,8 @@ void GetObject(CObj* object, int32_t amount) {
     // overwritten.
     if (HeldItemBusy()) return;
     if (!object || !object->IsDynamic() || !object->IsObj() || !object->IsInReach()) return;
+    // Only items are lifted: a mobile (the player above all) released here would be gone.
+    if (object->IsMobile()) return;
     CItemObj* item = static_cast<CItemObj*>(object);
     const uint32_t tileFlags = TileData::ItemFlags(item->graphic, item->graphicOffset);
     if ((tileFlags & TileFlags::Stackable) && item->amount >= kStackMinimum && amount <= 0) {

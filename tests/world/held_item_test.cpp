@@ -178,6 +178,14 @@ TEST_F(HeldItemTest, TheRecordSaysWhereTheItemCameFromAndTheLiftCarriesItsAmount
     EXPECT_EQ(pPlayerObject->Layer(forge::kWornLayer), ItemOf(kThing));
 }
 
+TEST_F(HeldItemTest, OnlyItemsAreLifted) {
+    Lift(kPlayer);
+    EXPECT_FALSE(HeldItemBusy());
+    EXPECT_TRUE(actions_.lifts.empty());
+    EXPECT_EQ(Find(kPlayer), pPlayerObject);
+    EXPECT_FALSE(pPlayerObject->notPlaced);
+}
+
 TEST_F(HeldItemTest, APictureClosedElsewhereClearsOnlyTheLiftFlag) {
     Lift(kThing);
     ASSERT_TRUE(Picture());
