@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/sound_manager.h"
+#include "charwin/drag_gump.h"
 #include "charwin/window_art.h"
 #include "controls/button_gump.h"
 #include "controls/input_control_gump.h"
@@ -19,6 +20,7 @@
 #include "input/window_routing.h"
 #include "net/world_requests.h"
 #include "platform/clock.h"
+#include "world/held_item.h"
 #include "world/mobile.h"
 #include "world/obj.h"
 #include "world/object_manager.h"
@@ -216,6 +218,8 @@ CItemObj* CContainerGump::hoveredItem() {
     return item;
 }
 
+bool CContainerGump::ShowsMinimised() const { return minimised && FrameOf(this, 1); }
+
 bool CContainerGump::IsForeignTradePane() const { return tradeWindow.get() && !ownTradePane; }
 
 // ---- drawing ----------------------------------------------------------------------------------
@@ -364,42 +368,9 @@ CObj* CContainerGump::GetObjectAt(int32_t px, int32_t py) { return GetItemAt(px,
 
 // ---- the drop ---------------------------------------------------------------------------------
 
-int32_t CContainerGump::DropHeldItem(int32_t px, int32_t py) {
-    CGump* front = tradeWindow.get() ? tradeWindow.get() : this;
-    CGump::BringToFront(front, 0);
-    CGump* picture = HeldItem.dragWindow.get();
-    if (picture) CGump::BringToFront(picture, 1);
-    if (IsForeignTradePane()) return 0;
-    if (HeldItem.serial == 0) return 0;
-    const int32_t dragWidth = picture ? picture->width : 0, dragHeight = picture ? picture->height : 0;
-
-    if (CItemObj* target = GetItemAt(px, py)) {
-        if (target->IsContainer()) {
-            const Rect area = GetGumpTextRect(GetContainerGumpArt(target->graphic));
-            if (area.width() < dragWidth || area.height() < dragHeight) return 0;
-            return PacketManager::sendDropItem(HeldItem.serial, 0xFFFF, 0xFFFF, 0, target->serial) ? 1 : 0;
-        }
-        const bool stack = target->amount != 0 &&
-                           (TileData::ItemFlags(target->graphic, target->graphicOffset) & TileFlags::Stackable) &&
-                           HeldItem.amount != 0 && (HeldItem.tileFlags & TileFlags::Stackable) &&
-                           target->graphic == HeldItem.graphic && target->hue == HeldItem.hue;
-        if (stack)
-            return PacketManager::sendDropItem(HeldItem.serial, uint16_t(target->locX), uint16_t(target->locY),
-                                               uint8_t(target->z), target->serial)
-                       ? 1
-                       : 0;
-    }
-    CContainerObj* c = ownerContainer();
-    if (!c) return 0;
-    // Kept inside the item area of the window's art, the picture centred on the point.
-    const Rect area = GetGumpTextRect(gumpArt);
-    int64_t x = int64_t(px) - dragWidth / 2, y = int64_t(py) - dragHeight / 2;
-    if (x + dragWidth > area.right) x = int64_t(area.right) - dragWidth;
-    if (y + dragHeight > area.bottom) y = int64_t(area.bottom) - dragHeight;
-    x = std::max<int64_t>(x, area.left);
-    y = std::max<int64_t>(y, area.top);
-    return PacketManager::sendDropItem(HeldItem.serial, uint16_t(x), uint16_t(y), 0, c->serial) ? 1 : 0;
-}
+// The drop itself (the target under the point, the item area, the request) is the drag
+// module's, which every drop of the held item goes through.
+int32_t CContainerGump::DropHeldItem(int32_t px, int32_t py) { return DropHeldItemOnContainer(this, px, py) ? 1 : 0; }
 
 // ---- the mouse -------------------------------------------------------------------------------
 
@@ -414,7 +385,7 @@ void CContainerGump::HandleLButtonDown(int32_t px, int32_t py) {
     }
     downPoint = {px, py};
     const uint32_t before = hoveredSerial;
-    CItemObj* item = minimised ? nullptr : GetItemAt(px, py);
+    CItemObj* item = ShowsMinimised() ? nullptr : GetItemAt(px, py);
     hoveredSerial = item ? item->serial : 0;
     if (before != hoveredSerial) {
         RedrawHovered(before);
@@ -430,8 +401,7 @@ void CContainerGump::PressBecomesLift() {
         return;
     }
     CItemObj* item = hoveredItem();
-    const bool busy = HeldItem.held || HeldItem.dragWindow.get();
-    if (item && !busy && !PlayerIsGhostNow()) CObjectManager::GetObject(item, 0);
+    if (item && !HeldItemBusy() && !PlayerIsGhostNow()) CObjectManager::GetObject(item, 0);
     buttonDown = 0;
     liftStarted = 0;
     clickState = 0;
@@ -476,7 +446,7 @@ void CContainerGump::HandleLButtonUp(int32_t, int32_t) {
     } else if (clickState == 2) {
         clickState = 0;
         if (!IsTargeting()) {
-            if (minimised) {
+            if (ShowsMinimised()) {
                 CGump::Restore(this);
             } else if (CItemObj* item = hoveredItem(); item && !PlayerIsGhostNow()) {
                 CObjectManager::UseObject(item);
@@ -499,11 +469,11 @@ void CContainerGump::HandleRButtonUp(int32_t px, int32_t py) {
 }
 
 void CContainerGump::HandleMouseMove(int32_t px, int32_t py) {
-    if (IsTargeting() && !minimised)
+    if (IsTargeting() && !ShowsMinimised())
         MouseManager::SetCursorKind(kTargetCursor);
     else
         ResetCursor(MouseManager::GetCursorKind());
-    if (minimised) return;
+    if (ShowsMinimised()) return;
     CItemObj* item = GetItemAt(px, py);
     const uint32_t serial = item ? item->serial : 0;
     if (serial == hoveredSerial) return;
@@ -522,6 +492,9 @@ void CContainerGump::HandleMouseMoveAway() {
 // ---- the art-9 animation ----------------------------------------------------------------------
 
 void CContainerGump::Update() {
+    // A minimised flag on a window without the minimised frame (a restored desktop record) is
+    // dropped: nothing could draw the window minimised, nor restore it.
+    if (minimised && !FrameOf(this, 1)) minimised = 0;
     if (gumpArt != kAnimatedArt) return;
     int32_t& interval = ContainerAnimationInterval();
     // At or past the shared interval: another window may have drawn a smaller one meanwhile.

@@ -76,6 +76,8 @@ class CContainerGump : public CGump {
     CItemObj* hoveredItem();
     // The item's picture size in this window (gump art in the gump-art windows), 0 x 0 for none.
     Size ItemPictureSize(CItemObj* item) const;
+    // Minimised and able to show it (art 60 with its minimised frame).
+    bool ShowsMinimised() const;
     bool DrawsGumpArtItems() const { return gumpArt == kHeaderArt || gumpArt == kGumpItemArtB; }
 
     // ---- fields ----

@@ -52,6 +52,7 @@ constexpr uint16_t kShirt = 0x304;  // wearable, layer 5: drawn
 constexpr uint16_t kPartial = 0x305;  // like kPlain, partial hue
 constexpr uint16_t kChest = 3650;  // container graphic of art 73's item area (18, 105, 162, 178)
 constexpr uint16_t kBag = 3702;  // container graphic of art 61's item area (29, 34, 137, 128)
+constexpr uint16_t kBlood = 3616, kFlesh = 6941;
 constexpr uint16_t kGumpItem = 13700;  // gump art 2331 in the gump-art windows
 constexpr uint16_t kGrey = 0x4210, kRed = 0x7C00, kGreen = 0x03E0, kBlue = 0x001F;
 
@@ -87,6 +88,9 @@ struct ContainerArt {
             {0x4000u + kBeard, forge::SolidRunLengthArt(8, 8, kBlue), 0},
             {0x4000u + kShirt, forge::SolidRunLengthArt(8, 8, kBlue), 0},
             {0x4000u + kBag, forge::SolidRunLengthArt(12, 12, kBlue), 0},
+            {0x4000u + kBlood, forge::EncodeRunLengthArt(10, 10, PlainPixel), 0},
+            {0x4000u + kFlesh, forge::SolidRunLengthArt(10, 10, kBlue), 0},
+            {uint32_t(CContainerGump::kFleshArt), forge::EncodeRunLengthArt(10, 10, PlainPixel), 0},
         };
         std::string error;
         ok = forge::AppendGumpArtItems(install.dir(), "", gumps, &error) &&
@@ -322,6 +326,7 @@ TEST_F(ContainerGumpTest, HuesPilesAndTheHoveredItem) {
         bool hover;
         SpanHandler handler;
         int64_t span;  // the hue number the span handler is given
+        bool censor = false;  // CensorBlood and CensorFlesh on
     } cases[] = {
         {"no hue", kPlain, 0, false, CopyPixels, 0},
         {"hue 53", kPlain, 53, false, SpanHue, 53},
@@ -331,6 +336,10 @@ TEST_F(ContainerGumpTest, HuesPilesAndTheHoveredItem) {
         {"flag bits are no number", kPlain, 0x8005, false, SpanHue, 5},
         {"partial", kPartial, 10, false, SpanPartialHue, 10},
         {"partial hovered", kPartial, 10, true, SpanHue, 54},
+        {"blood", kBlood, 0, false, CopyPixels, 0},
+        {"censored blood", kBlood, 0, false, SpanTintRed, 0, true},
+        {"censored hued blood", kBlood, 20, false, SpanTintRed, 20, true},
+        {"censored flesh shows its stand-in", kFlesh, 0, false, CopyPixels, 0, true},
     };
     bool someHueChanged = false;
     uint32_t serial = 0x40000100;
@@ -338,6 +347,7 @@ TEST_F(ContainerGumpTest, HuesPilesAndTheHoveredItem) {
         CItemObj* item = Put(++serial, c.graphic, 30, 30, box->serial);
         ASSERT_NE(item, nullptr);
         item->hue = c.hue;  // as the world keeps it, without the creation's clamp
+        g_settings.CensorBlood = g_settings.CensorFlesh = c.censor;
         g->hoveredSerial = c.hover ? item->serial : 0;
         CContainerGump::RedrawArea(g, {0, 0, g->width, g->height});
         for (Point p : {Point{32, 31}, Point{37, 31}}) {
@@ -349,6 +359,7 @@ TEST_F(ContainerGumpTest, HuesPilesAndTheHoveredItem) {
         item->RemoveFromWorld();
         item->Release();
     }
+    g_settings.CensorBlood = g_settings.CensorFlesh = false;
     EXPECT_TRUE(someHueChanged);  // the forged hues do change pixels
 
     // A pile is drawn twice, 5 right and down, and both copies are hit.
@@ -407,6 +418,8 @@ TEST_F(ContainerGumpTest, GumpArtItemsMinimisingAndTheAnimation) {
     CContainerGump* chest = Open(Chest(0x40000003), 73);
     chest->minimised = 1;
     EXPECT_TRUE(chest->HitTest(100, 100));
+    chest->Update();
+    EXPECT_EQ(chest->minimised, 0);
 
     // Art 9: the first step at the 20th update; each step draws the next interval (5 + r % 20).
     mvtest::ScopedRandom random({3, 0});
