@@ -8,7 +8,9 @@
 #include "app/walk_trace.h"
 #include "core/app/app.h"
 #include "core/app/mv_report.h"
+#include "core/gfx/gump_art.h"
 #include "core/gfx/presentation.h"
+#include "core/gfx/skip_draw_handler.h"
 #include "dialogs/text/bark_gump.h"
 #include "dialogs/text/yes_no_gump.h"
 #include "gumps/gump_manager.h"
@@ -38,7 +40,12 @@ constexpr KeyName kKeys[] = {
     {"up", vk::Up, 0x48},     {"pageup", vk::Prior, 0x49}, {"right", vk::Right, 0x4D}, {"pagedown", vk::Next, 0x51},
     {"down", vk::Down, 0x50}, {"end", vk::End, 0x4F},      {"left", vk::Left, 0x4B},   {"home", vk::Home, 0x47},
 };
-constexpr uint8_t kCtrlScanCode = 0x1D;
+constexpr uint8_t kCtrlScanCode = 0x1D, kAltScanCode = 0x38;
+// Set-1 scan codes of the letters A to Z (for the macro keys of alt-key).
+constexpr uint8_t kLetterScanCodes[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+                                          0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+// Item graphics drawn as gump art (graphic - offset) in the windows of these arts.
+constexpr int32_t kGumpArtItemFirst = 13700, kGumpArtItemLast = 13729, kGumpArtItemOffset = 11369;
 constexpr int32_t kDefaultNear = 18;
 constexpr size_t kMaxShotName = 40;
 
@@ -123,6 +130,25 @@ bool ParseWhere(const std::vector<std::string>& w, size_t i, Step& s, std::strin
             return why = "a cell is X 0-6143 and Y 0-4095", false;
         return true;
     }
+    if (left == 1 && w[i] == "player") {
+        s.where = Where::Player;
+        return true;
+    }
+    if (left == 2 && w[i] == "item") {
+        s.where = Where::Item;
+        if (!Serial(w[i + 1], s.serial)) return why = "an item is named by its serial", false;
+        return true;
+    }
+    if (left == 4 && w[i] == "window") {
+        s.where = Where::Window;
+        if (w[i + 1] == "paperdoll" || w[i + 1] == "stack")
+            s.word = w[i + 1];
+        else if (!Serial(w[i + 1], s.serial))
+            return why = "a window is a container's serial, \"paperdoll\" or \"stack\"", false;
+        if (!Number(w[i + 2], 0, 4095, s.x) || !Number(w[i + 3], 0, 4095, s.y))
+            return why = "a window point is X Y from 0 to 4095", false;
+        return true;
+    }
     if (left == 2 && w[i] == "mobile") {
         s.where = Where::Mobile;
         if (!Serial(w[i + 1], s.serial)) return why = "a mobile is named by its serial", false;
@@ -134,7 +160,9 @@ bool ParseWhere(const std::vector<std::string>& w, size_t i, Step& s, std::strin
             return why = "a pixel of the game view is X Y from 0 to 4095", false;
         return true;
     }
-    return why = "the place is \"X Y\", \"cell X Y\" or \"mobile SERIAL\"", false;
+    return why =
+               "the place is \"X Y\", \"cell X Y\", \"mobile SERIAL\", \"player\", \"item SERIAL\" or \"window W X Y\"",
+           false;
 }
 
 bool ParseLine(const std::string& line, Step& s, std::string& why) {
@@ -149,6 +177,27 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
                    : what == "stepping"      ? Op::WaitStepping
                    : what == "target-cursor" ? Op::WaitTargetCursor
                                              : Op::WaitQuestion;
+            return true;
+        }
+        if (what == "held" || what == "not-held" || what == "stack-window" || what == "no-stack-window" ||
+            what == "paperdoll") {
+            if (w.size() != 2) return why = "wait " + what + " takes nothing more", false;
+            s.op = what == "held"              ? Op::WaitHeld
+                   : what == "not-held"        ? Op::WaitNotHeld
+                   : what == "stack-window"    ? Op::WaitStackWindow
+                   : what == "no-stack-window" ? Op::WaitNoStackWindow
+                                               : Op::WaitPaperdoll;
+            return true;
+        }
+        if (what == "container" || what == "no-item") {
+            s.op = what == "container" ? Op::WaitContainer : Op::WaitNoItem;
+            if (w.size() != 3 || !Serial(w[2], s.serial)) return why = "wait " + what + " SERIAL", false;
+            return true;
+        }
+        if (what == "item") {
+            s.op = Op::WaitItemIn;
+            if (w.size() != 5 || w[3] != "in" || !Serial(w[2], s.serial) || !Serial(w[4], s.other))
+                return why = "wait item SERIAL in SERIAL", false;
             return true;
         }
         if (what == "at") {
@@ -191,11 +240,34 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
             if (w[1] == k.name) return s.virtualKey = k.virtualKey, true;
         return why = "no walking key '" + w[1] + "' (up, down, left, right, home, end, pageup, pagedown)", false;
     }
-    if (verb == "move" || verb == "click" || verb == "rclick" || verb == "rdouble") {
-        s.op = verb == "move"     ? Op::Move
-               : verb == "click"  ? Op::Click
-               : verb == "rclick" ? Op::RightClick
-                                  : Op::RightDouble;
+    if (verb == "alt-key") {
+        s.op = Op::AltKey;
+        if (w.size() != 2 || w[1].size() != 1 || w[1][0] < 'A' || w[1][0] > 'Z')
+            return why = "alt-key LETTER: one of A to Z", false;
+        s.virtualKey = static_cast<uint32_t>(w[1][0]);
+        return true;
+    }
+    if (verb == "type") {
+        s.op = Op::Type;
+        s.word = RestAfter(line, 1);
+        if (s.word.empty()) return why = "type TEXT", false;
+        return true;
+    }
+    if (verb == "enter") {
+        s.op = Op::Type;
+        if (w.size() != 1) return why = "enter takes nothing more", false;
+        s.word = "\r";
+        return true;
+    }
+    if (verb == "move" || verb == "click" || verb == "rclick" || verb == "rdouble" || verb == "double" ||
+        verb == "press" || verb == "release") {
+        s.op = verb == "move"      ? Op::Move
+               : verb == "click"   ? Op::Click
+               : verb == "rclick"  ? Op::RightClick
+               : verb == "rdouble" ? Op::RightDouble
+               : verb == "double"  ? Op::Double
+               : verb == "press"   ? Op::Press
+                                   : Op::Release;
         return ParseWhere(w, 1, s, why);
     }
     if (verb == "answer") {
@@ -273,6 +345,22 @@ CYesNoGump* Question() {
     return box && !box->IsClosed() && box->visible ? box : nullptr;
 }
 
+// The first top-level window that passes the test and is not closed, or null.
+template <typename Test>
+CGump* TopLevelWindow(Test test) {
+    for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling)
+        if (!g->IsClosed() && test(g)) return g;
+    return nullptr;
+}
+
+// The open window of a container, or null.
+CGump* ContainerWindow(uint32_t serial) {
+    CObj* o = CObjectManager::FindObject(serial);
+    if (!o || !o->IsContainer()) return nullptr;
+    CGump* g = static_cast<CContainerObj*>(o)->containerGump.get();
+    return g && !g->IsClosed() ? g : nullptr;
+}
+
 bool Met(const Step& s, Runner& r) {
     CPlayerMobile* p = pPlayerObject;
     switch (s.op) {
@@ -306,6 +394,25 @@ bool Met(const Step& s, Runner& r) {
             return r.framesShown - r.framesAtEntry >= static_cast<uint32_t>(s.x);
         case Op::WaitQuestion:
             return Question() != nullptr;
+        case Op::WaitContainer:
+            return ContainerWindow(s.serial) != nullptr;
+        case Op::WaitHeld:
+        case Op::WaitNotHeld:
+            return (TopLevelWindow([](CGump* g) { return g->IsDragGump(); }) != nullptr) == (s.op == Op::WaitHeld);
+        case Op::WaitStackWindow:
+        case Op::WaitNoStackWindow:
+            return (TopLevelWindow([](CGump* g) { return g->IsStackGump(); }) != nullptr) ==
+                   (s.op == Op::WaitStackWindow);
+        case Op::WaitPaperdoll:
+            return TopLevelWindow([p](CGump* g) { return g->IsPaperdollGump() && p && g->owner() == p; }) != nullptr;
+        case Op::WaitItemIn: {
+            CObj* o = CObjectManager::FindObject(s.serial);
+            if (!o || o->IsMobile()) return false;
+            const CItemObj* holder = static_cast<CItemObj*>(o)->parent;
+            return holder && holder->serial == s.other;
+        }
+        case Op::WaitNoItem:
+            return CObjectManager::FindObject(s.serial) == nullptr;
         default:
             return true;
     }
@@ -322,6 +429,14 @@ bool IsWait(Op op) {
         case Op::WaitBark:
         case Op::WaitFrames:
         case Op::WaitQuestion:
+        case Op::WaitContainer:
+        case Op::WaitHeld:
+        case Op::WaitNotHeld:
+        case Op::WaitStackWindow:
+        case Op::WaitNoStackWindow:
+        case Op::WaitPaperdoll:
+        case Op::WaitItemIn:
+        case Op::WaitNoItem:
             return true;
         default:
             return false;
@@ -336,9 +451,10 @@ Point ViewMiddle(const CDrawItem* item) {
             static_cast<int32_t>((int64_t{r.top} + r.bottom) / 2 - corner.y)};
 }
 
-// The point of a mobile's figure nearest the middle of its rectangle that the game view's picker
-// gives as that mobile (the rectangle's middle may fall between a thin figure's pixels).
-bool FigurePoint(CMobile* m, Point& out) {
+// The point of a mobile's figure (or an item's picture) nearest the middle of its rectangle that
+// the game view's picker gives as that object (the rectangle's middle may fall between a thin
+// figure's pixels, or under a neighbour drawn in front).
+bool FigurePoint(CDrawItem* m, Point& out) {
     const Point middle = ViewMiddle(m);
     const Rect& r = m->screenRect;
     const int32_t reach = std::max(r.width(), r.height()) / 2 + 1;
@@ -365,8 +481,47 @@ bool ClientPoint(const Step& s, Point& out, std::string& why) {
         out = {x, y};
         return true;
     }
+    if (s.where == Where::Window) {
+        CGump* g = s.word == "paperdoll" ? TopLevelWindow([](CGump* w) {
+            return w->IsPaperdollGump() && pPlayerObject && w->owner() == pPlayerObject;
+        })
+                   : s.word == "stack"   ? TopLevelWindow([](CGump* w) { return w->IsStackGump(); })
+                                         : ContainerWindow(s.serial);
+        if (!g) return why = "the window is not open", false;
+        int32_t x = s.x, y = s.y;
+        CGump::GumpToScreenCoords(g, x, y);
+        out = {x, y};
+        return true;
+    }
+    if (s.where == Where::Item) {
+        CObj* o = CObjectManager::FindObject(s.serial);
+        if (!o || o->IsMobile()) return why = "no such item", false;
+        CItemObj* item = static_cast<CItemObj*>(o);
+        CGump* g = item->parent ? ContainerWindow(item->parent->serial) : nullptr;
+        if (g) {
+            // The middle of its picture: gump art in the windows that show items so, else its art.
+            Size size;
+            const int32_t graphic = item->graphic + item->graphicOffset;
+            if ((g->gumpArt == 2330 || g->gumpArt == 2350) && graphic >= kGumpArtItemFirst &&
+                graphic <= kGumpArtItemLast)
+                size = GetGumpSize(graphic - kGumpArtItemOffset);
+            else if (ArtItem art = GetArt(kFirstItemArt + graphic))
+                size = SkipDrawHandler::size(art);
+            int32_t x = item->locX + size.width / 2, y = item->locY + size.height / 2;
+            CGump::GumpToScreenCoords(g, x, y);
+            out = {x, y};
+            return true;
+        }
+        if (item->parent || !item->inList) return why = "the item is neither in an open window nor in view", false;
+        Point picked;
+        if (!FigurePoint(item, picked)) return why = "no pixel of the item's picture is picked", false;
+        out = {picked.x + g_gameAreaOffset.x, picked.y + g_gameAreaOffset.y};
+        return true;
+    }
     Point view{s.x, s.y};
-    if (s.where == Where::Cell) {
+    if (s.where == Where::Player) {
+        if (!pPlayerObject || !FigurePoint(pPlayerObject, view)) return why = "no pixel of the player is picked", false;
+    } else if (s.where == Where::Cell) {
         CDrawItem* land = nullptr;
         for (CDrawItem* i = DrawManager::getFirstInCell(s.x, s.y); i; i = i->nextDraw)
             if (i->IsLand() && i->inList && i->locX == s.x && i->locY == s.y) land = i;
@@ -383,6 +538,13 @@ bool ClientPoint(const Step& s, Point& out, std::string& why) {
     }
     out = {view.x + g_gameAreaOffset.x, view.y + g_gameAreaOffset.y};
     return true;
+}
+
+platform::VideoEvent CharEvent(uint8_t c) {
+    platform::VideoEvent e;
+    e.kind = platform::VideoEvent::Kind::Char;
+    e.ch = c;
+    return e;
 }
 
 platform::VideoEvent MouseEvent(platform::VideoEvent::Kind kind, Point at, platform::MouseButton button) {
@@ -421,17 +583,40 @@ void Inject(const Step& s, Point at) {
             if (s.ctrl) v.InjectEvent(KeyEventOf(K::KeyUp, vk::Control, kCtrlScanCode, false, false));
             return;
         }
+        case Op::AltKey: {
+            const uint8_t scan = kLetterScanCodes[s.virtualKey - 'A'];
+            auto alt = [](platform::VideoEvent e) {
+                e.key.alt = true;
+                e.key.system = true;
+                e.key.keyData |= platform::keydata::kAltContext;
+                return e;
+            };
+            v.InjectEvent(alt(KeyEventOf(K::KeyDown, vk::Menu, kAltScanCode, false, false)));
+            v.InjectEvent(alt(KeyEventOf(K::KeyDown, s.virtualKey, scan, false, false)));
+            v.InjectEvent(alt(KeyEventOf(K::KeyUp, s.virtualKey, scan, false, false)));
+            v.InjectEvent(KeyEventOf(K::KeyUp, vk::Menu, kAltScanCode, false, false));
+            return;
+        }
+        case Op::Type:
+            for (char c : s.word) v.InjectEvent(CharEvent(static_cast<uint8_t>(c)));
+            return;
         case Op::Move:
             v.InjectEvent(MouseEvent(K::MouseMoved, at, platform::MouseButton::Left));
+            return;
+        case Op::Press:
+        case Op::Release:
+            v.InjectEvent(MouseEvent(K::MouseMoved, at, platform::MouseButton::Left));
+            v.InjectEvent(MouseEvent(s.op == Op::Press ? K::ButtonDown : K::ButtonUp, at, platform::MouseButton::Left));
             return;
         case Op::Click:
         case Op::Answer:
         case Op::RightClick:
-        case Op::RightDouble: {
-            const bool left = s.op == Op::Click || s.op == Op::Answer;
+        case Op::RightDouble:
+        case Op::Double: {
+            const bool left = s.op == Op::Click || s.op == Op::Answer || s.op == Op::Double;
             const platform::MouseButton b = left ? platform::MouseButton::Left : platform::MouseButton::Right;
             v.InjectEvent(MouseEvent(K::MouseMoved, at, b));
-            const int presses = s.op == Op::RightDouble ? 2 : 1;
+            const int presses = s.op == Op::RightDouble || s.op == Op::Double ? 2 : 1;
             for (int i = 0; i < presses; ++i) {
                 v.InjectEvent(MouseEvent(K::ButtonDown, at, b));
                 v.InjectEvent(MouseEvent(K::ButtonUp, at, b));
@@ -564,7 +749,7 @@ void Run(bool atPresent) {
         if (atPresent) return;
         Point at;
         std::string why;
-        const bool mouse = s.op != Op::Key;
+        const bool mouse = s.op != Op::Key && s.op != Op::AltKey && s.op != Op::Type;
         if (mouse && !ClientPoint(s, at, why)) {
             Log(LineWords(s) + ": skipped, " + why);
             Advance(r);

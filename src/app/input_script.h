@@ -12,14 +12,29 @@
 //   wait bark TEXT              a text over the player's head contains TEXT
 //   wait frames N               N more frames have been shown (a settle before a picture)
 //   wait question               a yes / no question stands (it takes every click)
+//   wait container SERIAL       the container's window is open
+//   wait held | wait not-held   an item is on the cursor (its picture shows) / none is
+//   wait stack-window | wait no-stack-window | wait paperdoll
+//                               the stack amount window stands (or none does); the player's
+//                               paperdoll is open
+//   wait item SERIAL in SERIAL  the item lies in that container (a wearer: worn by it)
+//   wait no-item SERIAL         the world has no object of that serial
 //   key KEY | ctrl-key KEY | repeat-key KEY
 //                               a walking key pressed and let go (with Ctrl; as a held key's
 //                               repeat): up, down, left, right, home, end, pageup, pagedown
-//   move WHERE | click WHERE | rclick WHERE | rdouble WHERE
+//   alt-key LETTER              a letter key pressed and let go with Alt held (a macro's key)
+//   type TEXT | enter           characters typed (into the focused window or the speech line);
+//                               the Enter key's character
+//   move WHERE | click WHERE | rclick WHERE | rdouble WHERE | double WHERE | press WHERE |
+//   release WHERE
 //                               the mouse moved there (and the left button clicked, the right one
-//                               clicked, the right one double-clicked); WHERE is a game-view pixel
-//                               "X Y", a map cell "cell X Y" (the middle of its land) or a mobile
-//                               "mobile SERIAL" (the middle of its figure)
+//                               clicked, the right one double-clicked, the left one double-clicked,
+//                               pressed, let go); WHERE is a game-view pixel "X Y", a map cell
+//                               "cell X Y" (the middle of its land), a mobile "mobile SERIAL" (the
+//                               middle of its figure), "player", an item "item SERIAL" (the middle
+//                               of its picture in its container's window, or of its picture in the
+//                               world) or a window point "window SERIAL X Y" (the container's
+//                               window), "window paperdoll X Y", "window stack X Y"
 //   answer yes | answer no      the standing question's button clicked
 //   shot NAME                   a picture of the window as shown, into the --shots folder
 //   say TEXT                    a line into the log (marks the parts of a run)
@@ -42,18 +57,31 @@ enum class Op {
     WaitBark,
     WaitFrames,
     WaitQuestion,
+    WaitContainer,
+    WaitHeld,
+    WaitNotHeld,
+    WaitStackWindow,
+    WaitNoStackWindow,
+    WaitPaperdoll,
+    WaitItemIn,
+    WaitNoItem,
     Key,
+    AltKey,
+    Type,
     Move,
     Click,
     RightClick,
     RightDouble,
+    Double,
+    Press,
+    Release,
     Answer,
     Shot,
     Say,
 };
 
 // Where a mouse action points.
-enum class Where { Pixel, Cell, Mobile };
+enum class Where { Pixel, Cell, Mobile, Player, Item, Window };
 
 struct Step {
     Op op = Op::Say;
@@ -62,6 +90,7 @@ struct Step {
     Where where = Where::Pixel;
     int32_t x = 0, y = 0;  // a pixel or a cell; a count (frames, distance); 1 for "yes"
     uint32_t serial = 0;
+    uint32_t other = 0;  // the container of "wait item ... in"
     uint32_t virtualKey = 0;
     bool ctrl = false, repeat = false;
     std::string word;  // a picture's name, a text to wait for or to log

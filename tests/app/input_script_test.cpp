@@ -47,6 +47,21 @@ TEST(InputScriptParse, ReadsEachActionAndRefusesBadLinesWithTheirNumber) {
         {"rdouble cell 1039 975", Op::RightDouble, Where::Cell, 1039, 975, 0, ""},
         {"shot up-the-ramp-2", Op::Shot, Where::Pixel, 0, 0, 0, "up-the-ramp-2"},
         {"say the wall: one turn", Op::Say, Where::Pixel, 0, 0, 0, "the wall: one turn"},
+        {"wait container 0x40000200", Op::WaitContainer, Where::Pixel, 0, 0, 0x40000200, ""},
+        {"wait held", Op::WaitHeld, Where::Pixel, 0, 0, 0, ""},
+        {"wait not-held", Op::WaitNotHeld, Where::Pixel, 0, 0, 0, ""},
+        {"wait stack-window", Op::WaitStackWindow, Where::Pixel, 0, 0, 0, ""},
+        {"wait no-stack-window", Op::WaitNoStackWindow, Where::Pixel, 0, 0, 0, ""},
+        {"wait paperdoll", Op::WaitPaperdoll, Where::Pixel, 0, 0, 0, ""},
+        {"wait no-item 0x40000212", Op::WaitNoItem, Where::Pixel, 0, 0, 0x40000212, ""},
+        {"type 7", Op::Type, Where::Pixel, 0, 0, 0, "7"},
+        {"type refuse 2", Op::Type, Where::Pixel, 0, 0, 0, "refuse 2"},
+        {"enter", Op::Type, Where::Pixel, 0, 0, 0, "\r"},
+        {"double player", Op::Double, Where::Player, 0, 0, 0, ""},
+        {"press item 0x40000210", Op::Press, Where::Item, 0, 0, 0x40000210, ""},
+        {"release window 0x40000220 90 130", Op::Release, Where::Window, 90, 130, 0x40000220, ""},
+        {"click window stack 5 6", Op::Click, Where::Window, 5, 6, 0, "stack"},
+        {"move window paperdoll 100 120", Op::Move, Where::Window, 100, 120, 0, "paperdoll"},
     };
     for (const Case& c : good) {
         std::vector<Step> steps;
@@ -62,6 +77,17 @@ TEST(InputScriptParse, ReadsEachActionAndRefusesBadLinesWithTheirNumber) {
         EXPECT_EQ(s.y, c.y) << c.line;
         EXPECT_EQ(s.serial, c.serial) << c.line;
         EXPECT_EQ(s.word, c.word) << c.line;
+    }
+
+    {
+        std::vector<Step> steps;
+        std::string error;
+        ASSERT_TRUE(InputScript::Parse("wait item 0x40000210 in 0x40000220\nalt-key B", steps, error)) << error;
+        EXPECT_EQ(steps[0].op, Op::WaitItemIn);
+        EXPECT_EQ(steps[0].serial, 0x40000210u);
+        EXPECT_EQ(steps[0].other, 0x40000220u);
+        EXPECT_EQ(steps[1].op, Op::AltKey);
+        EXPECT_EQ(steps[1].virtualKey, uint32_t('B'));
     }
 
     struct Key {
@@ -108,6 +134,16 @@ TEST(InputScriptParse, ReadsEachActionAndRefusesBadLinesWithTheirNumber) {
         {"jump 3", "no such action 'jump'"},
         {"answer maybe", "answer yes | answer no"},
         {"say a\x01 b", "line 1: a control character"},
+        {"wait item 0x40 0x41", "wait item SERIAL in SERIAL"},
+        {"wait item 0x40 on 0x41", "wait item SERIAL in SERIAL"},
+        {"wait container", "wait container SERIAL"},
+        {"alt-key b", "alt-key LETTER"},
+        {"alt-key AB", "alt-key LETTER"},
+        {"type", "type TEXT"},
+        {"enter now", "takes nothing more"},
+        {"press window chest 1 2", "a window is"},
+        {"release window stack 1 5000", "a window point"},
+        {"double item", "the place is"},
     };
     for (const Bad& b : bad) {
         std::vector<Step> steps;

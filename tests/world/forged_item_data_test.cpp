@@ -2,7 +2,10 @@
 // data records, the item and gump arts (sizes, transparent gaps) and the sounds.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "core/files/data_files.h"
 #include "core/files/dhd_cache.h"
@@ -12,6 +15,8 @@
 #include "forge/item_files.h"
 #include "forge/world_files.h"
 #include "gumps/gump_manager.h"
+#include "input/macros.h"
+#include "platform/keyboard.h"
 #include "support/forged_world.h"
 #include "world/obj.h"
 #include "world/object_manager.h"
@@ -182,6 +187,22 @@ TEST(ForgedItemDataTest, SoundsOfTheWindowsAndTheRefusal) {
         EXPECT_EQ(std::memcmp(p, name.c_str(), name.size() + 1), 0) << id;
         EXPECT_EQ((length - 40) % 2, 0u) << id;
     }
+}
+
+TEST(ForgedItemDataTest, AltBOpensTheBackpack) {
+    mvtest::ForgedInstall install;
+    ASSERT_TRUE(install.ok());
+    std::ifstream in(install.dir() + "/macros.txt", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    std::ifstream namesIn(install.dir() + "/keynames.txt", std::ios::binary);
+    std::array<std::string, kKeyNameCount> names;
+    ParseKeyNames(std::string{std::istreambuf_iterator<char>(namesIn), {}}, names);
+    bool found = false;
+    for (const Macro& m : ParseMacroText(text, names))
+        if (m.key == 'B' && m.alt && !m.ctrl && !m.shift && m.actionCount == 1 &&
+            m.actions[0].type == MacroAction::Open && m.actions[0].number == WindowKind::Backpack)
+            found = true;
+    EXPECT_TRUE(found) << text;
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include "forge/item_files.h"
 
 #include <fstream>
+#include <iterator>
 
 #include "core/files/byte_reader.h"
 #include "core/files/data_files.h"
 #include "forge/anim_files.h"
 #include "forge/art_files.h"
 #include "forge/forge.h"
+#include "forge/macro_files.h"
 #include "world/tile_data.h"
 
 namespace forge {
@@ -242,12 +244,22 @@ std::vector<IndexedItem> ItemSoundItems() {
     return items;
 }
 
+bool AppendItemMacros(const std::string& dir, std::string* error) {
+    const std::string path = Join(dir, "macros.txt");
+    std::string text;
+    if (std::ifstream in{path, std::ios::binary}) text.assign(std::istreambuf_iterator<char>(in), {});
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    text += MacroFileText({{kBackpackMacroHeader, {kBackpackMacroAction}}});
+    return WriteText(path, text, error);
+}
+
 bool WriteItemFiles(const std::string& installDir, const std::string& cdClientDir, std::string* error) {
     auto path = [&](const char* file) { return PathOf(file, installDir, cdClientDir); };
     return WriteItemTiles(Join(installDir, "tiledata.mul"), error) &&
            AppendItems(path("artidx.mul"), path("art.mul"), ItemArtItems(), error) &&
            AppendItems(path("gumpidx.mul"), path("gumpart.mul"), ItemGumpItems(), error) &&
-           AppendItems(path("soundidx.mul"), path("sound.mul"), ItemSoundItems(), error);
+           AppendItems(path("soundidx.mul"), path("sound.mul"), ItemSoundItems(), error) &&
+           AppendItemMacros(installDir, error);
 }
 
 }  // namespace forge

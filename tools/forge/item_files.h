@@ -77,12 +77,19 @@ uint16_t ForgedItemGumpColour(uint32_t gumpArt);
 // Sounds of the container windows and of a refused drop.
 constexpr uint32_t kItemSoundIds[] = {44, 45, 46, 47, 72, 79, 81, 88};
 
+// Alt+B opens the backpack (the macro action on the worn layer-21 container).
+constexpr const char* kBackpackMacroHeader = "B 0 1 0";
+constexpr const char* kBackpackMacroAction = "Open Backpack";
+// Appends the backpack macro to "<dir>/macros.txt" (kept when another writer made it first).
+bool AppendItemMacros(const std::string& dir, std::string* error);
+
 std::vector<IndexedItem> ItemArtItems();
 std::vector<IndexedItem> ItemGumpItems();
 std::vector<IndexedItem> ItemSoundItems();
 
-// Writes the tile data above over the records of "tiledata.mul" and adds the arts and sounds to
-// the art, gump art and sound files (in the CD folder where the data files put them).
+// Writes the tile data above over the records of "tiledata.mul", adds the arts and sounds to
+// the art, gump art and sound files (in the CD folder where the data files put them) and the
+// backpack macro to the macro file.
 bool WriteItemFiles(const std::string& installDir, const std::string& cdClientDir, std::string* error);
 
 }  // namespace forge
