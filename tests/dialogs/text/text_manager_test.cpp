@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "core/files/config.h"
@@ -113,7 +113,11 @@ TEST_F(JournalTest, TheRingKeepsTheLastHundredLinesByNumber) {
 
 // Control characters are no commands: blanks in the entry; UTF-16 keeps its line breaks.
 TEST_F(JournalTest, ControlCharactersBecomeBlanks) {
-    TextManager::recordText("a\x01" "b\x7f" "c\nd", 0);
+    TextManager::recordText(
+        "a\x01"
+        "b\x7f"
+        "c\nd",
+        0);
     EXPECT_EQ(TextManager::journalAt(0).text, "a b c d");
     TextManager::recordUnicodeText(u"a\u0007b\u0085c\nd\re", 0);
     EXPECT_EQ(TextManager::journalAt(1).wideText, u"a b c\nd\re");
@@ -130,11 +134,10 @@ TEST_F(JournalTest, TheLogWritesEachLineInTheChosenForm) {
     TextManager::recordUnicodeText(u"h\u00fc\u3053i\r", 0);
     TextManager::recordText("ok", 0);
     TextManager::closeJournalLog();
-    EXPECT_EQ(mvtest::ReadFile(path),
-              Bytes({0x61, 0, 0x62, 0, 0x63, 0, 0x0A, 0, 0x0D, 0,  // "abc"
-                     0x78, 0, 0x20, 0, 0x79, 0, 0x0A, 0, 0x0D, 0,  // embedded LF
-                     0x0A, 0, 0x0D, 0}) +                         // empty line
-                  "hi \r\nok\r\n");
+    EXPECT_EQ(mvtest::ReadFile(path), Bytes({0x61, 0, 0x62, 0, 0x63, 0, 0x0A, 0, 0x0D, 0,  // "abc"
+                                             0x78, 0, 0x20, 0, 0x79, 0, 0x0A, 0, 0x0D, 0,  // embedded LF
+                                             0x0A, 0, 0x0D, 0}) +  // empty line
+                                          "hi \r\nok\r\n");
 }
 
 // No file name, or saving off: nothing is written. A log that cannot be opened is tried again
@@ -157,7 +160,12 @@ TEST_F(JournalTest, TheLogIsOpenedWhenALineCanBeWritten) {
 
 TEST(CollapseSpaces, RunsBecomeOneSpaceAndNothingIsTrimmed) {
     const std::pair<const char*, const char*> cases[] = {
-        {"", ""}, {" ", " "}, {"  ", " "}, {"a", "a"}, {"a  b", "a b"}, {"   hello    there  ", " hello there "},
+        {"", ""},
+        {" ", " "},
+        {"  ", " "},
+        {"a", "a"},
+        {"a  b", "a b"},
+        {"   hello    there  ", " hello there "},
         {"no runs", "no runs"},
     };
     for (auto [in, out] : cases) {
