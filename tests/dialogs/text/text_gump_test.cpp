@@ -13,8 +13,8 @@
 #include "core/gfx/gump_art.h"
 #include "core/gfx/unicode_font.h"
 #include "dialogs/text/text_manager.h"
-#include "forge/art_files.h"
 #include "forge/data_files.h"
+#include "forge/journal_art_files.h"
 #include "gumps/gump_manager.h"
 #include "gumps/tiled_background.h"
 #include "support/forged_install.h"
@@ -22,40 +22,16 @@
 
 namespace {
 
-constexpr uint16_t kBack = 0x0842;  // the background pieces' colour
-constexpr int kWidth = 270;  // the window becomes 272 wide
-constexpr int kGrip = 10, kMinimise = 14;
-
-// The journal's gump arts: plain rectangles, each of its own colour.
-std::vector<forge::IndexedItem> JournalArts() {
-    std::vector<forge::IndexedItem> items;
-    auto add = [&](uint32_t id, int w, int h, uint16_t colour) {
-        items.push_back(
-            {id, forge::EncodeGumpArt(w, h, [colour](int, int) { return colour; }), uint32_t(w) << 16 | uint32_t(h)});
-    };
-    add(2080, kWidth, 40, kBack);
-    add(2081, kWidth, 30, kBack);
-    add(2082, kWidth, 25, kBack);
-    add(2083, kWidth, 40, kBack);
-    add(2084, 12, 12, 0x1111);
-    add(2085, 12, 12, 0x1112);
-    add(2090, 50, 10, 0x2222);
-    add(2091, 200, 2, 0x2223);
-    add(2092, 10, 10, 0x3333);
-    add(2093, 20, kMinimise, 0x4444);
-    add(2094, 20, kGrip, 0x5555);
-    add(2095, 20, kGrip, 0x5556);
-    add(2096, 60, 20, 0x6666);
-    add(31, 14, 16, 0x7777);
-    return items;
-}
+constexpr uint16_t kBack = forge::kJournalBackColour;
+constexpr int kWidth = forge::kJournalArtWidth;
+constexpr int kGrip = forge::kJournalGripHeight, kMinimise = forge::kJournalMinimiseHeight;
 
 class TextGumpTest : public testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(install_.ok());
         std::string error;
-        ASSERT_TRUE(forge::AppendGumpArtItems(install_.dir(), "", JournalArts(), &error)) << error;
+        ASSERT_TRUE(forge::AppendGumpArtItems(install_.dir(), "", forge::JournalArtItems(), &error)) << error;
         g_settings = Settings{};
         FileManager::startup();
         CDHDCache::startup();
