@@ -111,16 +111,25 @@ TEST_F(JournalTest, TheRingKeepsTheLastHundredLinesByNumber) {
     EXPECT_EQ(TextManager::journalAt(0).text, "line 51");
 }
 
-// Control characters are no commands: blanks in the entry; UTF-16 keeps its line breaks.
+// Control characters are no commands: UTF-16 entries get blanks (keeping their line breaks); an
+// 8-bit entry is kept as the speech handlers passed it, and both logs write blanks.
 TEST_F(JournalTest, ControlCharactersBecomeBlanks) {
+    const std::string path = LogTo(false);
+    TextManager::recordUnicodeText(u"a\u0007b\u0085c\nd\re", 0);
+    EXPECT_EQ(TextManager::journalAt(0).wideText, u"a b c\nd\re");
     TextManager::recordText(
         "a\x01"
         "b\x7f"
         "c\nd",
         0);
-    EXPECT_EQ(TextManager::journalAt(0).text, "a b c d");
-    TextManager::recordUnicodeText(u"a\u0007b\u0085c\nd\re", 0);
-    EXPECT_EQ(TextManager::journalAt(1).wideText, u"a b c\nd\re");
+    EXPECT_EQ(TextManager::journalAt(1).text,
+              "a\x01"
+              "b\x7f"
+              "c\nd");
+    g_settings.JournalSaveUnicode = true;
+    TextManager::recordText("\x1b", 0);
+    TextManager::closeJournalLog();
+    EXPECT_EQ(mvtest::ReadFile(path), "a b c d e\r\na b c d\r\n" + Bytes({0x20, 0, 0x0A, 0, 0x0D, 0}));
 }
 
 // The log's bytes: the UTF-16 form ends a line in LF before CR; a line break inside a line is a
