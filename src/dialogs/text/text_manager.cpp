@@ -139,8 +139,8 @@ void shutdown() {
 void recordText(const char* text, uint16_t hue) {
     if (g_suppress || !text) return;
     appendEntry(text, hue);
-    logText(Newest().text.c_str());
-    UpdateJournalWindows();
+    if (LogWanted()) logText(Newest().text.c_str());
+    if (CGumpManager::TopGump()) UpdateJournalWindows();
 }
 void recordUnicodeText(const char16_t* text, uint16_t hue) {
     if (g_suppress || !text) return;
@@ -152,7 +152,7 @@ void recordUnicodeText(const char16_t* text, uint16_t hue) {
 size_t appendEntry(const char* text, uint16_t hue) {
     JournalEntry& e = NextSlot();
     e.text.assign(text ? text : "");
-    e.wideText.clear();
+    if (!e.wideText.empty()) e.wideText.clear();
     e.hue = hue;
     e.unicode = false;
     return g_count;
