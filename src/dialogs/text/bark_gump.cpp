@@ -140,7 +140,7 @@ CBarkGump::CBarkGump(CObj* speaker_, const char* text_, uint16_t hue_, uint16_t 
     : CBarkGump(UnicodeTag{}, speaker_, hue_, font_, anchor_, persistent_) {
     text = BlankControlBytes(text_);
     const bool wasLabel = g_prefixMode == BarkText::kPrefixLabel;
-    TextManager::recordText((BarkJournal::TakePrefix() + text).c_str());
+    TextManager::recordText((BarkJournal::TakePrefix() + text).c_str(), hue);
     debugName = "bark gump";
     if (!LinkAndAnchor(BarkText::kSystemBottomGap, wasLabel)) {
         Close();
@@ -464,7 +464,9 @@ GumpHandle ShowScreenMessage(uint16_t hue, int font, const char* text) {
 namespace BarkJournal {
 // Where no bark can be made (an item in a closed container, a font that is not loaded), the line
 // is still recorded, with its prefix, and the prefix state reset.
-void RecordOnly(const char* text) { TextManager::recordText((TakePrefix() + BlankControlBytes(text)).c_str()); }
+void RecordOnly(const char* text, uint16_t hue) {
+    TextManager::recordText((TakePrefix() + BlankControlBytes(text)).c_str(), hue);
+}
 
 bool ShownInClosedContainer(CObj* o) {
     CContainerObj* c = HoldingContainer(o);
@@ -476,13 +478,13 @@ bool ShownInClosedContainer(CObj* o) {
 
 GumpHandle CObj::AddBark(const char* text, uint16_t hue_, uint16_t font, CGump* parentGump, bool persistent) {
     if (BarkJournal::ShownInClosedContainer(this)) {
-        BarkJournal::RecordOnly(text);
+        BarkJournal::RecordOnly(text, hue_);
         return {};
     }
     if (!FontManager::IsFontLoaded(font)) {
         if (g_missingFontLogged.insert(font).second)
             MVReport::warning("CObj::AddBark: font %d is not loaded; its texts are not shown.\n", int(font));
-        BarkJournal::RecordOnly(text);
+        BarkJournal::RecordOnly(text, hue_);
         return {};
     }
     TrimBarks();

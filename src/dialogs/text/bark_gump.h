@@ -154,7 +154,7 @@ namespace BarkJournal {
 // The prefix of the current mode ("" for none); the prefix state is reset.
 std::string TakePrefix();
 // The line recorded, with its prefix, where no bark is made.
-void RecordOnly(const char* text);
+void RecordOnly(const char* text, uint16_t hue);
 // An item inside a container (or worn by a mobile) whose window is not open.
 bool ShownInClosedContainer(CObj* object);
 }  // namespace BarkJournal

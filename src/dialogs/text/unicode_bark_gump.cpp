@@ -24,14 +24,7 @@ std::u16string Widen(const std::string& s) {
     return w;
 }
 
-void RecordUnicodeLine(const std::u16string& line, uint16_t hue) {
-    // The journal keeps 8-bit lines for now: units above 255 become '?'.
-    std::string narrow;
-    narrow.reserve(line.size());
-    for (char16_t u : line) narrow.push_back(u < 256 ? char(u) : '?');
-    (void)hue;
-    TextManager::recordText(narrow.c_str());
-}
+void RecordUnicodeLine(const std::u16string& line, uint16_t hue) { TextManager::recordUnicodeText(line.c_str(), hue); }
 
 // The "BarkFontNumber" font selected for as long as the scope lives.
 class BarkFontScope {

@@ -77,8 +77,8 @@ class BarkTest : public testing::Test {
         return s;
     }
     static std::string LastJournal() {
-        const auto& j = TextManager::journal();
-        return j.empty() ? std::string() : j.back().text;
+        const size_t n = TextManager::journalCount();
+        return n == 0 ? std::string() : TextManager::journalAt(n - 1).text;
     }
     mvtest::ScopedSteppedClock clock_;
     std::unique_ptr<mvtest::ScopedBlockFont> font_;
@@ -185,9 +185,9 @@ TEST_F(BarkTest, TheSystemStackStandsLowerLeftAndLosesItsOldestLinesWhenTooTall)
     EXPECT_EQ(first->y, bottom - 75);
 
     // A font that is not loaded gives no line and records nothing.
-    const size_t journal = TextManager::journal().size();
+    const size_t journal = TextManager::journalCount();
     EXPECT_FALSE(ShowScreenMessage(0, 24, "no font").get());
-    EXPECT_EQ(TextManager::journal().size(), journal);
+    EXPECT_EQ(TextManager::journalCount(), journal);
 
     // Lines 200 high: two fit into the game area (479), a third drops the oldest, never itself.
     mvtest::ScopedBlockFont tall(5, kGlyphW, 200);
