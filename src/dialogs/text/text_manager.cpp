@@ -1,14 +1,8 @@
 #include "dialogs/text/text_manager.h"
 
 #include <cstring>
-#include <vector>
 
 #include "core/app/mv_report.h"
-#include "core/text/language_manager.h"
-#include "core/text/unicode.h"
-#include "input/speech_throttle.h"
-#include "net/client_sock.h"
-#include "net/packet_manager.h"
 
 namespace {
 std::deque<JournalEntry> g_journal;
@@ -19,18 +13,6 @@ constexpr int kFontCount = 25;  // the 8-bit fonts are numbered 0 to 24
 // Not reset by startup, so that a number kept across a restart of the module finds nothing.
 ScreenLineId g_lastScreenLineId = 0;
 
-// The throttle hands its queued lines and its notice back through this.
-class TextSpeechOutput final : public SpeechOutput {
-  public:
-    void sendQueued(const std::string& text, int value, int speechType) override {
-        SendSpeech(text.c_str(), value, speechType);
-    }
-    void sendQueuedUnicode(const std::u16string& text, int speechType) override {
-        UnicodeSpeechInput(text.c_str(), speechType);
-    }
-    void showNotice(const char* line) override { ShowScreenMessage(0, 3, line); }
-};
-TextSpeechOutput g_speechOutput;
 }  // namespace
 
 namespace TextManager {
@@ -39,10 +21,10 @@ void startup() {
     g_journal.clear();
     g_screen.clear();
     g_suppress = false;
-    SetSpeechOutput(&g_speechOutput);
+    InstallSpeechOut();
 }
 void shutdown() {
-    SetSpeechOutput(nullptr);
+    UninstallSpeechOut();
     g_journal.clear();
     g_screen.clear();
 }
@@ -72,44 +54,4 @@ ScreenLineId ShowScreenMessage(uint16_t hue, int font, const char* text) {
     g_screen.push_back({g_lastScreenLineId, hue, font, text});
     TextManager::recordText(text);
     return g_lastScreenLineId;
-}
-
-void SendSpeech(const char* text, int lengthWithTerminator, int speechType) {
-    if (!text) return;
-    if (!SpeechBudgetAvailable()) {
-        ReportSpeechQueued();
-        QueueSpeech(text, lengthWithTerminator, speechType);
-        return;
-    }
-    size_t length = std::strlen(text);
-    std::string line = speechType == 2 ? "*" + std::string(text) + "*" : std::string(text);
-    std::vector<uint8_t> message(line.size() + 9);
-    size_t n = PacketManager::buildAsciiSpeechRequest(message.data(), message.size(), line.c_str(), line.size(),
-                                                      static_cast<uint8_t>(speechType));
-    if (n && g_clientSock) g_clientSock->sendPacket(message.data(), n);
-    AddSpeechCost(static_cast<int64_t>(length));
-}
-
-void UnicodeSpeechInput(const char16_t* text, int speechType) {
-    if (!text) return;
-    if (!SpeechBudgetAvailable()) {
-        ReportSpeechQueued();
-        QueueUnicodeSpeech(text, speechType);
-        return;
-    }
-    SendUnicodeSpeech(text, speechType);
-    AddSpeechCost(static_cast<int64_t>(UnicodeStrLen(text)));
-}
-
-void SendUnicodeSpeech(const char16_t* text, int speechType) {
-    if (!text) return;
-    std::u16string line(text, UnicodeStrLen(text));
-    while (!line.empty() && line.back() == u' ') line.pop_back();
-    if (speechType == 2) line = u"*" + line + u"*";
-    const char* language = LanguageManager::getUserLanguageCodeString();
-    std::vector<uint8_t> message(2 * line.size() + 16);
-    const size_t n =
-        PacketManager::buildUnicodeSpeechRequest(message.data(), message.size(), static_cast<uint8_t>(speechType),
-                                                 language ? language : "", line.data(), line.size());
-    if (n && g_clientSock) g_clientSock->sendPacket(message.data(), n);
 }

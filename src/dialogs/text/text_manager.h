@@ -43,11 +43,5 @@ void closeJournalLog();
 // A line on the system-message stack and in the journal; none (0) for a font that does not exist.
 ScreenLineId ShowScreenMessage(uint16_t hue, int font, const char* text);
 
-// Sends a typed line (length with terminator; type 0 say, 2 emote, 8 whisper, 9 yell), or queues
-// it while the speech budget is spent.
-void SendSpeech(const char* text, int lengthWithTerminator, int speechType);
-// The UTF-16 form: sends the line (0xAD) and adds its units to the budget, or queues it while
-// the budget is spent.
-void UnicodeSpeechInput(const char16_t* text, int speechType);
-// Builds and sends 0xAD: trailing spaces cut, an emote between two "*".
-void SendUnicodeSpeech(const char16_t* text, int speechType);
+// The senders of typed speech moved to their own module; included here for the old callers.
+#include "dialogs/text/speech_out.h"
