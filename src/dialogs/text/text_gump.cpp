@@ -1,39 +1,33 @@
 #include "dialogs/text/text_gump.h"
 
-#include <algorithm>
-
-#include "charwin/window_art.h"
-#include "core/gfx/font_manager.h"
+#include "controls/button_gump.h"
+#include "controls/thumb_gump.h"
 #include "dialogs/text/text_manager.h"
 
-CTextGump::CTextGump(int32_t x_, int32_t y_) : CGump(x_, y_, nullptr, nullptr, 1, 0, 0) {
-    debugName = "text gump";
-    gumpArt = kArt;
-    const Size s = WindowArt::ArtSize(kArt);
-    width = s.width;
-    height = s.height;
-    textRight = std::max(textLeft, width - 30);
-    WindowArt::MakeFrame(*this, kArt);
-    ScrollToNewest();
-    RedrawText(this, 1, 1);
-}
-
-void CTextGump::ScrollToNewest() {
-    const size_t total = TextManager::journal().size();
-    const int32_t lines = std::max(0, (height - 2 * textTop) / kLineHeight);
-    firstEntry = total > size_t(lines) ? total - size_t(lines) : 0;
-    pixelOffset = 0;
-}
-
-void CTextGump::RedrawText(CTextGump* window, int32_t, int32_t) {
-    if (!window) return;
-    WindowArt::RedrawArea(*window, window->gumpArt, {0, 0, window->width, window->height});
-    Bitmap16* bmp = window->currentBitmap();
-    if (!bmp) return;
-    const Surface16 area =
-        bmp->view().clipped({window->textLeft, window->textTop, window->textRight, window->height - window->textTop});
-    const auto& journal = TextManager::journal();
-    int32_t y = window->textTop - window->pixelOffset;
-    for (size_t i = window->firstEntry; i < journal.size() && y < area.clip.bottom; ++i, y += kLineHeight)
-        FontManager::DrawString({window->textLeft, y}, 1, 0, journal[i].text.c_str(), area);
-}
+CTextGump::CTextGump(int32_t x_, int32_t y_) : CGump(x_, y_, nullptr, nullptr, 2, 0, 0) { debugName = "text gump"; }
+CTextGump::~CTextGump() = default;
+void CTextGump::Draw(const Rect& dirty) { CGump::Draw(dirty); }
+bool CTextGump::HitTest(int32_t x_, int32_t y_) { return CGump::HitTest(x_, y_); }
+void CTextGump::HandleLButtonDown(int32_t, int32_t) {}
+void CTextGump::HandleLButtonUp(int32_t, int32_t) {}
+void CTextGump::HandleRButtonUp(int32_t, int32_t) {}
+void CTextGump::HandleMouseDrag(int32_t, int32_t) {}
+void CTextGump::HandleMouseIdle() {}
+void CTextGump::OnThumbMoved(int32_t, int32_t, CThumbGump*) {}
+void CTextGump::Resize(int32_t, int32_t, int32_t) {}
+void CTextGump::ScrollToNewest() {}
+void CTextGump::RedrawText(CTextGump*, int32_t, int32_t) {}
+void CTextGump::PlaceThumb() {}
+void CTextGump::ScrollUpRows(int32_t) {}
+void CTextGump::ScrollDownRows(int32_t) {}
+void CTextGump::PageAt(int32_t) {}
+bool CTextGump::Locked() const { return false; }
+void CTextGump::SetLocked(bool) {}
+const JournalEntry* CTextGump::FirstEntry() { return nullptr; }
+int32_t CTextGump::EntryHeight(const JournalEntry&) { return 1; }
+void CTextGump::ComputeTextRect() {}
+void CTextGump::MakeFrames() {}
+CThumbGump* CTextGump::Thumb() const { return nullptr; }
+void BtnJournalScrollUp(CGump*) {}
+void BtnJournalScrollDown(CGump*) {}
+void BtnJournalScrollEnd(CGump*) {}
