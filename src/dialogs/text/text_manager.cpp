@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <vector>
 
 #include "core/app/mv_report.h"
 #include "core/files/config.h"
@@ -14,9 +13,6 @@
 #include "dialogs/text/bark_gump.h"
 #include "dialogs/text/text_gump.h"
 #include "gumps/gump.h"
-#include "input/speech_throttle.h"
-#include "net/client_sock.h"
-#include "net/packet_manager.h"
 
 namespace {
 // The journal ring: g_head is the slot of the oldest entry. Slots keep their strings' capacity
@@ -98,18 +94,6 @@ void UpdateJournalWindows() {
     }
 }
 
-// The throttle hands its queued lines and its notice back through this.
-class TextSpeechOutput final : public SpeechOutput {
-  public:
-    void sendQueued(const std::string& text, int value, int speechType) override {
-        SendSpeech(text.c_str(), value, speechType);
-    }
-    void sendQueuedUnicode(const std::u16string& text, int speechType) override {
-        UnicodeSpeechInput(text.c_str(), speechType);
-    }
-    void showNotice(const char* line) override { ShowScreenMessage(0, 3, line); }
-};
-TextSpeechOutput g_speechOutput;
 }  // namespace
 
 namespace TextManager {
@@ -119,10 +103,10 @@ void startup() {
     g_head = g_count = 0;
     g_suppress = false;
     ResetSkillChangeReports();
-    SetSpeechOutput(&g_speechOutput);
+    InstallSpeechOut();
 }
 void shutdown() {
-    SetSpeechOutput(nullptr);
+    UninstallSpeechOut();
     for (JournalEntry& e : g_ring) e = JournalEntry{};
     g_head = g_count = 0;
 }
@@ -205,46 +189,6 @@ void closeJournalLog() {
     g_journalLog = nullptr;
 }
 }  // namespace TextManager
-
-void SendSpeech(const char* text, int lengthWithTerminator, int speechType) {
-    if (!text) return;
-    if (!SpeechBudgetAvailable()) {
-        ReportSpeechQueued();
-        QueueSpeech(text, lengthWithTerminator, speechType);
-        return;
-    }
-    size_t length = std::strlen(text);
-    std::string line = speechType == 2 ? "*" + std::string(text) + "*" : std::string(text);
-    std::vector<uint8_t> message(line.size() + 9);
-    size_t n = PacketManager::buildAsciiSpeechRequest(message.data(), message.size(), line.c_str(), line.size(),
-                                                      static_cast<uint8_t>(speechType));
-    if (n && g_clientSock) g_clientSock->sendPacket(message.data(), n);
-    AddSpeechCost(static_cast<int64_t>(length));
-}
-
-void UnicodeSpeechInput(const char16_t* text, int speechType) {
-    if (!text) return;
-    if (!SpeechBudgetAvailable()) {
-        ReportSpeechQueued();
-        QueueUnicodeSpeech(text, speechType);
-        return;
-    }
-    SendUnicodeSpeech(text, speechType);
-    AddSpeechCost(static_cast<int64_t>(UnicodeStrLen(text)));
-}
-
-void SendUnicodeSpeech(const char16_t* text, int speechType) {
-    if (!text) return;
-    std::u16string line(text, UnicodeStrLen(text));
-    while (!line.empty() && line.back() == u' ') line.pop_back();
-    if (speechType == 2) line = u"*" + line + u"*";
-    const char* language = LanguageManager::getUserLanguageCodeString();
-    std::vector<uint8_t> message(2 * line.size() + 16);
-    const size_t n =
-        PacketManager::buildUnicodeSpeechRequest(message.data(), message.size(), static_cast<uint8_t>(speechType),
-                                                 language ? language : "", line.data(), line.size());
-    if (n && g_clientSock) g_clientSock->sendPacket(message.data(), n);
-}
 
 void CollapseSpaces(char* text) {
     if (!text || !text[0] || !text[1]) return;

@@ -57,14 +57,8 @@ const JournalEntry* findEntry(uint64_t sequence);
 void closeJournalLog();
 }  // namespace TextManager
 
-// Sends a typed line (length with terminator; type 0 say, 2 emote, 8 whisper, 9 yell), or queues
-// it while the speech budget is spent.
-void SendSpeech(const char* text, int lengthWithTerminator, int speechType);
-// The UTF-16 form: sends the line (0xAD) and adds its units to the budget, or queues it while
-// the budget is spent.
-void UnicodeSpeechInput(const char16_t* text, int speechType);
-// Builds and sends 0xAD: trailing spaces cut, an emote between two "*".
-void SendUnicodeSpeech(const char16_t* text, int speechType);
+// The senders of typed speech moved to their own module; included here for the old callers.
+#include "dialogs/text/speech_out.h"
 
 // In place: every run of spaces becomes one space; texts shorter than 2 characters stay.
 void CollapseSpaces(char* text);
