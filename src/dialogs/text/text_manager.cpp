@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <vector>
 
 #include "core/app/mv_report.h"
 #include "core/files/config.h"
@@ -11,11 +10,9 @@
 #include "core/files/skill_names.h"
 #include "core/text/language_manager.h"
 #include "core/text/unicode.h"
+#include "dialogs/text/bark_gump.h"
 #include "dialogs/text/text_gump.h"
 #include "gumps/gump.h"
-#include "input/speech_throttle.h"
-#include "net/client_sock.h"
-#include "net/packet_manager.h"
 
 namespace {
 // The journal ring: g_head is the slot of the oldest entry. Slots keep their strings' capacity
@@ -24,7 +21,6 @@ namespace {
 std::array<JournalEntry, TextManager::kMaxJournalEntries> g_ring;
 size_t g_head = 0, g_count = 0;
 uint64_t g_nextSequence = 1;  // 0 is no line
-std::deque<ScreenLine> g_screen;
 bool g_suppress = false;
 FILE* g_journalLog = nullptr;
 
@@ -101,22 +97,7 @@ void UpdateJournalWindows() {
         CTextGump::RedrawText(w, 1, 1);
     }
 }
-constexpr int kFontCount = 25;  // the 8-bit fonts are numbered 0 to 24
-// Not reset by startup, so that a number kept across a restart of the module finds nothing.
-ScreenLineId g_lastScreenLineId = 0;
 
-// The throttle hands its queued lines and its notice back through this.
-class TextSpeechOutput final : public SpeechOutput {
-  public:
-    void sendQueued(const std::string& text, int value, int speechType) override {
-        SendSpeech(text.c_str(), value, speechType);
-    }
-    void sendQueuedUnicode(const std::u16string& text, int speechType) override {
-        UnicodeSpeechInput(text.c_str(), speechType);
-    }
-    void showNotice(const char* line) override { ShowScreenMessage(0, 3, line); }
-};
-TextSpeechOutput g_speechOutput;
 }  // namespace
 
 namespace TextManager {
@@ -124,16 +105,14 @@ void startup() {
     MVReport::outputText("TextManager::startup: begin.\n");
     for (JournalEntry& e : g_ring) e = JournalEntry{};
     g_head = g_count = 0;
-    g_screen.clear();
     g_suppress = false;
     ResetSkillChangeReports();
-    SetSpeechOutput(&g_speechOutput);
+    InstallSpeechOut();
 }
 void shutdown() {
-    SetSpeechOutput(nullptr);
+    UninstallSpeechOut();
     for (JournalEntry& e : g_ring) e = JournalEntry{};
     g_head = g_count = 0;
-    g_screen.clear();
 }
 
 void recordText(const char* text, uint16_t hue) {
@@ -208,67 +187,11 @@ const JournalEntry* findEntry(uint64_t sequence) {
     if (sequence < oldest || sequence >= g_nextSequence) return nullptr;
     return &journalAt(size_t(sequence - oldest));
 }
-const std::deque<ScreenLine>& screenLines() { return g_screen; }
-const ScreenLine* findScreenLine(ScreenLineId id) {
-    if (id == 0) return nullptr;
-    for (const ScreenLine& line : g_screen)
-        if (line.id == id) return &line;
-    return nullptr;
-}
 void closeJournalLog() {
     if (g_journalLog) FileManager::close(g_journalLog);
     g_journalLog = nullptr;
 }
 }  // namespace TextManager
-
-ScreenLineId ShowScreenMessage(uint16_t hue, int font, const char* text) {
-    if (!text || font < 0 || font >= kFontCount) return 0;
-    if (g_screen.size() >= TextManager::kMaxScreenLines) g_screen.pop_front();
-    if (++g_lastScreenLineId == 0) ++g_lastScreenLineId;  // 0 stays "none" after a wrap
-    g_screen.push_back({g_lastScreenLineId, hue, font, text});
-    TextManager::recordText(text, hue);
-    return g_lastScreenLineId;
-}
-
-void SendSpeech(const char* text, int lengthWithTerminator, int speechType) {
-    if (!text) return;
-    if (!SpeechBudgetAvailable()) {
-        ReportSpeechQueued();
-        QueueSpeech(text, lengthWithTerminator, speechType);
-        return;
-    }
-    size_t length = std::strlen(text);
-    std::string line = speechType == 2 ? "*" + std::string(text) + "*" : std::string(text);
-    std::vector<uint8_t> message(line.size() + 9);
-    size_t n = PacketManager::buildAsciiSpeechRequest(message.data(), message.size(), line.c_str(), line.size(),
-                                                      static_cast<uint8_t>(speechType));
-    if (n && g_clientSock) g_clientSock->sendPacket(message.data(), n);
-    AddSpeechCost(static_cast<int64_t>(length));
-}
-
-void UnicodeSpeechInput(const char16_t* text, int speechType) {
-    if (!text) return;
-    if (!SpeechBudgetAvailable()) {
-        ReportSpeechQueued();
-        QueueUnicodeSpeech(text, speechType);
-        return;
-    }
-    SendUnicodeSpeech(text, speechType);
-    AddSpeechCost(static_cast<int64_t>(UnicodeStrLen(text)));
-}
-
-void SendUnicodeSpeech(const char16_t* text, int speechType) {
-    if (!text) return;
-    std::u16string line(text, UnicodeStrLen(text));
-    while (!line.empty() && line.back() == u' ') line.pop_back();
-    if (speechType == 2) line = u"*" + line + u"*";
-    const char* language = LanguageManager::getUserLanguageCodeString();
-    std::vector<uint8_t> message(2 * line.size() + 16);
-    const size_t n =
-        PacketManager::buildUnicodeSpeechRequest(message.data(), message.size(), static_cast<uint8_t>(speechType),
-                                                 language ? language : "", line.data(), line.size());
-    if (n && g_clientSock) g_clientSock->sendPacket(message.data(), n);
-}
 
 void CollapseSpaces(char* text) {
     if (!text || !text[0] || !text[1]) return;

@@ -9,48 +9,10 @@
 #include "core/files/config.h"
 #include "core/files/file_manager.h"
 #include "core/files/skill_names.h"
+#include "core/gfx/font_manager.h"
+#include "gumps/gump_manager.h"
 #include "support/forged_install.h"
 #include "support/test_env.h"
-
-namespace {
-
-// A line's number stays good while the line is on the 64-line stack and finds nothing once it
-// has scrolled off, however many lines follow; numbers do not come back after a restart.
-TEST(TextManager, ScreenLineNumbersOutliveTheirLines) {
-    TextManager::startup();
-    ScreenLineId first = ShowScreenMessage(0x35, 3, "first");
-    ASSERT_NE(first, 0u);
-    for (size_t i = 1; i < TextManager::kMaxScreenLines; ++i) {
-        ScreenLineId id = ShowScreenMessage(0, 3, ("line " + std::to_string(i)).c_str());
-        ASSERT_NE(id, 0u);
-        ASSERT_NE(id, first);
-    }
-    const ScreenLine* kept = TextManager::findScreenLine(first);
-    ASSERT_NE(kept, nullptr);
-    EXPECT_EQ(kept->text, "first");
-    EXPECT_EQ(kept->hue, 0x35);
-
-    ScreenLineId last = 0;
-    for (int i = 0; i < 200; ++i) last = ShowScreenMessage(0, 3, "more");
-    EXPECT_EQ(TextManager::findScreenLine(first), nullptr);
-    ASSERT_NE(TextManager::findScreenLine(last), nullptr);
-    EXPECT_EQ(TextManager::screenLines().size(), TextManager::kMaxScreenLines);
-
-    // No line for a font that does not exist.
-    EXPECT_EQ(ShowScreenMessage(0, 25, "no font"), 0u);
-    EXPECT_EQ(ShowScreenMessage(0, -1, "no font"), 0u);
-    EXPECT_EQ(TextManager::findScreenLine(0), nullptr);
-    EXPECT_EQ(TextManager::screenLines().back().text, "more");
-
-    TextManager::shutdown();
-    TextManager::startup();
-    ScreenLineId after = ShowScreenMessage(0, 3, "after");
-    EXPECT_EQ(TextManager::findScreenLine(last), nullptr);
-    EXPECT_NE(after, last);
-    TextManager::shutdown();
-}
-
-}  // namespace
 
 namespace {
 
@@ -186,7 +148,30 @@ TEST(CollapseSpaces, RunsBecomeOneSpaceAndNothingIsTrimmed) {
 
 // The change gathered per skill is reported at the threshold in either direction, naming the
 // change of the update that reached it; 32-bit, so large rises and falls are not lost.
-TEST_F(JournalTest, SkillChangesAreReportedAtTheThreshold) {
+class SkillReportTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(install_.ok());
+        g_settings = Settings{};
+        FileManager::startup();
+        FontManager::startup();
+        CGumpManager::startup();
+        TextManager::startup();
+    }
+    void TearDown() override {
+        CGumpManager::DeleteAllGumps();
+        CGumpManager::FlushClosedGumps();
+        CGumpManager::shutdown();
+        TextManager::shutdown();
+        FontManager::shutdown();
+        FileManager::shutdown();
+        g_settings = Settings{};
+    }
+    mvtest::ScopedSteppedClock clock_;
+    mvtest::ForgedInstall install_;
+};
+
+TEST_F(SkillReportTest, SkillChangesAreReportedAtTheThreshold) {
     g_skillNames.name[4] = "First Aid";
     struct Step {
         int diff, oldValue, newValue;
@@ -207,16 +192,20 @@ TEST_F(JournalTest, SkillChangesAreReportedAtTheThreshold) {
     };
     for (const Step& s : steps) {
         g_settings.SkillReportDiff = s.diff;
-        const size_t before = TextManager::screenLines().size();
+        const uint64_t before = TextManager::nextSequence();
         ReportSkillChange(4, s.oldValue, s.newValue);
         if (!s.line) {
-            EXPECT_EQ(TextManager::screenLines().size(), before) << s.oldValue << " -> " << s.newValue;
+            EXPECT_EQ(TextManager::nextSequence(), before) << s.oldValue << " -> " << s.newValue;
             continue;
         }
-        ASSERT_EQ(TextManager::screenLines().size(), before + 1) << s.line;
-        EXPECT_EQ(TextManager::screenLines().back().text, s.line);
-        EXPECT_EQ(TextManager::screenLines().back().hue, 88);
-        EXPECT_EQ(TextManager::screenLines().back().font, 3);
+        // The notice is a system line: a bark in hue 88 and font 3, recorded in the journal.
+        ASSERT_EQ(TextManager::nextSequence(), before + 1) << s.line;
+        const JournalEntry* e = TextManager::findEntry(before);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->text, s.line);
+        EXPECT_EQ(e->hue, 88u);
+        ASSERT_NE(CGumpManager::TopGump(), nullptr);
+        EXPECT_TRUE(CGumpManager::TopGump()->IsBarkGump());
     }
     ReportSkillChange(-1, 0, 100);  // no such skill: nothing
     ReportSkillChange(kMaxSkills, 0, 100);
