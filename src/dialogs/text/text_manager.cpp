@@ -7,12 +7,8 @@
 #include "core/app/mv_report.h"
 #include "core/files/config.h"
 #include "core/files/file_manager.h"
-#include "core/files/skill_names.h"
 #include "core/text/language_manager.h"
 #include "core/text/unicode.h"
-#include "dialogs/text/bark_gump.h"
-#include "dialogs/text/text_gump.h"
-#include "gumps/gump.h"
 
 namespace {
 // The journal ring: g_head is the slot of the oldest entry. Slots keep their strings' capacity
@@ -87,26 +83,18 @@ void WriteBytesLine(FILE* f, const std::string& text) {
     std::fflush(f);
 }
 
-// Every open journal window comes along: it follows the newest line unless its lock is on.
-void UpdateJournalWindows() {
-    for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling) {
-        if (g->IsClosed() || !g->IsTextGump()) continue;
-        auto* w = static_cast<CTextGump*>(g);
-        if (!w->Locked()) w->ScrollToNewest();
-        w->PlaceThumb();
-        CTextGump::RedrawText(w, 1, 1);
-    }
-}
+JournalListener* g_listener = nullptr;
 
 }  // namespace
 
 namespace TextManager {
+void SetJournalListener(JournalListener* listener) { g_listener = listener; }
+
 void startup() {
     MVReport::outputText("TextManager::startup: begin.\n");
     for (JournalEntry& e : g_ring) e = JournalEntry{};
     g_head = g_count = 0;
     g_suppress = false;
-    ResetSkillChangeReports();
     InstallSpeechOut();
 }
 void shutdown() {
@@ -119,13 +107,13 @@ void recordText(const char* text, uint16_t hue) {
     if (g_suppress || !text) return;
     appendEntry(text, hue);
     if (LogWanted()) logText(Newest().text.c_str());
-    if (CGumpManager::TopGump()) UpdateJournalWindows();
+    if (g_listener) g_listener->LineRecorded();
 }
 void recordUnicodeText(const char16_t* text, uint16_t hue) {
     if (g_suppress || !text) return;
     appendUnicodeEntry(text, hue);
     logUnicodeText(Newest().wideText.c_str());
-    UpdateJournalWindows();
+    if (g_listener) g_listener->LineRecorded();
 }
 
 size_t appendEntry(const char* text, uint16_t hue) {
@@ -199,31 +187,4 @@ void CollapseSpaces(char* text) {
     for (const char* in = text; *in; ++in)
         if (*in != ' ' || out == text || out[-1] != ' ') *out++ = *in;
     *out = 0;
-}
-
-namespace {
-// The change gathered per skill since its last notice. 32 bits, so that rises of 12.8 points and
-// more and falls of any size are reported at the threshold.
-std::array<int32_t, kMaxSkills> g_skillChange{};
-}  // namespace
-
-void ResetSkillChangeReports() { g_skillChange.fill(0); }
-
-void ReportSkillChange(int32_t skill, int32_t oldValue, int32_t newValue) {
-    if (skill < 0 || skill >= kMaxSkills) return;
-    const int64_t change = int64_t(newValue) - oldValue;
-    if (change == 0) return;
-    int64_t gathered = int64_t(g_skillChange[size_t(skill)]) + change;
-    gathered = std::clamp<int64_t>(gathered, INT32_MIN, INT32_MAX);
-    g_skillChange[size_t(skill)] = int32_t(gathered);
-    const int64_t threshold = std::max<int64_t>(1, g_settings.SkillReportDiff);
-    if ((gathered < 0 ? -gathered : gathered) < threshold) return;
-    g_skillChange[size_t(skill)] = 0;
-    const std::string& name = g_skillNames.name[size_t(skill)];
-    char line[512];
-    std::snprintf(line, sizeof line,
-                  change > 0 ? "Your skill in %s has increased by %.1f%%.  It is now %.1f%%."
-                             : "Your skill in %s has decreased by %.1f%%.  It is now %.1f%%.",
-                  name.c_str(), double(change < 0 ? -change : change) / 10.0, double(newValue) / 10.0);
-    ShowScreenMessage(88, 3, line);
 }

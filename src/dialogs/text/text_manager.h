@@ -21,8 +21,18 @@ struct JournalEntry {
     bool unicode = false;
 };
 
+// The journal windows stand above the journal: they install this to hear of every recorded
+// line (the journal includes nothing of theirs).
+class JournalListener {
+  public:
+    virtual ~JournalListener() = default;
+    virtual void LineRecorded() = 0;
+};
+
 namespace TextManager {
 constexpr size_t kMaxJournalEntries = 100;
+// Null: nobody listens.
+void SetJournalListener(JournalListener* listener);
 // Also installs the senders below as the speech throttle's output.
 void startup();
 void shutdown();
@@ -64,9 +74,3 @@ void closeJournalLog();
 
 // In place: every run of spaces becomes one space; texts shorter than 2 characters stay.
 void CollapseSpaces(char* text);
-// A single-skill update (values in tenths of a percent; oldValue the one the skill table still
-// holds): a system line once the change gathered since the last notice reaches "SkillReportDiff"
-// in magnitude, naming the change of this update.
-void ReportSkillChange(int32_t skill, int32_t oldValue, int32_t newValue);
-// Forgets the changes gathered since the last notices (start-up, tests).
-void ResetSkillChangeReports();

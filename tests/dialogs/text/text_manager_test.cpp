@@ -10,6 +10,7 @@
 #include "core/files/file_manager.h"
 #include "core/files/skill_names.h"
 #include "core/gfx/font_manager.h"
+#include "dialogs/text/skill_report.h"
 #include "gumps/gump_manager.h"
 #include "support/forged_install.h"
 #include "support/test_env.h"
@@ -172,6 +173,7 @@ class SkillReportTest : public testing::Test {
 };
 
 TEST_F(SkillReportTest, SkillChangesAreReportedAtTheThreshold) {
+    ResetSkillChangeReports();
     g_skillNames.name[4] = "First Aid";
     struct Step {
         int diff, oldValue, newValue;
