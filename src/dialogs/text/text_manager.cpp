@@ -85,6 +85,13 @@ void WriteBytesLine(FILE* f, const std::string& text) {
 
 JournalListener* g_listener = nullptr;
 
+// The barks hand their journal lines over through this.
+class BarkJournal final : public BarkJournalSink {
+  public:
+    void RecordLine(const char* text, uint16_t hue) override { TextManager::recordText(text, hue); }
+    void RecordUnicodeLine(const char16_t* text, uint16_t hue) override { TextManager::recordUnicodeText(text, hue); }
+};
+BarkJournal g_barkJournal;
 }  // namespace
 
 namespace TextManager {
@@ -96,9 +103,11 @@ void startup() {
     g_head = g_count = 0;
     g_suppress = false;
     InstallSpeechOut();
+    SetBarkJournalSink(&g_barkJournal);
 }
 void shutdown() {
     UninstallSpeechOut();
+    SetBarkJournalSink(nullptr);
     for (JournalEntry& e : g_ring) e = JournalEntry{};
     g_head = g_count = 0;
 }
