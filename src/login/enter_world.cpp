@@ -9,7 +9,7 @@
 #include "core/gfx/main_window.h"
 #include "core/gfx/presentation.h"
 #include "dialogs/text/client_version.h"
-#include "dialogs/text/text_manager.h"
+#include "dialogs/text/bark_gump.h"
 #include "login/login_state.h"
 #include "net/client_sock.h"
 #include "net/message_reader.h"

@@ -95,7 +95,7 @@ class CTextGump : public CGump {
     };
     std::vector<CachedHeight> heights_;
     int32_t heightsWidth_ = -1;
-    int32_t lastDragX_ = 0, lastDragY_ = 0;
+    int32_t travelX_ = 0, travelY_ = 0;
 };
 
 // The journal's buttons (bound by the window to its arrows and lock toggle).

@@ -10,6 +10,7 @@
 #include "core/files/skill_names.h"
 #include "core/text/language_manager.h"
 #include "core/text/unicode.h"
+#include "dialogs/text/bark_gump.h"
 #include "dialogs/text/text_gump.h"
 #include "gumps/gump.h"
 
@@ -20,7 +21,6 @@ namespace {
 std::array<JournalEntry, TextManager::kMaxJournalEntries> g_ring;
 size_t g_head = 0, g_count = 0;
 uint64_t g_nextSequence = 1;  // 0 is no line
-std::deque<ScreenLine> g_screen;
 bool g_suppress = false;
 FILE* g_journalLog = nullptr;
 
@@ -93,9 +93,6 @@ void UpdateJournalWindows() {
         CTextGump::RedrawText(w, 1, 1);
     }
 }
-constexpr int kFontCount = 25;  // the 8-bit fonts are numbered 0 to 24
-// Not reset by startup, so that a number kept across a restart of the module finds nothing.
-ScreenLineId g_lastScreenLineId = 0;
 
 }  // namespace
 
@@ -104,7 +101,6 @@ void startup() {
     MVReport::outputText("TextManager::startup: begin.\n");
     for (JournalEntry& e : g_ring) e = JournalEntry{};
     g_head = g_count = 0;
-    g_screen.clear();
     g_suppress = false;
     ResetSkillChangeReports();
     InstallSpeechOut();
@@ -113,7 +109,6 @@ void shutdown() {
     UninstallSpeechOut();
     for (JournalEntry& e : g_ring) e = JournalEntry{};
     g_head = g_count = 0;
-    g_screen.clear();
 }
 
 void recordText(const char* text, uint16_t hue) {
@@ -189,27 +184,11 @@ const JournalEntry* findEntry(uint64_t sequence) {
     if (sequence < oldest || sequence >= g_nextSequence) return nullptr;
     return &journalAt(size_t(sequence - oldest));
 }
-const std::deque<ScreenLine>& screenLines() { return g_screen; }
-const ScreenLine* findScreenLine(ScreenLineId id) {
-    if (id == 0) return nullptr;
-    for (const ScreenLine& line : g_screen)
-        if (line.id == id) return &line;
-    return nullptr;
-}
 void closeJournalLog() {
     if (g_journalLog) FileManager::close(g_journalLog);
     g_journalLog = nullptr;
 }
 }  // namespace TextManager
-
-ScreenLineId ShowScreenMessage(uint16_t hue, int font, const char* text) {
-    if (!text || font < 0 || font >= kFontCount) return 0;
-    if (g_screen.size() >= TextManager::kMaxScreenLines) g_screen.pop_front();
-    if (++g_lastScreenLineId == 0) ++g_lastScreenLineId;  // 0 stays "none" after a wrap
-    g_screen.push_back({g_lastScreenLineId, hue, font, text});
-    TextManager::recordText(text);
-    return g_lastScreenLineId;
-}
 
 void CollapseSpaces(char* text) {
     if (!text || !text[0] || !text[1]) return;

@@ -11,10 +11,12 @@
 #include "core/files/config.h"
 #include "core/text/language_manager.h"
 #include "dialogs/text/text_manager.h"
+#include "gumps/gump_manager.h"
 #include "input/input_window.h"
 #include "input/speech_throttle.h"
 #include "net/client_sock.h"
 #include "net/prompt_messages.h"
+#include "support/bark_fonts.h"
 #include "support/test_env.h"
 
 namespace {
@@ -39,6 +41,8 @@ class SpeechOut : public ::testing::Test {
     void TearDown() override {
         g_clientSock = nullptr;
         TextManager::shutdown();
+        CGumpManager::DeleteAllGumps();
+        CGumpManager::FlushClosedGumps();
         g_prompt = {};
     }
     static Bytes Sent() {
@@ -58,6 +62,7 @@ class SpeechOut : public ::testing::Test {
         return out;
     }
     mvtest::ScopedSteppedClock clock_;
+    mvtest::ScopedBlockFont font_;  // the notice is a line in font 3
 };
 
 TEST_F(SpeechOut, UnicodeSpeechBytes) {
@@ -70,8 +75,8 @@ TEST_F(SpeechOut, UnicodeSpeechBytes) {
         // Trailing blanks cut; big-endian units with a zero unit; the speech hue and font.
         {u"h\u00FC  ", 0, {0xAD, 0, 18, 0, 0, 0x34, 0, 3, 'e', 'n', 'u', 0, 0, 'h', 0, 0xFC, 0, 0}},
         // An emote of one word: a star, the word, a star and the zero unit; emote hue and font.
-        {u"waves", 2, {0xAD, 0, 28, 2, 0, 0x22, 0, 1, 'e', 'n', 'u', 0, 0, '*', 0, 'w', 0, 'a', 0, 'v', 0, 'e', 0,
-                       's', 0, '*', 0, 0}},
+        {u"waves", 2, {0xAD, 0,   28, 2,   0, 0x22, 0, 1,   'e', 'n', 'u', 0,   0, '*',
+                       0,    'w', 0,  'a', 0, 'v',  0, 'e', 0,   's', 0,   '*', 0, 0}},
         {u"\u3042", 9, {0xAD, 0, 16, 9, 0, 0x34, 0, 3, 'e', 'n', 'u', 0, 0x30, 0x42, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -89,8 +94,8 @@ TEST_F(SpeechOut, PromptAnswerBytes) {
     const std::u16string typed = {u'o', 0x00E9, 0x4E00, u'k'};
     g_prompt = {true, true, 0x40000123, 77};
     line.sendPromptReply(1, typed.c_str());
-    EXPECT_EQ(Sent(), (Bytes{0xC2, 0, 27, 0x40, 0, 0x01, 0x23, 0, 0, 0, 77, 0, 0, 0, 1, 'e', 'n', 'u', 0, 'o', 0, 0xE9,
-                             0, 0x00, 0x4E, 'k', 0}));
+    EXPECT_EQ(Sent(), (Bytes{0xC2, 0,   27,  0x40, 0, 0x01, 0x23, 0,    0, 0,    77,   0,   0, 0,
+                             1,    'e', 'n', 'u',  0, 'o',  0,    0xE9, 0, 0x00, 0x4E, 'k', 0}));
     EXPECT_FALSE(g_prompt.pending);
     EXPECT_FALSE(g_prompt.unicode);
 
@@ -114,10 +119,10 @@ TEST_F(SpeechOut, MixedQueueKeepsOrderAndCosts) {
     EXPECT_EQ(SpeechQueueLength(), 3u);
     EXPECT_TRUE(Sent().empty());
     // The third notice: (30 + 3 + 3 - 30) / 30 = 0 seconds; with a longer queue it grows.
-    EXPECT_EQ(TextManager::screenLines().back().text, "[Spam detected, speech queued for 0 seconds]");
+    EXPECT_EQ(mvtest::NewestScreenText(), "[Spam detected, speech queued for 0 seconds]");
     AddSpeechCost(60);
     ReportSpeechQueued();
-    EXPECT_EQ(TextManager::screenLines().back().text, "[Spam detected, speech queued for 2 seconds]");  // 101-30 / 30
+    EXPECT_EQ(mvtest::NewestScreenText(), "[Spam detected, speech queued for 2 seconds]");  // 101-30 / 30
 
     clock_.clock.Advance(100000);
     DrainSpeechBudget(clock_.clock.TickCount());
