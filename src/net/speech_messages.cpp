@@ -242,18 +242,16 @@ void showMessage(uint32_t serial, uint16_t, uint8_t type, uint16_t hue, uint16_t
 
     if (type == 1) {
         const std::string line = serial == kNoSpeaker ? "[System]: " + t : n + ": " + t;
+        SetBarkPrefix("", kKindScreen);
         ShowScreenMessage(hue, font, line.c_str());
         return;
     }
     const bool bark = type == 0 || type == 2 || type == 3 || type == 4 || type == 8 || type == 9;
     if (!bark && type != 6 && type != 7 && type != 10) return;  // 5 and 11 up: nothing
-    if (type == 6 && serial == kNoSpeaker) {
-        ShowScreenMessage(hue, font, t.c_str());
-        return;
-    }
     if (Ignored(serial)) return;
     CObj* speaker = Speaker(serial);
     if (!speaker) {
+        SetBarkPrefix("", kKindScreen);
         ShowScreenMessage(hue, font, t.c_str());
         return;
     }
@@ -490,13 +488,10 @@ void ShowUnicodeSpeech(uint32_t serial, uint16_t, uint8_t type, uint16_t hue, ui
     const char* lang = language ? language : "";
 
     if (type == 1 || type == 5 || type > 9) return;
-    if (type == 6 && serial == kNoSpeaker) {
-        ShowUnicodeScreenMessage(hue, font, t.c_str(), lang);
-        return;
-    }
     if (Ignored(serial)) return;
-    CObj* speaker = Speaker(serial);
+    CObj* speaker = type == 6 && serial == kNoSpeaker ? nullptr : Speaker(serial);
     if (!speaker) {
+        SetBarkPrefix("", kKindScreen);
         ShowUnicodeScreenMessage(hue, font, t.c_str(), lang);
         return;
     }
