@@ -541,7 +541,7 @@ std::u16string LocalizedText(uint32_t number) {
     }
     if (entry < 0) return error("Error (TID): Line number less than zero : ");
     const CWideString* found = nullptr;
-    if (LanguageSection* s = LanguageManager::loadSection(section.c_str(), LanguageManager::getUserLanguageCode(),
+    if (LanguageSection* s = LanguageManager::loadSection(section.c_str(), LanguageManager::getUserLanguageCodeString(),
                                                           section.c_str(), false, false, false))
         found = s->getStr(int(entry), true);
     const char* user = LanguageManager::getUserLanguageCodeString();

@@ -5,27 +5,34 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "controls/input_control_gump.h"
 #include "core/app/speech_lists.h"
 #include "core/files/byte_reader.h"
 #include "core/files/config.h"
+#include "core/files/file_manager.h"
 #include "core/gfx/unicode_font.h"
 #include "core/text/language_manager.h"
 #include "dialogs/text/bark_gump.h"
 #include "dialogs/text/text_manager.h"
 #include "dialogs/text/unicode_bark_gump.h"
+#include "forge/language_files.h"
 #include "forge/unifont_files.h"
 #include "gumps/gump_manager.h"
 #include "net/client_sock.h"
 #include "net/translation_link.h"
 #include "scene/death_fade.h"
 #include "support/bark_fonts.h"
+#include "support/forged_install.h"
 #include "support/test_env.h"
 #include "world/mobile.h"
 #include "world/obj.h"
+#include "world/targeting.h"
 
 namespace {
 
@@ -346,4 +353,225 @@ TEST_F(SpeechMessagesTest, NothingShowsDuringTheDeathFade) {
     EXPECT_EQ(LiveBarks(mobile_.get()), 0u);
 }
 
+}  // namespace
+
+// ---- localized lines ----------------------------------------------------------------------------
+
+namespace {
+namespace fs = std::filesystem;
+
+class LocalizedTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        install_.emplace(forge::Options{}, mvtest::ForgedInstall::Contents::RegistryOnly);
+        ASSERT_TRUE(install_->ok());
+        fs::current_path(install_->dir());
+        std::string error;
+        forge::LanguageSectionDesc one{
+            "enu", "cltext-1", 2, {u"zero", u"one", std::u16string(1024, u'x'), std::u16string(1023, u'y')}};
+        forge::LanguageSectionDesc two{"enu", "cltext02", 2, {u"e0", u"e1", u"e2", u"three"}};
+        forge::LanguageSectionDesc twoDe{"deu", "cltext02", 2, {u"d0"}};
+        for (const auto& d : {one, two, twoDe})
+            ASSERT_TRUE(forge::WriteLanguageSection(install_->dir(), d, &error)) << error;
+        FileManager::shutdown();
+        FileManager::startup();
+        LanguageManager::startup();
+        LanguageManager::setUserLanguageCodeString("deu");
+    }
+    void TearDown() override {
+        LanguageManager::shutdown();
+        FileManager::shutdown();
+        fs::current_path(mvtest::WorkFolder());
+    }
+    std::optional<mvtest::ForgedInstall> install_;
+};
+
+std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+
+// Numbers below 1,000,000 are entries of "cltext-1" from 500,000; larger ones entry (n - 1,000,000)
+// mod 1000 of "cltext%02d" with (n - 1,000,000) / 1000; unsigned, so the largest is no negative.
+TEST_F(LocalizedTest, NumbersNameSectionAndEntry) {
+    const std::string tooLong = "Error (TID): String too Long : ";
+    struct Case {
+        uint32_t number;
+        std::string text;
+    };
+    const Case cases[] = {
+        {500000, "zero"},
+        {500001, "one"},  // the user's language lacks the section: enu
+        {1002000, "d0"},  // the user's own entry
+        {1002003, "three"},  // the user's section lacks the entry: enu's
+        {499999, "Error (TID): Line number less than zero : 499999"},
+        {1002009, "Error (TID): Null string : 1002009"},
+        {500002, tooLong + "500002"},  // 1024 characters
+        {500003, std::string(1023, 'y')},
+        {4294967295u, "Error (TID): Null string : 4294967295"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(Narrow(LocalizedText(c.number)), c.text);
+    }
+}
+}  // namespace
+
+// ---- server windows --------------------------------------------------------------------------------
+
+namespace {
+struct RecordingSink : ServerWindowSink {
+    std::vector<TipRecord> tips;
+    std::vector<TextEntryRecord> entries;
+    std::vector<ItemMenuRecord> menus;
+    std::vector<GenericGumpRecord> gumps;
+    std::vector<std::string> pages;
+    void openTips(const TipRecord& t) override { tips.push_back(t); }
+    void openTextEntry(const TextEntryRecord& e) override { entries.push_back(e); }
+    void openItemMenu(const ItemMenuRecord& m) override { menus.push_back(m); }
+    void openGenericGump(const GenericGumpRecord& g) override { gumps.push_back(g); }
+    int openWebPage(const std::string& a) override {
+        pages.push_back(a);
+        return 0;
+    }
+};
+
+Bytes Tip(uint8_t kind, uint32_t number, const std::string& text) {
+    Bytes m = {0xA6, 0, 0, kind};
+    Put32(m, number), Put16(m, uint16_t(text.size()));
+    for (char c : text) m.push_back(uint8_t(c));
+    return Var(m);
+}
+
+class ServerWindowTest : public SpeechMessagesTest {
+  protected:
+    void SetUp() override {
+        SpeechMessagesTest::SetUp();
+        SetServerWindowSink(&sink_);
+    }
+    void TearDown() override {
+        SetServerWindowSink(nullptr);
+        SpeechMessagesTest::TearDown();
+    }
+    RecordingSink sink_;
+};
+
+// Tips wrap at 214 pixels of font 6 into lines of at most 80 bytes, dropping only the blank at a
+// break; a carriage return ends a line; a glyph wider than the line still takes a line of its own.
+TEST_F(ServerWindowTest, TipTextWrapsAndNoticesAreSeenOnce) {
+    struct Case {
+        int glyph;
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const std::string a40(40, 'a');
+    const Case cases[] = {
+        {6, "short\rsecond", {"short", "second"}},
+        {6, "one two three four five six seven eight", {"one two three four five six seven", "eight"}},
+        {6, a40, {std::string(35, 'a'), std::string(5, 'a')}},  // no blank: cut where it stops fitting
+        {2, std::string(100, 'b'), {std::string(80, 'b'), std::string(20, 'b')}},  // 80 bytes at most
+        {250, "ab c", {"a", "b", "c"}},  // nothing fits: one character a line, the blank dropped
+        {6, "x\r\ry", {"x", "", "y"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        mvtest::ScopedBlockFont tipFont(6, c.glyph, 10);
+        sink_.tips.clear();
+        Dispatch(Tip(0, 7, c.text));
+        ASSERT_EQ(sink_.tips.size(), 1u);
+        EXPECT_EQ(sink_.tips[0].lines, c.lines);
+    }
+    EXPECT_EQ(g_settings.LastTip, 7);
+    // A notice opens once; one already seen only stores its number again.
+    sink_.tips.clear();
+    g_settings.CurrentVer = 4;
+    Dispatch(Tip(1, 4, "old news"));
+    EXPECT_TRUE(sink_.tips.empty());
+    EXPECT_EQ(g_settings.CurrentVer, 4);
+    Dispatch(Tip(1, 5, "news"));
+    EXPECT_EQ(sink_.tips.size(), 1u);
+    EXPECT_EQ(g_settings.CurrentVer, 5);
+    // A length past the message end stops at it.
+    Bytes cut = Tip(0, 8, "abc");
+    cut[9] = 0xFF;
+    Dispatch(cut);
+    ASSERT_EQ(sink_.tips.size(), 2u);
+    EXPECT_EQ(sink_.tips[1].lines, std::vector<std::string>{"abc"});
+}
+
+// The other window messages become bounded records: lengths and counts stop at the message end,
+// the query's maximum is clamped to its field, the first entry's graphic picks the menu kind.
+TEST_F(ServerWindowTest, WindowMessagesBecomeBoundedRecords) {
+    Bytes entry = {0xAB, 0, 0};
+    Put32(entry, 0x40000001), Put16(entry, 9), Put16(entry, 4);
+    for (char c : std::string("Name")) entry.push_back(uint8_t(c));
+    entry.push_back(1), entry.push_back(0), Put32(entry, 1000000), Put16(entry, 5);
+    for (char c : std::string("desc")) entry.push_back(uint8_t(c));
+    entry.push_back(0);
+    Dispatch(Var(entry));
+    ASSERT_EQ(sink_.entries.size(), 1u);
+    EXPECT_EQ(sink_.entries[0].prompt, "Name");
+    EXPECT_EQ(sink_.entries[0].maximum, 183u);
+    EXPECT_EQ(sink_.entries[0].description, "desc");
+
+    Bytes menu = {0x7C, 0, 0};
+    Put32(menu, 0x40000002), Put16(menu, 3), menu.push_back(2), menu.push_back('Q'), menu.push_back('?');
+    menu.push_back(3);  // three entries announced, two and a half there
+    Put16(menu, 0), Put16(menu, 0), menu.push_back(2), menu.push_back('o'), menu.push_back('k');
+    Put16(menu, 100), Put16(menu, 5), menu.push_back(9), menu.push_back('n');
+    Put16(menu, 200);
+    Dispatch(Var(menu));
+    ASSERT_EQ(sink_.menus.size(), 1u);
+    EXPECT_EQ(sink_.menus[0].question, "Q?");
+    ASSERT_EQ(sink_.menus[0].entries.size(), 2u);
+    EXPECT_EQ(sink_.menus[0].entries[1].text, "n");
+    EXPECT_FALSE(sink_.menus[0].pictures());  // the first entry's graphic is 0: the text picker
+
+    Bytes gump = {0xB0, 0, 0};
+    Put32(gump, 1), Put32(gump, 2), Put32(gump, 10), Put32(gump, 20), Put16(gump, 3);
+    for (char c : std::string("{x}")) gump.push_back(uint8_t(c));
+    Put16(gump, 60000);  // far more lines than the message holds
+    Put16(gump, 2), Put16(gump, 'h'), Put16(gump, 'i');
+    Put16(gump, 50), Put16(gump, 'z');
+    Dispatch(Var(gump));
+    ASSERT_EQ(sink_.gumps.size(), 1u);
+    EXPECT_EQ(sink_.gumps[0].layout, "{x}");
+    EXPECT_EQ(sink_.gumps[0].lines, (std::vector<std::u16string>{u"hi", u"z"}));
+
+    Bytes page = {0xA5, 0, 0};
+    for (char c : std::string("https://example.org/a")) page.push_back(uint8_t(c));
+    Dispatch(Var(page));
+    EXPECT_EQ(sink_.pages, std::vector<std::string>{"https://example.org/a"});
+}
+
+// The default sink opens nothing: a refused address is logged and never reaches the browser.
+TEST_F(SpeechMessagesTest, ARefusedWebAddressStartsNothing) {
+    ServerWindowSink plain;
+    const std::string log = mvtest::LogDuring([&] { EXPECT_EQ(plain.openWebPage("javascript:alert(1)"), 0); });
+    EXPECT_NE(log.find("refused"), std::string::npos) << log;
+    EXPECT_EQ(plain.openWebPage("-https://x"), 0);
+}
+
+// 0x98 fills the field that waits for a picked mobile's name, once.
+TEST_F(SpeechMessagesTest, MobileNameFillsTheWaitingField) {
+    auto* field = new CInputControlGump(0, 0, 0, 100, 20, InputControl::kText, 30, 3, 0, 1, 0, 0);
+    CGumpManager::AddGump(field);
+    field->mobileTarget = 1;
+    for (int i = 0; i < 2; ++i) {
+        field->HandleLButtonDown(5, 5);
+        field->HandleLButtonUp(5, 5);
+    }
+    if (GetTargetReply()) GetTargetReply()(mobile_.get());
+    Bytes name = {0x98, 0, 0};
+    Put32(name, kMobile);
+    for (char c : std::string("Bob\tthe")) name.push_back(uint8_t(c));
+    name.push_back(0);
+    if (CInputControlGump::WaitingForName() == field) {
+        Dispatch(Var(name));
+        EXPECT_STREQ(field->text(), "Bob the");
+        EXPECT_EQ(CInputControlGump::WaitingForName(), nullptr);
+    } else {
+        ADD_FAILURE() << "the field does not wait for the name";
+    }
+    field->SetText("kept");
+    Dispatch(Var(name));
+    EXPECT_STREQ(field->text(), "kept");
+}
 }  // namespace
