@@ -205,8 +205,9 @@ int ServerWindowSink::openWebPage(const std::string& address) {
         return 0;
     }
     EnsureWindowed();
-    return OpenWebBrowser(address);
+    return launchBrowser(address);
 }
+int ServerWindowSink::launchBrowser(const std::string& address) { return OpenWebBrowser(address); }
 
 namespace {
 ServerWindowSink g_defaultSink;

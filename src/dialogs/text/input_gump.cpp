@@ -30,7 +30,8 @@ bool g_counterStarted = false;
 // hue (the journal and the speech line do not subtract one, barks do); without one, white.
 uint16_t SpeechLineColour(uint16_t hue) {
     const HueManager::HueEntry* h = HueManager::Hue(int64_t(hue) + 1);
-    return h ? h->colours[30] : uint16_t(0x7FFF);
+    // Pixel 0 is transparent: a colour of 0 would hide the line, so it draws white too.
+    return h && h->colours[30] ? h->colours[30] : uint16_t(0x7FFF);
 }
 
 Rect ScreenRect(const CGump* g) {
