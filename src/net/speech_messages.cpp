@@ -318,12 +318,10 @@ void handleTipWindow(MessageView message, CClientSock&) {
     if (const size_t zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
     for (char& c : text)
         if (c == '\r') c = '\n';
-    const std::string& clean = text;
-
     TipRecord tips;
     tips.kind = kind;
     tips.number = number;
-    tips.lines = WrapTipText(clean);
+    tips.lines = WrapTipText(text);
 
     if (kind == 1 && int64_t(number) <= int64_t(g_settings.CurrentVer)) {
         g_settings.CurrentVer = int32_t(number);

@@ -1,5 +1,6 @@
 #include "net/world_requests.h"
 
+#include "input/speech_throttle.h"
 #include "net/client_sock.h"
 #include "net/packet_manager.h"
 #include "world/object_manager.h"
@@ -26,6 +27,10 @@ class NetObjectActions final : public ObjectActionSink {
     void SendUse(uint32_t serial) override { PacketManager::sendUseObject(serial); }
     // The follow rule's path goes to the client-side walker.
     bool FollowPath(int32_t x, int32_t y, int32_t z) override { return StartFollowPath(x, y, z); }
+    // A command scroll: its text command, after a target when its kind wants one.
+    void BeginCommandTarget(const char* command, int32_t kind, uint32_t serial) override {
+        ::BeginCommandTarget(command, kind, int(serial));
+    }
 };
 
 NetWalkSink g_walkSink;

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "core/files/config.h"
+#include "dialogs/text/speech_out.h"
 #include "dialogs/text/text_manager.h"
 #include "net/client_sock.h"
 #include "support/bark_fonts.h"
 #include "support/test_env.h"
 #include "world/draw_item.h"
 #include "world/mobile.h"
-#include "world/targeting.h"
 
 // With SpamLimit 30: a 40-character line is sent, the next is queued with a "0 seconds" notice,
 // and the tick sends it once more than 10 characters have drained.
@@ -22,6 +22,7 @@ TEST(SpeechThrottle, QueuesWhileSpentAndSendsInOrderAsTheBudgetDrains) {
     g_settings.SpamLimit = 30;
     ResetSpeechThrottle();
     TextManager::startup();
+    InstallSpeechOut();
     g_clientSock = std::make_unique<CClientSock>();
     CClientSock& sock = *g_clientSock;
 
@@ -64,6 +65,7 @@ TEST(SpeechThrottle, ZeroSpamLimitStillSendsAndNeverDividesByZero) {
     g_settings.SpamLimit = 0;
     ResetSpeechThrottle();
     TextManager::startup();
+    InstallSpeechOut();
     SendSpeech("hi", 3, 0);
     SendSpeech("again", 6, 0);
     EXPECT_EQ(SpeechQueueLength(), 1u);
@@ -103,26 +105,17 @@ TEST(SpeechThrottle, HandsQueuedLinesToTheInstalledOutput) {
     SetSpeechOutput(nullptr);
 }
 
-namespace {
-// The text commands (0x12) in the connection's pending bytes: type and text of each.
-std::vector<std::pair<int, std::string>> TextCommands(const CClientSock& sock) {
-    std::vector<std::pair<int, std::string>> out;
-    const auto bytes = sock.pendingSend();
-    size_t at = 0;
-    while (at + 4 <= bytes.size()) {
-        const size_t length = size_t(bytes[at + 1]) << 8 | bytes[at + 2];
-        if (length < 4 || at + length > bytes.size()) break;
-        if (bytes[at] == 0x12)
-            out.emplace_back(bytes[at + 3], std::string(reinterpret_cast<const char*>(&bytes[at + 4])));
-        at += length;
-    }
-    return out;
-}
-}  // namespace
-
 // A command scroll: its text and type by kind, number and target; every kind that waits for a
-// target ends target mode with the pointer again, picked or cancelled.
+// target ends target mode again, picked or cancelled.
 TEST(SpeechThrottle, ScrollCommandsByKindNumberAndTarget) {
+    struct Recorder : CommandOutput {
+        std::vector<std::pair<int, std::string>> sent;
+        int targeting = 0;  // begun minus ended
+        void sendTextCommand(int type, const char* text) override { sent.emplace_back(type, text); }
+        void beginTarget() override { ++targeting; }
+        void endTarget() override { --targeting; }
+    } out;
+    SetCommandOutput(&out);
     struct Releaser {
         void operator()(CDrawItem* d) const { d->Release(); }
     };
@@ -147,23 +140,18 @@ TEST(SpeechThrottle, ScrollCommandsByKindNumberAndTarget) {
         {"heal", kCommandMobile, 7, Place, {}},  // not a mobile: cancelled
         {"heal", 3, 7, Now, {}},  // no such kind
     };
-    g_clientSock = std::make_unique<CClientSock>();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.kind) + " " + std::to_string(c.number));
-        g_clientSock->clearPendingForTest();
-        LeaveTargetMode();
-        SetTargetReply(nullptr);
+        out.sent.clear();
         BeginCommandTarget(c.name, c.kind, c.number);
         if (c.pick != Now) {
-            ASSERT_TRUE(IsTargeting());
-            ASSERT_EQ(GetTargetReply(), &OnCommandTarget);
-            GetTargetReply()(c.pick == Place ? place.get() : c.pick == Mobile ? mobile.get() : nullptr);
+            EXPECT_EQ(out.targeting, 1);
+            OnCommandTarget(c.pick == Place ? place.get() : c.pick == Mobile ? mobile.get() : nullptr);
         }
-        EXPECT_EQ(TextCommands(*g_clientSock), c.sent);
-        EXPECT_FALSE(IsTargeting());
-        EXPECT_EQ(GetTargetReply(), nullptr);
+        EXPECT_EQ(out.sent, c.sent);
+        EXPECT_EQ(out.targeting, 0);
     }
-    g_clientSock = nullptr;
+    SetCommandOutput(nullptr);
 }
 
 // Lines queued at log-out are never spoken by the next character.

@@ -103,10 +103,8 @@ void startup() {
     g_head = g_count = 0;
     g_suppress = false;
     ResetSkillChangeReports();
-    InstallSpeechOut();
 }
 void shutdown() {
-    UninstallSpeechOut();
     for (JournalEntry& e : g_ring) e = JournalEntry{};
     g_head = g_count = 0;
 }

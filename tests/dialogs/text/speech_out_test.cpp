@@ -34,12 +34,14 @@ class SpeechOut : public ::testing::Test {
         LanguageManager::setUserLanguageCodeString("enu");
         ResetSpeechThrottle();
         TextManager::startup();
+        InstallSpeechOut();
         g_clientSock = std::make_unique<CClientSock>();
         g_clientSock->setLoginStreamSuppressed(true);
         g_prompt = {};
     }
     void TearDown() override {
         g_clientSock = nullptr;
+        UninstallSpeechOut();
         TextManager::shutdown();
         CGumpManager::DeleteAllGumps();
         CGumpManager::FlushClosedGumps();
