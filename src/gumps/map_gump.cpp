@@ -11,6 +11,7 @@
 #include "core/gfx/gump_art.h"
 #include "core/gfx/presentation.h"
 #include "core/gfx/span_handlers.h"
+#include "dialogs/text/bark_gump.h"
 #include "dialogs/text/yes_no_gump.h"
 #include "gumps/gump_callbacks.h"
 #include "gumps/gump_manager.h"
@@ -115,7 +116,28 @@ GameViewMobileHooks g_mobileHooks;
 
 }  // namespace
 
+namespace {
+// What a click on a bark does in the game view.
+class GameViewBarks final : public BarkGameView {
+  public:
+    void UseObject(CObj* speaker) override { DoubleClickObject(speaker); }
+    void ConfirmTarget(uint32_t serial, TargetReply reply) override {
+        ResetCursor(0);
+        ConfirmCriminalTarget(serial, reply);
+    }
+    void ReleaseCapture(CGump* gump) override { MouseManager::ReleaseCaptureOf(gump); }
+    bool LastPressPoint(int32_t& x, int32_t& y) override {
+        CMapGump* view = GameViewGump();
+        if (!view) return false;
+        x = view->grabX, y = view->grabY;
+        return true;
+    }
+};
+GameViewBarks g_gameViewBarks;
+}  // namespace
+
 void InstallGameViewGumps() {
+    SetBarkGameView(&g_gameViewBarks);
     GraphicManager::SetGameGumpMaker(&g_maker);
     MobilePose::SetSceneMobileHooks(&g_mobileHooks);
     ItemDraw::SetOnObjectSource([]() -> uint32_t {

@@ -14,6 +14,7 @@
 #include "login/login_messages.h"
 #include "login/login_state.h"
 #include "net/client_sock.h"
+#include "support/bark_fonts.h"
 #include "support/forged_world.h"
 #include "support/test_env.h"
 #include "testshard/login_replies.h"
@@ -143,6 +144,8 @@ TEST_F(EnterWorldTest, SendsTheFirstRequestsOfTheGamePhaseEachTime) {
 }
 
 TEST_F(EnterWorldTest, PlacesThePlayerAndEndsTheLoginScreens) {
+    mvtest::ScopedBlockFont welcomeFont;  // the welcome line is a bark in font 3
+    TextManager::startup();  // which hands the barks' lines to the journal
     Login::state().backToMenu = true;
     auto* selection = new CGump(0, 0, nullptr, nullptr, 1, 10, 10);
     CGumpManager::AddGump(selection);

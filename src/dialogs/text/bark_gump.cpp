@@ -11,13 +11,8 @@
 #include "core/gfx/presentation.h"
 #include "core/gfx/span_handlers.h"
 #include "core/text/language_manager.h"
-#include "dialogs/text/text_manager.h"
 #include "gumps/gump_compose.h"
 #include "gumps/gump_manager.h"
-#include "gumps/map_gump.h"
-#include "input/mouse_manager.h"
-#include "input/window_routing.h"
-#include "net/translation_link.h"
 #include "platform/clock.h"
 #include "platform/double_click.h"
 #include "world/draw_item.h"
@@ -31,6 +26,9 @@ namespace {
 std::vector<GumpHandle> g_systemMessages;  // oldest first
 int g_prefixMode = BarkText::kPrefixNone;
 char g_speakerName[BarkText::kSpeakerNameBytes] = {};
+BarkJournalSink* g_journalSink = nullptr;
+BarkGameView g_noGameView;
+BarkGameView* g_gameView = &g_noGameView;
 // Fonts whose missing picture was logged already.
 std::set<int> g_missingFontLogged;
 
@@ -80,6 +78,10 @@ CContainerObj* HoldingContainer(CObj* o) {
 }
 }  // namespace
 
+void SetBarkJournalSink(BarkJournalSink* sink) { g_journalSink = sink; }
+void SetBarkGameView(BarkGameView* view) { g_gameView = view ? view : &g_noGameView; }
+BarkGameView& BarkView() { return *g_gameView; }
+
 // ---- the journal prefix ----
 
 void SetBarkPrefix(const char* name, int kind) {
@@ -95,6 +97,12 @@ int JournalPrefixMode() { return g_prefixMode; }
 const char* JournalSpeakerName() { return g_speakerName; }
 
 namespace BarkJournal {
+void Record(const char* text, uint16_t hue) {
+    if (g_journalSink) g_journalSink->RecordLine(text, hue);
+}
+void RecordUnicode(const char16_t* text, uint16_t hue) {
+    if (g_journalSink) g_journalSink->RecordUnicodeLine(text, hue);
+}
 // The prefix of the current mode, and the state reset that every bark does after use.
 std::string TakePrefix() {
     std::string prefix;
@@ -139,8 +147,11 @@ CBarkGump::CBarkGump(UnicodeTag, CObj* speaker_, uint16_t hue_, uint16_t font_, 
 CBarkGump::CBarkGump(CObj* speaker_, const char* text_, uint16_t hue_, uint16_t font_, CGump* anchor_, bool persistent_)
     : CBarkGump(UnicodeTag{}, speaker_, hue_, font_, anchor_, persistent_) {
     text = BlankControlBytes(text_);
+    // An 8-bit text is always in the user's own language.
+    if (const char* user = LanguageManager::getUserLanguageCodeString(); user && user[0])
+        for (int i = 0; i < 3; ++i) language[i] = user[i];
     const bool wasLabel = g_prefixMode == BarkText::kPrefixLabel;
-    TextManager::recordText((BarkJournal::TakePrefix() + text).c_str(), hue);
+    BarkJournal::Record((BarkJournal::TakePrefix() + text).c_str(), hue);
     debugName = "bark gump";
     if (!LinkAndAnchor(BarkText::kSystemBottomGap, wasLabel)) {
         Close();
@@ -213,10 +224,8 @@ bool CBarkGump::LinkAndAnchor(int32_t systemBottomGap, bool wasLabel) {
     startY_ = anchorY;
     if (wasLabel && !s->IsMobile() && !s->IsCorpse()) {
         // A label over something lying in the world stands where the player clicked the view.
-        if (CMapGump* view = GameViewGump()) {
-            startX_ = view->grabX;
-            startY_ = view->grabY;
-        }
+        int32_t px = 0, py = 0;
+        if (g_gameView->LastPressPoint(px, py)) startX_ = px, startY_ = py;
     }
     return true;
 }
@@ -306,7 +315,13 @@ void CBarkGump::RestackBarks(CObj* s) {
     if (!barks.empty()) barks.back()->RestackBarks();
 }
 
-void CBarkGump::RestackSpeaker() { RestackBarks(); }
+void CBarkGump::RestackSpeaker() {
+    // The list is restacked from its newest bark, whichever of its barks is asked.
+    if (CObj* s = speaker.get())
+        RestackBarks(s);
+    else
+        RestackBarks();
+}
 
 void CBarkGump::FollowSpeaker() {
     CObj* s = speaker.get();
@@ -420,12 +435,12 @@ void CBarkGump::HandleLButtonUp(int32_t, int32_t) {
         if (IsMobileOrCorpseSpeaker()) {
             // The use may close this bark; nothing of it is read afterwards.
             CObj* s = speaker.get();
-            MouseManager::ReleaseCaptureOf(this);
-            DoubleClickObject(s);
+            g_gameView->ReleaseCapture(this);
+            g_gameView->UseObject(s);
             return;
         }
     }
-    MouseManager::ReleaseCaptureOf(this);
+    g_gameView->ReleaseCapture(this);
 }
 
 void CBarkGump::HandleRButtonUp(int32_t, int32_t) { CGumpManager::DeleteGump(this); }
@@ -440,8 +455,7 @@ void CBarkGump::OnClick(int32_t, int32_t) {
             if ((kind == 1 && !m->IsNotInnocent()) || (kind == 2 && !m->IsNotCriminal())) {
                 LeaveTargetMode();
                 CurrentTargetRequest().flag = 0;
-                ResetCursor(0);
-                ConfirmCriminalTarget(m->serial, reply);
+                g_gameView->ConfirmTarget(m->serial, reply);
                 return;
             }
         }
@@ -464,9 +478,7 @@ GumpHandle ShowScreenMessage(uint16_t hue, int font, const char* text) {
 namespace BarkJournal {
 // Where no bark can be made (an item in a closed container, a font that is not loaded), the line
 // is still recorded, with its prefix, and the prefix state reset.
-void RecordOnly(const char* text, uint16_t hue) {
-    TextManager::recordText((TakePrefix() + BlankControlBytes(text)).c_str(), hue);
-}
+void RecordOnly(const char* text, uint16_t hue) { Record((TakePrefix() + BlankControlBytes(text)).c_str(), hue); }
 
 bool ShownInClosedContainer(CObj* o) {
     CContainerObj* c = HoldingContainer(o);
@@ -478,12 +490,6 @@ bool ShownInClosedContainer(CObj* o) {
 
 GumpHandle CObj::AddBark(const char* text, uint16_t hue_, uint16_t font, CGump* parentGump, bool persistent) {
     if (BarkJournal::ShownInClosedContainer(this)) {
-        BarkJournal::RecordOnly(text, hue_);
-        return {};
-    }
-    if (!FontManager::IsFontLoaded(font)) {
-        if (g_missingFontLogged.insert(font).second)
-            MVReport::warning("CObj::AddBark: font %d is not loaded; its texts are not shown.\n", int(font));
         BarkJournal::RecordOnly(text, hue_);
         return {};
     }

@@ -17,6 +17,7 @@
 #include "gumps/gump.h"
 #include "gumps/gump_compose.h"
 #include "world/obj_handle.h"
+#include "world/targeting.h"
 
 class CObj;
 
@@ -35,6 +36,34 @@ constexpr int kPrefixNone = 1, kPrefixSpeaker = 2, kPrefixLabel = 3;
 constexpr const char* kLabelPrefix = "You see: ";
 }  // namespace BarkText
 
+// Where a bark's journal line goes: the text module installs itself at its start (the journal
+// stands beside the barks and shows its lines with them, so one of the two hands over through
+// this). Without one the lines are dropped.
+class BarkJournalSink {
+  public:
+    virtual ~BarkJournalSink() = default;
+    virtual void RecordLine(const char* text, uint16_t hue) = 0;
+    virtual void RecordUnicodeLine(const char16_t* text, uint16_t hue) = 0;
+};
+void SetBarkJournalSink(BarkJournalSink* sink);  // null: none
+
+// What a click on a bark does in the game view: the game view installs it; the defaults do
+// nothing (no game view: a click only asks for a translation).
+class BarkGameView {
+  public:
+    virtual ~BarkGameView() = default;
+    // A double click on the speaker (a mobile or a corpse).
+    virtual void UseObject(CObj* speaker) { (void)speaker; }
+    // Targeting an innocent or a criminal through a bark: the target cursor is put away and the
+    // question asked; its yes answers the reply with the mobile.
+    virtual void ConfirmTarget(uint32_t serial, TargetReply reply) { (void)serial, (void)reply; }
+    virtual void ReleaseCapture(CGump* gump) { (void)gump; }
+    // The last press point in the game view (game-area pixels); false when there is no view.
+    virtual bool LastPressPoint(int32_t& x, int32_t& y) { return (void)x, (void)y, false; }
+};
+void SetBarkGameView(BarkGameView* view);  // null: the defaults
+BarkGameView& BarkView();
+
 // The prefix of the next bark's journal line: kind 1 none, 2 the speaker's name and ": ", 3
 // "You see: "; any other kind counts as 1. The name keeps 29 bytes; control bytes become blanks.
 void SetBarkPrefix(const char* name, int kind);
@@ -43,7 +72,9 @@ const char* JournalSpeakerName();
 
 class CBarkGump : public CGump {
   public:
-    // Builds, records, places and registers a bark (the gump manager owns it). An item inside a
+    // Builds, records, places and registers a bark (the gump manager owns it). In a font that is
+    // not loaded the bark is made without a picture (0 x 0: nothing shows; logged once per
+    // font), so its line is recorded and the speaker's list stays as with any bark. An item inside a
     // container whose window is closed gets no bark: use CObj::AddBark, which records the
     // journal line and returns no handle then; a bark made directly for such an item closes
     // itself at once.
@@ -155,6 +186,9 @@ namespace BarkJournal {
 std::string TakePrefix();
 // The line recorded, with its prefix, where no bark is made.
 void RecordOnly(const char* text, uint16_t hue);
+// The journal lines through the installed sink.
+void Record(const char* text, uint16_t hue);
+void RecordUnicode(const char16_t* text, uint16_t hue);
 // An item inside a container (or worn by a mobile) whose window is not open.
 bool ShownInClosedContainer(CObj* object);
 }  // namespace BarkJournal

@@ -94,6 +94,13 @@ void UpdateJournalWindows() {
     }
 }
 
+// The barks hand their journal lines over through this.
+class BarkJournal final : public BarkJournalSink {
+  public:
+    void RecordLine(const char* text, uint16_t hue) override { TextManager::recordText(text, hue); }
+    void RecordUnicodeLine(const char16_t* text, uint16_t hue) override { TextManager::recordUnicodeText(text, hue); }
+};
+BarkJournal g_barkJournal;
 }  // namespace
 
 namespace TextManager {
@@ -103,8 +110,10 @@ void startup() {
     g_head = g_count = 0;
     g_suppress = false;
     ResetSkillChangeReports();
+    SetBarkJournalSink(&g_barkJournal);
 }
 void shutdown() {
+    SetBarkJournalSink(nullptr);
     for (JournalEntry& e : g_ring) e = JournalEntry{};
     g_head = g_count = 0;
 }

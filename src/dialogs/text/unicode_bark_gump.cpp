@@ -7,15 +7,15 @@
 #include "core/gfx/unicode_font.h"
 #include "core/text/language_manager.h"
 #include "core/text/unicode.h"
-#include "dialogs/text/text_manager.h"
 #include "gumps/gump_manager.h"
+#include "net/translation_link.h"
 #include "world/obj.h"
-#include "world/object_manager.h"
 
 namespace {
 constexpr uint16_t kWhite = 0x7FFF;
 constexpr uint16_t kOutlineKey = 1;
 constexpr int32_t kHueColourIndex = 30;
+bool g_translateOnClick = true;
 
 std::u16string Widen(const std::string& s) {
     std::u16string w;
@@ -24,7 +24,7 @@ std::u16string Widen(const std::string& s) {
     return w;
 }
 
-void RecordUnicodeLine(const std::u16string& line, uint16_t hue) { TextManager::recordUnicodeText(line.c_str(), hue); }
+void RecordUnicodeLine(const std::u16string& line, uint16_t hue) { BarkJournal::RecordUnicode(line.c_str(), hue); }
 
 // The "BarkFontNumber" font selected for as long as the scope lives.
 class BarkFontScope {
@@ -98,6 +98,17 @@ void CUnicodeBarkGump::RenderText(uint16_t hue_, const Rect& clip) {
     UnicodeDrawStringBuf(view, WrapWidth(), wideText.c_str(), {1, 1}, UnicodeBarkColour(hue_), false);
 }
 
+void CUnicodeBarkGump::RequestClickTranslation() {
+    if (!g_translateOnClick || !LanguageTranslationServer::setTargetLanguageCode(language)) return;
+    CObj* s = speaker.get();
+    const uint32_t serial = s && s->IsDynamic() ? static_cast<CItemObj*>(s)->serial : 0;
+    LanguageTranslationServer::requestTranslation(nullptr, wideText.c_str(), &ShowTranslatedBarkCallback, nullptr,
+                                                  serial);
+}
+
+bool TranslateBarksOnClick() { return g_translateOnClick; }
+void SetTranslateBarksOnClick(bool on) { g_translateOnClick = on; }
+
 // ---- the speech code's ways to put texts up ----
 
 GumpHandle ShowUnicodeScreenMessage(uint16_t hue, uint16_t font, const char16_t* text, const char* language) {
@@ -133,10 +144,15 @@ GumpHandle AttachUnicodeBarkAlt(CObj* object, const char16_t* text, uint16_t hue
     return Attach(object, text, hue, font, language, window);
 }
 
+void ShowTranslatedBarkCallback(void* userData, uint32_t value, const char16_t* prefix, const char16_t* text) {
+    (void)userData, (void)prefix;
+    ShowTranslatedBark(value, nullptr, text);
+}
+
 void ShowTranslatedBark(uint32_t serial, const char* prefix, const char16_t* text) {
     (void)prefix;
     if (serial == 0 || !text) return;
-    CObj* o = CObjectManager::FindObject(serial);
+    CObj* o = WorldObjects::FindDynamic(serial);
     if (!o) return;
     o->TrimBarks();  // at most three trimmable texts over an object, whoever adds them
     const char* language = LanguageManager::getUserLanguageCodeString();

@@ -15,6 +15,9 @@ class CUnicodeBarkGump : public CBarkGump {
     ~CUnicodeBarkGump() override;
 
     void RenderText(uint16_t hue, const Rect& clip) override;
+    // A text in another language than the user's is sent for translation, with the speaker's
+    // serial (0 unless the speaker has one); the answer comes back through ShowTranslatedBark.
+    void RequestClickTranslation() override;
 
     std::u16string wideText;  // without the journal prefix
 };
@@ -38,3 +41,8 @@ GumpHandle AttachUnicodeBarkAlt(CObj* object, const char16_t* text, uint16_t hue
 // The translation link's answer: the translated text over the object of that serial (nothing
 // when it is 0 or gone). The prefix is not used.
 void ShowTranslatedBark(uint32_t serial, const char* prefix, const char16_t* text);
+// ShowTranslatedBark in the form of the translation link's callback (value: the serial).
+void ShowTranslatedBarkCallback(void* userData, uint32_t value, const char16_t* prefix, const char16_t* text);
+// Whether a click on a unicode bark asks for its translation: on at start.
+bool TranslateBarksOnClick();
+void SetTranslateBarksOnClick(bool on);

@@ -13,10 +13,12 @@
 #include "core/gfx/main_window.h"
 #include "core/gfx/presentation.h"
 #include "core/gfx/unicode_font.h"
+#include "core/text/language_manager.h"
 #include "dialogs/text/text_manager.h"
 #include "dialogs/text/unicode_bark_gump.h"
 #include "forge/unifont_files.h"
 #include "gumps/gump_manager.h"
+#include "net/translation_link.h"
 #include "platform/double_click.h"
 #include "support/bark_fonts.h"
 #include "support/test_env.h"
@@ -304,21 +306,28 @@ TEST_F(BarkTest, RightClickClosesAndSingleClicksWaitForTheDoubleClickTime) {
         clock_.clock.Advance(s.idleAfterMs);
         b->HandleMouseIdle();
         EXPECT_EQ(picked != nullptr, s.picks);
-        if (picked) EXPECT_EQ(picked, &mobile);
+        if (picked) {
+            EXPECT_EQ(picked, &mobile);
+        }
         b->clickState = 0;
     }
 
     // An innocent mobile under a harmful target asks first and does not pick.
+    struct View : BarkGameView {
+        uint32_t asked = 0;
+        void ConfirmTarget(uint32_t serial, TargetReply) override { asked = serial; }
+    } view;
+    SetBarkGameView(&view);
     g_settings.NotorietyQuery = true;
     mobile.notoriety = 1;
     CurrentTargetRequest().flag = 1;
     picked = nullptr;
-    if (!mobile.IsNotInnocent()) {
-        b->OnClick(0, 0);
-        EXPECT_EQ(picked, nullptr);
-        EXPECT_FALSE(IsTargeting());
-        EXPECT_TRUE(CGumpManager::GetModal());
-    }
+    ASSERT_FALSE(mobile.IsNotInnocent());
+    b->OnClick(0, 0);
+    EXPECT_EQ(picked, nullptr);
+    EXPECT_FALSE(IsTargeting());
+    EXPECT_EQ(view.asked, mobile.serial);
+    SetBarkGameView(nullptr);
 
     const GumpHandle h = b->handle();
     b->HandleRButtonUp(0, 0);
@@ -463,6 +472,62 @@ TEST_F(UnicodeBarkTest, HueColourIsColourThirtyOfTheHuesEntryAndWhiteWithoutOne)
     EXPECT_EQ(UnicodeBarkColour(0), 0x7FFF);
     EXPECT_EQ(UnicodeBarkColour(3001), 0x7FFF);
     EXPECT_EQ(UnicodeBarkColour(0x8000), 0x7FFF);
+}
+
+}  // namespace
+
+namespace {
+
+// Records what would go to the translation server.
+class FakeTransport : public LanguageTranslationServer::Transport {
+  public:
+    bool send(int32_t id, const char* target, const char* user, const char16_t* text) override {
+        sent.push_back({id, target, user, text});
+        return true;
+    }
+    struct Sent {
+        int32_t id;
+        std::string target, user;
+        std::u16string text;
+    };
+    std::vector<Sent> sent;
+};
+
+TEST_F(UnicodeBarkTest, AClickAsksForATranslationOnlyOfAnotherLanguage) {
+    LanguageManager::setUserLanguageCodeString("enu");
+    FakeTransport link;
+    LanguageTranslationServer::SetTransport(&link);
+    CItemObj item;
+    item.serial = 0x40000123;
+    item.screenRect = {100, 100, 120, 120};
+    struct Case {
+        const char* language;
+        bool unicode;
+        bool asks;
+    };
+    const Case cases[] = {{"deu", true, true}, {"ENU", true, false}, {"enu", true, false}, {"deu", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.language << (c.unicode ? " unicode" : " 8-bit"));
+        link.sent.clear();
+        CBarkGump* b =
+            c.unicode ? static_cast<CBarkGump*>(AttachUnicodeBark(&item, u"Hallo", 0, 0, c.language, nullptr).get())
+                      : Add("Hallo", false, &item);
+        ASSERT_TRUE(b);
+        b->OnClick(0, 0);
+        ASSERT_EQ(link.sent.size(), c.asks ? 1u : 0u);
+        if (c.asks) {
+            EXPECT_EQ(link.sent[0].target, "deu");
+            EXPECT_EQ(link.sent[0].text, u"Hallo");
+        }
+    }
+    SetTranslateBarksOnClick(false);
+    link.sent.clear();
+    static_cast<CBarkGump*>(AttachUnicodeBark(&item, u"Hallo", 0, 0, "deu", nullptr).get())->OnClick(0, 0);
+    EXPECT_TRUE(link.sent.empty());
+    SetTranslateBarksOnClick(true);
+    item.DeleteAllBarks();
+    LanguageTranslationServer::SetTransport(nullptr);
+    LanguageTranslationServer::reset();
 }
 
 }  // namespace
