@@ -49,10 +49,27 @@ void MinimiseWindow(CGump* parent) {
 
 CTextGump* AsText(CGump* g) { return g && g->IsTextGump() ? static_cast<CTextGump*>(g) : nullptr; }
 
+// Every open journal window comes along with each recorded line: it follows the newest line
+// unless its lock is on.
+class JournalWindows final : public JournalListener {
+  public:
+    void LineRecorded() override {
+        for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling) {
+            CTextGump* w = g->IsClosed() ? nullptr : AsText(g);
+            if (!w) continue;
+            if (!w->Locked()) w->ScrollToNewest();
+            w->PlaceThumb();
+            CTextGump::RedrawText(w, 1, 1);
+        }
+    }
+};
+JournalWindows g_journalWindows;
+
 }  // namespace
 
 CTextGump::CTextGump(int32_t x_, int32_t y_) : CGump(x_, y_, nullptr, nullptr, 2, 0, 0) {
     debugName = "text gump";
+    TextManager::SetJournalListener(&g_journalWindows);  // windows exist from here on
     gumpArt = kBackgroundArt;
     width = int32_t((int64_t(GetGumpSize(kBackgroundArt).width) + 7) & ~int64_t(7));
     height = kOpenHeight;

@@ -7,12 +7,9 @@
 #include "core/app/mv_report.h"
 #include "core/files/config.h"
 #include "core/files/file_manager.h"
-#include "core/files/skill_names.h"
 #include "core/text/language_manager.h"
 #include "core/text/unicode.h"
 #include "dialogs/text/bark_gump.h"
-#include "dialogs/text/text_gump.h"
-#include "gumps/gump.h"
 
 namespace {
 // The journal ring: g_head is the slot of the oldest entry. Slots keep their strings' capacity
@@ -24,14 +21,12 @@ uint64_t g_nextSequence = 1;  // 0 is no line
 bool g_suppress = false;
 FILE* g_journalLog = nullptr;
 
-// Control characters are no commands: a blank in their place (the 8-bit engine would stop
-// drawing at one). UTF-16 keeps LF and CR, which break lines on screen.
-void BlankControls(std::string& text) {
-    for (char& c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 32 || u == 127) c = ' ';
-    }
-}
+// Control characters are no commands. The speech handlers blank them in server text before it
+// reaches a bark (the 8-bit engine would stop drawing there), so an 8-bit line is kept as given
+// and recording it costs what copying it does; the log blanks them again, so that a line stays
+// one line of the file. UTF-16 lines are blanked here (keeping LF and CR, which break lines on
+// screen); they cost more to draw than to check.
+bool IsControl(unsigned char u) { return u < 32 || u == 127; }
 void BlankControls(std::u16string& text) {
     for (char16_t& c : text)
         if ((c < 32 && c != u'\n' && c != u'\r') || (c >= 127 && c <= 0x9F)) c = u' ';
@@ -40,16 +35,22 @@ void BlankControls(std::u16string& text) {
 JournalEntry& NextSlot() {
     if (g_count == TextManager::kMaxJournalEntries) {
         // The oldest goes; windows that showed it find their number dropped and take the next.
-        g_head = (g_head + 1) % TextManager::kMaxJournalEntries;
+        if (++g_head == TextManager::kMaxJournalEntries) g_head = 0;
         --g_count;
     }
-    JournalEntry& e = g_ring[(g_head + g_count) % TextManager::kMaxJournalEntries];
+    size_t slot = g_head + g_count;
+    if (slot >= TextManager::kMaxJournalEntries) slot -= TextManager::kMaxJournalEntries;
+    JournalEntry& e = g_ring[slot];
     ++g_count;
     e.sequence = g_nextSequence++;
     return e;
 }
 
-const JournalEntry& Newest() { return g_ring[(g_head + g_count - 1) % TextManager::kMaxJournalEntries]; }
+const JournalEntry& Newest() {
+    size_t slot = g_head + g_count - 1;
+    if (slot >= TextManager::kMaxJournalEntries) slot -= TextManager::kMaxJournalEntries;
+    return g_ring[slot];
+}
 
 bool LogWanted() { return g_settings.SaveJournal && !g_settings.JournalSaveFile.empty(); }
 
@@ -63,8 +64,8 @@ void WriteUnits(FILE* f, const char16_t* units, size_t count) {
     std::vector<uint8_t> bytes;
     bytes.reserve(2 * count + 4);
     for (size_t i = 0; i < count; ++i) {
-        // One entry, one line: a line break inside the text is a blank in the log.
-        const char16_t u = units[i] == u'\n' || units[i] == u'\r' ? u' ' : units[i];
+        // One entry, one line: a line break (or any control character) is a blank in the log.
+        const char16_t u = units[i] < 32 || (units[i] >= 127 && units[i] <= 0x9F) ? u' ' : units[i];
         bytes.push_back(uint8_t(u & 0xFF));
         bytes.push_back(uint8_t(u >> 8));
     }
@@ -77,22 +78,13 @@ void WriteUnits(FILE* f, const char16_t* units, size_t count) {
 void WriteBytesLine(FILE* f, const std::string& text) {
     std::string line = text;
     for (char& c : line)
-        if (c == '\n' || c == '\r') c = ' ';
+        if (IsControl(static_cast<unsigned char>(c))) c = ' ';
     line += "\r\n";
     FileManager::write(line.data(), 1, line.size(), f);
     std::fflush(f);
 }
 
-// Every open journal window comes along: it follows the newest line unless its lock is on.
-void UpdateJournalWindows() {
-    for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling) {
-        if (g->IsClosed() || !g->IsTextGump()) continue;
-        auto* w = static_cast<CTextGump*>(g);
-        if (!w->Locked()) w->ScrollToNewest();
-        w->PlaceThumb();
-        CTextGump::RedrawText(w, 1, 1);
-    }
-}
+JournalListener* g_listener = nullptr;
 
 // The barks hand their journal lines over through this.
 class BarkJournal final : public BarkJournalSink {
@@ -104,12 +96,13 @@ BarkJournal g_barkJournal;
 }  // namespace
 
 namespace TextManager {
+void SetJournalListener(JournalListener* listener) { g_listener = listener; }
+
 void startup() {
     MVReport::outputText("TextManager::startup: begin.\n");
     for (JournalEntry& e : g_ring) e = JournalEntry{};
     g_head = g_count = 0;
     g_suppress = false;
-    ResetSkillChangeReports();
     SetBarkJournalSink(&g_barkJournal);
 }
 void shutdown() {
@@ -121,21 +114,20 @@ void shutdown() {
 void recordText(const char* text, uint16_t hue) {
     if (g_suppress || !text) return;
     appendEntry(text, hue);
-    logText(Newest().text.c_str());
-    UpdateJournalWindows();
+    if (LogWanted()) logText(Newest().text.c_str());
+    if (g_listener) g_listener->LineRecorded();
 }
 void recordUnicodeText(const char16_t* text, uint16_t hue) {
     if (g_suppress || !text) return;
     appendUnicodeEntry(text, hue);
     logUnicodeText(Newest().wideText.c_str());
-    UpdateJournalWindows();
+    if (g_listener) g_listener->LineRecorded();
 }
 
 size_t appendEntry(const char* text, uint16_t hue) {
     JournalEntry& e = NextSlot();
     e.text.assign(text ? text : "");
-    BlankControls(e.text);
-    e.wideText.clear();
+    if (!e.wideText.empty()) e.wideText.clear();
     e.hue = hue;
     e.unicode = false;
     return g_count;
@@ -203,31 +195,4 @@ void CollapseSpaces(char* text) {
     for (const char* in = text; *in; ++in)
         if (*in != ' ' || out == text || out[-1] != ' ') *out++ = *in;
     *out = 0;
-}
-
-namespace {
-// The change gathered per skill since its last notice. 32 bits, so that rises of 12.8 points and
-// more and falls of any size are reported at the threshold.
-std::array<int32_t, kMaxSkills> g_skillChange{};
-}  // namespace
-
-void ResetSkillChangeReports() { g_skillChange.fill(0); }
-
-void ReportSkillChange(int32_t skill, int32_t oldValue, int32_t newValue) {
-    if (skill < 0 || skill >= kMaxSkills) return;
-    const int64_t change = int64_t(newValue) - oldValue;
-    if (change == 0) return;
-    int64_t gathered = int64_t(g_skillChange[size_t(skill)]) + change;
-    gathered = std::clamp<int64_t>(gathered, INT32_MIN, INT32_MAX);
-    g_skillChange[size_t(skill)] = int32_t(gathered);
-    const int64_t threshold = std::max<int64_t>(1, g_settings.SkillReportDiff);
-    if ((gathered < 0 ? -gathered : gathered) < threshold) return;
-    g_skillChange[size_t(skill)] = 0;
-    const std::string& name = g_skillNames.name[size_t(skill)];
-    char line[512];
-    std::snprintf(line, sizeof line,
-                  change > 0 ? "Your skill in %s has increased by %.1f%%.  It is now %.1f%%."
-                             : "Your skill in %s has decreased by %.1f%%.  It is now %.1f%%.",
-                  name.c_str(), double(change < 0 ? -change : change) / 10.0, double(newValue) / 10.0);
-    ShowScreenMessage(88, 3, line);
 }

@@ -21,13 +21,25 @@ struct JournalEntry {
     bool unicode = false;
 };
 
+// The journal windows stand above the journal: they install this to hear of every recorded
+// line (the journal includes nothing of theirs).
+class JournalListener {
+  public:
+    virtual ~JournalListener() = default;
+    virtual void LineRecorded() = 0;
+};
+
 namespace TextManager {
 constexpr size_t kMaxJournalEntries = 100;
+// Null: nobody listens.
+void SetJournalListener(JournalListener* listener);
 void startup();
 void shutdown();
 // The recording paths of the barks: unless recording is suppressed, append the line, log it, and
 // bring every open journal window along (it follows the newest line unless its lock is on).
-// Control characters become blanks (UTF-16 keeps LF and CR, which break lines on screen).
+// A UTF-16 line's control characters become blanks (LF and CR stay: they break lines on
+// screen); an 8-bit line is kept as given (the speech handlers blank server text before it
+// reaches a bark). The log writes every control character as a blank: one entry, one line.
 void recordText(const char* text, uint16_t hue = 0);
 void recordUnicodeText(const char16_t* text, uint16_t hue);
 // Append a copy as the newest entry, dropping the oldest at 100; the new count.
@@ -58,9 +70,3 @@ void closeJournalLog();
 
 // In place: every run of spaces becomes one space; texts shorter than 2 characters stay.
 void CollapseSpaces(char* text);
-// A single-skill update (values in tenths of a percent; oldValue the one the skill table still
-// holds): a system line once the change gathered since the last notice reaches "SkillReportDiff"
-// in magnitude, naming the change of this update.
-void ReportSkillChange(int32_t skill, int32_t oldValue, int32_t newValue);
-// Forgets the changes gathered since the last notices (start-up, tests).
-void ResetSkillChangeReports();
