@@ -1,14 +1,21 @@
 #include "app/presentation_host.h"
 
+#include <cstring>
+#include <vector>
+
 #include "app/auto_login.h"
 #include "core/gfx/graphic_manager.h"
 #include "core/gfx/presentation.h"
 #include "gumps/gump_manager.h"
+#include "input/input_window.h"
 #include "input/mouse_manager.h"
 #include "input/speech_throttle.h"
+#include "input/window_routing.h"
 #include "net/client_sock.h"
+#include "net/packet_manager.h"
 #include "scene/death_fade.h"
 #include "scene/view_buffer.h"
+#include "world/targeting.h"
 
 namespace {
 
@@ -43,12 +50,36 @@ class GumpOverlay final : public GraphicManager::OverlayDrawer {
     }
 };
 
+// The typed commands' way to the wire and to the target mode.
+class AppCommandOutput final : public CommandOutput {
+  public:
+    void sendTextCommand(int commandType, const char* text) override {
+        std::vector<uint8_t> message(std::strlen(text) + 16);
+        const size_t n = PacketManager::buildTextCommand(message.data(), message.size(), uint8_t(commandType), text,
+                                                         std::strlen(text));
+        if (n && g_clientSock) g_clientSock->sendPacket(message.data(), n);
+    }
+    void beginTarget() override {
+        ResetCursor(39);
+        EnterTargetMode();
+        MouseManager::SetCursorKind(19);  // the target cursor
+        SetTargetReply(&OnCommandTarget);
+    }
+    void endTarget() override {
+        if (GetTargetReply() == &OnCommandTarget) SetTargetReply(nullptr);
+        LeaveTargetMode();
+        MouseManager::SetCursorKind(17);  // the pointer
+    }
+};
+
 AppPresentationHost g_host;
 GumpOverlay g_overlay;
+AppCommandOutput g_commandOutput;
 
 }  // namespace
 
 void InstallPresentationHost() {
     SetPresentationHost(&g_host);
     GraphicManager::SetOverlayDrawer(&g_overlay);
+    SetCommandOutput(&g_commandOutput);
 }

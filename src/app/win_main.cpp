@@ -50,6 +50,7 @@
 #include "net/packet_manager.h"
 #include "net/position_messages.h"
 #include "net/prompt_messages.h"
+#include "dialogs/text/speech_out.h"
 #include "net/speech_messages.h"
 #include "net/target_messages.h"
 #include "net/translation_link.h"
@@ -252,6 +253,7 @@ int WinMain(int argc, char** argv) {
     RotatedBlit::BuildTables();  // the angle, grey and render-mode shade tables
     TextManager::startup();
     ExitList::Register(&TextManager::shutdown, "TextManager::shutdown");
+    InstallSpeechOut();  // the senders of typed speech as the throttle's output
     MapManager::startup();
     SkipDrawHandler::startup();
     CVersionManager::startup();

@@ -90,7 +90,6 @@ namespace {
 
 // The one field waiting for the player to pick a mobile.
 GumpHandle g_pendingTarget;
-GumpHandle g_waitingForName;
 
 bool IsAsciiAlnum(uint32_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -568,10 +567,10 @@ CInputControlGump* CInputControlGump::PendingTarget() {
 }
 
 CInputControlGump* CInputControlGump::WaitingForName() {
-    CGump* g = g_waitingForName.get();
+    CGump* g = NameWaitingField();
     return g && g->IsInputControlGump() ? static_cast<CInputControlGump*>(g) : nullptr;
 }
-void CInputControlGump::ClearWaitingForName() { g_waitingForName.reset(); }
+void CInputControlGump::ClearWaitingForName() { SetNameWaitingField(nullptr); }
 
 void CInputControlGump::StartMobileTarget() {
     InputControl::ShowScreenMessage("Select a player.");
@@ -597,7 +596,7 @@ void CInputControlGump::OnTargetPicked(CDrawItem* picked) {
             const size_t n = PacketManager::buildMobileName(message, sizeof message, serial);
             if (n) g_clientSock->sendPacket(message, n);
         }
-        g_waitingForName = GumpHandle(field);
+        SetNameWaitingField(field);
     } else {
         InputControl::ShowScreenMessage("Not a mobile.");
     }

@@ -10,6 +10,7 @@
 #include "core/gfx/unicode_font.h"
 #include "core/text/language_manager.h"
 #include "dialogs/text/input_gump.h"
+#include "dialogs/text/speech_out.h"
 #include "dialogs/text/text_manager.h"
 #include "net/client_sock.h"
 #include "net/packet_manager.h"
@@ -357,6 +358,10 @@ void CInputWindow::Redraw() {
     CInputGump* made =
         unicode ? new CInputGump(shown.c_str(), hue, font) : new CInputGump(Narrow(shown).c_str(), hue, font, false);
     lineGump_ = GumpHandle(made);
+}
+
+void RedrawInputLine() {
+    if (g_settings.FrameCounter && g_inputWindow && g_inGame) g_inputWindow->Redraw();
 }
 
 void SendHelpRequest() {

@@ -85,5 +85,9 @@ class CInputWindow {
 };
 extern std::unique_ptr<CInputWindow> g_inputWindow;
 
+// The per-frame redraw of the speech line while FrameCounter is on (the overlay drawing calls it):
+// the line's own redraw, so prompt and caret stay as they are.
+void RedrawInputLine();
+
 // Sends HelpRequest (0x9B) with type 0 and an empty text.
 void SendHelpRequest();

@@ -6,14 +6,9 @@
 
 #include "core/app/mv_report.h"
 #include "core/files/config.h"
-#include "input/input_window.h"
-#include "input/mouse_manager.h"
-#include "input/window_routing.h"
-#include "net/client_sock.h"
-#include "net/packet_manager.h"
 #include "platform/clock.h"
+#include "world/draw_item.h"
 #include "world/obj.h"
-#include "world/targeting.h"
 
 namespace {
 struct SpeechQueueItem {
@@ -35,7 +30,7 @@ struct CommandState {
     int number = 0;
 };
 CommandState g_command;
-constexpr int kTargetPointer = 39, kTargetCursor = 19, kNormalCursor = 17;
+CommandOutput* g_commands = nullptr;
 }  // namespace
 
 void SetSpeechOutput(SpeechOutput* output) { g_output = output; }
@@ -98,12 +93,13 @@ void EmptySpeechQueue(const char* why) {
     g_queue.clear();
 }
 
+void SetCommandOutput(CommandOutput* output) { g_commands = output; }
+
 void SendTextCommand(int commandType, const char* text) {
-    const std::string t = text ? text : "";
-    std::vector<uint8_t> message(t.size() + 16);
-    const size_t n = PacketManager::buildTextCommand(message.data(), message.size(), static_cast<uint8_t>(commandType),
-                                                     t.c_str(), t.size());
-    if (n && g_clientSock) g_clientSock->sendPacket(message.data(), n);
+    if (g_commands)
+        g_commands->sendTextCommand(commandType, text ? text : "");
+    else
+        MVReport::message("SendTextCommand: no connection for a command of type %d.\n", commandType);
 }
 
 void BeginCommandTarget(const char* name, int kind, int number) {
@@ -115,14 +111,10 @@ void BeginCommandTarget(const char* name, int kind, int number) {
         return;
     }
     if (kind != kCommandLocation && kind != kCommandMobile) return;
-    ResetCursor(kTargetPointer);
-    EnterTargetMode();
-    MouseManager::SetCursorKind(kTargetCursor);
-    SetTargetReply(&OnCommandTarget);
+    if (g_commands) g_commands->beginTarget();
 }
 
 void OnCommandTarget(CDrawItem* target) {
-    if (GetTargetReply() == &OnCommandTarget) SetTargetReply(nullptr);
     char text[160] = {};
     int type = -1;
     const bool byNumber = g_command.number != 0;
@@ -160,12 +152,5 @@ void OnCommandTarget(CDrawItem* target) {
             break;
     }
     if (type >= 0) SendTextCommand(type, text);
-    if (g_command.kind != kCommandImmediate) {
-        LeaveTargetMode();
-        MouseManager::SetCursorKind(kNormalCursor);
-    }
-}
-
-void RedrawInputLine() {
-    if (g_settings.FrameCounter && g_inputWindow && g_inGame) g_inputWindow->Redraw();
+    if (g_command.kind != kCommandImmediate && g_commands) g_commands->endTarget();
 }

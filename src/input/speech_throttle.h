@@ -50,6 +50,21 @@ void EmptySpeechQueue(const char* why);
 
 // ---- typed commands ---------------------------------------------------------------------------
 
+class CDrawItem;
+// What the typed commands do to the world beyond the throttle: the text-command message on the
+// wire and the target mode. The program's entry installs it (the speech code stands below the
+// connection and the cursor); without one, commands only log.
+class CommandOutput {
+  public:
+    virtual ~CommandOutput() = default;
+    virtual void sendTextCommand(int commandType, const char* text) = 0;
+    // Target mode on with OnCommandTarget as the reply, the target cursor showing.
+    virtual void beginTarget() = 0;
+    // Target mode off (OnCommandTarget no longer the reply), the plain cursor again.
+    virtual void endTarget() = 0;
+};
+void SetCommandOutput(CommandOutput* output);
+
 // Sends the text-command message (0x12) with that type and text.
 void SendTextCommand(int commandType, const char* text);
 
@@ -58,9 +73,4 @@ void SendTextCommand(int commandType, const char* text);
 constexpr int kCommandImmediate = 0, kCommandLocation = 1, kCommandMobile = 2;
 constexpr int kCommandByName = 39, kCommandByNumber = 47;
 void BeginCommandTarget(const char* name, int kind, int number);
-class CDrawItem;
 void OnCommandTarget(CDrawItem* target);
-
-// The per-frame redraw of the speech line while FrameCounter is on (the overlay drawing calls it):
-// the speech line's own redraw, so prompt and caret stay as they are.
-void RedrawInputLine();

@@ -4,6 +4,7 @@
 #include "core/app/mv_report.h"
 #include "dialogs/text/waiting_gump.h"
 #include "gumps/gump_manager.h"
+#include "input/speech_throttle.h"
 #include "login/login_actions.h"
 #include "login/login_connect.h"
 #include "login/login_state.h"
@@ -49,6 +50,8 @@ class ChoiceListHooks final : public ScrollChoice::LoginHooks {
 class LossSink final : public ConnectionLossSink {
   public:
     void showConnectionLost() override {
+        // Lines typed by this character are not spoken after the connection comes back.
+        EmptySpeechQueue("connection lost");
         if (WaitingGump()) return;
         ReplaceWaitingGump(CGumpManager::ShowMessage(kConnectionLost, nullptr, 1, 1, nullptr));
     }

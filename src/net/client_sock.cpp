@@ -6,7 +6,6 @@
 #include "core/app/app.h"
 #include "core/app/mv_report.h"
 #include "core/gfx/graphic_manager.h"
-#include "input/speech_throttle.h"
 #include "net/huffman_decoder.h"
 #include "net/message_dispatch.h"
 #include "net/net_keys.h"
@@ -199,7 +198,6 @@ void CClientSock::connectionLost() {
     if (!g_connected) return;
     // Nothing dropped now could reach the server; the held record waits for the world reset.
     DeleteHeldPicture();
-    EmptySpeechQueue("connection lost");
     if (g_lossSink)
         g_lossSink->showConnectionLost();
     else

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "controls/input_control_gump.h"
 #include "core/app/mv_report.h"
 #include "input/macros.h"
 #include "net/client_sock.h"
@@ -140,7 +139,7 @@ void sendTargetObject(CDrawItem* picked) {
 void sendTargetCancel() {
     SendTarget(0, 0, 0xFFFF, 0xFFFF, 0, 0);
     EndTarget();
-    CInputControlGump::ClearWaitingForName();
+    SetNameWaitingField(nullptr);  // no field waits for a name any more
 }
 
 }  // namespace PacketManager

@@ -2,6 +2,7 @@
 
 #include "charwin/drag_gump.h"
 #include "charwin/stack_gump.h"
+#include "input/speech_throttle.h"
 #include "net/client_sock.h"
 #include "net/packet_manager.h"
 #include "world/object_manager.h"
@@ -35,6 +36,10 @@ class NetObjectActions final : public ObjectActionSink {
     GumpHandle BeginDrag(const HeldItemRecord&) override {
         CDragGump* picture = DragGump::BeginItemDrag();
         return picture ? picture->handle() : GumpHandle();
+    }
+    // A command scroll: its text command, after a target when its kind wants one.
+    void BeginCommandTarget(const char* command, int32_t kind, uint32_t serial) override {
+        ::BeginCommandTarget(command, kind, int(serial));
     }
 };
 

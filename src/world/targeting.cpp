@@ -1,5 +1,6 @@
 #include "world/targeting.h"
 
+#include "gumps/gump.h"
 #include "input/mouse_manager.h"
 
 namespace {
@@ -28,3 +29,9 @@ void SetTargetReply(TargetReply reply) { g_reply = reply; }
 TargetReply GetTargetReply() { return g_reply; }
 TargetRequest& CurrentTargetRequest() { return g_request; }
 LastTarget& LastTargetState() { return g_lastTarget; }
+
+namespace {
+GumpHandle g_nameWaiting;
+}  // namespace
+void SetNameWaitingField(CGump* field) { g_nameWaiting = field ? GumpHandle(field) : GumpHandle(); }
+CGump* NameWaitingField() { return g_nameWaiting.get(); }

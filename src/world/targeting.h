@@ -23,6 +23,12 @@ struct TargetRequest {
 };
 TargetRequest& CurrentTargetRequest();
 
+// The input field whose picked mobile's name was asked of the server (0x98 answers it): set by
+// the field, cleared by the name reply and by a cancelled target. Kept as a checked handle.
+class CGump;
+void SetNameWaitingField(CGump* field);
+CGump* NameWaitingField();
+
 // What the player last targeted: the target replies set it, the "last target" macro answers with
 // it and the target bar compares against it. The player is never recorded.
 struct LastTarget {

@@ -7,7 +7,6 @@
 #include "core/text/language_manager.h"
 #include "core/text/unicode.h"
 #include "dialogs/text/bark_gump.h"
-#include "dialogs/text/text_manager.h"
 #include "input/speech_throttle.h"
 #include "net/client_sock.h"
 #include "net/packet_manager.h"

@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
-// Installs the senders below as the speech throttle's output (TextManager::startup calls it);
-// UninstallSpeechOut takes them out again.
+// Installs the senders below as the speech throttle's output (the program's entry calls it right
+// after TextManager::startup); UninstallSpeechOut takes them out again.
 void InstallSpeechOut();
 void UninstallSpeechOut();
 

@@ -9,6 +9,7 @@
 #include "core/files/file_manager.h"
 #include "core/text/language_manager.h"
 #include "core/text/unicode.h"
+#include "dialogs/text/bark_gump.h"
 
 namespace {
 // The journal ring: g_head is the slot of the oldest entry. Slots keep their strings' capacity
@@ -102,11 +103,9 @@ void startup() {
     for (JournalEntry& e : g_ring) e = JournalEntry{};
     g_head = g_count = 0;
     g_suppress = false;
-    InstallSpeechOut();
     SetBarkJournalSink(&g_barkJournal);
 }
 void shutdown() {
-    UninstallSpeechOut();
     SetBarkJournalSink(nullptr);
     for (JournalEntry& e : g_ring) e = JournalEntry{};
     g_head = g_count = 0;

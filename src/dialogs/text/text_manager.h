@@ -33,7 +33,6 @@ namespace TextManager {
 constexpr size_t kMaxJournalEntries = 100;
 // Null: nobody listens.
 void SetJournalListener(JournalListener* listener);
-// Also installs the senders below as the speech throttle's output.
 void startup();
 void shutdown();
 // The recording paths of the barks: unless recording is suppressed, append the line, log it, and
@@ -68,9 +67,6 @@ const JournalEntry* findEntry(uint64_t sequence);
 // The journal log file while journal saving is on; the program's entry closes it after the loop.
 void closeJournalLog();
 }  // namespace TextManager
-
-// The senders of typed speech moved to their own module; included here for the old callers.
-#include "dialogs/text/speech_out.h"
 
 // In place: every run of spaces becomes one space; texts shorter than 2 characters stay.
 void CollapseSpaces(char* text);
