@@ -18,6 +18,7 @@
 #include "forge/macro_files.h"
 #include "forge/scene_land_files.h"
 #include "forge/shard_files.h"
+#include "forge/speech_files.h"
 #include "forge/table_files.h"
 #include "forge/unifont_files.h"
 #include "forge/window_files.h"
@@ -108,6 +109,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteEffectArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteSceneLandFiles(abs, error)) return false;
     if (!WriteShardFiles(abs, error)) return false;
+    if (!WriteSpeechFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     return true;
 }
 
