@@ -34,6 +34,8 @@ class WalkModel;
 //   target           0x6C at 100 ms; the reply is answered by 0x99, that one's by 0xB4.
 //   death            the patroller walks; the dying mobile dies at 500 ms (0xAF, its corpse by
 //                    0x1A, 0x89, 0x1D).
+//   speech           acks at once; speech is echoed and the mobile by the player talks
+//                    (shard_speech.h has its typed commands).
 // Every script enters with a 0x20 onto the course's start (kCourseStartX, kCourseStartY of
 // forge/shard_files.h) and sends 0x1A/0x78 for what is within 18 tiles, 0x1D for what leaves.
 // Typed speech commands do the timed events on demand: "teleport", "push" or "push D" (a forced
