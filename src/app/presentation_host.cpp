@@ -5,6 +5,7 @@
 #include "core/gfx/presentation.h"
 #include "gumps/gump_manager.h"
 #include "input/mouse_manager.h"
+#include "input/speech_throttle.h"
 #include "net/client_sock.h"
 #include "scene/death_fade.h"
 #include "scene/view_buffer.h"
@@ -37,6 +38,7 @@ class GumpOverlay final : public GraphicManager::OverlayDrawer {
   public:
     void drawAndPresent() override {
         DeathFade::DrawScene();
+        RedrawInputLine();  // the frame counter's line, before the gumps draw
         CGumpManager::DrawAllGumps(Rect{0, 0, g_frame.size.width, g_frame.size.height}, 1);
     }
 };

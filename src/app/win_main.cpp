@@ -48,6 +48,7 @@
 #include "net/packet_manager.h"
 #include "net/position_messages.h"
 #include "net/prompt_messages.h"
+#include "net/speech_messages.h"
 #include "net/target_messages.h"
 #include "net/translation_link.h"
 #include "net/world_requests.h"
@@ -274,6 +275,7 @@ int WinMain(int argc, char** argv) {
     SetWalkHooks(&g_walkSoundHooks);
     InstallGameViewGumps();
     PacketManager::InstallPromptHandlers();
+    InstallSpeechMessages();
     InstallTargetMessages();
     MVReport::outputText("CWinApp::startup(): begin.\n");
     CApp::state().cursorTimerId = 0;

@@ -90,6 +90,7 @@ namespace {
 
 // The one field waiting for the player to pick a mobile.
 GumpHandle g_pendingTarget;
+GumpHandle g_waitingForName;
 
 bool IsAsciiAlnum(uint32_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -566,6 +567,12 @@ CInputControlGump* CInputControlGump::PendingTarget() {
     return g && g->IsInputControlGump() ? static_cast<CInputControlGump*>(g) : nullptr;
 }
 
+CInputControlGump* CInputControlGump::WaitingForName() {
+    CGump* g = g_waitingForName.get();
+    return g && g->IsInputControlGump() ? static_cast<CInputControlGump*>(g) : nullptr;
+}
+void CInputControlGump::ClearWaitingForName() { g_waitingForName.reset(); }
+
 void CInputControlGump::StartMobileTarget() {
     InputControl::ShowScreenMessage("Select a player.");
     g_pendingTarget = GumpHandle(this);
@@ -590,6 +597,7 @@ void CInputControlGump::OnTargetPicked(CDrawItem* picked) {
             const size_t n = PacketManager::buildMobileName(message, sizeof message, serial);
             if (n) g_clientSock->sendPacket(message, n);
         }
+        g_waitingForName = GumpHandle(field);
     } else {
         InputControl::ShowScreenMessage("Not a mobile.");
     }

@@ -184,6 +184,10 @@ class CInputControlGump : public BasicInputControl<char, InputControl::kTextRoom
     // The mobile target handler: fills the pending field with a picked mobile.
     static void OnTargetPicked(CDrawItem* picked);
     static CInputControlGump* PendingTarget();
+    // The field whose picked mobile's name was asked of the server (0x98 answers it); a name
+    // reply or a cancelled target ends the wait.
+    static CInputControlGump* WaitingForName();
+    static void ClearWaitingForName();
 
     int32_t iconArt = -1;  // the hover variant's trailing icon; -1 none
 

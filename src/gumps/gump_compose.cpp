@@ -177,20 +177,15 @@ void HighlightGumpFrame(int32_t x, int32_t y, int32_t width, int32_t baseArt, Bi
 }
 
 void OutlineImage16(uint16_t* pixels, int32_t width, int32_t height, uint16_t keyColour) {
-    if (!pixels || width < 3 || height < 3) return;
-    auto at = [&](int32_t px, int32_t py) -> uint16_t& { return pixels[size_t(py) * size_t(width) + size_t(px)]; };
+    if (!pixels || width <= 2 || height <= 2) return;
+    // In place, rows top to bottom: a pixel set to the key earlier is never taken for text.
+    const ptrdiff_t pitch = width;
+    const ptrdiff_t around[8] = {-pitch, -pitch + 1, 1, pitch + 1, pitch, pitch - 1, -1, -pitch - 1};
     for (int32_t py = 1; py < height - 1; ++py)
         for (int32_t px = 1; px < width - 1; ++px) {
-            if (at(px, py) != 0) continue;
-            bool touches = false;
-            for (int32_t dy = -1; dy <= 1 && !touches; ++dy)
-                for (int32_t dx = -1; dx <= 1; ++dx) {
-                    const uint16_t n = at(px + dx, py + dy);
-                    if (n != 0 && n != keyColour) {
-                        touches = true;
-                        break;
-                    }
-                }
-            if (touches) at(px, py) = keyColour;
+            uint16_t* p = pixels + py * pitch + px;
+            if (*p == 0 || *p == keyColour) continue;
+            for (ptrdiff_t d : around)
+                if (p[d] == 0) p[d] = keyColour;
         }
 }

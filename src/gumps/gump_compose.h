@@ -50,6 +50,8 @@ struct OrnamentPair {
 };
 bool PlaceOrnamentPair(int32_t length, int32_t sizeA, int32_t sizeB, OrnamentPair& out);
 
-// Every 0 pixel that touches (in any of the eight directions) a pixel that is neither 0 nor the
-// key colour becomes the key colour; the outermost rows and columns are not examined as centres.
+// The one-pixel outline: every 0 pixel that touches (in any of the eight directions) a pixel that
+// is neither 0 nor the key colour becomes the key colour. The outermost rows and columns are not
+// examined as centres (their 0 pixels still take the key from a text pixel next to them); pictures
+// of width or height 2 or less stay as they are.
 void OutlineImage16(uint16_t* pixels, int32_t width, int32_t height, uint16_t keyColour);

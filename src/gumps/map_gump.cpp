@@ -411,8 +411,9 @@ void DoubleClickObject(CObj* o) {
     }
 }
 
-void ConfirmCriminalTarget(uint32_t serial) {
+void ConfirmCriminalTarget(uint32_t serial, TargetReply reply) {
     g_pendingTarget = serial;
+    if (reply) g_pendingReply = reply;
     auto* box =
         new CYesNoGump(GameViewText::kMayFlagCriminal, &BtnConfirmTargetYes, &BtnConfirmTargetNo, GameViewGump());
     CGumpManager::AddGump(box, nullptr);

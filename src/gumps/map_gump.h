@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "gumps/gump.h"
+#include "world/targeting.h"
 
 class CDrawItem;
 class CObj;
@@ -103,8 +104,9 @@ class CMapGump : public CGump {
 // A double click on an object: use it, attack it, or use every corpse lying with it.
 void DoubleClickObject(CObj* object);
 // The questions asked before a harmful target on an innocent (or a helpful one on a criminal)
-// and before attacking an innocent; the answer acts on the remembered serial.
-void ConfirmCriminalTarget(uint32_t serial);
+// and before attacking an innocent; the answer acts on the remembered serial. A reply given
+// replaces the remembered target reply (a target picked elsewhere than the game view).
+void ConfirmCriminalTarget(uint32_t serial, TargetReply reply = nullptr);
 void ConfirmAttack(uint32_t serial);
 // What the confirmations remember (0: none pending).
 uint32_t PendingTargetSerial();

@@ -1,7 +1,7 @@
 #include "html/web_browser.h"
 
 #include "core/app/mv_report.h"
-#include "dialogs/text/text_manager.h"
+#include "dialogs/text/bark_gump.h"
 #include "platform/process.h"
 
 bool IsSafeWebAddress(const std::string& url) {

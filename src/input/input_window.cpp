@@ -353,9 +353,9 @@ void CInputWindow::Redraw() {
             CInputGump::Redraw(gump, Narrow(shown).c_str(), hue, font);
         return;
     }
+    // The picture links itself as a top-level gump.
     CInputGump* made =
         unicode ? new CInputGump(shown.c_str(), hue, font) : new CInputGump(Narrow(shown).c_str(), hue, font, false);
-    CGumpManager::AddGump(made, nullptr);
     lineGump_ = GumpHandle(made);
 }
 

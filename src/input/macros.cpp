@@ -12,6 +12,7 @@
 #include "core/files/safe_path.h"
 #include "core/files/skill_names.h"
 #include "core/text/text_search.h"
+#include "dialogs/text/bark_gump.h"
 #include "dialogs/text/text_manager.h"
 #include "gumps/gump_manager.h"
 #include "net/client_sock.h"

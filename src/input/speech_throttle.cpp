@@ -1,10 +1,19 @@
 #include "input/speech_throttle.h"
 
+#include <cstdio>
 #include <deque>
+#include <vector>
 
 #include "core/app/mv_report.h"
 #include "core/files/config.h"
+#include "input/input_window.h"
+#include "input/mouse_manager.h"
+#include "input/window_routing.h"
+#include "net/client_sock.h"
+#include "net/packet_manager.h"
 #include "platform/clock.h"
+#include "world/obj.h"
+#include "world/targeting.h"
 
 namespace {
 struct SpeechQueueItem {
@@ -18,6 +27,15 @@ std::deque<SpeechQueueItem> g_queue;
 int64_t g_budget = 0;
 uint32_t g_budget_time = 0;
 SpeechOutput* g_output = nullptr;
+
+// The scroll command waiting for its target.
+struct CommandState {
+    std::string name;
+    int kind = kCommandImmediate;
+    int number = 0;
+};
+CommandState g_command;
+constexpr int kTargetPointer = 39, kTargetCursor = 19, kNormalCursor = 17;
 }  // namespace
 
 void SetSpeechOutput(SpeechOutput* output) { g_output = output; }
@@ -72,4 +90,82 @@ void ResetSpeechThrottle() {
     g_queue.clear();
     g_budget = 0;
     g_budget_time = platform::GetClock().TickCount();
+}
+
+void EmptySpeechQueue(const char* why) {
+    if (g_queue.empty()) return;
+    MVReport::message("EmptySpeechQueue: %zu queued line(s) dropped (%s).\n", g_queue.size(), why ? why : "");
+    g_queue.clear();
+}
+
+void SendTextCommand(int commandType, const char* text) {
+    const std::string t = text ? text : "";
+    std::vector<uint8_t> message(t.size() + 16);
+    const size_t n = PacketManager::buildTextCommand(message.data(), message.size(), static_cast<uint8_t>(commandType),
+                                                     t.c_str(), t.size());
+    if (n && g_clientSock) g_clientSock->sendPacket(message.data(), n);
+}
+
+void BeginCommandTarget(const char* name, int kind, int number) {
+    g_command.name = name ? name : "";
+    g_command.kind = kind;
+    g_command.number = number;
+    if (kind == kCommandImmediate) {
+        OnCommandTarget(nullptr);
+        return;
+    }
+    if (kind != kCommandLocation && kind != kCommandMobile) return;
+    ResetCursor(kTargetPointer);
+    EnterTargetMode();
+    MouseManager::SetCursorKind(kTargetCursor);
+    SetTargetReply(&OnCommandTarget);
+}
+
+void OnCommandTarget(CDrawItem* target) {
+    if (GetTargetReply() == &OnCommandTarget) SetTargetReply(nullptr);
+    char text[160] = {};
+    int type = -1;
+    const bool byNumber = g_command.number != 0;
+    const char* name = g_command.name.c_str();
+    switch (g_command.kind) {
+        case kCommandImmediate:
+            if (byNumber)
+                std::snprintf(text, sizeof text, "%d", g_command.number);
+            else
+                std::snprintf(text, sizeof text, "%s", name);
+            type = byNumber ? kCommandByNumber : kCommandByName;
+            break;
+        case kCommandLocation:
+            if (!target) break;
+            if (byNumber)
+                std::snprintf(text, sizeof text, "%d %d %d %d", g_command.number, int(target->locX), int(target->locY),
+                              int(target->z));
+            else
+                std::snprintf(text, sizeof text, "%.100s %d %d %d", name, int(target->locX), int(target->locY),
+                              int(target->z));
+            type = byNumber ? kCommandByNumber : kCommandByName;
+            break;
+        case kCommandMobile: {
+            if (!target || !target->IsMobile() || !target->IsObj()) break;
+            // Every mobile is a dynamic object (the mobile class derives from the item class).
+            const uint32_t serial = static_cast<CItemObj*>(target)->serial;
+            if (byNumber)
+                std::snprintf(text, sizeof text, "%d %d", g_command.number, int(serial));
+            else
+                std::snprintf(text, sizeof text, "%.100s %d", name, int(serial));
+            type = byNumber ? kCommandByNumber : kCommandByName;
+            break;
+        }
+        default:
+            break;
+    }
+    if (type >= 0) SendTextCommand(type, text);
+    if (g_command.kind != kCommandImmediate) {
+        LeaveTargetMode();
+        MouseManager::SetCursorKind(kNormalCursor);
+    }
+}
+
+void RedrawInputLine() {
+    if (g_settings.FrameCounter && g_inputWindow && g_inGame) g_inputWindow->Redraw();
 }

@@ -43,3 +43,24 @@ size_t SpeechQueueLength();
 void ResetSpeechThrottle();
 // The limit in force: SpamLimit, at least 1 (0 would never send and divide by zero).
 int64_t EffectiveSpamLimit();
+
+// Empties the queue (logged with why and the count); at log-out and at connection loss, so that
+// lines typed by one character are never spoken by the next. Never while logged in.
+void EmptySpeechQueue(const char* why);
+
+// ---- typed commands ---------------------------------------------------------------------------
+
+// Sends the text-command message (0x12) with that type and text.
+void SendTextCommand(int commandType, const char* text);
+
+// A command scroll: kind 0 immediate, 1 a location target, 2 a mobile target; number 0 when the
+// name is used. Kinds 1 and 2 put the client into target mode with OnCommandTarget as the reply.
+constexpr int kCommandImmediate = 0, kCommandLocation = 1, kCommandMobile = 2;
+constexpr int kCommandByName = 39, kCommandByNumber = 47;
+void BeginCommandTarget(const char* name, int kind, int number);
+class CDrawItem;
+void OnCommandTarget(CDrawItem* target);
+
+// The per-frame redraw of the speech line while FrameCounter is on (the overlay drawing calls it):
+// the speech line's own redraw, so prompt and caret stay as they are.
+void RedrawInputLine();

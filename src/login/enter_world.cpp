@@ -9,11 +9,12 @@
 #include "core/gfx/main_window.h"
 #include "core/gfx/presentation.h"
 #include "dialogs/text/client_version.h"
-#include "dialogs/text/text_manager.h"
+#include "dialogs/text/bark_gump.h"
 #include "login/login_state.h"
 #include "net/client_sock.h"
 #include "net/message_reader.h"
 #include "net/packet_manager.h"
+#include "net/prompt_messages.h"
 #include "scene/draw_manager.h"
 #include "world/map_manager.h"
 #include "world/mobile.h"
@@ -49,6 +50,7 @@ void ResetWorldState() {
     CObjectManager::DeleteAllObjects();
     MapManager::Reset();
     ResetWalkState();
+    g_prompt = PendingPrompt{};  // a prompt of the old world is not answered in the new one
 }
 
 namespace PacketManager {

@@ -20,6 +20,7 @@
 #include "gumps/gump_manager.h"
 #include "gumps/map_gump.h"
 #include "html/web_browser.h"
+#include "input/speech_throttle.h"
 #include "login/acct_login_gump.h"
 #include "login/delete_char_gump.h"
 #include "login/enter_world.h"
@@ -456,6 +457,8 @@ void LogOutToMainMenu() {
         Login::ReplaceConnection();
     }
     // 2. No flag that keeps the game going stays set: in world too (keep-alives, desktop saves).
+    // Lines typed by this character are not spoken by the next.
+    EmptySpeechQueue("log-out");
     g_inGame = false;
     g_connected = false;
     s.gamePhase = false;

@@ -6,6 +6,7 @@
 #include "core/app/app.h"
 #include "core/app/mv_report.h"
 #include "core/gfx/graphic_manager.h"
+#include "input/speech_throttle.h"
 #include "net/huffman_decoder.h"
 #include "net/message_dispatch.h"
 #include "net/net_keys.h"
@@ -195,6 +196,7 @@ bool CClientSock::flushWithin(int timeoutMs) {
 
 void CClientSock::connectionLost() {
     if (!g_connected) return;
+    EmptySpeechQueue("connection lost");
     if (g_lossSink)
         g_lossSink->showConnectionLost();
     else

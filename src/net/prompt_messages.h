@@ -15,7 +15,8 @@ struct PendingPrompt {
 extern PendingPrompt g_prompt;
 
 namespace PacketManager {
-// 0x9A: serial, prompt id, type (not used), text (not shown); the unicode flag stays as it was.
+// 0x9A: serial, prompt id, type (not used), text (not shown); it replaces a pending prompt of
+// either kind, so it is answered as 0x9A.
 void handleAsciiPrompt(MessageView message, CClientSock& connection);
 // 0xC2: as 0x9A with a language before the text; the unicode flag is set.
 void handleUnicodePrompt(MessageView message, CClientSock& connection);

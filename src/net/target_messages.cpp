@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "controls/input_control_gump.h"
 #include "core/app/mv_report.h"
 #include "input/macros.h"
 #include "net/client_sock.h"
@@ -139,6 +140,7 @@ void sendTargetObject(CDrawItem* picked) {
 void sendTargetCancel() {
     SendTarget(0, 0, 0xFFFF, 0xFFFF, 0, 0);
     EndTarget();
+    CInputControlGump::ClearWaitingForName();
 }
 
 }  // namespace PacketManager

@@ -11,6 +11,7 @@
 #include "core/gfx/graphic_manager.h"
 #include "dialogs/text/bark_gump.h"
 #include "dialogs/text/text_manager.h"
+#include "dialogs/text/unicode_bark_gump.h"
 #include "gumps/gump_manager.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
@@ -72,6 +73,9 @@ struct KeptBark {
     uint32_t serial = 0;
     int32_t age = 0;
     std::string text;
+    bool unicode = false;  // the text is wideText, in language
+    std::u16string wideText;
+    char language[4] = {};
     uint16_t hue = 0, font = 0;
     uint32_t startTime = 0, lifetime = 0;
 };
@@ -746,7 +750,12 @@ void KeepBarks(CObj* object) {
             k.text = b->text;
             k.hue = b->hue;
             k.font = b->font;
-            k.startTime = b->startTime;
+            if (auto* u = dynamic_cast<CUnicodeBarkGump*>(b)) {
+                k.unicode = true;
+                k.wideText = u->wideText;
+                std::copy(std::begin(u->language), std::end(u->language), k.language);
+            }
+            k.startTime = b->birthTick;
             k.lifetime = b->lifetime;
             g_keptBarks.push_back(std::move(k));
         }
@@ -761,10 +770,12 @@ void RestoreBarks(CObj* object) {
             continue;
         }
         TextManager::setSuppressJournal(true);  // said once already
-        GumpHandle h = object->AddBark(it->text.c_str(), it->hue, it->font, nullptr, false);
+        GumpHandle h = it->unicode
+                           ? AttachUnicodeBark(object, it->wideText.c_str(), it->hue, it->font, it->language, nullptr)
+                           : object->AddBark(it->text.c_str(), it->hue, it->font, nullptr, false);
         TextManager::setSuppressJournal(false);
         if (CBarkGump* b = AsBark(h)) {
-            b->startTime = it->startTime;
+            b->birthTick = it->startTime;
             b->lifetime = it->lifetime;
         }
         it = g_keptBarks.erase(it);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/bark_fonts.h"
 #include "core/gfx/unicode_font.h"
 #include "dialogs/text/text_manager.h"
 #include "forge/control_files.h"
@@ -45,6 +46,7 @@ struct Window : CGump {
 
 class InputControls : public ::testing::Test {
   protected:
+    mvtest::ScopedBlockFont barkFont_;
     static void SetUpTestSuite() {
         art_ = std::make_unique<mvtest::ForgedArt>();
         unifont_ = forge::UnifontFile(forge::ForgedUnifontGlyphs(1));
@@ -381,13 +383,13 @@ TEST_F(InputControls, ADoubleClickedMobileFieldTakesThePickedMobile) {
     }
     ASSERT_TRUE(IsTargeting());
     EXPECT_EQ(CInputControlGump::PendingTarget(), f);
-    EXPECT_EQ(TextManager::screenLines().back().text, "Select a player.");
+    EXPECT_EQ(mvtest::NewestScreenText(), "Select a player.");
     ASSERT_NE(GetTargetReply(), nullptr);
 
     // A pick that is no mobile is refused and ends targeting.
     GetTargetReply()(nullptr);
     EXPECT_FALSE(IsTargeting());
-    EXPECT_EQ(TextManager::screenLines().back().text, "Not a mobile.");
+    EXPECT_EQ(mvtest::NewestScreenText(), "Not a mobile.");
     EXPECT_STREQ(f->text(), "(new)");
 
     for (int i = 0; i < 2; ++i) {
@@ -424,7 +426,7 @@ TEST_F(InputControls, AClosedPendingFieldIsForgottenBeforeThePick) {
     };
     std::unique_ptr<CMobile, Releaser> mobile(new CMobile(0x00001234, 400, 0));
     GetTargetReply()(mobile.get());
-    EXPECT_EQ(TextManager::screenLines().back().text, "Not a mobile.");
+    EXPECT_EQ(mvtest::NewestScreenText(), "Not a mobile.");
     EXPECT_FALSE(IsTargeting());
 }
 

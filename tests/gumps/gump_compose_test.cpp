@@ -197,11 +197,14 @@ TEST(OutlineImage, ZerosBesideLettersTakeTheKey) {
         const bool ring = x >= 1 && x <= 3 && y >= 1 && y <= 3 && i != 12;
         EXPECT_EQ(px[i], i == 12 ? 0x7FFF : (ring || i == 0) ? 1 : 0) << x << ", " << y;
     }
-    // A letter on the edge: the edge itself is not examined, the pixels inside are.
+    // Letters are the centres: one on the edge outlines nothing, one just inside outlines the edge.
     uint16_t edge[9] = {0x10, 0, 0, 0, 0, 0, 0, 0, 0};
     OutlineImage16(edge, 3, 3, 1);
-    EXPECT_EQ(edge[4], 1);
+    EXPECT_EQ(edge[4], 0);
     EXPECT_EQ(edge[1], 0);
+    uint16_t inner[9] = {0, 0, 0, 0, 0x10, 0, 0, 0, 0};
+    OutlineImage16(inner, 3, 3, 1);
+    for (int32_t i = 0; i < 9; ++i) EXPECT_EQ(inner[i], i == 4 ? 0x10 : 1) << i;
 }
 
 }  // namespace

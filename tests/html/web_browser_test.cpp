@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/bark_fonts.h"
 #include "dialogs/text/text_manager.h"
 #include "platform/process.h"
 #include "support/test_env.h"
@@ -32,18 +33,19 @@ struct RecorderBrowser {
 // A refused address is logged, starts nothing, and is not reported as a missing browser, with a
 // browser and without one.
 TEST(WebBrowser, RefusedAddressIsLoggedAndShowsNoFalseCause) {
+    mvtest::ScopedBlockFont barkFont;
     TextManager::startup();
     RecorderBrowser browser;
     const std::string& rec = browser.record;
     for (bool browserThere : {true, false}) {
         SCOPED_TRACE(browserThere ? "browser there" : "no browser");
         if (!browserThere) browser.env.Set("MORAVEL_BROWSER", "/nonexistent/browser");
-        size_t lines = TextManager::screenLines().size();
+        size_t lines = mvtest::LiveScreenLines();
         int result = -2;
         std::string log = mvtest::LogDuring([&] { result = OpenWebBrowser("javascript:alert(1)"); });
         EXPECT_EQ(result, 0);
         EXPECT_NE(log.find("refused a web address"), std::string::npos) << log;
-        EXPECT_EQ(TextManager::screenLines().size(), lines);
+        EXPECT_EQ(mvtest::LiveScreenLines(), lines);
         EXPECT_FALSE(std::filesystem::exists(rec));
     }
 }
@@ -63,6 +65,7 @@ TEST(WebBrowser, EndedBrowsersAreCollected) {
 }
 
 TEST(WebBrowser, OnlyPlainWebAddressesReachTheBrowserAsOneArgument) {
+    mvtest::ScopedBlockFont barkFont;
     struct {
         const char* url;
         bool ok;
@@ -90,6 +93,6 @@ TEST(WebBrowser, OnlyPlainWebAddressesReachTheBrowserAsOneArgument) {
     TextManager::startup();
     browser.env.Set("MORAVEL_BROWSER", "/nonexistent/browser");
     EXPECT_EQ(OpenWebBrowser("http://example.invalid/"), 0);
-    ASSERT_FALSE(TextManager::screenLines().empty());
-    EXPECT_EQ(TextManager::screenLines().back().text, "Web browser not found!");
+    ASSERT_NE(NewestSystemMessage(), nullptr);
+    EXPECT_EQ(mvtest::NewestScreenText(), "Web browser not found!");
 }

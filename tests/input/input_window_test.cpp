@@ -2,6 +2,8 @@
 // the forged fonts, a connection that only queues, and the test shard's reading of what it queued.
 #include "input/input_window.h"
 
+#include "dialogs/text/input_gump.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -367,10 +369,10 @@ TEST_F(InputWindowTest, ThePictureFollowsTheLine) {
     CGump* picture = Line().lineGump();
     ASSERT_NE(picture, nullptr);
     EXPECT_TRUE(picture->IsInputGump());
-    ASSERT_TRUE(picture->frames[0]);
+    ASSERT_FALSE(static_cast<CInputGump*>(picture)->Pixels().empty());
     auto inked = [&] {
         int n = 0;
-        for (uint16_t p : picture->frames[0]->pixels) n += p != 0;
+        for (uint16_t p : static_cast<CInputGump*>(picture)->Pixels()) n += p != 0;
         return n;
     };
     const int withCaret = inked();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/bark_fonts.h"
 #include "core/app/app.h"
 #include "core/files/skill_names.h"
 #include "dialogs/text/text_manager.h"
@@ -314,6 +315,7 @@ namespace {
 
 class MacroPlaybackTest : public ::testing::Test {
   protected:
+    mvtest::ScopedBlockFont barkFont_;
     void SetUp() override {
         ResetMacrosForTest();
         LeaveTargetMode();
@@ -398,8 +400,8 @@ TEST_F(MacroPlaybackTest, ActionsSendWhatTheySay) {
         EXPECT_EQ(sent[2 + i][3], commands[i].type) << i;
         EXPECT_EQ(TextOf(sent[2 + i], 4), commands[i].text) << i;
     }
-    ASSERT_FALSE(TextManager::screenLines().empty());
-    EXPECT_EQ(TextManager::screenLines().back().text, "You have no last target set.");
+    ASSERT_NE(NewestSystemMessage(), nullptr);
+    EXPECT_EQ(mvtest::NewestScreenText(), "You have no last target set.");
 }
 
 TEST_F(MacroPlaybackTest, OutsideTheWorldWorldActionsAreDoneWithoutSending) {
@@ -515,7 +517,7 @@ TEST_F(MacroPlaybackTest, ArmDisarmTakesOffArmsAgainAndNeverTrustsAGoneWeapon) {
 
     ArmDisarm(2);  // too soon
     EXPECT_TRUE(TakeSent().empty());
-    EXPECT_EQ(TextManager::screenLines().back().text, "You must wait to perform another action.");
+    EXPECT_EQ(mvtest::NewestScreenText(), "You must wait to perform another action.");
 
     // The server took the sword off; arming puts it back.
     p->TakeOff(sword);
@@ -532,11 +534,11 @@ TEST_F(MacroPlaybackTest, ArmDisarmTakesOffArmsAgainAndNeverTrustsAGoneWeapon) {
     g_macroActionDelay = 0;
     ArmDisarm(2);
     EXPECT_TRUE(TakeSent().empty());
-    EXPECT_EQ(TextManager::screenLines().back().text, "You must first disarm a weapon in order to arm one.");
+    EXPECT_EQ(mvtest::NewestScreenText(), "You must first disarm a weapon in order to arm one.");
 
     g_macroActionDelay = 0;
     ArmDisarm(3);
-    EXPECT_EQ(TextManager::screenLines().back().text, "You must select the right or left arm in the macro options.");
+    EXPECT_EQ(mvtest::NewestScreenText(), "You must select the right or left arm in the macro options.");
 }
 
 TEST_F(MacroPlaybackTest, WindowKindsAskTheServerForThePlayersWindows) {
@@ -592,7 +594,7 @@ TEST_F(MacroPlaybackTest, TargetNextWalksTheMobileListAndWraps) {
     SetMacroHooks(&shown);
     Play({Step(MacroAction::TargetNext)});
     Tick(1);
-    EXPECT_EQ(TextManager::screenLines().back().text, "There are no mobiles on screen to select.");
+    EXPECT_EQ(mvtest::NewestScreenText(), "There are no mobiles on screen to select.");
     std::vector<CMobile*> mobiles = {new CMobile(5, 400, 0), new CMobile(6, 400, 0)};  // list head: 6
     for (int i = 0; i < 3; ++i) {
         PlayMacro(0);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/bark_fonts.h"
 #include "core/files/config.h"
 #include "dialogs/text/text_manager.h"
 #include "net/client_sock.h"
@@ -13,6 +14,7 @@
 // With SpamLimit 30: a 40-character line is sent, the next is queued with a "0 seconds" notice,
 // and the tick sends it once more than 10 characters have drained.
 TEST(SpeechThrottle, QueuesWhileSpentAndSendsInOrderAsTheBudgetDrains) {
+    mvtest::ScopedBlockFont barkFont;
     mvtest::ScopedSteppedClock sc;
     g_settings.SpamLimit = 30;
     ResetSpeechThrottle();
@@ -30,8 +32,8 @@ TEST(SpeechThrottle, QueuesWhileSpentAndSendsInOrderAsTheBudgetDrains) {
     SendSpeech("second", 7, 0);
     SendSpeech("third", 6, 2);
     EXPECT_EQ(SpeechQueueLength(), 2u);
-    ASSERT_FALSE(TextManager::screenLines().empty());
-    EXPECT_EQ(TextManager::screenLines()[0].text, "[Spam detected, speech queued for 0 seconds]");
+    ASSERT_NE(NewestSystemMessage(), nullptr);
+    EXPECT_EQ(mvtest::NewestScreenText(), "[Spam detected, speech queued for 0 seconds]");
     EXPECT_TRUE(sock.pendingSend().empty());
 
     // 76 ms drains 2 characters at 30 a second; fractions are lost from tick to tick.

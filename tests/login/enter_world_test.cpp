@@ -164,8 +164,8 @@ TEST_F(EnterWorldTest, PlacesThePlayerAndEndsTheLoginScreens) {
     EXPECT_FALSE(Login::state().charSelect);
     EXPECT_NE(GetMainWindowTitle().find("Tamsin (Moravel Test)"), std::string::npos) << GetMainWindowTitle();
     bool welcomed = false;
-    for (const JournalEntry& e : TextManager::journal())
-        welcomed |= e.text.find(Login::kWelcomeText) != std::string::npos;
+    for (size_t i = 0; i < TextManager::journalCount(); ++i)
+        welcomed |= TextManager::journalAt(i).text.find(Login::kWelcomeText) != std::string::npos;
     EXPECT_TRUE(welcomed);
     CGumpManager::FlushClosedGumps();
 }

@@ -30,9 +30,14 @@ TEST(PromptMessages, ASoundPromptIsPendingAndAShortOneIsSkipped) {
     const PendingPrompt none{}, unicodeLeft{false, true, 0, 0};
     const Case cases[] = {
         {Prompt(0x9A, {0}), none, {true, false, 0x40000001, 7}, false},
-        {Prompt(0x9A, {0}), unicodeLeft, {true, true, 0x40000001, 7}, false},  // the flag stays
+        // A prompt replaces the pending one with its own kind: after an unanswered 0xC2, a 0x9A
+        // is answered as 0x9A.
+        {Prompt(0x9A, {0}), unicodeLeft, {true, false, 0x40000001, 7}, false},
+        {Prompt(0x9A, {}), none, {true, false, 0x40000001, 7}, false},  // 15 bytes: no text at all
         {Prompt(0xC2, {'e', 'n', 'u', 0}), none, {true, true, 0x40000001, 7}, false},
         {Bytes{0x9A, 0, 8, 0x40, 0, 0, 1, 0}, none, none, true},  // the prompt id is cut off
+        {Bytes{0x9A, 0, 14, 0x40, 0, 0, 1, 0, 0, 0, 7, 0, 0, 0}, none, none, true},  // the type is cut
+        {Prompt(0xC2, {'e', 'n', 'u'}), none, none, true},  // the language is cut: 18 bytes
         {Bytes{0xC2, 0, 3}, none, none, true},
     };
     CClientSock sock;

@@ -13,7 +13,6 @@
 PlayerSpeech g_playerSpeech;
 CharData g_charData;
 
-void LoadIgnoreAndObsceneLists() { MVReport::outputText("LoadIgnoreAndObsceneLists: begin.\n"); }
 
 namespace CApp {
 

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/app/speech_lists.h"
+
 struct PlayerSpeech {
     uint16_t speechHue = 995, emoteHue = 995;
     uint16_t speechFont = 3, emoteFont = 3;
@@ -28,7 +30,6 @@ struct CharData {
 };
 extern CharData g_charData;
 
-void LoadIgnoreAndObsceneLists();
 namespace CApp {
 void LoadPlayerFile();
 // Defaults (690, 549), then the per-character file when the server and character names are set

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "dialogs/text/text_manager.h"
+#include "dialogs/text/bark_gump.h"
 
 const char* const kClientVersionText = "1.26.4a";
 

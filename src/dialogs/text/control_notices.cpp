@@ -2,6 +2,6 @@
 // system-message stack, which the text module owns. Apart from the speech line's picture, so
 // that the picture depends on no control.
 #include "controls/input_control_gump.h"
-#include "dialogs/text/text_manager.h"
+#include "dialogs/text/bark_gump.h"
 
 void InputControl::ShowScreenMessage(const char* text) { ::ShowScreenMessage(0, 3, text); }

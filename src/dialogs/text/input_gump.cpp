@@ -1,20 +1,62 @@
 #include "dialogs/text/input_gump.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdio>
+#include <string>
+#include <vector>
 
+#include "core/app/mv_report.h"
+#include "core/files/config.h"
 #include "core/gfx/font_manager.h"
 #include "core/gfx/hue_manager.h"
 #include "core/gfx/main_window.h"
+#include "core/gfx/presentation.h"
+#include "core/gfx/span_handlers.h"
 #include "core/gfx/unicode_font.h"
-#include "dialogs/text/text_manager.h"
+#include "gumps/gump_manager.h"
+#include "input/mouse_manager.h"
+#include "platform/clock.h"
 
 namespace {
 
-// The unicode fonts draw one colour: the hue's colour 1; without a hue, white.
-uint16_t UnicodeColourOf(uint16_t hue) {
-    const HueManager::HueEntry* h = HueManager::Hue(hue);
-    return h ? h->colours[1] : uint16_t(0x7FFF);
+// The module's picture buffer: grows, never shrinks, freed at exit.
+std::vector<uint16_t> g_pixelFrameMemory;
+// The tick of the previous frame-counter redraw.
+uint32_t g_lastCounterTick = 0;
+bool g_counterStarted = false;
+
+// The speech line draws UTF-16 text in colour 30 of the hue's entry: the entry whose index is the
+// hue (the journal and the speech line do not subtract one, barks do); without one, white.
+uint16_t SpeechLineColour(uint16_t hue) {
+    const HueManager::HueEntry* h = HueManager::Hue(int64_t(hue) + 1);
+    return h ? h->colours[30] : uint16_t(0x7FFF);
+}
+
+// Every pixel of value 0 that touches (in any of the eight directions) a pixel that is neither 0
+// nor the key becomes the key; the outermost rows and columns are not examined as centres.
+void OutlinePicture(uint16_t* pixels, int32_t w, int32_t h, uint16_t key) {
+    if (w < 3 || h < 3) return;
+    std::vector<uint16_t> before(pixels, pixels + size_t(w) * size_t(h));
+    for (int32_t y = 1; y < h - 1; ++y)
+        for (int32_t x = 1; x < w - 1; ++x) {
+            if (before[size_t(y) * w + x] != 0) continue;
+            bool touches = false;
+            for (int32_t dy = -1; dy <= 1 && !touches; ++dy)
+                for (int32_t dx = -1; dx <= 1; ++dx) {
+                    const uint16_t p = before[size_t(y + dy) * w + size_t(x + dx)];
+                    if (p != 0 && p != key) {
+                        touches = true;
+                        break;
+                    }
+                }
+            if (touches) pixels[size_t(y) * w + x] = key;
+        }
+}
+
+Rect ScreenRect(const CGump* g) {
+    int32_t sx = 0, sy = 0;
+    CGump::GumpToScreenCoords(g, sx, sy);
+    return Rect{sx, sy, sx + g->width, sy + g->height};
 }
 
 }  // namespace
@@ -22,6 +64,8 @@ uint16_t UnicodeColourOf(uint16_t hue) {
 CInputGump::CInputGump(const char* text, uint16_t hue, uint16_t font, bool u) : CGump(0, 0, nullptr, nullptr, 1, 0, 0) {
     debugName = "input gump";
     unicode = u;
+    y = normalY = GetGameViewSize().height;
+    CGumpManager::AddGump(this, nullptr);
     if (u) {
         // An 8-bit text handed to the unicode line is widened byte by byte.
         std::u16string wide;
@@ -35,52 +79,103 @@ CInputGump::CInputGump(const char* text, uint16_t hue, uint16_t font, bool u) : 
 CInputGump::CInputGump(const char16_t* text, uint16_t hue, uint16_t font) : CGump(0, 0, nullptr, nullptr, 1, 0, 0) {
     debugName = "input gump";
     unicode = true;
+    y = normalY = GetGameViewSize().height;
+    CGumpManager::AddGump(this, nullptr);
     RedrawUnicode(this, text, hue, font);
 }
 
+// The buffer is the module's: a picture that goes leaves it in place.
 CInputGump::~CInputGump() = default;
 
-Bitmap16* CInputGump::Prepare() {
-    const Size view = GetGameViewSize();
-    const int32_t w = std::clamp(view.width, 0, 0xFFFF);
+void CInputGump::HandleLButtonDown(int32_t, int32_t) { MouseManager::ReleaseCaptureOf(this); }
+void CInputGump::HandleLButtonUp(int32_t, int32_t) { MouseManager::ReleaseCaptureOf(this); }
+void CInputGump::HandleRButtonDown(int32_t, int32_t) { MouseManager::ReleaseCaptureOf(this); }
+void CInputGump::HandleRButtonUp(int32_t, int32_t) { MouseManager::ReleaseCaptureOf(this); }
+
+std::span<const uint16_t> CInputGump::Pixels() const {
+    const size_t n = size_t(std::max(0, width)) * size_t(std::max(0, height));
+    if (n > g_pixelFrameMemory.size()) return {};
+    return {g_pixelFrameMemory.data(), n};
+}
+
+size_t CInputGump::PixelFrameMemorySize() { return g_pixelFrameMemory.size() * sizeof(uint16_t); }
+
+Surface16 CInputGump::Prepare(int32_t w, int32_t h, const char* function) {
+    width = rowPitch = w;
+    height = h;
     x = normalX = 0;
-    y = normalY = std::max(0, view.height - kHeight);
-    if (!frames[0] || frames[0]->width != w || frames[0]->height != kHeight) {
-        width = rowPitch = w;
-        height = kHeight;
-        frames[0] = w > 0 ? std::make_unique<Bitmap16>(uint16_t(w), uint16_t(kHeight)) : nullptr;
+    y = normalY = GetGameViewSize().height - h;
+    // 2 x width x height + 4 bytes, in pixels rounded up.
+    const size_t need = (2 * size_t(w) * size_t(h) + 4 + 1) / 2;
+    if (g_pixelFrameMemory.size() < need) {
+        g_pixelFrameMemory.resize(need);
+        // Logged when the buffer grows, not at every redraw.
+        MVReport::outputText("CInputGump::%s: %zu bytes of pixelFrameMemory at address %p\n", function,
+                             PixelFrameMemorySize(), static_cast<void*>(g_pixelFrameMemory.data()));
     }
-    Bitmap16* bmp = frames[0].get();
-    if (bmp) std::fill(bmp->pixels.begin(), bmp->pixels.end(), uint16_t(0));
-    return bmp;
+    std::fill(g_pixelFrameMemory.begin(), g_pixelFrameMemory.begin() + ptrdiff_t(size_t(w) * size_t(h)), uint16_t(0));
+    return Surface16(g_pixelFrameMemory.data(), w, h, w);
+}
+
+void CInputGump::Draw(const Rect& dirty) {
+    if (!visible) return;
+    const CGumpManager::DrawTarget& t = CGumpManager::CurrentDrawTarget();
+    const std::span<const uint16_t> px = Pixels();
+    if (!t.ready() || px.empty()) return;
+    const Rect screen = ScreenRect(this);
+    const Rect r = screen.intersect(dirty).intersect(Rect{0, 0, t.screen.width, t.screen.height});
+    if (r.empty()) return;
+    const int32_t n = r.width();
+    for (int32_t sy = r.top; sy < r.bottom; ++sy) {
+        const int64_t index = t.base + int64_t(sy) * t.pitch + r.left;
+        if (index < 0 || index + n > t.count) continue;
+        const size_t from = size_t(sy - screen.top) * size_t(width) + size_t(r.left - screen.left);
+        SpanCopy(t.frame + index, px.data() + from, n);
+    }
+    MarkFrameChanged();
 }
 
 void CInputGump::Redraw(CInputGump* gump, const char* text, uint16_t hue, uint16_t font) {
     if (!gump) return;
-    Bitmap16* bmp = gump->Prepare();
-    if (!bmp || !text) return;
-    const int32_t room = bmp->width - 2 * kMarginX;
-    // Drop leading characters until the rest fits, so the end of a long line stays in view.
-    const char* from = text;
-    int32_t w = FontManager::GetStringWidth(font, int32_t(std::strlen(text)), text);
-    while (*from && w > room) w -= FontManager::GetCharWidth(font, uint8_t(*from++));
-    const auto line = FontManager::CalcInfo(font, "Aq");
-    const int32_t lineHeight = line ? line->size.height : 0;
-    const int32_t top = std::max(0, (kHeight - lineHeight) / 2);
-    FontManager::DrawString({kMarginX, top + (line ? line->baseLine : 0)}, font, hue, from, bmp->view());
+    CGump::BringToFront(gump, 1);
+    std::string shown = text ? text : "";
+    if (g_settings.FrameCounter) {
+        const uint32_t now = platform::GetClock().TickCount();
+        const uint32_t elapsed = g_counterStarted ? now - g_lastCounterTick : 0;
+        const int fps = elapsed ? int(1000 / elapsed) : 0;
+        g_lastCounterTick = now;
+        g_counterStarted = true;
+        char prefix[24];
+        std::snprintf(prefix, sizeof prefix, "%3d fps ", fps);
+        shown = prefix + shown;
+    }
+    int32_t w = 2, h = 1, baseLine = 0;
+    const bool loaded = FontManager::IsFontLoaded(font);
+    if (loaded) {
+        if (const auto info = FontManager::CalcInfo(font, shown.c_str())) {
+            w = std::clamp(info->size.width, 2, 0xFFFF);
+            h = std::clamp(info->size.height, 1, 0xFFFF);
+            baseLine = info->baseLine;
+        }
+    }
+    Surface16 s = gump->Prepare(w, h, "Redraw");
+    if (loaded) FontManager::DrawString({0, baseLine}, font, hue, shown.c_str(), s);
 }
 
-void CInputGump::RedrawUnicode(CInputGump* gump, const char16_t* text, uint16_t hue, uint16_t font) {
+void CInputGump::RedrawUnicode(CInputGump* gump, const char16_t* text, uint16_t hue, uint16_t) {
     if (!gump) return;
-    Bitmap16* bmp = gump->Prepare();
-    if (!bmp || !text) return;
+    CGump::BringToFront(gump, 1);
+    const char16_t empty[1] = {0};
+    const char16_t* t = text ? text : empty;
     const int32_t oldFont = UnicodeGetFont();
-    UnicodeSetFont(font);
-    const int32_t room = bmp->width - 2 * kMarginX;
-    const char16_t* from = text;
-    int32_t w = UnicodeCalcInfo(text).width;
-    while (*from && w > room) w -= UnicodeHasGlyph(*from) ? UnicodeGetCharWidth(*from) : 0, ++from;
-    const int32_t top = std::max(0, (kHeight - kUnicodeLineHeight) / 2);
-    UnicodeRenderText(bmp->view(), from, {kMarginX, top}, UnicodeColourOf(hue));
+    UnicodeSetFont(g_settings.BarkFontNumber);
+    const UnicodeTextInfo info = UnicodeCalcInfo(t);
+    // Room for the outline on every side; a width that would overflow becomes 2.
+    int64_t w = int64_t(info.width) + 2;
+    if (w > 0xFFFF || w < 2) w = 2;
+    const int32_t h = std::clamp(info.height + 2, 1, 0xFFFF);
+    Surface16 s = gump->Prepare(int32_t(w), h, "RedrawUnicode");
+    UnicodeRenderText(s, t, {1, info.baseLine + 1}, SpeechLineColour(hue));
+    OutlinePicture(g_pixelFrameMemory.data(), int32_t(w), h, 1);
     UnicodeSetFont(oldFont);
 }

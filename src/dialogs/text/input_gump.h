@@ -1,34 +1,48 @@
-// The picture of the speech-entry line at the bottom of the game view: one line of text in the
-// speech hue and font, 8-bit (an 8-bit font number) or UTF-16 (a unicode font number, the text in
-// colour 1 of the hue), drawn into the gump's own frame. The line's owner (the speech line) makes
-// it, links it with AddGump and hands it every change; the picture keeps no text of its own.
+// The picture of the speech-entry line at the bottom left of the game view: one line of text in
+// the mode's hue and font, 8-bit (an 8-bit font) or UTF-16 (the bark unicode font, colour 30 of
+// the hue's entry, outlined), as wide and high as the text measures. The line's owner (the speech
+// line) makes it and hands it every change; the picture keeps no text of its own.
+//
+// Every picture draws into one buffer that the module owns: it grows when a picture needs more,
+// never shrinks, and outlives the pictures (freed at exit). The picture's frame is a view of it,
+// read when the picture is drawn, so no picture keeps a pointer into it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
-#include <string>
+#include <span>
 
 #include "gumps/gump.h"
 
 class CInputGump : public CGump {
   public:
-    // Rows of the line; the game view's width is its width.
-    static constexpr int32_t kHeight = 20;
-    static constexpr int32_t kMarginX = 2;
-
+    // Registers itself as a top-level gump (AddGump) and draws the text.
     CInputGump(const char* text, uint16_t hue, uint16_t font, bool unicode);
     CInputGump(const char16_t* text, uint16_t hue, uint16_t font);
     ~CInputGump() override;
     bool IsInputGump() override { return true; }
     bool IsDisposable() override { return false; }
     bool UsesGameAreaOffset() override { return true; }
+    void HandleLButtonDown(int32_t x, int32_t y) override;
+    void HandleLButtonUp(int32_t x, int32_t y) override;
+    void HandleRButtonDown(int32_t x, int32_t y) override;
+    void HandleRButtonUp(int32_t x, int32_t y) override;
+    void HandleMouseIdle() override {}
+    void Draw(const Rect& dirty) override;
 
-    // Render the line anew (null text: an empty line). A text wider than the line shows its end,
-    // where the caret is. The gump follows the game view's size at every call.
+    // Render the line anew (null text: an empty line), raise the picture to the top and place it
+    // at the bottom of the game area. With FrameCounter on, the 8-bit form shows the frames per
+    // second in front ("%3d fps %s").
     static void Redraw(CInputGump* gump, const char* text, uint16_t hue, uint16_t font);
     static void RedrawUnicode(CInputGump* gump, const char16_t* text, uint16_t hue, uint16_t font);
+
+    // The picture's pixels (width x height, rows top-down), a view of the module's buffer.
+    std::span<const uint16_t> Pixels() const;
+    // The module's buffer, in bytes (grow-only).
+    static size_t PixelFrameMemorySize();
 
     bool unicode = false;
 
   private:
-    // Places the line at the bottom of the game view and sizes (and clears) the frame.
-    Bitmap16* Prepare();
+    // Sizes the picture, grows the buffer if it must, clears the pixels; the view to draw into.
+    Surface16 Prepare(int32_t w, int32_t h, const char* function);
 };

@@ -1,115 +1,226 @@
 #include "dialogs/text/text_manager.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
-#include <vector>
 
 #include "core/app/mv_report.h"
+#include "core/files/config.h"
+#include "core/files/file_manager.h"
+#include "core/files/skill_names.h"
 #include "core/text/language_manager.h"
 #include "core/text/unicode.h"
-#include "input/speech_throttle.h"
-#include "net/client_sock.h"
-#include "net/packet_manager.h"
+#include "dialogs/text/bark_gump.h"
+#include "dialogs/text/text_gump.h"
+#include "gumps/gump.h"
 
 namespace {
-std::deque<JournalEntry> g_journal;
-std::deque<ScreenLine> g_screen;
+// The journal ring: g_head is the slot of the oldest entry. Slots keep their strings' capacity
+// from one line to the next, so a full journal records without allocating for lines no longer
+// than the ones they replace.
+std::array<JournalEntry, TextManager::kMaxJournalEntries> g_ring;
+size_t g_head = 0, g_count = 0;
+uint64_t g_nextSequence = 1;  // 0 is no line
 bool g_suppress = false;
 FILE* g_journalLog = nullptr;
-constexpr int kFontCount = 25;  // the 8-bit fonts are numbered 0 to 24
-// Not reset by startup, so that a number kept across a restart of the module finds nothing.
-ScreenLineId g_lastScreenLineId = 0;
 
-// The throttle hands its queued lines and its notice back through this.
-class TextSpeechOutput final : public SpeechOutput {
-  public:
-    void sendQueued(const std::string& text, int value, int speechType) override {
-        SendSpeech(text.c_str(), value, speechType);
+// Control characters are no commands: a blank in their place (the 8-bit engine would stop
+// drawing at one). UTF-16 keeps LF and CR, which break lines on screen.
+void BlankControls(std::string& text) {
+    for (char& c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32 || u == 127) c = ' ';
     }
-    void sendQueuedUnicode(const std::u16string& text, int speechType) override {
-        UnicodeSpeechInput(text.c_str(), speechType);
+}
+void BlankControls(std::u16string& text) {
+    for (char16_t& c : text)
+        if ((c < 32 && c != u'\n' && c != u'\r') || (c >= 127 && c <= 0x9F)) c = u' ';
+}
+
+JournalEntry& NextSlot() {
+    if (g_count == TextManager::kMaxJournalEntries) {
+        // The oldest goes; windows that showed it find their number dropped and take the next.
+        g_head = (g_head + 1) % TextManager::kMaxJournalEntries;
+        --g_count;
     }
-    void showNotice(const char* line) override { ShowScreenMessage(0, 3, line); }
-};
-TextSpeechOutput g_speechOutput;
+    JournalEntry& e = g_ring[(g_head + g_count) % TextManager::kMaxJournalEntries];
+    ++g_count;
+    e.sequence = g_nextSequence++;
+    return e;
+}
+
+const JournalEntry& Newest() { return g_ring[(g_head + g_count - 1) % TextManager::kMaxJournalEntries]; }
+
+bool LogWanted() { return g_settings.SaveJournal && !g_settings.JournalSaveFile.empty(); }
+
+// The log, opened on the first line to write (and again after a failed open).
+FILE* JournalLog() {
+    if (!g_journalLog) g_journalLog = FileManager::openAbsolute(g_settings.JournalSaveFile, "a+b");
+    return g_journalLog;
+}
+
+void WriteUnits(FILE* f, const char16_t* units, size_t count) {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(2 * count + 4);
+    for (size_t i = 0; i < count; ++i) {
+        // One entry, one line: a line break inside the text is a blank in the log.
+        const char16_t u = units[i] == u'\n' || units[i] == u'\r' ? u' ' : units[i];
+        bytes.push_back(uint8_t(u & 0xFF));
+        bytes.push_back(uint8_t(u >> 8));
+    }
+    // Line feed before carriage return: the file's own line end, kept as files already have it.
+    for (uint8_t b : {0x0A, 0x00, 0x0D, 0x00}) bytes.push_back(b);
+    FileManager::write(bytes.data(), 1, bytes.size(), f);
+    std::fflush(f);
+}
+
+void WriteBytesLine(FILE* f, const std::string& text) {
+    std::string line = text;
+    for (char& c : line)
+        if (c == '\n' || c == '\r') c = ' ';
+    line += "\r\n";
+    FileManager::write(line.data(), 1, line.size(), f);
+    std::fflush(f);
+}
+
+// Every open journal window comes along: it follows the newest line unless its lock is on.
+void UpdateJournalWindows() {
+    for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling) {
+        if (g->IsClosed() || !g->IsTextGump()) continue;
+        auto* w = static_cast<CTextGump*>(g);
+        if (!w->Locked()) w->ScrollToNewest();
+        w->PlaceThumb();
+        CTextGump::RedrawText(w, 1, 1);
+    }
+}
+
 }  // namespace
 
 namespace TextManager {
 void startup() {
     MVReport::outputText("TextManager::startup: begin.\n");
-    g_journal.clear();
-    g_screen.clear();
+    for (JournalEntry& e : g_ring) e = JournalEntry{};
+    g_head = g_count = 0;
     g_suppress = false;
-    SetSpeechOutput(&g_speechOutput);
+    ResetSkillChangeReports();
+    InstallSpeechOut();
 }
 void shutdown() {
-    SetSpeechOutput(nullptr);
-    g_journal.clear();
-    g_screen.clear();
+    UninstallSpeechOut();
+    for (JournalEntry& e : g_ring) e = JournalEntry{};
+    g_head = g_count = 0;
 }
-void recordText(const char* text) {
+
+void recordText(const char* text, uint16_t hue) {
     if (g_suppress || !text) return;
-    g_journal.push_back({text});
+    appendEntry(text, hue);
+    logText(Newest().text.c_str());
+    UpdateJournalWindows();
 }
+void recordUnicodeText(const char16_t* text, uint16_t hue) {
+    if (g_suppress || !text) return;
+    appendUnicodeEntry(text, hue);
+    logUnicodeText(Newest().wideText.c_str());
+    UpdateJournalWindows();
+}
+
+size_t appendEntry(const char* text, uint16_t hue) {
+    JournalEntry& e = NextSlot();
+    e.text.assign(text ? text : "");
+    BlankControls(e.text);
+    e.wideText.clear();
+    e.hue = hue;
+    e.unicode = false;
+    return g_count;
+}
+size_t appendUnicodeEntry(const char16_t* text, uint16_t hue) {
+    JournalEntry& e = NextSlot();
+    if (text)
+        e.wideText.assign(text, UnicodeStrLen(text));
+    else
+        e.wideText.clear();
+    BlankControls(e.wideText);
+    e.text.clear();
+    e.hue = hue;
+    e.unicode = true;
+    return g_count;
+}
+
+void logText(const char* text) {
+    if (!text || !LogWanted()) return;
+    FILE* f = JournalLog();
+    if (!f) return;
+    if (g_settings.JournalSaveUnicode) {
+        std::u16string wide;
+        for (const char* p = text; *p; ++p) wide.push_back(char16_t(static_cast<unsigned char>(*p)));
+        WriteUnits(f, wide.data(), wide.size());
+    } else {
+        WriteBytesLine(f, text);
+    }
+}
+void logUnicodeText(const char16_t* text) {
+    if (!text || !LogWanted()) return;
+    FILE* f = JournalLog();
+    if (!f) return;
+    if (g_settings.JournalSaveUnicode) {
+        WriteUnits(f, text, UnicodeStrLen(text));
+    } else {
+        std::string narrow;
+        for (const char16_t* p = text; *p; ++p)
+            if (*p < 128) narrow.push_back(char(*p));  // wider units are dropped
+        WriteBytesLine(f, narrow);
+    }
+}
+
 void setSuppressJournal(bool on) { g_suppress = on; }
-const std::deque<JournalEntry>& journal() { return g_journal; }
-const std::deque<ScreenLine>& screenLines() { return g_screen; }
-const ScreenLine* findScreenLine(ScreenLineId id) {
-    if (id == 0) return nullptr;
-    for (const ScreenLine& line : g_screen)
-        if (line.id == id) return &line;
-    return nullptr;
+bool journalSuppressed() { return g_suppress; }
+
+size_t journalCount() { return g_count; }
+const JournalEntry& journalAt(size_t index) { return g_ring[(g_head + index) % kMaxJournalEntries]; }
+uint64_t oldestSequence() { return g_nextSequence - g_count; }
+uint64_t nextSequence() { return g_nextSequence; }
+const JournalEntry* findEntry(uint64_t sequence) {
+    const uint64_t oldest = oldestSequence();
+    if (sequence < oldest || sequence >= g_nextSequence) return nullptr;
+    return &journalAt(size_t(sequence - oldest));
 }
 void closeJournalLog() {
-    if (g_journalLog) std::fclose(g_journalLog);
+    if (g_journalLog) FileManager::close(g_journalLog);
     g_journalLog = nullptr;
 }
 }  // namespace TextManager
 
-ScreenLineId ShowScreenMessage(uint16_t hue, int font, const char* text) {
-    if (!text || font < 0 || font >= kFontCount) return 0;
-    if (g_screen.size() >= TextManager::kMaxScreenLines) g_screen.pop_front();
-    if (++g_lastScreenLineId == 0) ++g_lastScreenLineId;  // 0 stays "none" after a wrap
-    g_screen.push_back({g_lastScreenLineId, hue, font, text});
-    TextManager::recordText(text);
-    return g_lastScreenLineId;
+void CollapseSpaces(char* text) {
+    if (!text || !text[0] || !text[1]) return;
+    char* out = text;
+    for (const char* in = text; *in; ++in)
+        if (*in != ' ' || out == text || out[-1] != ' ') *out++ = *in;
+    *out = 0;
 }
 
-void SendSpeech(const char* text, int lengthWithTerminator, int speechType) {
-    if (!text) return;
-    if (!SpeechBudgetAvailable()) {
-        ReportSpeechQueued();
-        QueueSpeech(text, lengthWithTerminator, speechType);
-        return;
-    }
-    size_t length = std::strlen(text);
-    std::string line = speechType == 2 ? "*" + std::string(text) + "*" : std::string(text);
-    std::vector<uint8_t> message(line.size() + 9);
-    size_t n = PacketManager::buildAsciiSpeechRequest(message.data(), message.size(), line.c_str(), line.size(),
-                                                      static_cast<uint8_t>(speechType));
-    if (n && g_clientSock) g_clientSock->sendPacket(message.data(), n);
-    AddSpeechCost(static_cast<int64_t>(length));
-}
+namespace {
+// The change gathered per skill since its last notice. 32 bits, so that rises of 12.8 points and
+// more and falls of any size are reported at the threshold.
+std::array<int32_t, kMaxSkills> g_skillChange{};
+}  // namespace
 
-void UnicodeSpeechInput(const char16_t* text, int speechType) {
-    if (!text) return;
-    if (!SpeechBudgetAvailable()) {
-        ReportSpeechQueued();
-        QueueUnicodeSpeech(text, speechType);
-        return;
-    }
-    SendUnicodeSpeech(text, speechType);
-    AddSpeechCost(static_cast<int64_t>(UnicodeStrLen(text)));
-}
+void ResetSkillChangeReports() { g_skillChange.fill(0); }
 
-void SendUnicodeSpeech(const char16_t* text, int speechType) {
-    if (!text) return;
-    std::u16string line(text, UnicodeStrLen(text));
-    while (!line.empty() && line.back() == u' ') line.pop_back();
-    if (speechType == 2) line = u"*" + line + u"*";
-    const char* language = LanguageManager::getUserLanguageCodeString();
-    std::vector<uint8_t> message(2 * line.size() + 16);
-    const size_t n =
-        PacketManager::buildUnicodeSpeechRequest(message.data(), message.size(), static_cast<uint8_t>(speechType),
-                                                 language ? language : "", line.data(), line.size());
-    if (n && g_clientSock) g_clientSock->sendPacket(message.data(), n);
+void ReportSkillChange(int32_t skill, int32_t oldValue, int32_t newValue) {
+    if (skill < 0 || skill >= kMaxSkills) return;
+    const int64_t change = int64_t(newValue) - oldValue;
+    if (change == 0) return;
+    int64_t gathered = int64_t(g_skillChange[size_t(skill)]) + change;
+    gathered = std::clamp<int64_t>(gathered, INT32_MIN, INT32_MAX);
+    g_skillChange[size_t(skill)] = int32_t(gathered);
+    const int64_t threshold = std::max<int64_t>(1, g_settings.SkillReportDiff);
+    if ((gathered < 0 ? -gathered : gathered) < threshold) return;
+    g_skillChange[size_t(skill)] = 0;
+    const std::string& name = g_skillNames.name[size_t(skill)];
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  change > 0 ? "Your skill in %s has increased by %.1f%%.  It is now %.1f%%."
+                             : "Your skill in %s has decreased by %.1f%%.  It is now %.1f%%.",
+                  name.c_str(), double(change < 0 ? -change : change) / 10.0, double(newValue) / 10.0);
+    ShowScreenMessage(88, 3, line);
 }

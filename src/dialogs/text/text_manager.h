@@ -1,7 +1,12 @@
-// Text of the world: the journal of everything said and shown, the lines of the system-message
-// stack, and the sending of typed speech. The bark windows that show these lines over heads and
-// on the screen come with the gump framework; until then a screen line is a journal entry plus
-// a record on the system-message stack.
+// Text of the world: the journal of everything said and shown, and the sending of typed speech.
+// The lines of the system-message stack are barks (dialogs/text/bark_gump.h).
+//
+// The journal is a ring of the last 100 lines, each 8-bit or UTF-16 with its hue. Every line gets
+// the next 64-bit sequence number; a window that shows the journal keeps the number of its first
+// line and looks it up, so a line that has been dropped is found missing instead of read freed.
+// With "SaveJournal" on and "JournalSaveFile" set, every recorded line is also appended to the
+// journal log (8-bit lines end in CR LF; with "JournalSaveUnicode" UTF-16LE lines end in the units
+// LF, CR). Main thread only.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -9,45 +14,57 @@
 #include <string>
 
 struct JournalEntry {
-    std::string text;
-};
-
-// A line of the system-message stack by number. Lines scroll off the stack, so a caller keeps
-// the number and looks the line up (TextManager::findScreenLine) when it needs it; numbers are
-// never reused while the program runs. 0 is none.
-using ScreenLineId = uint32_t;
-
-struct ScreenLine {
-    ScreenLineId id = 0;
-    uint16_t hue = 0;
-    int font = 0;
-    std::string text;
+    uint64_t sequence = 0;
+    std::string text;  // the 8-bit line (unicode false)
+    std::u16string wideText;  // the UTF-16 line (unicode true)
+    uint32_t hue = 0;
+    bool unicode = false;
 };
 
 namespace TextManager {
-constexpr size_t kMaxScreenLines = 64;
+constexpr size_t kMaxJournalEntries = 100;
 // Also installs the senders below as the speech throttle's output.
 void startup();
 void shutdown();
-// Writes a line to the journal unless the journal-suppression flag is set.
-void recordText(const char* text);
+// The recording paths of the barks: unless recording is suppressed, append the line, log it, and
+// bring every open journal window along (it follows the newest line unless its lock is on).
+// Control characters become blanks (UTF-16 keeps LF and CR, which break lines on screen).
+void recordText(const char* text, uint16_t hue = 0);
+void recordUnicodeText(const char16_t* text, uint16_t hue);
+// Append a copy as the newest entry, dropping the oldest at 100; the new count.
+size_t appendEntry(const char* text, uint16_t hue);
+size_t appendUnicodeEntry(const char16_t* text, uint16_t hue);
+// One line to the journal log when logging is on (the file is opened on the first line and again
+// on the next line after an open failed).
+void logText(const char* text);
+void logUnicodeText(const char16_t* text);
+// While on, recording does nothing (the world re-creating the kept texts of an object).
 void setSuppressJournal(bool on);
-const std::deque<JournalEntry>& journal();
-const std::deque<ScreenLine>& screenLines();
-// The line of that number while it is on the stack, else null.
-const ScreenLine* findScreenLine(ScreenLineId id);
+bool journalSuppressed();
+
+// ---- reading the journal ----
+size_t journalCount();
+// The entry at index (0 the oldest); index must be below journalCount().
+const JournalEntry& journalAt(size_t index);
+// The number of the oldest entry kept (nextSequence() when the journal is empty), and the number
+// the next entry will get (the newest is nextSequence() - 1).
+uint64_t oldestSequence();
+uint64_t nextSequence();
+// The entry of that number while it is kept, else null.
+const JournalEntry* findEntry(uint64_t sequence);
+
 // The journal log file while journal saving is on; the program's entry closes it after the loop.
 void closeJournalLog();
 }  // namespace TextManager
 
-// A line on the system-message stack and in the journal; none (0) for a font that does not exist.
-ScreenLineId ShowScreenMessage(uint16_t hue, int font, const char* text);
+// The senders of typed speech moved to their own module; included here for the old callers.
+#include "dialogs/text/speech_out.h"
 
-// Sends a typed line (length with terminator; type 0 say, 2 emote, 8 whisper, 9 yell), or queues
-// it while the speech budget is spent.
-void SendSpeech(const char* text, int lengthWithTerminator, int speechType);
-// The UTF-16 form: sends the line (0xAD) and adds its units to the budget, or queues it while
-// the budget is spent.
-void UnicodeSpeechInput(const char16_t* text, int speechType);
-// Builds and sends 0xAD: trailing spaces cut, an emote between two "*".
-void SendUnicodeSpeech(const char16_t* text, int speechType);
+// In place: every run of spaces becomes one space; texts shorter than 2 characters stay.
+void CollapseSpaces(char* text);
+// A single-skill update (values in tenths of a percent; oldValue the one the skill table still
+// holds): a system line once the change gathered since the last notice reaches "SkillReportDiff"
+// in magnitude, naming the change of this update.
+void ReportSkillChange(int32_t skill, int32_t oldValue, int32_t newValue);
+// Forgets the changes gathered since the last notices (start-up, tests).
+void ResetSkillChangeReports();
