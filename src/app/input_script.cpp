@@ -1,6 +1,7 @@
 #include "app/input_script.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -8,8 +9,10 @@
 #include "app/walk_trace.h"
 #include "core/app/app.h"
 #include "core/app/mv_report.h"
+#include "core/files/config.h"
 #include "core/gfx/presentation.h"
 #include "dialogs/text/bark_gump.h"
+#include "dialogs/text/text_manager.h"
 #include "dialogs/text/yes_no_gump.h"
 #include "gumps/gump_manager.h"
 #include "platform/file_system.h"
@@ -117,6 +120,12 @@ bool ShotNameOk(const std::string& w) {
 // "X Y", "cell X Y" or "mobile SERIAL" from word i on; false with the reason.
 bool ParseWhere(const std::vector<std::string>& w, size_t i, Step& s, std::string& why) {
     const size_t left = w.size() - i;
+    if (left == 3 && w[i] == "screen") {
+        s.where = Where::Screen;
+        if (!Number(w[i + 1], 0, 4095, s.x) || !Number(w[i + 2], 0, 4095, s.y))
+            return why = "a client pixel is X Y from 0 to 4095", false;
+        return true;
+    }
     if (left == 3 && w[i] == "cell") {
         s.where = Where::Cell;
         if (!Number(w[i + 1], 0, 6143, s.x) || !Number(w[i + 2], 0, 4095, s.y))
@@ -175,6 +184,12 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
             if (s.word.empty()) return why = "wait bark TEXT", false;
             return true;
         }
+        if (what == "journal") {
+            s.op = Op::WaitJournal;
+            s.word = RestAfter(line, 2);
+            if (s.word.empty()) return why = "wait journal TEXT", false;
+            return true;
+        }
         if (what == "frames") {
             s.op = Op::WaitFrames;
             if (w.size() != 3 || !Number(w[2], 1, 10000, s.x)) return why = "wait frames N: 1 to 10000", false;
@@ -190,6 +205,31 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
         for (const KeyName& k : kKeys)
             if (w[1] == k.name) return s.virtualKey = k.virtualKey, true;
         return why = "no walking key '" + w[1] + "' (up, down, left, right, home, end, pageup, pagedown)", false;
+    }
+    if (verb == "type") {
+        s.op = Op::Type;
+        s.word = platform::Utf8ToWindows1252(RestAfter(line, 1));
+        if (s.word.empty()) return why = "type TEXT", false;
+        return true;
+    }
+    if (verb == "enter") {
+        s.op = Op::Enter;
+        if (w.size() != 1) return why = "enter takes nothing more", false;
+        return true;
+    }
+    if (verb == "alt-key") {
+        s.op = Op::AltKey;
+        if (w.size() != 2 || w[1].size() != 1 || !std::isalpha(static_cast<unsigned char>(w[1][0])))
+            return why = "alt-key LETTER", false;
+        s.virtualKey = static_cast<uint32_t>(std::toupper(static_cast<unsigned char>(w[1][0])));
+        return true;
+    }
+    if (verb == "setting") {
+        s.op = Op::Setting;
+        if (w.size() != 3 || w[1] != "unicode-speech" || (w[2] != "on" && w[2] != "off"))
+            return why = "setting unicode-speech on|off", false;
+        s.x = w[2] == "on" ? 1 : 0;
+        return true;
     }
     if (verb == "move" || verb == "click" || verb == "rclick" || verb == "rdouble") {
         s.op = verb == "move"     ? Op::Move
@@ -267,6 +307,42 @@ bool BarkSays(const std::string& text) {
     return false;
 }
 
+// A journal line (8-bit or UTF-16, in UTF-8 for the comparison) that contains text.
+bool JournalSays(const std::string& text) {
+    for (size_t i = 0; i < TextManager::journalCount(); ++i) {
+        const JournalEntry& e = TextManager::journalAt(i);
+        std::string line;
+        if (e.unicode) {
+            for (char16_t u : e.wideText) {
+                if (u < 0x80) {
+                    line.push_back(static_cast<char>(u));
+                } else if (u < 0x800) {
+                    line.push_back(static_cast<char>(0xC0 | (u >> 6)));
+                    line.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+                } else {
+                    line.push_back(static_cast<char>(0xE0 | (u >> 12)));
+                    line.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+                    line.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+                }
+            }
+        } else {
+            line = platform::Windows1252ToUtf8(e.text);
+        }
+        if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// The set-1 scan code of a letter key.
+uint8_t LetterScanCode(uint32_t letter) {
+    static const char* const rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+    static const uint8_t firsts[] = {0x10, 0x1E, 0x2C};
+    for (int r = 0; r < 3; ++r)
+        for (const char* c = rows[r]; *c; ++c)
+            if (uint32_t(*c) == letter) return static_cast<uint8_t>(firsts[r] + (c - rows[r]));
+    return 0;
+}
+
 // The yes / no question standing as the modal window, or null.
 CYesNoGump* Question() {
     auto* box = dynamic_cast<CYesNoGump*>(CGumpManager::GetModal());
@@ -306,6 +382,8 @@ bool Met(const Step& s, Runner& r) {
             return r.framesShown - r.framesAtEntry >= static_cast<uint32_t>(s.x);
         case Op::WaitQuestion:
             return Question() != nullptr;
+        case Op::WaitJournal:
+            return JournalSays(s.word);
         default:
             return true;
     }
@@ -322,6 +400,7 @@ bool IsWait(Op op) {
         case Op::WaitBark:
         case Op::WaitFrames:
         case Op::WaitQuestion:
+        case Op::WaitJournal:
             return true;
         default:
             return false;
@@ -363,6 +442,10 @@ bool ClientPoint(const Step& s, Point& out, std::string& why) {
         int32_t x = button->width / 2, y = button->height / 2;
         CGump::GumpToScreenCoords(button, x, y);
         out = {x, y};
+        return true;
+    }
+    if (s.where == Where::Screen) {
+        out = {s.x, s.y};
         return true;
     }
     Point view{s.x, s.y};
@@ -419,6 +502,43 @@ void Inject(const Step& s, Point at) {
             v.InjectEvent(KeyEventOf(K::KeyDown, s.virtualKey, scan, s.ctrl, s.repeat));
             v.InjectEvent(KeyEventOf(K::KeyUp, s.virtualKey, scan, s.ctrl, false));
             if (s.ctrl) v.InjectEvent(KeyEventOf(K::KeyUp, vk::Control, kCtrlScanCode, false, false));
+            return;
+        }
+        case Op::Type:
+            for (char c : s.word) {
+                platform::VideoEvent e;
+                e.kind = K::Char;
+                e.ch = static_cast<uint8_t>(c);
+                v.InjectEvent(e);
+            }
+            return;
+        case Op::Enter: {
+            constexpr uint8_t kReturnScanCode = 0x1C;
+            v.InjectEvent(KeyEventOf(K::KeyDown, vk::Return, kReturnScanCode, false, false));
+            platform::VideoEvent e;
+            e.kind = K::Char;
+            e.ch = 13;
+            v.InjectEvent(e);
+            v.InjectEvent(KeyEventOf(K::KeyUp, vk::Return, kReturnScanCode, false, false));
+            return;
+        }
+        case Op::AltKey: {
+            constexpr uint8_t kAltScanCode = 0x38;
+            const uint8_t scan = LetterScanCode(s.virtualKey);
+            // With Alt held a letter comes as a system key message whose key data carries the
+            // Alt context.
+            platform::VideoEvent alt = KeyEventOf(K::KeyDown, vk::Menu, kAltScanCode, false, false);
+            alt.key.system = alt.key.alt = true;
+            v.InjectEvent(alt);
+            for (K kind : {K::KeyDown, K::KeyUp}) {
+                platform::VideoEvent e = KeyEventOf(kind, s.virtualKey, scan, false, false);
+                e.key.keyData = platform::MakeKeyData(1, scan, false, true, kind == K::KeyUp, kind == K::KeyUp);
+                e.key.system = e.key.alt = true;
+                v.InjectEvent(e);
+            }
+            alt = KeyEventOf(K::KeyUp, vk::Menu, kAltScanCode, false, false);
+            alt.key.system = true;
+            v.InjectEvent(alt);
             return;
         }
         case Op::Move:
@@ -559,12 +679,18 @@ void Run(bool atPresent) {
             Advance(r);
             continue;
         }
+        if (s.op == Op::Setting) {
+            g_settings.UnicodeSpeech = s.x != 0;
+            Log(LineWords(s));
+            Advance(r);
+            continue;
+        }
         // Input is made only at the end of a tick: the main loop hands the events to the windows
         // before the next tick, and the next step looks at the state only after that.
         if (atPresent) return;
         Point at;
         std::string why;
-        const bool mouse = s.op != Op::Key;
+        const bool mouse = s.op != Op::Key && s.op != Op::Type && s.op != Op::Enter && s.op != Op::AltKey;
         if (mouse && !ClientPoint(s, at, why)) {
             Log(LineWords(s) + ": skipped, " + why);
             Advance(r);

@@ -12,6 +12,7 @@
 //   wait bark TEXT              a text over the player's head contains TEXT
 //   wait frames N               N more frames have been shown (a settle before a picture)
 //   wait question               a yes / no question stands (it takes every click)
+//   wait journal TEXT           a line of the journal contains TEXT (UTF-8)
 //   key KEY | ctrl-key KEY | repeat-key KEY
 //                               a walking key pressed and let go (with Ctrl; as a held key's
 //                               repeat): up, down, left, right, home, end, pageup, pagedown
@@ -21,6 +22,12 @@
 //                               "X Y", a map cell "cell X Y" (the middle of its land) or a mobile
 //                               "mobile SERIAL" (the middle of its figure)
 //   answer yes | answer no      the standing question's button clicked
+//   type TEXT                   the characters of TEXT (UTF-8, sent as Windows-1252) typed
+//   enter                       the Enter key pressed and let go (its character 13 between)
+//   alt-key LETTER              a letter key with Alt held (the way macros are bound)
+//   click screen X Y            the left button clicked at a client pixel (windows, not the view)
+//   setting unicode-speech on|off
+//                               the speech line's UTF-16 setting, as the options screen sets it
 //   shot NAME                   a picture of the window as shown, into the --shots folder
 //   say TEXT                    a line into the log (marks the parts of a run)
 //
@@ -42,7 +49,12 @@ enum class Op {
     WaitBark,
     WaitFrames,
     WaitQuestion,
+    WaitJournal,
     Key,
+    Type,
+    Enter,
+    AltKey,
+    Setting,
     Move,
     Click,
     RightClick,
@@ -53,7 +65,7 @@ enum class Op {
 };
 
 // Where a mouse action points.
-enum class Where { Pixel, Cell, Mobile };
+enum class Where { Pixel, Cell, Mobile, Screen };
 
 struct Step {
     Op op = Op::Say;

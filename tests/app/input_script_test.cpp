@@ -47,6 +47,12 @@ TEST(InputScriptParse, ReadsEachActionAndRefusesBadLinesWithTheirNumber) {
         {"rdouble cell 1039 975", Op::RightDouble, Where::Cell, 1039, 975, 0, ""},
         {"shot up-the-ramp-2", Op::Shot, Where::Pixel, 0, 0, 0, "up-the-ramp-2"},
         {"say the wall: one turn", Op::Say, Where::Pixel, 0, 0, 0, "the wall: one turn"},
+        {"wait journal  Name: hi ", Op::WaitJournal, Where::Pixel, 0, 0, 0, "Name: hi"},
+        {"type Gr\xc3\xbc\xc3\x9f dich", Op::Type, Where::Pixel, 0, 0, 0, "Gr\xfc\xdf dich"},  // as Windows-1252
+        {"enter", Op::Enter, Where::Pixel, 0, 0, 0, ""},
+        {"click screen 255 62", Op::Click, Where::Screen, 255, 62, 0, ""},
+        {"setting unicode-speech on", Op::Setting, Where::Pixel, 1, 0, 0, ""},
+        {"setting unicode-speech off", Op::Setting, Where::Pixel, 0, 0, 0, ""},
     };
     for (const Case& c : good) {
         std::vector<Step> steps;
@@ -71,11 +77,12 @@ TEST(InputScriptParse, ReadsEachActionAndRefusesBadLinesWithTheirNumber) {
     };
     for (const Key& k : std::vector<Key>{{"key up", platform::vk::Up, false, false},
                                          {"ctrl-key pagedown", platform::vk::Next, true, false},
-                                         {"repeat-key home", platform::vk::Home, false, true}}) {
+                                         {"repeat-key home", platform::vk::Home, false, true},
+                                         {"alt-key j", 'J', false, false}}) {
         std::vector<Step> steps;
         std::string error;
         ASSERT_TRUE(InputScript::Parse(k.line, steps, error)) << error;
-        EXPECT_EQ(steps[0].op, Op::Key);
+        EXPECT_EQ(steps[0].op, k.line[0] == 'a' ? Op::AltKey : Op::Key);
         EXPECT_EQ(steps[0].virtualKey, k.virtualKey) << k.line;
         EXPECT_EQ(steps[0].ctrl, k.ctrl) << k.line;
         EXPECT_EQ(steps[0].repeat, k.repeat) << k.line;
@@ -108,6 +115,14 @@ TEST(InputScriptParse, ReadsEachActionAndRefusesBadLinesWithTheirNumber) {
         {"jump 3", "no such action 'jump'"},
         {"answer maybe", "answer yes | answer no"},
         {"say a\x01 b", "line 1: a control character"},
+        {"wait journal", "wait journal TEXT"},
+        {"type", "type TEXT"},
+        {"type \xe6\x97\xa5", "type TEXT"},  // nothing of it in Windows-1252
+        {"enter now", "enter takes nothing more"},
+        {"alt-key 7", "alt-key LETTER"},
+        {"alt-key jk", "alt-key LETTER"},
+        {"setting music on", "setting unicode-speech"},
+        {"click screen 5", "a pixel of the game view"},
     };
     for (const Bad& b : bad) {
         std::vector<Step> steps;
