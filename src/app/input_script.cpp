@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "app/speech_trace.h"
 #include "app/walk_trace.h"
 #include "core/app/app.h"
 #include "core/app/mv_report.h"
@@ -635,6 +636,7 @@ void Start(std::vector<Step> steps, ShotWriter writeShot) {
 
 void Stop() {
     WalkTrace::Stop();
+    SpeechTrace::Stop();
     R() = Runner{};
 }
 bool Active() { return R().active; }
@@ -648,6 +650,7 @@ void Run(bool atPresent) {
     if (!r.started) {
         r.started = true;
         WalkTrace::Start();
+        SpeechTrace::Start();
         Log("the script starts: " + std::to_string(r.steps.size()) + " steps (" + PlayerWords() + ")");
     }
     if (atPresent)
