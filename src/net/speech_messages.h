@@ -96,6 +96,11 @@ class ServerWindowSink {
     // 0xA5: leaves full screen and opens the address in the browser, only for an address the web
     // filter accepts (a refused one is logged). Returns 1 when a browser was started.
     virtual int openWebPage(const std::string& address);
+
+  protected:
+    // Starts the registered browser with an address the filter accepted (an argument vector,
+    // never a shell).
+    virtual int launchBrowser(const std::string& address);
 };
 // Null puts the default back.
 void SetServerWindowSink(ServerWindowSink* sink);

@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "support/bark_fonts.h"
 #include "core/files/config.h"
 #include "dialogs/text/text_manager.h"
 #include "net/client_sock.h"
+#include "support/bark_fonts.h"
 #include "support/test_env.h"
+#include "world/draw_item.h"
+#include "world/mobile.h"
+#include "world/targeting.h"
 
 // With SpamLimit 30: a 40-character line is sent, the next is queued with a "0 seconds" notice,
 // and the tick sends it once more than 10 characters have drained.
@@ -98,4 +101,82 @@ TEST(SpeechThrottle, HandsQueuedLinesToTheInstalledOutput) {
     EXPECT_EQ(recorder.sent, (std::vector<std::string>{"one", "two"}));
     EXPECT_EQ(SpeechQueueLength(), 0u);
     SetSpeechOutput(nullptr);
+}
+
+namespace {
+// The text commands (0x12) in the connection's pending bytes: type and text of each.
+std::vector<std::pair<int, std::string>> TextCommands(const CClientSock& sock) {
+    std::vector<std::pair<int, std::string>> out;
+    const auto bytes = sock.pendingSend();
+    size_t at = 0;
+    while (at + 4 <= bytes.size()) {
+        const size_t length = size_t(bytes[at + 1]) << 8 | bytes[at + 2];
+        if (length < 4 || at + length > bytes.size()) break;
+        if (bytes[at] == 0x12)
+            out.emplace_back(bytes[at + 3], std::string(reinterpret_cast<const char*>(&bytes[at + 4])));
+        at += length;
+    }
+    return out;
+}
+}  // namespace
+
+// A command scroll: its text and type by kind, number and target; every kind that waits for a
+// target ends target mode with the pointer again, picked or cancelled.
+TEST(SpeechThrottle, ScrollCommandsByKindNumberAndTarget) {
+    struct Releaser {
+        void operator()(CDrawItem* d) const { d->Release(); }
+    };
+    std::unique_ptr<CDrawItem, Releaser> place(new CDrawItem);
+    place->locX = 1000, place->locY = 2000, place->z = 5;
+    std::unique_ptr<CMobile, Releaser> mobile(new CMobile(0x00001234, 400, 0));
+    enum Pick { None, Place, Mobile, Now };
+    struct Case {
+        const char* name;
+        int kind, number;
+        Pick pick;
+        std::vector<std::pair<int, std::string>> sent;
+    };
+    const Case cases[] = {
+        {"bow", kCommandImmediate, 3, Now, {{47, "3"}}},
+        {"bow", kCommandImmediate, 0, Now, {{39, "bow"}}},
+        {"mark", kCommandLocation, 5, Place, {{47, "5 1000 2000 5"}}},
+        {"mark", kCommandLocation, 0, Place, {{39, "mark 1000 2000 5"}}},
+        {"mark", kCommandLocation, 5, None, {}},  // cancelled
+        {"heal", kCommandMobile, 7, Mobile, {{47, "7 4660"}}},
+        {"heal", kCommandMobile, 0, Mobile, {{39, "heal 4660"}}},
+        {"heal", kCommandMobile, 7, Place, {}},  // not a mobile: cancelled
+        {"heal", 3, 7, Now, {}},  // no such kind
+    };
+    g_clientSock = std::make_unique<CClientSock>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.kind) + " " + std::to_string(c.number));
+        g_clientSock->clearPendingForTest();
+        LeaveTargetMode();
+        SetTargetReply(nullptr);
+        BeginCommandTarget(c.name, c.kind, c.number);
+        if (c.pick != Now) {
+            ASSERT_TRUE(IsTargeting());
+            ASSERT_EQ(GetTargetReply(), &OnCommandTarget);
+            GetTargetReply()(c.pick == Place ? place.get() : c.pick == Mobile ? mobile.get() : nullptr);
+        }
+        EXPECT_EQ(TextCommands(*g_clientSock), c.sent);
+        EXPECT_FALSE(IsTargeting());
+        EXPECT_EQ(GetTargetReply(), nullptr);
+    }
+    g_clientSock = nullptr;
+}
+
+// Lines queued at log-out are never spoken by the next character.
+TEST(SpeechThrottle, EmptyingTheQueueLogsWhatItDrops) {
+    mvtest::ScopedSteppedClock sc;
+    g_settings.SpamLimit = 30;
+    ResetSpeechThrottle();
+    SetSpeechOutput(nullptr);
+    AddSpeechCost(40);
+    QueueSpeech("one", 4, 0);
+    QueueUnicodeSpeech(u"two", 0);
+    const std::string log = mvtest::LogDuring([] { EmptySpeechQueue("log-out"); });
+    EXPECT_NE(log.find("2 queued line(s) dropped (log-out)"), std::string::npos) << log;
+    EXPECT_EQ(SpeechQueueLength(), 0u);
+    EXPECT_TRUE(mvtest::LogDuring([] { EmptySpeechQueue("again"); }).empty());
 }

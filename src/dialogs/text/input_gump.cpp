@@ -13,6 +13,7 @@
 #include "core/gfx/presentation.h"
 #include "core/gfx/span_handlers.h"
 #include "core/gfx/unicode_font.h"
+#include "gumps/gump_compose.h"
 #include "gumps/gump_manager.h"
 #include "input/mouse_manager.h"
 #include "platform/clock.h"
@@ -29,28 +30,8 @@ bool g_counterStarted = false;
 // hue (the journal and the speech line do not subtract one, barks do); without one, white.
 uint16_t SpeechLineColour(uint16_t hue) {
     const HueManager::HueEntry* h = HueManager::Hue(int64_t(hue) + 1);
-    return h ? h->colours[30] : uint16_t(0x7FFF);
-}
-
-// Every pixel of value 0 that touches (in any of the eight directions) a pixel that is neither 0
-// nor the key becomes the key; the outermost rows and columns are not examined as centres.
-void OutlinePicture(uint16_t* pixels, int32_t w, int32_t h, uint16_t key) {
-    if (w < 3 || h < 3) return;
-    std::vector<uint16_t> before(pixels, pixels + size_t(w) * size_t(h));
-    for (int32_t y = 1; y < h - 1; ++y)
-        for (int32_t x = 1; x < w - 1; ++x) {
-            if (before[size_t(y) * w + x] != 0) continue;
-            bool touches = false;
-            for (int32_t dy = -1; dy <= 1 && !touches; ++dy)
-                for (int32_t dx = -1; dx <= 1; ++dx) {
-                    const uint16_t p = before[size_t(y + dy) * w + size_t(x + dx)];
-                    if (p != 0 && p != key) {
-                        touches = true;
-                        break;
-                    }
-                }
-            if (touches) pixels[size_t(y) * w + x] = key;
-        }
+    // Pixel 0 is transparent: a colour of 0 would hide the line, so it draws white too.
+    return h && h->colours[30] ? h->colours[30] : uint16_t(0x7FFF);
 }
 
 Rect ScreenRect(const CGump* g) {
@@ -176,6 +157,6 @@ void CInputGump::RedrawUnicode(CInputGump* gump, const char16_t* text, uint16_t 
     const int32_t h = std::clamp(info.height + 2, 1, 0xFFFF);
     Surface16 s = gump->Prepare(int32_t(w), h, "RedrawUnicode");
     UnicodeRenderText(s, t, {1, info.baseLine + 1}, SpeechLineColour(hue));
-    OutlinePicture(g_pixelFrameMemory.data(), int32_t(w), h, 1);
+    OutlineImage16(g_pixelFrameMemory.data(), int32_t(w), h, 1);
     UnicodeSetFont(oldFont);
 }
