@@ -160,9 +160,9 @@ TEST_F(ShardSpeechWorld, UnicodeSpeechIsEchoedWithItsLanguage) {
 // Replies match only the pending prompt's serial, id and kind; a matched prompt is done.
 TEST_F(ShardSpeechWorld, PromptRepliesAreCheckedAgainstThePrompt) {
     Messages r = Send(Talk("prompt"));
-    ASSERT_EQ(r.size(), 2u);
-    ASSERT_EQ(r[1][0], 0x9A);
-    ByteReader p(r[1].data() + 3, r[1].size() - 3);
+    ASSERT_EQ(r.size(), 3u) << "the echo, the question said, the prompt";
+    ASSERT_EQ(r[2][0], 0x9A);
+    ByteReader p(r[2].data() + 3, r[2].size() - 3);
     const uint32_t serial = p.u32be(), id = p.u32be();
     EXPECT_EQ(serial, kSpeaker);
     const struct {
@@ -180,9 +180,9 @@ TEST_F(ShardSpeechWorld, PromptRepliesAreCheckedAgainstThePrompt) {
         EXPECT_NE(world_->Log().back().find(c.verdict), std::string::npos) << world_->Log().back();
     }
     r = Send(Talk("uprompt"));
-    ASSERT_EQ(r.size(), 2u);
-    ASSERT_EQ(r[1][0], 0xC2);
-    ByteReader u(r[1].data() + 7, r[1].size() - 7);
+    ASSERT_EQ(r.size(), 3u);
+    ASSERT_EQ(r[2][0], 0xC2);
+    ByteReader u(r[2].data() + 7, r[2].size() - 7);
     Send(PromptReply(0xC2, kSpeaker, u.u32be(), "dyer"));
     EXPECT_TRUE(Logged("prompt reply 0xC2 serial 0x00002002 id 2 type 1 \"dyer\": matches the prompt"));
 }

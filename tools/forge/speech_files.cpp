@@ -9,7 +9,9 @@
 
 #include "forge/art_files.h"
 #include "forge/forge.h"
+#include "forge/journal_art_files.h"
 #include "forge/macro_files.h"
+#include "forge/speech_list_files.h"
 
 namespace forge {
 namespace {
@@ -184,73 +186,6 @@ uint16_t SpeechHueColour30(int32_t entry) {
     return Rgb(16 + (k * 5) % 16, 31 - (k * 3) % 16, 16 + (k * 11) % 16);
 }
 
-uint16_t JournalArtColour(uint32_t art) {
-    switch (art) {
-        case kJournalTopArt:
-            return Rgb(6, 5, 3);
-        case kJournalTopArt + 1:
-            return Rgb(4, 4, 5);
-        case kJournalTopArt + 2:
-            return Rgb(4, 5, 4);
-        case kJournalTopArt + 3:
-            return Rgb(6, 4, 4);
-        case kJournalUpArt:
-            return Rgb(20, 20, 8);
-        case kJournalDownArt:
-            return Rgb(20, 8, 20);
-        case kJournalTitleArt:
-            return Rgb(24, 18, 6);
-        case kJournalDividerArt:
-            return Rgb(14, 12, 8);
-        case kJournalLockArt:
-            return Rgb(28, 6, 6);
-        case kJournalMinimizeArt:
-            return Rgb(8, 20, 20);
-        case kJournalGripArt:
-            return Rgb(12, 12, 24);
-        case kJournalGripHoverArt:
-            return Rgb(18, 18, 30);
-        case kJournalMinimizedArt:
-            return Rgb(10, 14, 6);
-        case kJournalThumbArt:
-            return Rgb(22, 22, 22);
-        default:
-            return Rgb(31, 0, 31);
-    }
-}
-
-std::vector<IndexedItem> JournalArtItems() {
-    std::vector<IndexedItem> items;
-    auto add = [&](uint32_t id, int w, int h) {
-        const uint16_t c = JournalArtColour(id);
-        // A one-pixel border a little brighter, so pieces show where they meet.
-        const uint16_t edge = static_cast<uint16_t>(c | Rgb(4, 4, 4));
-        items.push_back({id,
-                         EncodeGumpArt(w, h,
-                                       [=](int x, int y) {
-                                           return (x == 0 || y == 0 || x == w - 1 || y == h - 1) && w > 2 && h > 2
-                                                      ? edge
-                                                      : c;
-                                       }),
-                         static_cast<uint32_t>(w) << 16 | static_cast<uint32_t>(h)});
-    };
-    add(kJournalTopArt, kJournalArtWidth, kJournalTopHeight);
-    add(kJournalTopArt + 1, kJournalArtWidth, kJournalMiddleHeight);
-    add(kJournalTopArt + 2, kJournalArtWidth, kJournalMiddleHeight);
-    add(kJournalTopArt + 3, kJournalArtWidth, kJournalBottomHeight);
-    add(kJournalUpArt, 12, 12);
-    add(kJournalDownArt, 12, 12);
-    add(kJournalTitleArt, 66, 12);
-    add(kJournalDividerArt, 228, 3);
-    add(kJournalLockArt, 12, 12);
-    add(kJournalMinimizeArt, 14, kJournalMinimizeHeight);
-    add(kJournalGripArt, 14, kJournalGripHeight);
-    add(kJournalGripHoverArt, 14, kJournalGripHeight);
-    add(kJournalMinimizedArt, 80, 20);
-    add(kJournalThumbArt, 12, 14);
-    return items;
-}
-
 bool AppendSpeechMacros(const std::string& dir, std::string* error) {
     const std::string path = Join(dir, "macros.txt");
     std::string text;
@@ -265,6 +200,7 @@ bool WriteSpeechFiles(const std::string& installDir, const std::string& cdClient
         if (!WriteLanguageSection(installDir, d, error)) return false;
     if (!WriteFile(Join(installDir, "unifont.mul"), UnifontFile(SpeechFont0Glyphs()), error)) return false;
     if (!AppendGumpArtItems(installDir, cdClientDir, JournalArtItems(), error)) return false;
+    if (!WriteSpeechListFiles(installDir, error)) return false;
     return AppendSpeechMacros(installDir, error);
 }
 

@@ -1,7 +1,7 @@
 // The forged install's speech content: the localized text sections "cltext-1" and "cltext02" (enu
 // whole, deu lacking entries, entries of 1023 and 1024 characters), unicode font 0 with the
 // demo's Latin-1, kana, CJK and Hangul glyphs converted from the system's unifont hex file, the
-// journal window's gump arts, hues whose colour 30 stands out from its neighbours, and the macro
+// journal window's gump arts, the two speech lists, hues whose colour 30 stands out from its neighbours, and the macro
 // that opens the journal. The test server's speaker says the texts named here.
 #pragma once
 #include <cstdint>
@@ -66,16 +66,7 @@ constexpr uint16_t kSpeakerHue = 1150;  // the speaker's answers
 constexpr uint16_t kSystemHue = 1160;  // the server's system lines
 
 // ---- the journal window's gump arts ----
-constexpr uint32_t kJournalTopArt = 2080;  // 2081, 2082 middle, 2083 bottom
-constexpr uint32_t kJournalUpArt = 2084, kJournalDownArt = 2085;
-constexpr uint32_t kJournalTitleArt = 2090, kJournalDividerArt = 2091, kJournalLockArt = 2092;
-constexpr uint32_t kJournalMinimizeArt = 2093, kJournalGripArt = 2094, kJournalGripHoverArt = 2095;
-constexpr uint32_t kJournalMinimizedArt = 2096, kJournalThumbArt = 31;
-constexpr int kJournalArtWidth = 288, kJournalTopHeight = 60, kJournalMiddleHeight = 40, kJournalBottomHeight = 50;
-constexpr int kJournalMinimizeHeight = 14, kJournalGripHeight = 8;
-// The colour every pixel of a journal art has (each art its own, never 0).
-uint16_t JournalArtColour(uint32_t art);
-std::vector<IndexedItem> JournalArtItems();
+// The default install carries the journal window's arts of journal_art_files.h.
 
 // ---- the macro ----
 // Alt+J opens the journal.

@@ -288,8 +288,11 @@ std::vector<Message> ShardSpeech::Answer(const std::string& raw, Log& log) {
         promptSerial_ = s.serial;
         promptId_ = nextPromptId_++;
         promptUnicode_ = text == "uprompt";
-        out.push_back(promptUnicode_ ? UnicodePrompt(s.serial, promptId_, u"What is your craft?")
-                                     : AsciiPrompt(s.serial, promptId_, "What is your craft?"));
+        // The question is said aloud first: the prompt's own text is not shown.
+        const char* question = promptUnicode_ ? "Which dye do you favour?" : "What is your craft?";
+        out.push_back(AsciiSpeech(s.serial, s.body, kTypeRegular, hue, 3, s.name, question));
+        out.push_back(promptUnicode_ ? UnicodePrompt(s.serial, promptId_, u"Which dye do you favour?")
+                                     : AsciiPrompt(s.serial, promptId_, question));
         char line[96];
         std::snprintf(line, sizeof line, "%s prompt serial 0x%08X id %u", promptUnicode_ ? "0xC2" : "0x9A",
                       unsigned(s.serial), unsigned(promptId_));

@@ -11,7 +11,8 @@
 //   "persist"            0x1C type 10 of the speaker (a bark that stays)
 //   "localized"          0xC1 of 500000, 500002 (deu falls back to enu), 500003 (1023 characters),
 //                        500004 (1024: an error text), 500050 (none), 1002003
-//   "prompt" | "uprompt" 0x9A | 0xC2; the reply is checked against the prompt's serial and id
+//   "prompt" | "uprompt" the speaker asks (0x1C), then 0x9A | 0xC2; the reply is checked against
+//                        the prompt's serial, id and kind
 //   "tip" | "notice"     0xA6 of a tip | of a notice (a tip request 0xA7 is answered by the next tip)
 //   "web" | "badweb"     0xA5 of an http address | of addresses the client must refuse
 //   "hostile"            cut, unterminated, over-long and control-laden messages of each kind

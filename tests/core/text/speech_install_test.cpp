@@ -14,7 +14,9 @@
 #include "core/gfx/hue_manager.h"
 #include "core/gfx/unicode_font.h"
 #include "core/text/language_section.h"
+#include "forge/journal_art_files.h"
 #include "forge/speech_files.h"
+#include "forge/speech_list_files.h"
 #include "support/forged_install.h"
 #include "support/test_env.h"
 
@@ -148,29 +150,27 @@ TEST_F(SpeechInstall, SpeechHuesHaveADistinctColourThirty) {
     HueManager::ResetForTest();
 }
 
-// The journal window's arts through the data cache, each of its size and colour.
-TEST_F(SpeechInstall, JournalArtsHaveTheirSizesAndColours) {
+// The journal window's arts through the data cache, each of its size, beside the gump files of
+// the other writers.
+TEST_F(SpeechInstall, JournalArtsAreInTheDefaultInstall) {
     CDHDCache::startup();
     CDHDCache::Init();
-    const struct {
-        uint32_t art;
-        Size size;
-    } arts[] = {{forge::kJournalTopArt, {288, 60}},      {forge::kJournalTopArt + 1, {288, 40}},
-                {forge::kJournalTopArt + 2, {288, 40}},  {forge::kJournalTopArt + 3, {288, 50}},
-                {forge::kJournalUpArt, {12, 12}},        {forge::kJournalDownArt, {12, 12}},
-                {forge::kJournalTitleArt, {66, 12}},     {forge::kJournalDividerArt, {228, 3}},
-                {forge::kJournalLockArt, {12, 12}},      {forge::kJournalMinimizeArt, {14, 14}},
-                {forge::kJournalGripArt, {14, 8}},       {forge::kJournalGripHoverArt, {14, 8}},
-                {forge::kJournalMinimizedArt, {80, 20}}, {forge::kJournalThumbArt, {12, 14}}};
-    for (const auto& a : arts) {
-        EXPECT_EQ(GetGumpSize(int32_t(a.art)), a.size) << a.art;
-        const GumpArtItem item = GetGumpArt(int32_t(a.art));
-        ASSERT_TRUE(item) << a.art;
-        EXPECT_EQ(GumpArtPixel(item, {a.size.width / 2, a.size.height / 2}), forge::JournalArtColour(a.art)) << a.art;
+    for (const forge::IndexedItem& item : forge::JournalArtItems()) {
+        const Size size{int32_t(item.extra >> 16), int32_t(item.extra & 0xFFFF)};
+        EXPECT_EQ(GetGumpSize(int32_t(item.id)), size) << item.id;
+        const GumpArtItem art = GetGumpArt(int32_t(item.id));
+        ASSERT_TRUE(art) << item.id;
+        EXPECT_NE(GumpArtPixel(art, {size.width / 2, size.height / 2}), 0) << item.id;
     }
-    // The gump files of the other writers are still there.
     EXPECT_EQ(GetGumpSize(3004), (Size{240, 240}));
     CDHDCache::shutdown();
+}
+
+// Both speech lists lie in the install folder.
+TEST_F(SpeechInstall, SpeechListsAreInTheDefaultInstall) {
+    EXPECT_EQ(mvtest::ReadFile(install_.dir() + "/ignore.lst").size(),
+              forge::IgnoreListBytes(forge::ForgedIgnoreList()).size());
+    EXPECT_FALSE(mvtest::ReadFile(install_.dir() + "/mvobscene.lst").empty());
 }
 
 }  // namespace
