@@ -232,11 +232,14 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
         s.x = w[2] == "on" ? 1 : 0;
         return true;
     }
-    if (verb == "move" || verb == "click" || verb == "rclick" || verb == "rdouble") {
-        s.op = verb == "move"     ? Op::Move
-               : verb == "click"  ? Op::Click
-               : verb == "rclick" ? Op::RightClick
-                                  : Op::RightDouble;
+    if (verb == "move" || verb == "click" || verb == "rclick" || verb == "rdouble" || verb == "press" ||
+        verb == "release") {
+        s.op = verb == "move"      ? Op::Move
+               : verb == "click"   ? Op::Click
+               : verb == "press"   ? Op::Press
+               : verb == "release" ? Op::Release
+               : verb == "rclick"  ? Op::RightClick
+                                   : Op::RightDouble;
         return ParseWhere(w, 1, s, why);
     }
     if (verb == "answer") {
@@ -544,6 +547,11 @@ void Inject(const Step& s, Point at) {
         }
         case Op::Move:
             v.InjectEvent(MouseEvent(K::MouseMoved, at, platform::MouseButton::Left));
+            return;
+        case Op::Press:
+        case Op::Release:
+            v.InjectEvent(MouseEvent(K::MouseMoved, at, platform::MouseButton::Left));
+            v.InjectEvent(MouseEvent(s.op == Op::Press ? K::ButtonDown : K::ButtonUp, at, platform::MouseButton::Left));
             return;
         case Op::Click:
         case Op::Answer:

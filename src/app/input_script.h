@@ -26,6 +26,7 @@
 //   enter                       the Enter key pressed and let go (its character 13 between)
 //   alt-key LETTER              a letter key with Alt held (the way macros are bound)
 //   click screen X Y            the left button clicked at a client pixel (windows, not the view)
+//   press WHERE | release WHERE the left button pressed (let go) there: with "move" between, a drag
 //   setting unicode-speech on|off
 //                               the speech line's UTF-16 setting, as the options screen sets it
 //   shot NAME                   a picture of the window as shown, into the --shots folder
@@ -57,6 +58,8 @@ enum class Op {
     Setting,
     Move,
     Click,
+    Press,
+    Release,
     RightClick,
     RightDouble,
     Answer,

@@ -51,6 +51,8 @@ TEST(InputScriptParse, ReadsEachActionAndRefusesBadLinesWithTheirNumber) {
         {"type Gr\xc3\xbc\xc3\x9f dich", Op::Type, Where::Pixel, 0, 0, 0, "Gr\xfc\xdf dich"},  // as Windows-1252
         {"enter", Op::Enter, Where::Pixel, 0, 0, 0, ""},
         {"click screen 255 62", Op::Click, Where::Screen, 255, 62, 0, ""},
+        {"press screen 147 292", Op::Press, Where::Screen, 147, 292, 0, ""},
+        {"release cell 1036 983", Op::Release, Where::Cell, 1036, 983, 0, ""},
         {"setting unicode-speech on", Op::Setting, Where::Pixel, 1, 0, 0, ""},
         {"setting unicode-speech off", Op::Setting, Where::Pixel, 0, 0, 0, ""},
     };

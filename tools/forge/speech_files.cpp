@@ -181,9 +181,9 @@ std::vector<ForgedGlyph> SpeechFont0Glyphs(bool* usedHex) {
 }
 
 uint16_t SpeechHueColour30(int32_t entry) {
-    // A bright colour that the ramp around it never has: the ramp's complement, lifted.
+    // A vivid colour that the ramp around it never has: full red with green and blue of its own.
     const int k = entry - kSpeechHueFirst;
-    return Rgb(16 + (k * 5) % 16, 31 - (k * 3) % 16, 16 + (k * 11) % 16);
+    return Rgb(31, (k * 7) % 24, 31 - (k * 5) % 24);
 }
 
 bool AppendSpeechMacros(const std::string& dir, std::string* error) {
