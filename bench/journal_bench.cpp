@@ -55,6 +55,17 @@ void BM_JournalRecordText(benchmark::State& state) {
 }
 BENCHMARK(BM_JournalRecordText)->Unit(benchmark::kMicrosecond);
 
+void BM_JournalAppendEntryOnly(benchmark::State& state) {
+    TextManager::startup();
+    const auto& texts = Texts();
+    for (auto _ : state) {
+        for (const std::string& t : texts) TextManager::appendEntry(t.c_str(), 0);
+        benchmark::DoNotOptimize(TextManager::journalCount());
+    }
+    TextManager::shutdown();
+}
+BENCHMARK(BM_JournalAppendEntryOnly)->Unit(benchmark::kMicrosecond);
+
 void BM_JournalReferenceStringRing(benchmark::State& state) {
     std::array<std::string, 100> ring;
     size_t next = 0;

@@ -17,6 +17,7 @@
 #include "forge/language_files.h"
 #include "forge/macro_files.h"
 #include "forge/shard_files.h"
+#include "forge/speech_list_files.h"
 #include "forge/table_files.h"
 #include "forge/world_files.h"
 #include "testshard/huffman_encoder.h"
@@ -347,6 +348,12 @@ void ShardDescriptionSeeds(const std::string& out) {
 
 }  // namespace
 
+// The speech lists: a selector byte (0 ignore, 1 words) before the file.
+void SpeechListSeeds(const std::string& out) {
+    Put(out, "speech_lists", "ignore", Prefixed(0, forge::IgnoreListBytes(forge::ForgedIgnoreList())));
+    Put(out, "speech_lists", "words", Prefixed(1, forge::ObsceneListBytes(forge::ForgedObsceneWords(), u"\r\n")));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: seed_corpus OUT_DIR\n");
@@ -354,6 +361,7 @@ int main(int argc, char** argv) {
     }
     const std::string out = argv[1];
     DataCacheSeeds(out);
+    SpeechListSeeds(out);
     ConfigSeeds(out);
     MacroSeeds(out);
     ArtSeeds(out);

@@ -24,14 +24,12 @@ uint64_t g_nextSequence = 1;  // 0 is no line
 bool g_suppress = false;
 FILE* g_journalLog = nullptr;
 
-// Control characters are no commands: a blank in their place (the 8-bit engine would stop
-// drawing at one). UTF-16 keeps LF and CR, which break lines on screen.
-void BlankControls(std::string& text) {
-    for (char& c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 32 || u == 127) c = ' ';
-    }
-}
+// Control characters are no commands. The speech handlers blank them in server text before it
+// reaches a bark (the 8-bit engine would stop drawing there), so an 8-bit line is kept as given
+// and recording it costs what copying it does; the log blanks them again, so that a line stays
+// one line of the file. UTF-16 lines are blanked here (keeping LF and CR, which break lines on
+// screen); they cost more to draw than to check.
+bool IsControl(unsigned char u) { return u < 32 || u == 127; }
 void BlankControls(std::u16string& text) {
     for (char16_t& c : text)
         if ((c < 32 && c != u'\n' && c != u'\r') || (c >= 127 && c <= 0x9F)) c = u' ';
@@ -40,16 +38,22 @@ void BlankControls(std::u16string& text) {
 JournalEntry& NextSlot() {
     if (g_count == TextManager::kMaxJournalEntries) {
         // The oldest goes; windows that showed it find their number dropped and take the next.
-        g_head = (g_head + 1) % TextManager::kMaxJournalEntries;
+        if (++g_head == TextManager::kMaxJournalEntries) g_head = 0;
         --g_count;
     }
-    JournalEntry& e = g_ring[(g_head + g_count) % TextManager::kMaxJournalEntries];
+    size_t slot = g_head + g_count;
+    if (slot >= TextManager::kMaxJournalEntries) slot -= TextManager::kMaxJournalEntries;
+    JournalEntry& e = g_ring[slot];
     ++g_count;
     e.sequence = g_nextSequence++;
     return e;
 }
 
-const JournalEntry& Newest() { return g_ring[(g_head + g_count - 1) % TextManager::kMaxJournalEntries]; }
+const JournalEntry& Newest() {
+    size_t slot = g_head + g_count - 1;
+    if (slot >= TextManager::kMaxJournalEntries) slot -= TextManager::kMaxJournalEntries;
+    return g_ring[slot];
+}
 
 bool LogWanted() { return g_settings.SaveJournal && !g_settings.JournalSaveFile.empty(); }
 
@@ -63,8 +67,8 @@ void WriteUnits(FILE* f, const char16_t* units, size_t count) {
     std::vector<uint8_t> bytes;
     bytes.reserve(2 * count + 4);
     for (size_t i = 0; i < count; ++i) {
-        // One entry, one line: a line break inside the text is a blank in the log.
-        const char16_t u = units[i] == u'\n' || units[i] == u'\r' ? u' ' : units[i];
+        // One entry, one line: a line break (or any control character) is a blank in the log.
+        const char16_t u = units[i] < 32 || (units[i] >= 127 && units[i] <= 0x9F) ? u' ' : units[i];
         bytes.push_back(uint8_t(u & 0xFF));
         bytes.push_back(uint8_t(u >> 8));
     }
@@ -77,7 +81,7 @@ void WriteUnits(FILE* f, const char16_t* units, size_t count) {
 void WriteBytesLine(FILE* f, const std::string& text) {
     std::string line = text;
     for (char& c : line)
-        if (c == '\n' || c == '\r') c = ' ';
+        if (IsControl(static_cast<unsigned char>(c))) c = ' ';
     line += "\r\n";
     FileManager::write(line.data(), 1, line.size(), f);
     std::fflush(f);
@@ -114,8 +118,8 @@ void shutdown() {
 void recordText(const char* text, uint16_t hue) {
     if (g_suppress || !text) return;
     appendEntry(text, hue);
-    logText(Newest().text.c_str());
-    UpdateJournalWindows();
+    if (LogWanted()) logText(Newest().text.c_str());
+    if (CGumpManager::TopGump()) UpdateJournalWindows();
 }
 void recordUnicodeText(const char16_t* text, uint16_t hue) {
     if (g_suppress || !text) return;
@@ -127,8 +131,7 @@ void recordUnicodeText(const char16_t* text, uint16_t hue) {
 size_t appendEntry(const char* text, uint16_t hue) {
     JournalEntry& e = NextSlot();
     e.text.assign(text ? text : "");
-    BlankControls(e.text);
-    e.wideText.clear();
+    if (!e.wideText.empty()) e.wideText.clear();
     e.hue = hue;
     e.unicode = false;
     return g_count;

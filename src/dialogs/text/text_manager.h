@@ -28,7 +28,9 @@ void startup();
 void shutdown();
 // The recording paths of the barks: unless recording is suppressed, append the line, log it, and
 // bring every open journal window along (it follows the newest line unless its lock is on).
-// Control characters become blanks (UTF-16 keeps LF and CR, which break lines on screen).
+// A UTF-16 line's control characters become blanks (LF and CR stay: they break lines on
+// screen); an 8-bit line is kept as given (the speech handlers blank server text before it
+// reaches a bark). The log writes every control character as a blank: one entry, one line.
 void recordText(const char* text, uint16_t hue = 0);
 void recordUnicodeText(const char16_t* text, uint16_t hue);
 // Append a copy as the newest entry, dropping the oldest at 100; the new count.

@@ -9,12 +9,10 @@
 #include "core/files/config.h"
 #include "core/files/file_manager.h"
 #include "core/files/skill_names.h"
+#include "core/gfx/font_manager.h"
+#include "gumps/gump_manager.h"
 #include "support/forged_install.h"
 #include "support/test_env.h"
-
-namespace {
-
-}  // namespace
 
 namespace {
 
@@ -75,16 +73,25 @@ TEST_F(JournalTest, TheRingKeepsTheLastHundredLinesByNumber) {
     EXPECT_EQ(TextManager::journalAt(0).text, "line 51");
 }
 
-// Control characters are no commands: blanks in the entry; UTF-16 keeps its line breaks.
+// Control characters are no commands: UTF-16 entries get blanks (keeping their line breaks); an
+// 8-bit entry is kept as the speech handlers passed it, and both logs write blanks.
 TEST_F(JournalTest, ControlCharactersBecomeBlanks) {
+    const std::string path = LogTo(false);
+    TextManager::recordUnicodeText(u"a\u0007b\u0085c\nd\re", 0);
+    EXPECT_EQ(TextManager::journalAt(0).wideText, u"a b c\nd\re");
     TextManager::recordText(
         "a\x01"
         "b\x7f"
         "c\nd",
         0);
-    EXPECT_EQ(TextManager::journalAt(0).text, "a b c d");
-    TextManager::recordUnicodeText(u"a\u0007b\u0085c\nd\re", 0);
-    EXPECT_EQ(TextManager::journalAt(1).wideText, u"a b c\nd\re");
+    EXPECT_EQ(TextManager::journalAt(1).text,
+              "a\x01"
+              "b\x7f"
+              "c\nd");
+    g_settings.JournalSaveUnicode = true;
+    TextManager::recordText("\x1b", 0);
+    TextManager::closeJournalLog();
+    EXPECT_EQ(mvtest::ReadFile(path), "a b c d e\r\na b c d\r\n" + Bytes({0x20, 0, 0x0A, 0, 0x0D, 0}));
 }
 
 // The log's bytes: the UTF-16 form ends a line in LF before CR; a line break inside a line is a
@@ -141,7 +148,30 @@ TEST(CollapseSpaces, RunsBecomeOneSpaceAndNothingIsTrimmed) {
 
 // The change gathered per skill is reported at the threshold in either direction, naming the
 // change of the update that reached it; 32-bit, so large rises and falls are not lost.
-TEST_F(JournalTest, SkillChangesAreReportedAtTheThreshold) {
+class SkillReportTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(install_.ok());
+        g_settings = Settings{};
+        FileManager::startup();
+        FontManager::startup();
+        CGumpManager::startup();
+        TextManager::startup();
+    }
+    void TearDown() override {
+        CGumpManager::DeleteAllGumps();
+        CGumpManager::FlushClosedGumps();
+        CGumpManager::shutdown();
+        TextManager::shutdown();
+        FontManager::shutdown();
+        FileManager::shutdown();
+        g_settings = Settings{};
+    }
+    mvtest::ScopedSteppedClock clock_;
+    mvtest::ForgedInstall install_;
+};
+
+TEST_F(SkillReportTest, SkillChangesAreReportedAtTheThreshold) {
     g_skillNames.name[4] = "First Aid";
     struct Step {
         int diff, oldValue, newValue;
@@ -162,16 +192,20 @@ TEST_F(JournalTest, SkillChangesAreReportedAtTheThreshold) {
     };
     for (const Step& s : steps) {
         g_settings.SkillReportDiff = s.diff;
-        const size_t before = TextManager::screenLines().size();
+        const uint64_t before = TextManager::nextSequence();
         ReportSkillChange(4, s.oldValue, s.newValue);
         if (!s.line) {
-            EXPECT_EQ(TextManager::screenLines().size(), before) << s.oldValue << " -> " << s.newValue;
+            EXPECT_EQ(TextManager::nextSequence(), before) << s.oldValue << " -> " << s.newValue;
             continue;
         }
-        ASSERT_EQ(TextManager::screenLines().size(), before + 1) << s.line;
-        EXPECT_EQ(TextManager::screenLines().back().text, s.line);
-        EXPECT_EQ(TextManager::screenLines().back().hue, 88);
-        EXPECT_EQ(TextManager::screenLines().back().font, 3);
+        // The notice is a system line: a bark in hue 88 and font 3, recorded in the journal.
+        ASSERT_EQ(TextManager::nextSequence(), before + 1) << s.line;
+        const JournalEntry* e = TextManager::findEntry(before);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->text, s.line);
+        EXPECT_EQ(e->hue, 88u);
+        ASSERT_NE(CGumpManager::TopGump(), nullptr);
+        EXPECT_TRUE(CGumpManager::TopGump()->IsBarkGump());
     }
     ReportSkillChange(-1, 0, 100);  // no such skill: nothing
     ReportSkillChange(kMaxSkills, 0, 100);
