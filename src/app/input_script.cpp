@@ -1,17 +1,21 @@
 #include "app/input_script.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
+#include "app/speech_trace.h"
 #include "app/walk_trace.h"
 #include "core/app/app.h"
 #include "core/app/mv_report.h"
 #include "core/gfx/gump_art.h"
+#include "core/files/config.h"
 #include "core/gfx/presentation.h"
 #include "core/gfx/skip_draw_handler.h"
 #include "dialogs/text/bark_gump.h"
+#include "dialogs/text/text_manager.h"
 #include "dialogs/text/yes_no_gump.h"
 #include "gumps/gump_manager.h"
 #include "platform/file_system.h"
@@ -124,6 +128,12 @@ bool ShotNameOk(const std::string& w) {
 // "X Y", "cell X Y" or "mobile SERIAL" from word i on; false with the reason.
 bool ParseWhere(const std::vector<std::string>& w, size_t i, Step& s, std::string& why) {
     const size_t left = w.size() - i;
+    if (left == 3 && w[i] == "screen") {
+        s.where = Where::Screen;
+        if (!Number(w[i + 1], 0, 4095, s.x) || !Number(w[i + 2], 0, 4095, s.y))
+            return why = "a client pixel is X Y from 0 to 4095", false;
+        return true;
+    }
     if (left == 3 && w[i] == "cell") {
         s.where = Where::Cell;
         if (!Number(w[i + 1], 0, 6143, s.x) || !Number(w[i + 2], 0, 4095, s.y))
@@ -224,6 +234,12 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
             if (s.word.empty()) return why = "wait bark TEXT", false;
             return true;
         }
+        if (what == "journal") {
+            s.op = Op::WaitJournal;
+            s.word = RestAfter(line, 2);
+            if (s.word.empty()) return why = "wait journal TEXT", false;
+            return true;
+        }
         if (what == "frames") {
             s.op = Op::WaitFrames;
             if (w.size() != 3 || !Number(w[2], 1, 10000, s.x)) return why = "wait frames N: 1 to 10000", false;
@@ -242,21 +258,27 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
     }
     if (verb == "alt-key") {
         s.op = Op::AltKey;
-        if (w.size() != 2 || w[1].size() != 1 || w[1][0] < 'A' || w[1][0] > 'Z')
+        if (w.size() != 2 || w[1].size() != 1 || !std::isalpha(static_cast<unsigned char>(w[1][0])))
             return why = "alt-key LETTER: one of A to Z", false;
-        s.virtualKey = static_cast<uint32_t>(w[1][0]);
+        s.virtualKey = static_cast<uint32_t>(std::toupper(static_cast<unsigned char>(w[1][0])));
         return true;
     }
     if (verb == "type") {
         s.op = Op::Type;
-        s.word = RestAfter(line, 1);
+        s.word = platform::Utf8ToWindows1252(RestAfter(line, 1));
         if (s.word.empty()) return why = "type TEXT", false;
         return true;
     }
     if (verb == "enter") {
-        s.op = Op::Type;
+        s.op = Op::Enter;
         if (w.size() != 1) return why = "enter takes nothing more", false;
-        s.word = "\r";
+        return true;
+    }
+    if (verb == "setting") {
+        s.op = Op::Setting;
+        if (w.size() != 3 || w[1] != "unicode-speech" || (w[2] != "on" && w[2] != "off"))
+            return why = "setting unicode-speech on|off", false;
+        s.x = w[2] == "on" ? 1 : 0;
         return true;
     }
     if (verb == "move" || verb == "click" || verb == "rclick" || verb == "rdouble" || verb == "double" ||
@@ -339,6 +361,32 @@ bool BarkSays(const std::string& text) {
     return false;
 }
 
+// A journal line (8-bit or UTF-16, in UTF-8 for the comparison) that contains text.
+bool JournalSays(const std::string& text) {
+    for (size_t i = 0; i < TextManager::journalCount(); ++i) {
+        const JournalEntry& e = TextManager::journalAt(i);
+        std::string line;
+        if (e.unicode) {
+            for (char16_t u : e.wideText) {
+                if (u < 0x80) {
+                    line.push_back(static_cast<char>(u));
+                } else if (u < 0x800) {
+                    line.push_back(static_cast<char>(0xC0 | (u >> 6)));
+                    line.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+                } else {
+                    line.push_back(static_cast<char>(0xE0 | (u >> 12)));
+                    line.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+                    line.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+                }
+            }
+        } else {
+            line = platform::Windows1252ToUtf8(e.text);
+        }
+        if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
 // The yes / no question standing as the modal window, or null.
 CYesNoGump* Question() {
     auto* box = dynamic_cast<CYesNoGump*>(CGumpManager::GetModal());
@@ -413,6 +461,8 @@ bool Met(const Step& s, Runner& r) {
         }
         case Op::WaitNoItem:
             return CObjectManager::FindObject(s.serial) == nullptr;
+        case Op::WaitJournal:
+            return JournalSays(s.word);
         default:
             return true;
     }
@@ -437,6 +487,7 @@ bool IsWait(Op op) {
         case Op::WaitPaperdoll:
         case Op::WaitItemIn:
         case Op::WaitNoItem:
+        case Op::WaitJournal:
             return true;
         default:
             return false;
@@ -516,6 +567,10 @@ bool ClientPoint(const Step& s, Point& out, std::string& why) {
         Point picked;
         if (!FigurePoint(item, picked)) return why = "no pixel of the item's picture is picked", false;
         out = {picked.x + g_gameAreaOffset.x, picked.y + g_gameAreaOffset.y};
+        return true;
+    }
+    if (s.where == Where::Screen) {
+        out = {s.x, s.y};
         return true;
     }
     Point view{s.x, s.y};
@@ -600,6 +655,16 @@ void Inject(const Step& s, Point at) {
         case Op::Type:
             for (char c : s.word) v.InjectEvent(CharEvent(static_cast<uint8_t>(c)));
             return;
+        case Op::Enter: {
+            constexpr uint8_t kReturnScanCode = 0x1C;
+            v.InjectEvent(KeyEventOf(K::KeyDown, vk::Return, kReturnScanCode, false, false));
+            platform::VideoEvent e;
+            e.kind = K::Char;
+            e.ch = 13;
+            v.InjectEvent(e);
+            v.InjectEvent(KeyEventOf(K::KeyUp, vk::Return, kReturnScanCode, false, false));
+            return;
+        }
         case Op::Move:
             v.InjectEvent(MouseEvent(K::MouseMoved, at, platform::MouseButton::Left));
             return;
@@ -700,6 +765,7 @@ void Start(std::vector<Step> steps, ShotWriter writeShot) {
 
 void Stop() {
     WalkTrace::Stop();
+    SpeechTrace::Stop();
     R() = Runner{};
 }
 bool Active() { return R().active; }
@@ -713,6 +779,7 @@ void Run(bool atPresent) {
     if (!r.started) {
         r.started = true;
         WalkTrace::Start();
+        SpeechTrace::Start();
         Log("the script starts: " + std::to_string(r.steps.size()) + " steps (" + PlayerWords() + ")");
     }
     if (atPresent)
@@ -744,12 +811,18 @@ void Run(bool atPresent) {
             Advance(r);
             continue;
         }
+        if (s.op == Op::Setting) {
+            g_settings.UnicodeSpeech = s.x != 0;
+            Log(LineWords(s));
+            Advance(r);
+            continue;
+        }
         // Input is made only at the end of a tick: the main loop hands the events to the windows
         // before the next tick, and the next step looks at the state only after that.
         if (atPresent) return;
         Point at;
         std::string why;
-        const bool mouse = s.op != Op::Key && s.op != Op::AltKey && s.op != Op::Type;
+        const bool mouse = s.op != Op::Key && s.op != Op::AltKey && s.op != Op::Type && s.op != Op::Enter;
         if (mouse && !ClientPoint(s, at, why)) {
             Log(LineWords(s) + ": skipped, " + why);
             Advance(r);

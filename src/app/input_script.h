@@ -19,12 +19,14 @@
 //                               paperdoll is open
 //   wait item SERIAL in SERIAL  the item lies in that container (a wearer: worn by it)
 //   wait no-item SERIAL         the world has no object of that serial
+//   wait journal TEXT           a line of the journal contains TEXT (UTF-8)
 //   key KEY | ctrl-key KEY | repeat-key KEY
 //                               a walking key pressed and let go (with Ctrl; as a held key's
 //                               repeat): up, down, left, right, home, end, pageup, pagedown
 //   alt-key LETTER              a letter key pressed and let go with Alt held (a macro's key)
-//   type TEXT | enter           characters typed (into the focused window or the speech line);
-//                               the Enter key's character
+//   type TEXT                   the characters of TEXT (UTF-8, sent as Windows-1252) typed into
+//                               the focused window or the speech line
+//   enter                       the Enter key pressed and let go (its character 13 between)
 //   move WHERE | click WHERE | rclick WHERE | rdouble WHERE | double WHERE | press WHERE |
 //   release WHERE
 //                               the mouse moved there (and the left button clicked, the right one
@@ -34,8 +36,11 @@
 //                               middle of its figure), "player", an item "item SERIAL" (the middle
 //                               of its picture in its container's window, or of its picture in the
 //                               world) or a window point "window SERIAL X Y" (the container's
-//                               window), "window paperdoll X Y", "window stack X Y"
+//                               window), "window paperdoll X Y", "window stack X Y", or a
+//                               client pixel "screen X Y" (windows, not the view)
 //   answer yes | answer no      the standing question's button clicked
+//   setting unicode-speech on|off
+//                               the speech line's UTF-16 setting, as the options screen sets it
 //   shot NAME                   a picture of the window as shown, into the --shots folder
 //   say TEXT                    a line into the log (marks the parts of a run)
 //
@@ -68,8 +73,13 @@ enum class Op {
     Key,
     AltKey,
     Type,
+    WaitJournal,
+    Enter,
+    Setting,
     Move,
     Click,
+    Press,
+    Release,
     RightClick,
     RightDouble,
     Double,
@@ -81,7 +91,7 @@ enum class Op {
 };
 
 // Where a mouse action points.
-enum class Where { Pixel, Cell, Mobile, Player, Item, Window };
+enum class Where { Pixel, Cell, Mobile, Player, Item, Window, Screen };
 
 struct Step {
     Op op = Op::Say;

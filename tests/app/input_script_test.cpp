@@ -56,12 +56,19 @@ TEST(InputScriptParse, ReadsEachActionAndRefusesBadLinesWithTheirNumber) {
         {"wait no-item 0x40000212", Op::WaitNoItem, Where::Pixel, 0, 0, 0x40000212, ""},
         {"type 7", Op::Type, Where::Pixel, 0, 0, 0, "7"},
         {"type refuse 2", Op::Type, Where::Pixel, 0, 0, 0, "refuse 2"},
-        {"enter", Op::Type, Where::Pixel, 0, 0, 0, "\r"},
         {"double player", Op::Double, Where::Player, 0, 0, 0, ""},
         {"press item 0x40000210", Op::Press, Where::Item, 0, 0, 0x40000210, ""},
         {"release window 0x40000220 90 130", Op::Release, Where::Window, 90, 130, 0x40000220, ""},
         {"click window stack 5 6", Op::Click, Where::Window, 5, 6, 0, "stack"},
         {"move window paperdoll 100 120", Op::Move, Where::Window, 100, 120, 0, "paperdoll"},
+        {"wait journal  Name: hi ", Op::WaitJournal, Where::Pixel, 0, 0, 0, "Name: hi"},
+        {"type Gr\xc3\xbc\xc3\x9f dich", Op::Type, Where::Pixel, 0, 0, 0, "Gr\xfc\xdf dich"},  // as Windows-1252
+        {"enter", Op::Enter, Where::Pixel, 0, 0, 0, ""},
+        {"click screen 255 62", Op::Click, Where::Screen, 255, 62, 0, ""},
+        {"press screen 147 292", Op::Press, Where::Screen, 147, 292, 0, ""},
+        {"release cell 1036 983", Op::Release, Where::Cell, 1036, 983, 0, ""},
+        {"setting unicode-speech on", Op::Setting, Where::Pixel, 1, 0, 0, ""},
+        {"setting unicode-speech off", Op::Setting, Where::Pixel, 0, 0, 0, ""},
     };
     for (const Case& c : good) {
         std::vector<Step> steps;
@@ -97,11 +104,12 @@ TEST(InputScriptParse, ReadsEachActionAndRefusesBadLinesWithTheirNumber) {
     };
     for (const Key& k : std::vector<Key>{{"key up", platform::vk::Up, false, false},
                                          {"ctrl-key pagedown", platform::vk::Next, true, false},
-                                         {"repeat-key home", platform::vk::Home, false, true}}) {
+                                         {"repeat-key home", platform::vk::Home, false, true},
+                                         {"alt-key j", 'J', false, false}}) {
         std::vector<Step> steps;
         std::string error;
         ASSERT_TRUE(InputScript::Parse(k.line, steps, error)) << error;
-        EXPECT_EQ(steps[0].op, Op::Key);
+        EXPECT_EQ(steps[0].op, k.line[0] == 'a' ? Op::AltKey : Op::Key);
         EXPECT_EQ(steps[0].virtualKey, k.virtualKey) << k.line;
         EXPECT_EQ(steps[0].ctrl, k.ctrl) << k.line;
         EXPECT_EQ(steps[0].repeat, k.repeat) << k.line;
@@ -137,13 +145,18 @@ TEST(InputScriptParse, ReadsEachActionAndRefusesBadLinesWithTheirNumber) {
         {"wait item 0x40 0x41", "wait item SERIAL in SERIAL"},
         {"wait item 0x40 on 0x41", "wait item SERIAL in SERIAL"},
         {"wait container", "wait container SERIAL"},
-        {"alt-key b", "alt-key LETTER"},
         {"alt-key AB", "alt-key LETTER"},
-        {"type", "type TEXT"},
-        {"enter now", "takes nothing more"},
         {"press window chest 1 2", "a window is"},
         {"release window stack 1 5000", "a window point"},
         {"double item", "the place is"},
+        {"wait journal", "wait journal TEXT"},
+        {"type", "type TEXT"},
+        {"type \xe6\x97\xa5", "type TEXT"},  // nothing of it in Windows-1252
+        {"enter now", "enter takes nothing more"},
+        {"alt-key 7", "alt-key LETTER"},
+        {"alt-key jk", "alt-key LETTER"},
+        {"setting music on", "setting unicode-speech"},
+        {"click screen 5", "a pixel of the game view"},
     };
     for (const Bad& b : bad) {
         std::vector<Step> steps;

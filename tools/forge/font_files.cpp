@@ -67,6 +67,13 @@ constexpr Shape kShapes[] = {
     {'*', ".../X.X/.X./X.X/..."},
     {'_', ".../.../.../.../XXX"},
     {';', "./X/./X/X"},
+    // The brackets of system lines ("[System]: ") and a few more marks of server texts.
+    {'[', "XX/X./X./X./XX"},
+    {']', "XX/.X/.X/.X/XX"},
+    {'/', "..X/..X/.X./X../X.."},
+    {'+', ".../.X./XXX/.X./..."},
+    {'=', ".../XXX/.../XXX/..."},
+    {'%', "X.X/..X/.X./X../X.X"},
 };
 
 struct Style {

@@ -4,6 +4,7 @@
 
 #include "core/files/byte_reader.h"
 #include "forge/forge.h"
+#include "forge/speech_files.h"
 
 namespace forge {
 namespace {
@@ -40,6 +41,7 @@ std::vector<ForgedHue> ForgedHues() {
         int r = (n * 7 + 3) % 32, g = (n * 13 + 11) % 32, b = (n * 29 + 17) % 32;
         const int m = std::max({r, g, b, 1});
         Ramp(h, r * 31 / m, g * 31 / m, b * 31 / m);
+        if (n >= kSpeechHueFirst && n < kSpeechHueFirst + kSpeechHueCount) h.colours[30] = SpeechHueColour30(n);
     }
     return hues;
 }

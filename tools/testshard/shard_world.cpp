@@ -11,10 +11,12 @@
 #include "core/app/mv_report.h"
 #include "core/files/byte_reader.h"
 #include "forge/shard_files.h"
+#include "forge/speech_files.h"
 #include "forge/world_files.h"
 #include "testshard/item_model.h"
 #include "testshard/login_replies.h"
 #include "testshard/shard_description.h"
+#include "testshard/shard_speech.h"
 #include "testshard/speech_decode.h"
 #include "testshard/walk_model.h"
 
@@ -76,6 +78,7 @@ constexpr WorldScript kScripts[] = {
     {"target", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 100, 0},
     {"death", 0, 0, 0, 0, false, true, false, false, 0, 0, 0, 0, 500},
     {"items", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, true},
+    {"speech", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0},
 };
 
 const WorldScript* FindScript(const std::string& name) {
@@ -169,6 +172,7 @@ struct ShardWorld::State {
     int32_t targetReplies = 0;
     std::unique_ptr<ItemModel> itemModel;
     uint32_t lastNow = 0;
+    std::unique_ptr<ShardSpeech> speech;  // the speech world's talk (shard_speech.h)
 
     void note(uint32_t now, const char* fmt, ...) MV_PRINTF(3, 4) {
         char text[320];
@@ -686,6 +690,14 @@ ShardWorld::ShardWorld(const std::string& installDir, const std::string& script)
             state->note(state->lastNow, "%s", line.c_str());
         });
     }
+    if (std::string(s_->script.name) == "speech") {
+        ShardSpeaker player{s_->serial, s_->body, shard.characters.empty() ? "Player" : shard.characters[0].name};
+        ShardSpeaker speaker;
+        for (const State::Mobile& mob : s_->mobiles)
+            if (mob.m.role == forge::ShardMobileRole::Standing)
+                speaker = {mob.m.serial, mob.m.body, forge::kSpeakerName};
+        s_->speech = std::make_unique<ShardSpeech>(player, speaker);
+    }
     s_->note(0, "script %s; the player 0x%08X at %d,%d,%d facing %u", s_->script.name, unsigned(s_->serial), s_->x,
              s_->y, s_->z, unsigned(s_->facing));
 }
@@ -712,6 +724,18 @@ std::vector<std::vector<uint8_t>> ShardWorld::Receive(const uint8_t* data, size_
     State& s = *s_;
     s.lastNow = now;
     if (s.itemModel && ItemModel::Handles(data[0])) return s.itemModel->Receive(data, size, s.x, s.y);
+    if (s.speech) {
+        std::vector<std::string> lines;
+        const bool taken = s.speech->Receive(data, size, out, lines);
+        for (const std::string& line : lines) s.note(now, "%s", line.c_str());
+        if (taken) {
+            for (const Message& m : out) {
+                const std::string sent = DescribeServerSpeech(m);
+                if (!sent.empty()) s.note(now, "sent %s", sent.c_str());
+            }
+            return out;
+        }
+    }
     switch (data[0]) {
         case kWalkRequest:
             s.walk(now, data, size, out);

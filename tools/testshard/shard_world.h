@@ -36,6 +36,8 @@ class WalkModel;
 //                    0x1A, 0x89, 0x1D).
 //   items            acks at once; the item world of item_model.h answers use, lift, drop and
 //                    equip, and its typed commands ("refuse N", "bounce", "refill", ...).
+//   speech           acks at once; speech is echoed and the mobile by the player talks
+//                    (shard_speech.h has its typed commands).
 // Every script enters with a 0x20 onto the course's start (kCourseStartX, kCourseStartY of
 // forge/shard_files.h) and sends 0x1A/0x78 for what is within 18 tiles, 0x1D for what leaves.
 // Typed speech commands do the timed events on demand: "teleport", "push" or "push D" (a forced
