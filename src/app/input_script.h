@@ -83,8 +83,6 @@ enum class Op {
     RightClick,
     RightDouble,
     Double,
-    Press,
-    Release,
     Answer,
     Shot,
     Say,

@@ -1,12 +1,14 @@
 #include "charwin/object_windows.h"
 
 #include "charwin/container_gump.h"
+#include "charwin/drag_gump.h"
 #include "charwin/paperdoll_gump.h"
 #include "charwin/radar_gump.h"
 #include "charwin/shop_gump.h"
 #include "charwin/stack_gump.h"
 #include "charwin/status_gump.h"
 #include "gumps/gump_manager.h"
+#include "net/world_requests.h"
 #include "world/draw_item.h"
 #include "world/mobile.h"
 #include "world/obj.h"
@@ -85,13 +87,29 @@ class ManagerHooks final : public GumpManagerHooks {
 Windows g_windows;
 ManagerHooks g_managerHooks;
 
+class Lift final : public LiftWindows {
+  public:
+    // The amount window of a pile lift follows the mouse until the button goes up.
+    void CaptureMouse(CGump* window) override {
+        if (window && window->IsStackGump()) static_cast<CStackGump*>(window)->BeginMove();
+    }
+    GumpHandle BeginDrag(const HeldItemRecord&) override {
+        CDragGump* picture = DragGump::BeginItemDrag();
+        return picture ? picture->handle() : GumpHandle();
+    }
+};
+Lift g_lift;
+
 }  // namespace
 
 ObjectWindowHooks& ObjectWindowsImpl() { return g_windows; }
 GumpManagerHooks& WindowManagerHooksImpl() { return g_managerHooks; }
 
+void InstallLiftWindows() { SetLiftWindows(&g_lift); }
+
 void InstallObjectWindows() {
     SetObjectWindowHooks(&g_windows);
+    InstallLiftWindows();
     GumpManagerHooks* before = &CGumpManager::Hooks();
     if (before == &g_managerHooks) return;  // installed already
     g_managerHooks.next = before ? before : &g_plainHooks;

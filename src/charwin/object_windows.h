@@ -8,6 +8,8 @@ class GumpManagerHooks;
 class ObjectWindowHooks;
 
 void InstallObjectWindows();
+// The lift's windows alone (the amount window's capture, the held item's picture); part of the above.
+void InstallLiftWindows();
 // The installed implementations (for tests that call them directly).
 ObjectWindowHooks& ObjectWindowsImpl();
 GumpManagerHooks& WindowManagerHooksImpl();

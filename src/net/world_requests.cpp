@@ -1,7 +1,5 @@
 #include "net/world_requests.h"
 
-#include "charwin/drag_gump.h"
-#include "charwin/stack_gump.h"
 #include "input/speech_throttle.h"
 #include "net/client_sock.h"
 #include "net/packet_manager.h"
@@ -10,6 +8,8 @@
 #include "world/player_movement.h"
 
 namespace {
+LiftWindows* g_liftWindows = nullptr;
+
 bool Send(const uint8_t* message, size_t length) {
     return length && g_clientSock && g_clientSock->isConnected() && g_clientSock->sendPacket(message, length);
 }
@@ -29,13 +29,11 @@ class NetObjectActions final : public ObjectActionSink {
     void SendUse(uint32_t serial) override { PacketManager::sendUseObject(serial); }
     // The follow rule's path goes to the client-side walker.
     bool FollowPath(int32_t x, int32_t y, int32_t z) override { return StartFollowPath(x, y, z); }
-    // The amount window of a pile lift follows the mouse until the button goes up.
     void CaptureMouse(CGump* window) override {
-        if (window && window->IsStackGump()) static_cast<CStackGump*>(window)->BeginMove();
+        if (g_liftWindows) g_liftWindows->CaptureMouse(window);
     }
-    GumpHandle BeginDrag(const HeldItemRecord&) override {
-        CDragGump* picture = DragGump::BeginItemDrag();
-        return picture ? picture->handle() : GumpHandle();
+    GumpHandle BeginDrag(const HeldItemRecord& item) override {
+        return g_liftWindows ? g_liftWindows->BeginDrag(item) : GumpHandle();
     }
     // A command scroll: its text command, after a target when its kind wants one.
     void BeginCommandTarget(const char* command, int32_t kind, uint32_t serial) override {
@@ -95,3 +93,5 @@ void InstallWorldRequests() {
     SetWalkSink(&g_walkSink);
     SetObjectActionSink(&g_actions);
 }
+
+void SetLiftWindows(LiftWindows* windows) { g_liftWindows = windows; }

@@ -6,6 +6,10 @@
 #pragma once
 #include <cstdint>
 
+#include "gumps/gump.h"
+
+struct HeldItemRecord;
+
 namespace PacketManager {
 bool sendClickObject(uint32_t serial);  // 0x09
 bool sendUseObject(uint32_t serial);  // 0x06
@@ -23,3 +27,14 @@ bool sendGreetingCard(uint32_t serial);  // 0xBB
 
 // Installs the walk's and the object actions' sinks.
 void InstallWorldRequests();
+
+// The windows of a lift, which the item windows install (they stand above the wire): the
+// amount window of a pile lift follows the mouse, and the picture of the held item is made.
+// Without them a lift shows no window.
+class LiftWindows {
+  public:
+    virtual ~LiftWindows() = default;
+    virtual void CaptureMouse(CGump* window) { (void)window; }
+    virtual GumpHandle BeginDrag(const HeldItemRecord& item) { return (void)item, GumpHandle(); }
+};
+void SetLiftWindows(LiftWindows* windows);  // null: none

@@ -640,7 +640,7 @@ void FileWaiting() {
     index.waiting.clear();
 }
 
-CItemObj* WalkFind(uint32_t serial) {
+[[maybe_unused]] CItemObj* WalkFind(uint32_t serial) {
     for (CItemObj* o = g_lists.dynamicHead; o; o = o->nextDynamic)
         if (o->serial == serial) return o;
     return nullptr;

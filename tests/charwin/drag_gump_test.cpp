@@ -1,4 +1,5 @@
 #include "charwin/drag_gump.h"
+#include "charwin/object_windows.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,7 @@ class DragGumpTest : public ::testing::Test {
         DrawManager::SetSceneHooks(&scene_);
         MapManager::SetWorldSink(nullptr);
         InstallWorldRequests();
+        InstallLiftWindows();
         g_settings.AllowWindowResize = false;
         g_settings.Sound = true;
         SoundManager::CSoundManager();

@@ -1,4 +1,5 @@
 #include "charwin/stack_gump.h"
+#include "charwin/object_windows.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,7 @@ class StackGumpTest : public ::testing::Test {
         DrawManager::clearMap();
         MapManager::SetWorldSink(nullptr);
         InstallWorldRequests();
+        InstallLiftWindows();
         HeldItem = HeldItemRecord{};
         pPlayerObject = new CPlayerMobile(kPlayerSerial, 400, 0);
         MapManager::SetCenter(kCentre, kCentre, 0, 0);

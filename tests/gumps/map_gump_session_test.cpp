@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "charwin/object_windows.h"
 #include "controls/input_control_gump.h"
 #include "core/files/config.h"
 #include "core/gfx/graphic_manager.h"
@@ -46,6 +47,7 @@ TEST(MapGumpSession, AClickOnTheViewReachesTheShardAsALookAfterTheDoubleClickTim
     PickScene scene;
     DrawManager::SetSceneHooks(&scene);
     InstallWorldRequests();
+    InstallLiftWindows();
     InstallGameViewGumps();
     GraphicManager::createGameGumps();
     ShowGameView();

@@ -1,4 +1,5 @@
 #include "gumps/map_gump.h"
+#include "charwin/object_windows.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,7 @@ class MapGumpTest : public ::testing::Test {
         MapManager::SetWorldSink(nullptr);
         InputControl::SetDoubleClickTime(kDoubleClickMs);
         InstallWorldRequests();
+        InstallLiftWindows();
         ResetWalkState();
         ResetWarModeForTest();
         ResetKeyModifiersForTest();

@@ -94,8 +94,9 @@ TEST_F(LoginScreenTest, TheMenuEmbedsThePrefilledPanelAndLeavesTheGame) {
     for (CGump* g : {static_cast<CGump*>(menu), static_cast<CGump*>(panel)}) {
         EXPECT_EQ(ButtonsWith(g, &BtnQuitProgram), 1);
         for (CGump* c = g->firstChild; c; c = c->nextSibling)
-            if (c->IsButtonGump() && static_cast<CButtonGump*>(c)->callback == &BtnOpenAccountPage)
+            if (c->IsButtonGump() && static_cast<CButtonGump*>(c)->callback == &BtnOpenAccountPage) {
                 EXPECT_EQ(static_cast<CButtonGump*>(c)->disabled, 1);
+            }
     }
 
     // Without the remembered password only the account is filled.

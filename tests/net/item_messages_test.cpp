@@ -86,7 +86,9 @@ TEST_F(ItemMessagesTest, OpenContainerBranches) {
         EXPECT_EQ(plainWindows(), c.plain);
         EXPECT_EQ(paperdolls(), c.dolls);
         EXPECT_EQ(radars(), c.radar);
-        if (c.logged) EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        if (c.logged) {
+            EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        }
     }
     // The container's window link points at its window, which is placed at its default place.
     CGump* w = ContainerOf(kChest)->containerGump.get();

@@ -232,12 +232,18 @@ TEST_F(SpeechMessagesTest, RoutingBySpeechTypeAndSpeaker) {
         EXPECT_EQ(LastJournal(), c.journal);
         const size_t screenLines = mvtest::LiveScreenLines() - screenBefore;
         EXPECT_EQ(screenLines, c.shown == Shown::Screen ? 1u : 0u);
-        if (c.shown == Shown::Screen && !c.screen.empty()) EXPECT_EQ(mvtest::NewestScreenText(), c.screen);
-        if (speaker) EXPECT_EQ(LiveBarks(speaker), c.shown == Shown::Bark ? 1u : 0u);
+        if (c.shown == Shown::Screen && !c.screen.empty()) {
+            EXPECT_EQ(mvtest::NewestScreenText(), c.screen);
+        }
+        if (speaker) {
+            EXPECT_EQ(LiveBarks(speaker), c.shown == Shown::Bark ? 1u : 0u);
+        }
         if (c.shown == Shown::Bark && speaker) {
             auto* b = static_cast<CBarkGump*>(speaker->barks.back().get());
             EXPECT_EQ(b->IsPersistent(), c.type == 10);
-            if (c.type == 6) EXPECT_EQ(b->BarkAnchor(), openBox_->containerGump.get());
+            if (c.type == 6) {
+                EXPECT_EQ(b->BarkAnchor(), openBox_->containerGump.get());
+            }
         }
     }
 }
@@ -368,9 +374,10 @@ class LocalizedTest : public ::testing::Test {
         fs::current_path(install_->dir());
         std::string error;
         forge::LanguageSectionDesc one{
-            "enu", "cltext-1", 2, {u"zero", u"one", std::u16string(1024, u'x'), std::u16string(1023, u'y')}};
-        forge::LanguageSectionDesc two{"enu", "cltext02", 2, {u"e0", u"e1", u"e2", u"three"}};
-        forge::LanguageSectionDesc twoDe{"deu", "cltext02", 2, {u"d0"}};
+            "enu", "cltext-1", 2, {u"zero", u"one", std::u16string(1024, u'x'), std::u16string(1023, u'y')}, {}, {},
+            {},    {},         {}};
+        forge::LanguageSectionDesc two{"enu", "cltext02", 2, {u"e0", u"e1", u"e2", u"three"}, {}, {}, {}, {}, {}};
+        forge::LanguageSectionDesc twoDe{"deu", "cltext02", 2, {u"d0"}, {}, {}, {}, {}, {}};
         for (const auto& d : {one, two, twoDe})
             ASSERT_TRUE(forge::WriteLanguageSection(install_->dir(), d, &error)) << error;
         FileManager::shutdown();

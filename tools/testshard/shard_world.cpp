@@ -686,9 +686,9 @@ ShardWorld::ShardWorld(const std::string& installDir, const std::string& script)
     s_->setObstacles();
     if (s_->script.items) {
         State* state = s_.get();
-        s_->itemModel = std::make_unique<ItemModel>(s_->serial, forge::kCourseStartX, forge::kCourseStartY, [state](const std::string& line) {
-            state->note(state->lastNow, "%s", line.c_str());
-        });
+        s_->itemModel = std::make_unique<ItemModel>(
+            s_->serial, forge::kCourseStartX, forge::kCourseStartY,
+            [state](const std::string& line) { state->note(state->lastNow, "%s", line.c_str()); });
     }
     if (std::string(s_->script.name) == "speech") {
         ShardSpeaker player{s_->serial, s_->body, shard.characters.empty() ? "Player" : shard.characters[0].name};
