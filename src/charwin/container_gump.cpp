@@ -395,7 +395,7 @@ int32_t CContainerGump::DropHeldItem(int32_t px, int32_t py) {
     CContainerObj* c = ownerContainer();
     if (!c) return 0;
     // Kept inside the item area of the window's art, the picture centred on the point.
-    const Rect area = GetGumpTextRect(gumpArt);
+    const Rect area = GetGumpTextRect(gumpArt >= 0 ? gumpArt : GetContainerGumpArt(c->graphic));
     int64_t x = int64_t(px) - dragWidth / 2, y = int64_t(py) - dragHeight / 2;
     if (x + dragWidth > area.right) x = int64_t(area.right) - dragWidth;
     if (y + dragHeight > area.bottom) y = int64_t(area.bottom) - dragHeight;

@@ -85,15 +85,6 @@ bool ContainerFits(int32_t containerArt, Size picture) {
     return r.width() >= picture.width && r.height() >= picture.height;
 }
 
-Size HeldPictureSize() {
-    CGump* g = HeldItem.dragWindow.get();
-    return g ? Size{g->width, g->height} : Size{1, 1};
-}
-
-CDragGump* CurrentPicture() {
-    CGump* g = HeldItem.dragWindow.get();
-    return g && g->IsDragGump() ? static_cast<CDragGump*>(g) : nullptr;
-}
 
 // Land height under the drop: the mean of the cell's right and bottom corners, toward zero.
 int32_t LandDropZ(int32_t x, int32_t y) {
@@ -443,7 +434,7 @@ Outcome DropOnWindow(CDragGump* picture, CGump* window, int32_t sx, int32_t sy) 
         auto* c = static_cast<CContainerGump*>(window);
         CContainerObj* shown = c->ownerContainer();
         if (!shown || !shown->IsInReach()) return Outcome::Refuse;
-        return DropHeldItemOnContainer(c, wx, wy) ? Outcome::End : Outcome::Refuse;
+        return c->DropHeldItem(wx, wy) ? Outcome::End : Outcome::Refuse;
     }
     if (window->IsSpellbookGump() && IsScrollGraphic(HeldGraphic())) {
         if (const uint32_t book = SerialOf(window->owner())) {
@@ -483,35 +474,3 @@ void CDragGump::HandleLButtonUp(int32_t px, int32_t py) {
     }
 }
 
-// ---- the container window's drop --------------------------------------------------------------
-
-bool DropHeldItemOnContainer(CContainerGump* window, int32_t px, int32_t py) {
-    if (!window) return false;
-    CGump* raised = window->parent ? window->parent : window;
-    CGump::BringToFront(raised, 1);
-    if (CDragGump* picture = CurrentPicture()) CGump::BringToFront(picture, 1);
-    // The partner's pane of a trade takes nothing from this side.
-    if (window->tradeWindow.get() && !window->ownTradePane) return false;
-    CContainerObj* owner = window->ownerContainer();
-    if (!owner) return false;
-    const Size drag = HeldPictureSize();
-    CObj* under = window->GetObjectAt(px, py);
-    if (under && under->IsContainer()) {
-        if (!ContainerFits(GetContainerGumpArt(under->graphic), drag)) return false;
-        SendDrop(HeldItem.serial, kWholeX, kWholeY, 0, SerialOf(under));
-        return true;
-    }
-    if (under && SerialOf(under) && IsMatchingStack(under)) {
-        SendDrop(HeldItem.serial, uint16_t(under->locX), uint16_t(under->locY), uint8_t(under->z), SerialOf(under));
-        return true;
-    }
-    const int32_t art = window->gumpArt >= 0 ? window->gumpArt : GetContainerGumpArt(owner->graphic);
-    const Rect r = GetGumpTextRect(art);
-    int32_t dx = px - drag.width / 2, dy = py - drag.height / 2;
-    if (dx + drag.width > r.right) dx = r.right - drag.width;
-    if (dy + drag.height > r.bottom) dy = r.bottom - drag.height;
-    dx = std::max(dx, r.left);
-    dy = std::max(dy, r.top);
-    SendDrop(HeldItem.serial, uint16_t(dx), uint16_t(dy), 0, owner->serial);
-    return true;
-}

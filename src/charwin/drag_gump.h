@@ -52,10 +52,6 @@ class CDragGump : public CGump {
     int32_t pile = 0;  // drawn twice, the frame 5 pixels larger
 };
 
-// The container window's drop of the held item at a window point: 1 when a drop message was
-// sent, 0 when refused (the caller plays the refusal). The container window calls it.
-bool DropHeldItemOnContainer(CContainerGump* window, int32_t x, int32_t y);
-
 namespace DragGump {
 // The item picture of the current lift (made, linked and given the capture), or null.
 CDragGump* BeginItemDrag();

@@ -56,6 +56,15 @@ std::string ReadText(MessageReader& r, size_t max) {
     return s;
 }
 
+// A text of a counted length (the rest of the message at most), cut at its first zero.
+std::string ReadCounted(MessageReader& r, size_t length) {
+    const size_t n = std::min(length, r.remaining());
+    const uint8_t* p = r.getBytes(n);
+    std::string s(reinterpret_cast<const char*>(p), p ? n : 0);
+    if (const size_t zero = s.find('\0'); zero != std::string::npos) s.resize(zero);
+    return s;
+}
+
 // UTF-16 big-endian units up to the zero, the end or max units; an odd last byte is ignored.
 std::u16string ReadUnits(MessageReader& r, size_t max) {
     std::u16string s;
@@ -312,10 +321,7 @@ void handleTipWindow(MessageView message, CClientSock&) {
         MVReport::error("PacketManager::handleTipWindow: message of %zu bytes too short, dropped.\n", message.size);
         return;
     }
-    const size_t n = std::min<size_t>(length, r.remaining());
-    const uint8_t* p = r.getBytes(n);
-    std::string text(reinterpret_cast<const char*>(p), p ? n : 0);
-    if (const size_t zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
+    std::string text = ReadCounted(r, length);
     for (char& c : text)
         if (c == '\r') c = '\n';
     TipRecord tips;
@@ -350,10 +356,7 @@ void handleTextEntry(MessageView message, CClientSock&) {
         MVReport::error("PacketManager::handleTextEntry: message of %zu bytes too short, dropped.\n", message.size);
         return;
     }
-    const size_t n = std::min<size_t>(promptLength, r.remaining());
-    const uint8_t* p = r.getBytes(n);
-    e.prompt.assign(reinterpret_cast<const char*>(p), p ? n : 0);
-    if (const size_t zero = e.prompt.find('\0'); zero != std::string::npos) e.prompt.resize(zero);
+    e.prompt = ReadCounted(r, promptLength);
     BlankControls(e.prompt);
     e.style = r.getByte();
     e.flag = r.getByte();
@@ -377,10 +380,7 @@ void handleOpenGenericGump(MessageView message, CClientSock&) {
                         message.size);
         return;
     }
-    const size_t n = std::min<size_t>({size_t(layoutLength), r.remaining(), kMaxLayout});
-    const uint8_t* p = r.getBytes(n);
-    g.layout.assign(reinterpret_cast<const char*>(p), p ? n : 0);
-    if (const size_t zero = g.layout.find('\0'); zero != std::string::npos) g.layout.resize(zero);
+    g.layout = ReadCounted(r, std::min<size_t>(layoutLength, kMaxLayout));
     const uint16_t count = r.getShort();
     for (uint32_t i = 0; i < count && !r.error() && r.remaining() >= 2 && g.lines.size() < kMaxGumpLines; ++i) {
         const uint16_t units = r.getShort();
@@ -405,10 +405,7 @@ void handleItemMenu(MessageView message, CClientSock&) {
         MVReport::error("PacketManager::handleItemMenu: message of %zu bytes too short, dropped.\n", message.size);
         return;
     }
-    const size_t qn = std::min<size_t>(q, r.remaining());
-    const uint8_t* qp = r.getBytes(qn);
-    m.question.assign(reinterpret_cast<const char*>(qp), qp ? qn : 0);
-    if (const size_t zero = m.question.find('\0'); zero != std::string::npos) m.question.resize(zero);
+    m.question = ReadCounted(r, q);
     BlankControls(m.question);
     const uint8_t count = r.getByte();
     for (uint32_t i = 0; i < count && m.entries.size() < kMaxMenuEntries; ++i) {
@@ -417,13 +414,11 @@ void handleItemMenu(MessageView message, CClientSock&) {
         e.hue = r.getShort();
         const uint8_t t = r.getByte();
         if (r.error()) break;  // the message ended inside the entry
-        const size_t tn = std::min<size_t>(t, r.remaining());
-        const uint8_t* tp = r.getBytes(tn);
-        e.text.assign(reinterpret_cast<const char*>(tp), tp ? tn : 0);
-        if (const size_t zero = e.text.find('\0'); zero != std::string::npos) e.text.resize(zero);
+        const bool cut = r.remaining() < t;  // the message ends inside the text
+        e.text = ReadCounted(r, t);
         BlankControls(e.text);
         m.entries.push_back(std::move(e));
-        if (tn < t) break;
+        if (cut) break;
     }
     GetServerWindowSink().openItemMenu(m);
 }

@@ -452,7 +452,7 @@ TEST_F(DragGumpTest, ContainerWindowDropKeepsTheItemInsideItsRectangle) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_TRUE(DropHeldItemOnContainer(window, c.at.x, c.at.y));
+        EXPECT_EQ(window->DropHeldItem(c.at.x, c.at.y), 1);
         EXPECT_EQ(Sent(), (std::vector<Bytes>{Drop(kHeldSerial, c.x, c.y, 0, kBackpackSerial)}));
     }
 }

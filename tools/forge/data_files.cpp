@@ -164,7 +164,12 @@ bool AppendArtItems(const std::string& installDir, const std::string& cdClientDi
 namespace {
 bool AppendIndexedItems(const std::string& indexDir, const char* indexName, const std::string& dataDir,
                         const char* dataName, const std::vector<IndexedItem>& items, std::string* error) {
-    const std::string idxPath = Join(indexDir, indexName), dataPath = Join(dataDir, dataName);
+    return AppendIndexedFile(Join(indexDir, indexName), Join(dataDir, dataName), items, error);
+}
+}  // namespace
+
+bool AppendIndexedFile(const std::string& idxPath, const std::string& dataPath, const std::vector<IndexedItem>& items,
+                       std::string* error) {
     std::fstream idx(idxPath, std::ios::in | std::ios::out | std::ios::binary);
     std::fstream data(dataPath, std::ios::in | std::ios::out | std::ios::binary | std::ios::ate);
     if (!idx || !data) {
@@ -191,7 +196,6 @@ bool AppendIndexedItems(const std::string& indexDir, const char* indexName, cons
     }
     return true;
 }
-}  // namespace
 
 void BuildIndexed(uint32_t records, const std::vector<IndexedItem>& items, std::vector<uint8_t>& index,
                   std::vector<uint8_t>& data) {

@@ -57,6 +57,11 @@ struct IndexedItem {
 // An index file of `records` records (absent ones offset -1, length 0) and its data file.
 void BuildIndexed(uint32_t records, const std::vector<IndexedItem>& items, std::vector<uint8_t>& index,
                   std::vector<uint8_t>& data);
+// Appends the items to an existing index and data file pair and points their index records at
+// them.
+bool AppendIndexedFile(const std::string& idxPath, const std::string& dataPath, const std::vector<IndexedItem>& items,
+                       std::string* error);
+
 // Adds items to the gump art files of an install already written (in cdClientDir when the art
 // lies on the CD there): each item's bytes go to the end of the data file and its index record
 // is written over the old one.

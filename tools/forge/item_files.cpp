@@ -98,36 +98,6 @@ std::vector<uint8_t> SoundBytes(uint32_t id) {
     return w.take();
 }
 
-// Appends the items to a data file and points their index records at them.
-bool AppendItems(const std::string& idxPath, const std::string& dataPath, const std::vector<IndexedItem>& items,
-                 std::string* error) {
-    std::fstream idx(idxPath, std::ios::in | std::ios::out | std::ios::binary);
-    std::fstream data(dataPath, std::ios::in | std::ios::out | std::ios::binary | std::ios::ate);
-    if (!idx || !data) {
-        if (error) *error = "cannot open " + idxPath + " or " + dataPath;
-        return false;
-    }
-    uint64_t at = static_cast<uint64_t>(data.tellp());
-    for (const IndexedItem& it : items) {
-        uint8_t record[DataFile::kIndexRecordSize];
-        ByteWriter w(record, sizeof record);
-        w.u32le(static_cast<uint32_t>(at));
-        w.u32le(static_cast<uint32_t>(it.bytes.size()));
-        w.u32le(it.extra);
-        idx.seekp(static_cast<std::streamoff>(it.id) * DataFile::kIndexRecordSize);
-        idx.write(reinterpret_cast<const char*>(record), sizeof record);
-        data.write(reinterpret_cast<const char*>(it.bytes.data()), static_cast<std::streamsize>(it.bytes.size()));
-        at += it.bytes.size();
-    }
-    idx.close();
-    data.close();
-    if (!idx || !data) {
-        if (error) *error = "short write to " + idxPath + " or " + dataPath;
-        return false;
-    }
-    return true;
-}
-
 // Writes the item records of the descriptions that carry tile data over those of the file.
 bool WriteItemTiles(const std::string& path, std::string* error) {
     std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
@@ -256,9 +226,9 @@ bool AppendItemMacros(const std::string& dir, std::string* error) {
 bool WriteItemFiles(const std::string& installDir, const std::string& cdClientDir, std::string* error) {
     auto path = [&](const char* file) { return PathOf(file, installDir, cdClientDir); };
     return WriteItemTiles(Join(installDir, "tiledata.mul"), error) &&
-           AppendItems(path("artidx.mul"), path("art.mul"), ItemArtItems(), error) &&
-           AppendItems(path("gumpidx.mul"), path("gumpart.mul"), ItemGumpItems(), error) &&
-           AppendItems(path("soundidx.mul"), path("sound.mul"), ItemSoundItems(), error) &&
+           AppendIndexedFile(path("artidx.mul"), path("art.mul"), ItemArtItems(), error) &&
+           AppendIndexedFile(path("gumpidx.mul"), path("gumpart.mul"), ItemGumpItems(), error) &&
+           AppendIndexedFile(path("soundidx.mul"), path("sound.mul"), ItemSoundItems(), error) &&
            AppendItemMacros(installDir, error);
 }
 
