@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "core/files/byte_reader.h"
 #include "forge/anim_files.h"
 #include "support/anim_source.h"
 #include "support/forged_gump_art.h"
 #include "support/test_env.h"
+#include "world/mobile.h"
+#include "world/object_manager.h"
 
 namespace {
 
@@ -144,6 +148,28 @@ TEST(AnimFrames, ForgedAnimationsRoundTripThroughTheCache) {
     // Humans carry the six-frame death poses; the creature its own.
     EXPECT_EQ(forge::ForgedAnimFrames(forge::kForgedMaleBody, 21), 6);
     EXPECT_EQ(forge::ForgedAnimFrames(forge::kForgedCreatureBody, 8), 6);
+}
+
+// A mobile at rest starts a fidget at random; a fidget the install has no frames for leaves the
+// mobile undrawn and unpickable for as long as it plays. Each body the test world uses has every
+// fidget the client can pick for it, read back from the forged install.
+TEST(AnimFrames, EveryFidgetOfAForgedBodyHasItsFrames) {
+    mvtest::ForgedGumpArt art;
+    ASSERT_TRUE(art.ok());
+    mvtest::ScopedSteppedClock clock;
+    for (uint16_t body : {forge::kForgedMaleBody, forge::kForgedFemaleBody, forge::kForgedCreatureBody})
+        for (uint32_t r : {0u, 1u}) {
+            std::unique_ptr<CMobile> m(new CMobile(0x100u + body, body, 0));
+            clock.clock.Advance(20000);
+            // r = rand() % (4 * mobiles + 120): a draw of exactly that modulus plus r gives r.
+            mvtest::ScopedRandom random({uint32_t(4 * Lists().mobileCount + 120) + r});
+            m->IdleAnimation();
+            ASSERT_EQ(m->anim.playing, 1) << body << " r " << r;
+            for (int32_t facing = 0; facing < 5; ++facing)
+                EXPECT_GE(AnimFrames::FrameCount(AnimFrames::GroupIndex(body, m->anim.action, facing)),
+                          m->anim.frameCount)
+                    << "body " << body << " action " << m->anim.action << " facing " << facing;
+        }
 }
 
 }  // namespace

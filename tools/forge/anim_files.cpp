@@ -15,12 +15,16 @@ struct Forged {
 };
 
 const std::vector<Forged>& ForgedSet() {
-    // Humans and what they wear: walk and run (0-3, 15), stand (4), war (7, 8), death (21, 22:
-    // six frames, the corpse pose is frame 5), mounted (23-25).
-    static const std::vector<std::pair<int32_t, int32_t>> kHuman = {{0, 10}, {1, 10}, {2, 10},  {3, 10}, {4, 1},
-                                                                    {7, 1},  {8, 1},  {15, 10}, {21, 6}, {22, 6},
-                                                                    {23, 5}, {24, 5}, {25, 1}};
-    static const std::vector<std::pair<int32_t, int32_t>> kCreature = {{0, 5}, {1, 5}, {2, 1}, {8, 6}, {12, 6}};
+    // Humans and what they wear: walk and run (0-3, 15), stand (4), the two idle fidgets (5, 6),
+    // war (7, 8), death (21, 22: six frames, the corpse pose is frame 5), mounted (23-25). A
+    // mobile at rest plays a fidget at random, and an action without frames draws nothing, so
+    // every fidget the client can pick has its frames here.
+    static const std::vector<std::pair<int32_t, int32_t>> kHuman = {
+        {0, 10}, {1, 10}, {2, 10}, {3, 10}, {4, 1}, {5, 5}, {6, 5}, {7, 1},
+        {8, 1},  {15, 10}, {21, 6}, {22, 6}, {23, 5}, {24, 5}, {25, 1}};
+    // Creatures: walk, run, stand, the fidgets (9, 10), death and the rest.
+    static const std::vector<std::pair<int32_t, int32_t>> kCreature = {{0, 5}, {1, 5}, {2, 1}, {8, 6},
+                                                                       {9, 5}, {10, 3}, {12, 6}};
     static const std::vector<Forged> kSet = {{kForgedMaleBody, kHuman},    {kForgedFemaleBody, kHuman},
                                              {kForgedShirtAnim, kHuman},   {kForgedHairAnim, kHuman},
                                              {kForgedBeardAnim, kHuman},   {kForgedTwoHandedAnim, kHuman},
