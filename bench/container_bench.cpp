@@ -2,8 +2,9 @@
 // - RedrawArea of a whole art-60 window holding 125 items (a third hued, a fifth piles) beside
 //   the bare blitters drawing the same arts with the same handlers in the same order, and beside
 //   a memcpy of the window's frame;
-// - a hover step (the mouse moving from one item to another: the hit search and the two item
-//   redraws), to be read against the whole redraw.
+// - a hover step (the mouse moving from one item to another: the hit search and the two items
+//   repainted, each with the items above it), on top of the heap and under it, to be read
+//   against the whole redraw.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -166,11 +167,11 @@ BENCHMARK(BM_ContainerFrameMemcpy)->Unit(benchmark::kMicrosecond);
 
 // The mouse going back and forth between two items: each step finds the item under the mouse
 // and redraws the old and the new hovered item's place.
-void BM_ContainerHoverStep(benchmark::State& state) {
+void HoverSteps(benchmark::State& state, int first, int second) {
     Bench& b = Bench::Get();
     if (!b.ready()) return state.SkipWithError("no forged install");
     CContainerGump* g = b.window();
-    const Point a = b.itemPoint(kItems - 1), c = b.itemPoint(kItems - 2);  // the two newest, on top
+    const Point a = b.itemPoint(first), c = b.itemPoint(second);
     bool flip = false;
     for (auto _ : state) {
         const Point p = flip ? a : c;
@@ -181,6 +182,12 @@ void BM_ContainerHoverStep(benchmark::State& state) {
     }
     g->HandleMouseMoveAway();
 }
+// The two newest items, on top of the heap.
+void BM_ContainerHoverStep(benchmark::State& state) { HoverSteps(state, kItems - 1, kItems - 2); }
 BENCHMARK(BM_ContainerHoverStep)->Unit(benchmark::kMicrosecond);
+// Where the two oldest items lie, under the heap: every item above the hovered one that reaches
+// its place is drawn again.
+void BM_ContainerHoverStepUnderTheHeap(benchmark::State& state) { HoverSteps(state, 0, 1); }
+BENCHMARK(BM_ContainerHoverStepUnderTheHeap)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

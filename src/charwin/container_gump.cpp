@@ -269,6 +269,59 @@ Size CContainerGump::ItemPictureSize(CItemObj* item) const {
     return art ? SkipDrawHandler::size(art) : Size{};
 }
 
+// One art item of the window into target, with the hue and handler its state gives it; only
+// when it reaches r (a hover redraws two small places of many items).
+void CContainerGump::DrawArtItem(CContainerGump* window, CItemObj* item, const Surface16& target, const Rect& r) {
+    const ArtItem art = GetArt(ItemArtId(item));
+    if (!art) return;
+    const Size s = SkipDrawHandler::size(art);
+    const int32_t reach = item->IsPile() ? kPileOffset : 0;
+    const Point at{item->locX, item->locY};
+    if (Rect::FromPointSize(at, {s.width + reach, s.height + reach}).intersect(r).empty()) return;
+    const bool hovered = window->hoveredSerial != 0 && item->serial == window->hoveredSerial;
+    const int64_t hue = hovered ? int64_t(kHoverHue) + 1 : SpanHueOf(item->hue);
+    const bool blood = g_settings.CensorBlood && item->IsBlood();
+    SpanHandler handler = CopyPixels;
+    if (blood)
+        handler = SpanTintRed;
+    else if (hue && !hovered && (item->GetTileFlags() & TileFlags::PartialHue))
+        handler = SpanPartialHue;
+    else if (hue)
+        handler = SpanHue;
+    SetSpanHue(hue);
+    SkipDrawHandler::draw(handler, art, target, at);
+    if (item->IsPile()) SkipDrawHandler::draw(handler, art, target, {at.x + kPileOffset, at.y + kPileOffset});
+}
+
+void CContainerGump::RedrawHoverChange(CContainerGump* window, CItemObj* item) {
+    if (!window || !item || ContainerBatchAdding() || ContainerRedrawSuppressed()) return;
+    Bitmap16* bmp = FrameOf(window, 0);
+    CContainerObj* c = window->ownerContainer();
+    if (!bmp || bmp->pixels.empty() || !c || item->parent != c) return;
+    // A hover changes only the item's hue. An art item writes the same pixels whatever its hue,
+    // so nothing beneath it shows any differently: it is drawn again over the frame as it stands,
+    // then the items above it, within its own place. Gump-art items (whose unhued copy writes
+    // its transparent pixels too) and windows with a header take the whole redraw.
+    if (window->headerHeight || window->DrawsGumpArtItems() || IsHiddenInContainer(item))
+        return RedrawItem(window, item);
+    const ArtItem art = GetArt(ItemArtId(item));
+    if (!art) return;
+    const Size s = SkipDrawHandler::size(art);
+    const int32_t reach = item->IsPile() ? kPileOffset : 0;
+    const Rect frame{0, 0, int32_t(bmp->width), int32_t(bmp->height)};
+    const Rect r = Rect::FromPointSize({item->locX, item->locY}, {s.width + reach, s.height + reach}).intersect(frame);
+    if (r.empty()) return;
+    ++window->redrawCount;
+    const std::vector<CItemObj*> items = ContentsOf(c);
+    const auto self = std::find(items.begin(), items.end(), item);
+    if (self == items.end()) return RedrawItem(window, item);
+    const Surface16 target = bmp->view().clipped(r);
+    // The contents run from the top down: the item, then the ones above it back to the first.
+    for (auto it = std::make_reverse_iterator(self + 1); it != items.rend(); ++it)
+        if (!IsHiddenInContainer(*it)) DrawArtItem(window, *it, target, r);
+    SetSpanHue(0);
+}
+
 void CContainerGump::RedrawItem(CContainerGump* window, CItemObj* item) {
     if (!window || !item || ContainerBatchAdding()) return;
     Size s = window->ItemPictureSize(item);
@@ -312,23 +365,7 @@ void CContainerGump::RedrawArea(CContainerGump* window, const Rect& area) {
             DrawGumpClipped(hue ? SpanHueSkipZero : SpanCopy, art, r, at, bmp->pixels.data(), size);
             continue;
         }
-        const ArtItem art = GetArt(ItemArtId(item));
-        if (!art) continue;
-        // Only what reaches the area is drawn (a hover redraws two small places of many items).
-        const Size s = SkipDrawHandler::size(art);
-        const int32_t reach = item->IsPile() ? kPileOffset : 0;
-        if (Rect::FromPointSize(at, {s.width + reach, s.height + reach}).intersect(r).empty()) continue;
-        const bool blood = g_settings.CensorBlood && item->IsBlood();
-        SpanHandler handler = CopyPixels;
-        if (blood)
-            handler = SpanTintRed;
-        else if (hue && !hovered && (item->GetTileFlags() & TileFlags::PartialHue))
-            handler = SpanPartialHue;
-        else if (hue)
-            handler = SpanHue;
-        SetSpanHue(hue);
-        SkipDrawHandler::draw(handler, art, target, at);
-        if (item->IsPile()) SkipDrawHandler::draw(handler, art, target, {at.x + kPileOffset, at.y + kPileOffset});
+        DrawArtItem(window, item, target, r);
     }
     SetSpanHue(0);
 }
@@ -337,7 +374,7 @@ void CContainerGump::RedrawHovered(uint32_t serial) {
     if (serial == 0) return;
     CContainerObj* c = ownerContainer();
     CItemObj* item = c ? WorldObjects::FindDynamic(serial) : nullptr;
-    if (item && item->parent == c) RedrawItem(this, item);
+    if (item && item->parent == c) RedrawHoverChange(this, item);
 }
 
 // ---- hits ------------------------------------------------------------------------------------
@@ -421,7 +458,7 @@ void CContainerGump::HandleLButtonDown(int32_t px, int32_t py) {
     hoveredSerial = item ? item->serial : 0;
     if (before != hoveredSerial) {
         RedrawHovered(before);
-        if (item) RedrawItem(this, item);
+        if (item) RedrawHoverChange(this, item);
     }
 }
 
@@ -512,7 +549,7 @@ void CContainerGump::HandleMouseMove(int32_t px, int32_t py) {
     const uint32_t before = hoveredSerial;
     hoveredSerial = serial;
     RedrawHovered(before);
-    if (item) RedrawItem(this, item);
+    if (item) RedrawHoverChange(this, item);
 }
 
 void CContainerGump::HandleMouseMoveAway() {

@@ -62,6 +62,9 @@ class CContainerGump : public CGump {
     // The background and the contained items inside area (window coordinates, right and bottom
     // exclusive); a window with a header is redrawn whole. Skipped while redraws are suppressed.
     static void RedrawArea(CContainerGump* window, const Rect& area);
+    // The place of an item whose hovered look changed: the item and the ones above it drawn
+    // again over the frame as it stands (the same pixels as a RedrawArea of the place).
+    static void RedrawHoverChange(CContainerGump* window, CItemObj* item);
 
     // The topmost drawn item with a non-transparent pixel at the window point, or null.
     CItemObj* GetItemAt(int32_t x, int32_t y);
@@ -98,6 +101,7 @@ class CContainerGump : public CGump {
     void PressBecomesLift();
     void RedrawHovered(uint32_t serial);
     bool IsForeignTradePane() const;
+    static void DrawArtItem(CContainerGump* window, CItemObj* item, const Surface16& target, const Rect& r);
 };
 
 // How the open and close sounds are played (the sound manager; tests put a recorder here).

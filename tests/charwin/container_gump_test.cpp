@@ -390,6 +390,42 @@ TEST_F(ContainerGumpTest, HuesPilesAndTheHoveredItem) {
     EXPECT_EQ(g->hoveredSerial, 0u);
 }
 
+// A hover repaints only the item and what lies above it, over the frame as it stands: after
+// every step over a heap of overlapping items (hued, partial, piles, blood under censoring) the
+// frame is the one a whole redraw gives.
+TEST_F(ContainerGumpTest, AHoverStepLeavesTheFrameAWholeRedrawGives) {
+    CContainerObj* box = Chest(0x40000001);
+    CContainerGump* g = Open(box, 73);
+    g_settings.CensorBlood = true;
+    const uint16_t graphics[] = {kPlain, kPartial, kStack, kBlood, kPlain, kStack};
+    std::vector<CItemObj*> heap;
+    uint32_t serial = 0x40000300;
+    for (int i = 0; i < 30; ++i) {
+        const uint16_t graphic = graphics[i % 6];
+        CItemObj* item = Put(++serial, graphic, 30 + (i * 7) % 40, 110 + (i * 5) % 30, box->serial,
+                             graphic == kStack && i % 4 == 2 ? 3 : 1, uint16_t(i % 3 ? 10 * i : 0));
+        ASSERT_NE(item, nullptr);
+        heap.push_back(item);
+    }
+    CContainerGump::RedrawArea(g, {0, 0, g->width, g->height});
+    auto frame = [&] { return g->frames[0]->pixels; };
+    int hovered = 0;
+    for (int y = 108; y < 150; y += 3)
+        for (int x = 28; x < 86; x += 4) {
+            g->HandleMouseMove(x, y);
+            hovered += g->hoveredSerial != 0;
+            const std::vector<uint16_t> stepped = frame();
+            CContainerGump::RedrawArea(g, {0, 0, g->width, g->height});
+            ASSERT_EQ(stepped, frame()) << "after the move to " << x << "," << y;
+        }
+    g->HandleMouseMoveAway();
+    const std::vector<uint16_t> away = frame();
+    CContainerGump::RedrawArea(g, {0, 0, g->width, g->height});
+    EXPECT_EQ(away, frame());
+    EXPECT_GT(hovered, 20);
+    g_settings.CensorBlood = false;
+}
+
 TEST_F(ContainerGumpTest, GumpArtItemsMinimisingAndTheAnimation) {
     CContainerObj* box = Chest(0x40000001);
     CContainerGump* header = Open(box, 2330);

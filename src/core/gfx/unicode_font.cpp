@@ -201,30 +201,39 @@ void RenderLine(const Surface16& t, const char16_t* s, size_t len, int64_t x, in
 
 bool IsSeparator(char16_t u) { return u == kSpace || u == kLineFeed || u == kCarriageReturn; }
 
-int32_t FindWrap(const char16_t* s, size_t len, int32_t width) {
-    int64_t sum = 0;
+// The last unit of the first line of s at width (kUnicodeNoWrap: all of it fits); lineWidth, when
+// given, gets that line's width in pixels, or -1 where the search did not measure it.
+int32_t FindWrap(const char16_t* s, size_t len, int32_t width, int64_t* lineWidth = nullptr) {
+    int64_t sum = 0, sumAtBreak = 0;
     int32_t breakPoint = 0;
     bool haveBreak = false;
+    auto done = [lineWidth](int32_t at, int64_t measured) {
+        if (lineWidth) *lineWidth = measured;
+        return at;
+    };
     for (size_t i = 0; i < len; ++i) {
         const int32_t j = static_cast<int32_t>(std::min<size_t>(i, INT32_MAX));
         const char16_t u = s[i];
         if (j > 1 && (u == kSpace || UnicodeCanBreakBetween(s[i - 1], u))) {
             breakPoint = j - 1;
             haveBreak = true;
+            sumAtBreak = sum;  // units 0 to the break point
         }
-        if (u == kLineFeed || u == kCarriageReturn) return j - 1;
-        sum += LineAdvance(u);
+        if (u == kLineFeed || u == kCarriageReturn) return done(j - 1, sum);
+        const int32_t advance = LineAdvance(u);
+        sum += advance;
         if (sum > width) {
-            if (haveBreak) return breakPoint;
+            if (haveBreak) return done(breakPoint, sumAtBreak);
             // A first unit wider than the width counts as fitting.
-            return j > 0 ? j - 1 : kUnicodeNoWrap;
+            return j > 0 ? done(j - 1, sum - advance) : done(kUnicodeNoWrap, -1);
         }
     }
-    return kUnicodeNoWrap;
+    return done(kUnicodeNoWrap, sum);
 }
 
 struct Line {
     size_t start = 0, length = 0;
+    int64_t width = 0;  // in pixels
     size_t separator = 0;  // 1 when the unit after the line is skipped
     int64_t index = 0;
     bool last = false;
@@ -236,9 +245,10 @@ template <typename Visit>
 void WalkLines(const char16_t* text, size_t len, int32_t width, Visit&& visit) {
     Line line;
     for (;;) {
-        const int32_t d = FindWrap(text + line.start, len - line.start, width);
+        const int32_t d = FindWrap(text + line.start, len - line.start, width, &line.width);
         if (d == kUnicodeNoWrap) {
             line.length = len - line.start;
+            if (line.width < 0) line.width = LineWidth(text + line.start, line.length);
             line.separator = 0;
             line.last = true;
             visit(line);
@@ -468,7 +478,7 @@ bool UnicodeCalcInfoWrap(const char16_t* text, int32_t width, UnicodeTextInfo* i
     if (!text || !info) return false;
     int64_t widest = 0, lines = 0;
     WalkLines(text, UnicodeStrLen(text), width, [&](const Line& line) {
-        widest = std::max(widest, LineWidth(text + line.start, line.length));
+        widest = std::max(widest, line.width);
         ++lines;
         return true;
     });
@@ -490,7 +500,7 @@ void UnicodeDrawStringBuf(const Surface16& target, int32_t width, const char16_t
         const int64_t y = at.y + line.index * kUnicodeLineHeight;
         if (BelowClip(target, y)) return false;
         int64_t x = at.x;
-        if (centre) x += (width - LineWidth(text + line.start, line.length)) / 2;
+        if (centre) x += (width - line.width) / 2;
         RenderLine(target, text + line.start, line.length, x, y, colour, colour, 1, 0);
         return true;
     });

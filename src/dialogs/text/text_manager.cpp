@@ -32,7 +32,8 @@ void BlankControls(std::u16string& text) {
         if ((c < 32 && c != u'\n' && c != u'\r') || (c >= 127 && c <= 0x9F)) c = u' ';
 }
 
-JournalEntry& NextSlot() {
+// Inlined into both appenders: a recorded line costs little more than copying it.
+[[gnu::always_inline]] inline JournalEntry& NextSlot() {
     if (g_count == TextManager::kMaxJournalEntries) {
         // The oldest goes; windows that showed it find their number dropped and take the next.
         if (++g_head == TextManager::kMaxJournalEntries) g_head = 0;
@@ -43,6 +44,15 @@ JournalEntry& NextSlot() {
     JournalEntry& e = g_ring[slot];
     ++g_count;
     e.sequence = g_nextSequence++;
+    return e;
+}
+
+[[gnu::always_inline]] inline const JournalEntry& AppendBytes(const char* text, uint16_t hue) {
+    JournalEntry& e = NextSlot();
+    e.text.assign(text);
+    if (!e.wideText.empty()) e.wideText.clear();
+    e.hue = hue;
+    e.unicode = false;
     return e;
 }
 
@@ -113,8 +123,8 @@ void shutdown() {
 
 void recordText(const char* text, uint16_t hue) {
     if (g_suppress || !text) return;
-    appendEntry(text, hue);
-    if (LogWanted()) logText(Newest().text.c_str());
+    const JournalEntry& e = AppendBytes(text, hue);
+    if (LogWanted()) logText(e.text.c_str());
     if (g_listener) g_listener->LineRecorded();
 }
 void recordUnicodeText(const char16_t* text, uint16_t hue) {
@@ -125,11 +135,7 @@ void recordUnicodeText(const char16_t* text, uint16_t hue) {
 }
 
 size_t appendEntry(const char* text, uint16_t hue) {
-    JournalEntry& e = NextSlot();
-    e.text.assign(text ? text : "");
-    if (!e.wideText.empty()) e.wideText.clear();
-    e.hue = hue;
-    e.unicode = false;
+    AppendBytes(text ? text : "", hue);
     return g_count;
 }
 size_t appendUnicodeEntry(const char16_t* text, uint16_t hue) {

@@ -396,6 +396,33 @@ TEST_F(UnicodeFont, WrapPointTable) {
     EXPECT_EQ(UnicodeFindWrapPoint(nullptr, 10), kUnicodeNoWrap);
 }
 
+// The wrapped measure takes each line's width from the wrap search itself: it agrees with
+// measuring every line again on its own, whatever ended the line.
+TEST_F(UnicodeFont, WrappedWidthsAgreeWithMeasuringEachLine) {
+    auto naive = [](std::u16string rest, int32_t width) {
+        int32_t widest = 0, lines = 0;
+        for (;;) {
+            ++lines;
+            const int32_t d = UnicodeFindWrapPoint(rest.c_str(), width);
+            if (d == kUnicodeNoWrap) return std::max(widest, UnicodeCalcInfo(rest.c_str()).width) * 1000 + lines;
+            widest = std::max(widest, UnicodeCalcInfo(rest.substr(0, size_t(d + 1)).c_str()).width);
+            size_t after = size_t(d + 1);
+            if (after < rest.size() && (rest[after] == u' ' || rest[after] == u'\n' || rest[after] == u'\r')) ++after;
+            rest = rest.substr(after);
+        }
+    };
+    const std::u16string ideo = {kIdeo, kIdeo, kIdeo, kFullStop, u' ', kIdeo, u'a', kIdeo, kCloseBracket, kIdeo};
+    const std::u16string texts[] = {u"aa aaa\naa", u"aaa", u"\naa aa", u"a\r\n", u"aaaa aaaaaaaa a aa\n\naaa",
+                                    u"a\x01a a\x7Fa", ideo, u"aa" + ideo + u" aaaa"};
+    for (const std::u16string& text : texts)
+        for (int32_t width : {1, 3, 7, 14, 20, 33, 60, 400}) {
+            UnicodeTextInfo info;
+            ASSERT_TRUE(UnicodeCalcInfoWrap(text.c_str(), width, &info));
+            EXPECT_EQ(info.width * 1000 + info.height / kUnicodeLineHeight, naive(text, width))
+                << "width " << width << " length " << text.size();
+        }
+}
+
 TEST_F(UnicodeFont, WrappedLinesMeasureDrawAndLocate) {
     UnicodeTextInfo info;
     EXPECT_FALSE(UnicodeCalcInfoWrap(nullptr, 20, &info));
