@@ -9,6 +9,7 @@
 #include "core/gfx/font_manager.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/hue_manager.h"
+#include "core/gfx/presentation.h"
 #include "core/gfx/span_handlers.h"
 #include "core/gfx/unicode_font.h"
 #include "dialogs/text/text_manager.h"
@@ -460,9 +461,15 @@ void CTextGump::HandleRButtonUp(int32_t, int32_t) {
 }
 
 void CTextGump::Resize(int32_t newWidth, int32_t newHeight, int32_t) {
-    newWidth = int32_t((int64_t(std::max(newWidth, 8)) + 7) & ~int64_t(7));
-    newHeight = std::clamp(newHeight, 1, 0xFFFF);
-    newWidth = std::min(newWidth, 0xFFF8);
+    // No larger than the screen (or the opened size, before there is one): a saved desktop's
+    // record can name any size, and the frame of 65,535 squared would be 8 GB nobody sees.
+    const Size screen = g_frame.size;
+    const int32_t maxWidth = std::max(screen.width, width) & ~7, maxHeight = std::max(screen.height, kOpenHeight);
+    if (newWidth > maxWidth || newHeight > maxHeight)
+        MVReport::warning("CTextGump::Resize: %d x %d is larger than the screen; kept to %d x %d.\n", newWidth,
+                          newHeight, std::min(newWidth, maxWidth), std::min(newHeight, maxHeight));
+    newWidth = int32_t((int64_t(std::clamp(newWidth, 8, std::max(maxWidth, 8))) + 7) & ~int64_t(7));
+    newHeight = std::clamp(newHeight, 1, maxHeight);
     const int32_t dw = newWidth - width, dh = newHeight - height;
     const int32_t halfW = width / 2, halfH = height / 2;
     for (CGump* c = firstChild; c; c = c->nextSibling) {

@@ -11,6 +11,7 @@
 #include "core/files/file_manager.h"
 #include "core/gfx/font_manager.h"
 #include "core/gfx/gump_art.h"
+#include "core/gfx/presentation.h"
 #include "core/gfx/unicode_font.h"
 #include "dialogs/text/text_manager.h"
 #include "forge/data_files.h"
@@ -248,6 +249,26 @@ TEST_F(TextGumpTest, ResizingKeepsTheButtonsAtTheBottom) {
     EXPECT_EQ(RowsToEnd(w), w->textBottom - w->textTop - 4 + 1);
     ASSERT_NE(w->frames[0], nullptr);
     EXPECT_EQ(w->frames[0]->height, 220);
+}
+
+// A size past the screen (a saved desktop names any) is kept to the screen, or to the opened
+// size before there is a screen: no frame of gigabytes.
+TEST_F(TextGumpTest, ASizePastTheScreenIsKeptToIt) {
+    CTextGump* w = Open();
+    const int32_t opened = w->width;
+    const Size saved = g_frame.size;
+    for (const Size screen : {Size{0, 0}, Size{800, 600}}) {
+        g_frame.size = screen;
+        w->Resize(0xFFF8, 0xFFFF, 0);
+        EXPECT_EQ(w->width, std::max(screen.width, opened)) << screen.width;
+        EXPECT_EQ(w->height, std::max(screen.height, CTextGump::kOpenHeight)) << screen.width;
+        ASSERT_NE(w->frames[0], nullptr);
+        EXPECT_EQ(w->frames[0]->height, w->height);
+    }
+    w->Resize(opened, CTextGump::kMinHeight, 0);  // a size inside it is taken as asked
+    EXPECT_EQ(w->width, opened);
+    EXPECT_EQ(w->height, CTextGump::kMinHeight);
+    g_frame.size = saved;
 }
 
 // The right button closes the window.
