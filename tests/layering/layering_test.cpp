@@ -1,10 +1,14 @@
 // The layering rules of the tree, read from the includes of every source: only src/platform
-// includes SDL, POSIX or other system headers; an include never points up a layer (platform <
-// core < game < app), and nothing in src includes tools/ or tests/; and no two modules (a
-// header/source pair) of src include each other in a circle. The rules are pure functions over
+// includes SDL, POSIX or other system headers (and a library the outside libraries of
+// cmake/layers.txt's `extern` lines); an include never points up the library order of
+// cmake/layers.txt (a file of src/X includes only X's headers and those of the libraries X may use;
+// a tool's file only those of the libraries its `tool` line names), nothing in src includes tools/
+// or tests/; and no two modules (a header/source pair) of src include each other in a circle. The rules are pure functions over
 // (path, text) so that a table of made-up files shows each one fire; the tree tests then apply
 // them to the checkout named by MV_SOURCE_DIR.
 #include <gtest/gtest.h>
+
+#include "layering/layer_table.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -28,46 +32,9 @@ namespace {
 // so the table is emptied as soon as the circles are gone.
 const std::vector<std::set<std::string>> kKnownCycles = {};
 
-enum class Layer { Platform, Core, Game, App, Tools, Tests };
-
-const char* LayerName(Layer l) {
-    switch (l) {
-        case Layer::Platform:
-            return "platform";
-        case Layer::Core:
-            return "core";
-        case Layer::Game:
-            return "game";
-        case Layer::App:
-            return "app";
-        case Layer::Tools:
-            return "tools";
-        case Layer::Tests:
-            return "tests";
-    }
-    return "?";
-}
-
-// The folders of each library, as the top CMakeLists.txt cuts them.
-const char* const kGameFolders[] = {"world",   "scene",   "net",  "gumps",     "controls", "input", "login",
-                                    "charwin", "dialogs", "chat", "messenger", "html",     "audio", "movie"};
-
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
-// The layer of a file by its path from the top of the tree; nothing for a folder of src that no
-// library claims (a new subsystem must be given its layer here and in CMakeLists.txt).
-std::optional<Layer> LayerOf(std::string_view path) {
-    if (StartsWith(path, "tools/")) return Layer::Tools;
-    if (StartsWith(path, "tests/")) return Layer::Tests;
-    if (!StartsWith(path, "src/")) return std::nullopt;
-    std::string_view rest = path.substr(4);
-    if (rest == "main.cpp" || StartsWith(rest, "app/")) return Layer::App;
-    if (StartsWith(rest, "platform/")) return Layer::Platform;
-    if (StartsWith(rest, "core/")) return Layer::Core;
-    for (const char* g : kGameFolders)
-        if (StartsWith(rest, std::string(g) + "/")) return Layer::Game;
-    return std::nullopt;
-}
+using layering::LayerTable;
+using layering::LibraryOf;
+using layering::StartsWith;
 
 // Outside src/platform an angled include names the C++ standard library; C headers come in their
 // <cxxx> form, because the .h forms are where POSIX extends them (sigaction, localtime_r, ...).
@@ -87,9 +54,13 @@ const std::set<std::string, std::less<>> kStandardHeaders = [] {
     return set;
 }();
 
-// Libraries other than the platform's that a layer links (CMakeLists.txt), by include prefix.
-bool ThirdPartyAllowed(Layer layer, std::string_view header) {
-    return (layer == Layer::Game || layer == Layer::App) && StartsWith(header, "openssl/");
+// Outside libraries a library links (the `extern` lines of cmake/layers.txt), by include prefix.
+bool ThirdPartyAllowed(const LayerTable& t, const std::string& lib, std::string_view header) {
+    auto it = t.externs.find(lib);
+    if (it == t.externs.end()) return false;
+    for (const std::string& prefix : it->second)
+        if (StartsWith(header, prefix)) return true;
+    return false;
 }
 
 struct Include {
@@ -154,19 +125,23 @@ std::string Resolve(const std::string& from, const std::string& name, const File
     return "";
 }
 
-// The broken rules of one file, one text per include.
-std::vector<std::string> CheckFile(const std::string& path, std::string_view text, const FileExists& exists) {
+// The broken rules of one file, one text per include. Includes along an `allow` line of the table
+// are accepted (the link test follows those lines out).
+std::vector<std::string> CheckFile(const LayerTable& t, const std::string& path, std::string_view text,
+                                   const FileExists& exists) {
     std::vector<std::string> faults;
-    std::optional<Layer> layer = LayerOf(path);
-    if (!layer) {
-        if (StartsWith(path, "src/")) faults.push_back(path + ": in a folder of src that no layer claims");
+    if (StartsWith(path, "tests/")) return faults;  // tests may include what they test
+    std::optional<std::string> lib = LibraryOf(t, path);
+    if (!lib) {
+        if (StartsWith(path, "src/") || StartsWith(path, "tools/"))
+            faults.push_back(path + ": in a folder that no library of cmake/layers.txt claims");
         return faults;
     }
-    if (*layer == Layer::Tools || *layer == Layer::Tests) return faults;  // not layered
+    const bool tool = t.isTool(*lib);
     for (const Include& inc : ReadIncludes(text)) {
         std::string where = path + ":" + std::to_string(inc.line) + ": ";
         if (inc.angled) {
-            if (*layer == Layer::Platform || kStandardHeaders.count(inc.name) || ThirdPartyAllowed(*layer, inc.name))
+            if (tool || *lib == "platform" || kStandardHeaders.count(inc.name) || ThirdPartyAllowed(t, *lib, inc.name))
                 continue;
             bool sdl = StartsWith(inc.name, "SDL");
             faults.push_back(where + "<" + inc.name + "> is " +
@@ -176,11 +151,15 @@ std::vector<std::string> CheckFile(const std::string& path, std::string_view tex
         }
         std::string target = Resolve(path, inc.name, exists);
         if (target.empty()) continue;  // not a file of ours: the compiler says so
-        std::optional<Layer> to = LayerOf(target);
+        if (StartsWith(target, "tests/")) {
+            faults.push_back(where + "\"" + inc.name + "\" points from " + *lib + " into the tests (" + target + ")");
+            continue;
+        }
+        std::optional<std::string> to = LibraryOf(t, target);
         if (!to) continue;  // reported for that file itself
-        if (*to == Layer::Tools || *to == Layer::Tests || *to > *layer)
-            faults.push_back(where + "\"" + inc.name + "\" points up from " + LayerName(*layer) + " to " +
-                             LayerName(*to) + " (" + target + ")");
+        if (*lib == "main" && !t.isTool(*to)) continue;  // the program's entry sees every client library
+        if (t.mayUse(*lib, *to) || t.allowed.count({*lib, *to})) continue;
+        faults.push_back(where + "\"" + inc.name + "\" points up from " + *lib + " to " + *to + " (" + target + ")");
     }
     return faults;
 }
@@ -273,16 +252,75 @@ const Tree& SourceTree() {
     return tree;
 }
 
+// cmake/layers.txt of the checkout, as CMake reads it.
+const LayerTable& TreeTable() {
+    static const LayerTable table = [] {
+        const Tree& t = SourceTree();
+        std::ifstream in(t.root / "cmake" / "layers.txt", std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return layering::ParseLayerTable(ss.str());
+    }();
+    return table;
+}
+
 FileExists InTree(const Tree& t) {
     return [&t](const std::string& p) { return t.files.count(p) > 0; };
 }
 
 // ---- Rules on made-up files -------------------------------------------------------------------
 
+// A small table in the form of cmake/layers.txt, for the made-up files.
+const char kMadeUpTable[] =
+    "tier platform\n"
+    "tier core\n"
+    "tier net   # a comment\n"
+    "tier world\n"
+    "tier input\n"
+    "tier dialogs login movie\n"
+    "tier app\n"
+    "edge login movie\n"
+    "allow world input\n"
+    "extern net openssl/\n"
+    "tool forge net\n"
+    "tool shard net forge\n";
+
+TEST(LayeringRules, TheTableGivesEachLibraryWhatLiesBelowItsTierAndAlongItsEdges) {
+    LayerTable t = layering::ParseLayerTable(kMadeUpTable);
+    ASSERT_TRUE(t.errors.empty()) << t.errors.front();
+    EXPECT_EQ(t.clientLibraries, (std::vector<std::string>{"platform", "core", "net", "world", "input", "dialogs",
+                                                           "login", "movie", "app"}));
+    EXPECT_EQ(t.uses["world"], (std::set<std::string>{"platform", "core", "net"}));
+    EXPECT_EQ(t.uses["login"], (std::set<std::string>{"platform", "core", "net", "world", "input", "movie"}));
+    EXPECT_TRUE(t.mayUse("app", "movie"));
+    EXPECT_FALSE(t.mayUse("movie", "login"));
+    EXPECT_FALSE(t.mayUse("dialogs", "login"));
+    EXPECT_FALSE(t.mayUse("world", "input"));  // an allow line is no use
+    EXPECT_EQ(t.allowed.count({"world", "input"}), 1u);
+    EXPECT_EQ(t.uses["shard"], (std::set<std::string>{"platform", "core", "net", "forge"}));
+
+    struct Bad {
+        const char* text;
+        const char* error;
+    } bad[] = {
+        {"tier a\nedge a b\n", "names a library no tier holds"},
+        {"tier a\ntool t b\n", "unknown library b"},
+        {"tier a b\nedge a b\nedge b a\n", "uses itself through a circle"},
+        {"tier a\nlevel a\n", "cannot read"},
+    };
+    for (const Bad& b : bad) {
+        LayerTable w = layering::ParseLayerTable(b.text);
+        ASSERT_FALSE(w.errors.empty()) << b.text;
+        EXPECT_NE(w.errors.front().find(b.error), std::string::npos) << w.errors.front();
+    }
+}
+
 TEST(LayeringRules, EachRuleFiresOnAMadeUpFile) {
-    const std::set<std::string> tree = {"src/core/app/app.h",   "src/input/macros.h",  "src/app/win_main.h",
-                                        "src/platform/clock.h", "tools/forge/forge.h", "tests/support/test_env.h",
-                                        "src/core/gfx/local.h"};
+    const LayerTable table = layering::ParseLayerTable(kMadeUpTable);
+    const std::set<std::string> tree = {"src/core/app/app.h",  "src/input/macros.h",       "src/app/win_main.h",
+                                        "src/platform/clock.h", "tools/forge/forge.h",      "tests/support/test_env.h",
+                                        "src/core/gfx/local.h", "src/movie/intro_movie.h", "src/login/login.h",
+                                        "tools/shard/shard.h"};
     FileExists exists = [&](const std::string& p) { return tree.count(p) > 0; };
     struct Case {
         const char* path;
@@ -297,26 +335,37 @@ TEST(LayeringRules, EachRuleFiresOnAMadeUpFile) {
         {"src/app/a.cpp", "#include <pthread.h>\n", "<pthread.h>"},
         {"src/main.cpp", "#include <dlfcn.h>\n", "<dlfcn.h>"},
         {"src/core/a.cpp", "#include <openssl/md5.h>\n", "<openssl/md5.h>"},
+        {"src/world/a.cpp", "#include <openssl/md5.h>\n", "<openssl/md5.h>"},
         {"src/net/a.cpp", "#include <openssl/md5.h>\n", nullptr},
         {"src/core/a.cpp", "#if 0\n#include <fcntl.h>\n#endif\n", "a.cpp:2: <fcntl.h>"},
         {"src/core/a.cpp", "// #include <fcntl.h>\n/* #include <fcntl.h>\n#include <dirent.h> */\n", nullptr},
         {"src/platform/a.cpp", "#include <SDL.h>\n#include <sys/mman.h>\n#include \"core/app/app.h\"\n",
          "points up from platform to core"},
         {"src/core/a.cpp", "#include <cstdio>\n#include <string>\n#include \"platform/clock.h\"\n", nullptr},
-        {"src/core/a.cpp", "#include \"input/macros.h\"\n", "points up from core to game (src/input/macros.h)"},
+        {"src/core/a.cpp", "#include \"input/macros.h\"\n", "points up from core to input (src/input/macros.h)"},
         {"src/core/a.cpp", "#include \"app/win_main.h\"\n", "from core to app"},
-        {"src/input/a.cpp", "#include \"app/win_main.h\"\n", "from game to app"},
+        {"src/input/a.cpp", "#include \"app/win_main.h\"\n", "from input to app"},
         {"src/input/a.cpp", "#include \"core/app/app.h\"\n", nullptr},
-        {"src/app/a.cpp", "#include \"forge/forge.h\"\n", "from app to tools"},
-        {"src/core/a.cpp", "#include \"support/test_env.h\"\n", "from core to tests"},
+        {"src/world/a.cpp", "#include \"input/macros.h\"\n", nullptr},  // an allow line
+        {"src/net/a.cpp", "#include \"input/macros.h\"\n", "from net to input"},
+        {"src/login/a.cpp", "#include \"movie/intro_movie.h\"\n", nullptr},  // an edge
+        {"src/movie/a.cpp", "#include \"login/login.h\"\n", "from movie to login"},
+        {"src/dialogs/a.cpp", "#include \"login/login.h\"\n", "from dialogs to login"},
+        {"src/main.cpp", "#include \"app/win_main.h\"\n", nullptr},
+        {"src/app/a.cpp", "#include \"forge/forge.h\"\n", "from app to forge"},
+        {"src/core/a.cpp", "#include \"support/test_env.h\"\n", "into the tests"},
         {"src/core/gfx/a.cpp", "#include \"local.h\"\n", nullptr},  // beside the file
         {"src/core/a.cpp", "#include \"no/such.h\"\n", nullptr},
-        {"src/newthing/a.cpp", "", "no layer claims"},
-        {"tools/forge/a.cpp", "#include <unistd.h>\n#include \"app/win_main.h\"\n", nullptr},
-        {"tests/core/a_test.cpp", "#include <unistd.h>\n", nullptr},
+        {"src/newthing/a.cpp", "", "no library of cmake/layers.txt claims"},
+        {"tools/newtool/a.cpp", "", "no library of cmake/layers.txt claims"},
+        {"tools/forge/a.cpp", "#include <unistd.h>\n#include \"core/app/app.h\"\n", nullptr},
+        {"tools/forge/a.cpp", "#include \"input/macros.h\"\n", "from forge to input"},
+        {"tools/forge/a.cpp", "#include \"shard/shard.h\"\n", "from forge to shard"},
+        {"tools/shard/a.cpp", "#include \"forge/forge.h\"\n", nullptr},
+        {"tests/core/a_test.cpp", "#include <unistd.h>\n#include \"app/win_main.h\"\n", nullptr},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> faults = CheckFile(c.path, c.text, exists);
+        std::vector<std::string> faults = CheckFile(table, c.path, c.text, exists);
         SCOPED_TRACE(std::string(c.path) + ": " + c.text);
         if (!c.fault) {
             EXPECT_TRUE(faults.empty()) << faults.front();
@@ -350,10 +399,12 @@ TEST(Layering, NoSystemHeaderOutsidePlatformAndNoIncludePointsUp) {
     const Tree& t = SourceTree();
     ASSERT_FALSE(t.root.empty()) << "MV_SOURCE_DIR names the checkout to read";
     ASSERT_TRUE(t.files.count("src/main.cpp")) << "no sources under " << t.root;
+    ASSERT_FALSE(TreeTable().clientLibraries.empty()) << "no cmake/layers.txt under " << t.root;
+    for (const std::string& e : TreeTable().errors) ADD_FAILURE() << e;
     std::string report;
     size_t read = 0;
     for (const auto& [path, text] : t.files) {
-        for (const std::string& f : CheckFile(path, text, InTree(t))) report += "\n  " + f;
+        for (const std::string& f : CheckFile(TreeTable(), path, text, InTree(t))) report += "\n  " + f;
         read += StartsWith(path, "src/");
     }
     EXPECT_GT(read, 100u);

@@ -9,7 +9,7 @@
 #include "forge/art_files.h"
 #include "forge/forge.h"
 #include "forge/macro_files.h"
-#include "world/tile_data.h"
+#include "core/files/tile_data_format.h"
 
 namespace forge {
 
