@@ -5,7 +5,6 @@
 #include <string>
 
 #include "app/app_startup.h"
-#include "app/auto_login.h"
 #include "app/cursor_timer.h"
 #include "app/presentation_host.h"
 #include "app/window_setup.h"
@@ -33,7 +32,9 @@
 #include "core/gfx/skip_draw_handler.h"
 #include "core/gfx/unicode_font.h"
 #include "core/text/language_manager.h"
+#include "dialogs/text/speech_out.h"
 #include "dialogs/text/text_manager.h"
+#include "drive/auto_login.h"
 #include "gumps/gump_manager.h"
 #include "gumps/map_gump.h"
 #include "gumps/tool_tip_gump.h"
@@ -50,7 +51,6 @@
 #include "net/packet_manager.h"
 #include "net/position_messages.h"
 #include "net/prompt_messages.h"
-#include "dialogs/text/speech_out.h"
 #include "net/speech_messages.h"
 #include "net/target_messages.h"
 #include "net/translation_link.h"

@@ -1,6 +1,6 @@
 // The layering rules of the tree, read from the includes of every source: only src/platform
 // includes SDL, POSIX or other system headers; an include never points up a layer (platform <
-// core < game < app), and nothing in src includes tools/ or tests/; and no two modules (a
+// core < game < drive < app), and nothing in src includes tools/ or tests/; and no two modules (a
 // header/source pair) of src include each other in a circle. The rules are pure functions over
 // (path, text) so that a table of made-up files shows each one fire; the tree tests then apply
 // them to the checkout named by MV_SOURCE_DIR.
@@ -28,7 +28,7 @@ namespace {
 // so the table is emptied as soon as the circles are gone.
 const std::vector<std::set<std::string>> kKnownCycles = {};
 
-enum class Layer { Platform, Core, Game, App, Tools, Tests };
+enum class Layer { Platform, Core, Game, Drive, App, Tools, Tests };
 
 const char* LayerName(Layer l) {
     switch (l) {
@@ -38,6 +38,8 @@ const char* LayerName(Layer l) {
             return "core";
         case Layer::Game:
             return "game";
+        case Layer::Drive:
+            return "drive";
         case Layer::App:
             return "app";
         case Layer::Tools:
@@ -64,6 +66,7 @@ std::optional<Layer> LayerOf(std::string_view path) {
     if (rest == "main.cpp" || StartsWith(rest, "app/")) return Layer::App;
     if (StartsWith(rest, "platform/")) return Layer::Platform;
     if (StartsWith(rest, "core/")) return Layer::Core;
+    if (StartsWith(rest, "drive/")) return Layer::Drive;
     for (const char* g : kGameFolders)
         if (StartsWith(rest, std::string(g) + "/")) return Layer::Game;
     return std::nullopt;
@@ -89,7 +92,7 @@ const std::set<std::string, std::less<>> kStandardHeaders = [] {
 
 // Libraries other than the platform's that a layer links (CMakeLists.txt), by include prefix.
 bool ThirdPartyAllowed(Layer layer, std::string_view header) {
-    return (layer == Layer::Game || layer == Layer::App) && StartsWith(header, "openssl/");
+    return (layer == Layer::Game || layer == Layer::Drive || layer == Layer::App) && StartsWith(header, "openssl/");
 }
 
 struct Include {
@@ -280,9 +283,9 @@ FileExists InTree(const Tree& t) {
 // ---- Rules on made-up files -------------------------------------------------------------------
 
 TEST(LayeringRules, EachRuleFiresOnAMadeUpFile) {
-    const std::set<std::string> tree = {"src/core/app/app.h",   "src/input/macros.h",  "src/app/win_main.h",
-                                        "src/platform/clock.h", "tools/forge/forge.h", "tests/support/test_env.h",
-                                        "src/core/gfx/local.h"};
+    const std::set<std::string> tree = {"src/core/app/app.h",   "src/input/macros.h",    "src/app/win_main.h",
+                                        "src/platform/clock.h", "tools/forge/forge.h",   "tests/support/test_env.h",
+                                        "src/core/gfx/local.h", "src/drive/auto_login.h"};
     FileExists exists = [&](const std::string& p) { return tree.count(p) > 0; };
     struct Case {
         const char* path;
@@ -307,6 +310,10 @@ TEST(LayeringRules, EachRuleFiresOnAMadeUpFile) {
         {"src/core/a.cpp", "#include \"app/win_main.h\"\n", "from core to app"},
         {"src/input/a.cpp", "#include \"app/win_main.h\"\n", "from game to app"},
         {"src/input/a.cpp", "#include \"core/app/app.h\"\n", nullptr},
+        {"src/dialogs/a.cpp", "#include \"drive/auto_login.h\"\n", "from game to drive"},
+        {"src/drive/a.cpp", "#include \"app/win_main.h\"\n", "from drive to app"},
+        {"src/drive/a.cpp", "#include \"input/macros.h\"\n", nullptr},
+        {"src/app/a.cpp", "#include \"drive/auto_login.h\"\n", nullptr},
         {"src/app/a.cpp", "#include \"forge/forge.h\"\n", "from app to tools"},
         {"src/core/a.cpp", "#include \"support/test_env.h\"\n", "from core to tests"},
         {"src/core/gfx/a.cpp", "#include \"local.h\"\n", nullptr},  // beside the file
