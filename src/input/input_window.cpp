@@ -9,7 +9,6 @@
 #include "core/gfx/main_window.h"
 #include "core/gfx/unicode_font.h"
 #include "core/text/language_manager.h"
-#include "dialogs/text/text_manager.h"
 #include "input/input_gump.h"
 #include "input/speech_out.h"
 #include "net/client_sock.h"
