@@ -9,7 +9,7 @@
 #include "core/files/config.h"
 #include "core/files/config_file.h"
 #include "core/files/login_servers.h"
-#include "dialogs/options/save_config_options.h"
+#include "core/files/save_config_options.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The game tick: every per-frame activity of the client in its fixed order.
 #include "app/app_startup.h"
-#include "app/auto_login.h"
 #include "audio/music_manager.h"
 #include "audio/sound_manager.h"
 #include "core/app/app.h"
 #include "core/gfx/graphic_manager.h"
+#include "drive/auto_login.h"
 #include "gumps/gump_manager.h"
 #include "input/macros.h"
 #include "input/mouse_manager.h"

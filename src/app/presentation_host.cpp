@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "app/auto_login.h"
 #include "core/gfx/graphic_manager.h"
 #include "core/gfx/presentation.h"
+#include "drive/auto_login.h"
 #include "gumps/gump_manager.h"
 #include "input/input_window.h"
 #include "input/mouse_manager.h"

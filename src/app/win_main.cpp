@@ -5,7 +5,6 @@
 #include <string>
 
 #include "app/app_startup.h"
-#include "app/auto_login.h"
 #include "app/cursor_timer.h"
 #include "app/presentation_host.h"
 #include "app/window_setup.h"
@@ -33,12 +32,15 @@
 #include "core/gfx/skip_draw_handler.h"
 #include "core/gfx/unicode_font.h"
 #include "core/text/language_manager.h"
+#include "dialogs/text/screen_message_stack.h"
 #include "dialogs/text/text_manager.h"
+#include "drive/auto_login.h"
 #include "gumps/gump_manager.h"
 #include "gumps/map_gump.h"
 #include "gumps/tool_tip_gump.h"
 #include "input/input_window.h"
 #include "input/mouse_manager.h"
+#include "input/speech_out.h"
 #include "login/login_actions.h"
 #include "login/login_hooks.h"
 #include "login/login_messages.h"
@@ -50,7 +52,6 @@
 #include "net/packet_manager.h"
 #include "net/position_messages.h"
 #include "net/prompt_messages.h"
-#include "dialogs/text/speech_out.h"
 #include "net/speech_messages.h"
 #include "net/target_messages.h"
 #include "net/translation_link.h"
@@ -253,6 +254,7 @@ int WinMain(int argc, char** argv) {
     RotatedBlit::BuildTables();  // the angle, grey and render-mode shade tables
     TextManager::startup();
     ExitList::Register(&TextManager::shutdown, "TextManager::shutdown");
+    InstallScreenMessageStack();  // the system lines of input and the controls go on its stack
     InstallSpeechOut();  // the senders of typed speech as the throttle's output
     MapManager::startup();
     SkipDrawHandler::startup();

@@ -13,6 +13,7 @@
 #include "core/gfx/unicode_font.h"
 #include "gumps/gump_compose.h"
 #include "input/mouse_manager.h"
+#include "input/screen_messages.h"
 #include "input/window_routing.h"
 #include "net/client_sock.h"
 #include "net/packet_manager.h"
@@ -573,7 +574,7 @@ CInputControlGump* CInputControlGump::WaitingForName() {
 void CInputControlGump::ClearWaitingForName() { SetNameWaitingField(nullptr); }
 
 void CInputControlGump::StartMobileTarget() {
-    InputControl::ShowScreenMessage("Select a player.");
+    ShowSystemLine("Select a player.");
     g_pendingTarget = GumpHandle(this);
     CurrentTargetRequest().type = 2;
     SetTargetReply(&CInputControlGump::OnTargetPicked);
@@ -598,7 +599,7 @@ void CInputControlGump::OnTargetPicked(CDrawItem* picked) {
         }
         SetNameWaitingField(field);
     } else {
-        InputControl::ShowScreenMessage("Not a mobile.");
+        ShowSystemLine("Not a mobile.");
     }
     SetTargetReply(nullptr);
     LeaveTargetMode();

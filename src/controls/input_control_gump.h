@@ -37,10 +37,6 @@ constexpr size_t kTextRoom8 = 184, kTextRoom16 = 182;
 uint32_t DoubleClickTime();
 void SetDoubleClickTime(uint32_t ms);
 
-// The line shown on the system-message stack ("Select a player.", "Not a mobile."). Defined by
-// the dialogs module, which owns that stack; controls only ask for it.
-void ShowScreenMessage(const char* text);
-
 // The clean-up of a control that lost the keyboard focus, chained into the gump manager's hooks
 // once, by the first control made: a field drops its caret (art 2444 turns back into 2443) and
 // every handler added here gets its turn (true: handled). Adding a handler twice adds it once.

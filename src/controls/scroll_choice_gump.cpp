@@ -9,7 +9,6 @@
 #include "core/gfx/gump_art.h"
 #include "core/gfx/main_window.h"
 #include "core/gfx/span_handlers.h"
-#include "dialogs/text/waiting_gump.h"
 #include "gumps/gump_compose.h"
 #include "input/mouse_manager.h"
 #include "input/window_routing.h"
@@ -358,10 +357,7 @@ void CScrollChoiceGump::OnClose() {
         SetMainWindowTitle("");
         return;
     }
-    auto* box = new CWaitingGump(-1, -1, kConnectingText, nullptr, 0, 0, 0, nullptr);  // links itself
-    CGumpManager::SetModal(box);
-    box->HideButton();
-    ConnectingMessage() = GumpHandle(box);
+    Hooks().ShowConnecting();
 }
 
 void BtnScrollChoiceUp(CGump* list) {

@@ -36,7 +36,7 @@ constexpr int32_t kSortLabelHue = 1153;
 constexpr char kConnectingText[] = "Connecting... ";
 
 // What the login flow does for the login form; installed by it, the defaults do what can be done
-// without it (the choice closes the list; no main menu is made).
+// without it (the choice closes the list; no main menu and no "Connecting... " box is made).
 class LoginHooks {
   public:
     virtual ~LoginHooks() = default;
@@ -50,6 +50,9 @@ class LoginHooks {
     // The cancelled login form: a main menu is made and added when none exists (and becomes the
     // current one), and the login sequence is no longer under way.
     virtual void BackToMainMenu() {}
+    // The login form closed chosen: the "Connecting... " box (kConnectingText), modal, without its
+    // button, kept in ConnectingMessage() until the login protocol closes it.
+    virtual void ShowConnecting() {}
 };
 void SetLoginHooks(LoginHooks* hooks);  // null: the defaults
 LoginHooks& Hooks();

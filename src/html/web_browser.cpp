@@ -1,7 +1,7 @@
 #include "html/web_browser.h"
 
 #include "core/app/mv_report.h"
-#include "dialogs/text/bark_gump.h"
+#include "input/screen_messages.h"
 #include "platform/process.h"
 
 bool IsSafeWebAddress(const std::string& url) {
@@ -36,6 +36,6 @@ int OpenWebBrowser(const std::string& url) {
     LaunchOutcome r = LaunchRegisteredBrowser(url, "");
     if (r.result > 0) return 1;
     // The message gump comes with the gump framework; the line goes to the system-message stack.
-    if (!r.invalidFolder && !r.refused) ShowScreenMessage(0, 3, "Web browser not found!");
+    if (!r.invalidFolder && !r.refused) ShowSystemLine("Web browser not found!");
     return 0;
 }

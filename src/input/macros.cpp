@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "chat/chat_messages.h"
 #include "core/app/app.h"
 #include "core/app/mv_report.h"
 #include "core/files/config.h"
@@ -12,12 +11,12 @@
 #include "core/files/safe_path.h"
 #include "core/files/skill_names.h"
 #include "core/text/text_search.h"
-#include "dialogs/text/bark_gump.h"
-#include "dialogs/text/speech_out.h"
-#include "dialogs/text/text_manager.h"
 #include "gumps/gump_manager.h"
+#include "input/screen_messages.h"
+#include "input/speech_out.h"
 #include "net/client_sock.h"
 #include "net/packet_manager.h"
+#include "net/window_builders.h"
 #include "platform/file_system.h"
 #include "platform/keyboard.h"
 #include "scene/view_buffer.h"
@@ -128,8 +127,6 @@ void SendTextCommand(uint8_t type, const std::string& text) {
     Send(message, PacketManager::buildTextCommand(message, sizeof message, type, text.c_str(), text.size()));
 }
 
-void SystemLine(const char* text) { ShowScreenMessage(0, 3, text); }
-
 uint32_t PlayerSerial() { return pPlayerObject ? pPlayerObject->serial : 0; }
 
 // A target reply with the last target; false (tried again next tick) while nothing asks for one.
@@ -169,7 +166,7 @@ void TargetNext() {
             break;
         }
     if (!start) {
-        SystemLine("There are no mobiles on screen to select.");
+        ShowSystemLine("There are no mobiles on screen to select.");
         return;
     }
     g_memory.lastSelectedMobile = start->serial;
@@ -178,7 +175,7 @@ void TargetNext() {
 
 void AttackLast() {
     if (LastTargetState().serial == 0xFFFFFFFF) {
-        SystemLine("You have no last target set.");
+        ShowSystemLine("You have no last target set.");
         return;
     }
     uint8_t message[8];
@@ -760,12 +757,12 @@ CGump* FindWindowByKind(int32_t kind) {
 
 void ArmDisarm(int32_t hand) {
     if (g_macroActionDelay > 0) {
-        SystemLine("You must wait to perform another action.");
+        ShowSystemLine("You must wait to perform another action.");
         return;
     }
     g_macroActionDelay = kArmDisarmDelayTicks;
     if (hand != 1 && hand != 2) {
-        SystemLine("You must select the right or left arm in the macro options.");
+        ShowSystemLine("You must select the right or left arm in the macro options.");
         return;
     }
     if (!pPlayerObject) return;
@@ -782,7 +779,7 @@ void ArmDisarm(int32_t hand) {
         }
     }
     if (remembered == 0 && !worn) {
-        SystemLine("You must first disarm a weapon in order to arm one.");
+        ShowSystemLine("You must first disarm a weapon in order to arm one.");
         return;
     }
     // One lift at a time: a lift the server has not answered yet keeps its record.

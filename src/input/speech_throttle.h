@@ -4,7 +4,8 @@
 //
 // The senders of speech call the throttle before they send, and the throttle hands queued lines
 // back to them: so that the two do not call each other, the throttle knows the senders only
-// through SpeechOutput, which the text services implement and install at their start.
+// through SpeechOutput, which the senders (input/speech_out.h) implement and the program installs
+// at start-up.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -24,7 +25,7 @@ class SpeechOutput {
     virtual void showNotice(const char* line) = 0;
 };
 
-// Installed once at start-up by the text services; null uninstalls. Without an output queued
+// Installed once at start-up (InstallSpeechOut); null uninstalls. Without an output queued
 // lines wait and the notice goes to the log only.
 void SetSpeechOutput(SpeechOutput* output);
 

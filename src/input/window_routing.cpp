@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/files/config.h"
-#include "dialogs/options/save_config_options.h"
+#include "core/files/save_config_options.h"
 #include "gumps/gump_manager.h"
 #include "input/input_window.h"
 #include "input/key_modifiers.h"

@@ -45,6 +45,13 @@ class ChoiceListHooks final : public ScrollChoice::LoginHooks {
         s.gamePhase = false;
         s.backToMenu = true;
     }
+    void ShowConnecting() override {
+        // The box links itself as a top-level gump.
+        auto* box = new CWaitingGump(-1, -1, ScrollChoice::kConnectingText, nullptr, 0, 0, 0, nullptr);
+        CGumpManager::SetModal(box);
+        box->HideButton();
+        ScrollChoice::ConnectingMessage() = GumpHandle(box);
+    }
 };
 
 class LossSink final : public ConnectionLossSink {

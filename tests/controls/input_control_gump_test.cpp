@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/bark_fonts.h"
 #include "core/gfx/unicode_font.h"
-#include "dialogs/text/text_manager.h"
 #include "forge/control_files.h"
 #include "forge/font_files.h"
 #include "forge/unifont_files.h"
@@ -17,6 +15,7 @@
 #include "input/window_routing.h"
 #include "platform/video_headless.h"
 #include "support/forged_art.h"
+#include "support/screen_messages.h"
 #include "support/test_env.h"
 #include "world/mobile.h"
 #include "world/targeting.h"
@@ -46,7 +45,7 @@ struct Window : CGump {
 
 class InputControls : public ::testing::Test {
   protected:
-    mvtest::ScopedBlockFont barkFont_;
+    mvtest::ScopedScreenMessages screenLines_;
     static void SetUpTestSuite() {
         art_ = std::make_unique<mvtest::ForgedArt>();
         unifont_ = forge::UnifontFile(forge::ForgedUnifontGlyphs(1));
@@ -383,13 +382,13 @@ TEST_F(InputControls, ADoubleClickedMobileFieldTakesThePickedMobile) {
     }
     ASSERT_TRUE(IsTargeting());
     EXPECT_EQ(CInputControlGump::PendingTarget(), f);
-    EXPECT_EQ(mvtest::NewestScreenText(), "Select a player.");
+    EXPECT_EQ(screenLines_.Newest(), "Select a player.");
     ASSERT_NE(GetTargetReply(), nullptr);
 
     // A pick that is no mobile is refused and ends targeting.
     GetTargetReply()(nullptr);
     EXPECT_FALSE(IsTargeting());
-    EXPECT_EQ(mvtest::NewestScreenText(), "Not a mobile.");
+    EXPECT_EQ(screenLines_.Newest(), "Not a mobile.");
     EXPECT_STREQ(f->text(), "(new)");
 
     for (int i = 0; i < 2; ++i) {
@@ -426,7 +425,7 @@ TEST_F(InputControls, AClosedPendingFieldIsForgottenBeforeThePick) {
     };
     std::unique_ptr<CMobile, Releaser> mobile(new CMobile(0x00001234, 400, 0));
     GetTargetReply()(mobile.get());
-    EXPECT_EQ(mvtest::NewestScreenText(), "Not a mobile.");
+    EXPECT_EQ(screenLines_.Newest(), "Not a mobile.");
     EXPECT_FALSE(IsTargeting());
 }
 

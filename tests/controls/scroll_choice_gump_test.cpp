@@ -10,7 +10,6 @@
 #include "core/app/app.h"
 #include "core/files/byte_reader.h"
 #include "core/files/login_servers.h"
-#include "dialogs/text/waiting_gump.h"
 #include "forge/control_files.h"
 #include "forge/font_files.h"
 #include "forge/gump_files.h"
@@ -42,6 +41,7 @@ struct RecordingHooks : LoginHooks {
         if (closeOnChoice) CGumpManager::DeleteGump(list);
     }
     void BackToMainMenu() override { ++menus; }
+    void ShowConnecting() override { ++connecting; }
     void SortByPing(CScrollChoiceGump*) override { ++pings; }
     struct Choice {
         int32_t id;
@@ -50,7 +50,7 @@ struct RecordingHooks : LoginHooks {
     std::vector<Choice> choices;
     CGump* lastOwner = nullptr;
     bool closeOnChoice = false;
-    int menus = 0, pings = 0;
+    int menus = 0, pings = 0, connecting = 0;
 };
 
 // A list that counts its redraws.
@@ -256,7 +256,7 @@ TEST_F(ChoiceLists, TheLoginFormReturnsToTheMenuOrShowsConnecting) {
     cancelled->closesOnRightClick = 1;
     cancelled->HandleRButtonUp(5, 5);
     EXPECT_EQ(hooks.menus, 1);
-    EXPECT_FALSE(ConnectingMessage());
+    EXPECT_EQ(hooks.connecting, 0);
 
     hooks.closeOnChoice = true;
     CountingList* chosen = List(3, nullptr, 1);
@@ -265,12 +265,7 @@ TEST_F(ChoiceLists, TheLoginFormReturnsToTheMenuOrShowsConnecting) {
     chosen->HandleMouseIdle();
     ASSERT_EQ(hooks.choices.size(), 1u);
     EXPECT_EQ(hooks.menus, 1);
-    CGump* box = ConnectingMessage().get();
-    ASSERT_NE(box, nullptr);
-    ASSERT_TRUE(box->IsWaitingGump());
-    EXPECT_EQ(static_cast<CWaitingGump*>(box)->text, kConnectingText);
-    EXPECT_TRUE(static_cast<CWaitingGump*>(box)->buttonRect().empty());
-    EXPECT_EQ(CGumpManager::GetModal(), box);
+    EXPECT_EQ(hooks.connecting, 1);  // the login flow's box (tests/login/shard_gump_test.cpp)
 }
 
 TEST_F(ChoiceLists, TheLoginFormMakesNothingWhileTheProgramShutsDown) {
@@ -282,7 +277,7 @@ TEST_F(ChoiceLists, TheLoginFormMakesNothingWhileTheProgramShutsDown) {
     CGumpManager::DeleteAllGumps();
     shutdownSequenceStarted = 0;
     EXPECT_EQ(hooks.menus, 0);
-    EXPECT_FALSE(ConnectingMessage());
+    EXPECT_EQ(hooks.connecting, 0);
     EXPECT_EQ(CGumpManager::TopGump(), nullptr);
 }
 

@@ -8,9 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "support/bark_fonts.h"
-#include "dialogs/text/text_manager.h"
 #include "platform/process.h"
+#include "support/screen_messages.h"
 #include "support/test_env.h"
 
 namespace {
@@ -33,19 +32,17 @@ struct RecorderBrowser {
 // A refused address is logged, starts nothing, and is not reported as a missing browser, with a
 // browser and without one.
 TEST(WebBrowser, RefusedAddressIsLoggedAndShowsNoFalseCause) {
-    mvtest::ScopedBlockFont barkFont;
-    TextManager::startup();
+    mvtest::ScopedScreenMessages screenLines;
     RecorderBrowser browser;
     const std::string& rec = browser.record;
     for (bool browserThere : {true, false}) {
         SCOPED_TRACE(browserThere ? "browser there" : "no browser");
         if (!browserThere) browser.env.Set("MORAVEL_BROWSER", "/nonexistent/browser");
-        size_t lines = mvtest::LiveScreenLines();
         int result = -2;
         std::string log = mvtest::LogDuring([&] { result = OpenWebBrowser("javascript:alert(1)"); });
         EXPECT_EQ(result, 0);
         EXPECT_NE(log.find("refused a web address"), std::string::npos) << log;
-        EXPECT_EQ(mvtest::LiveScreenLines(), lines);
+        EXPECT_TRUE(screenLines.lines.empty());
         EXPECT_FALSE(std::filesystem::exists(rec));
     }
 }
@@ -65,7 +62,7 @@ TEST(WebBrowser, EndedBrowsersAreCollected) {
 }
 
 TEST(WebBrowser, OnlyPlainWebAddressesReachTheBrowserAsOneArgument) {
-    mvtest::ScopedBlockFont barkFont;
+    mvtest::ScopedScreenMessages screenLines;
     struct {
         const char* url;
         bool ok;
@@ -90,9 +87,7 @@ TEST(WebBrowser, OnlyPlainWebAddressesReachTheBrowserAsOneArgument) {
     platform::WaitProcess(r.result);
     EXPECT_EQ(mvtest::ReadFile(rec), "1 http://example.invalid/x");
 
-    TextManager::startup();
     browser.env.Set("MORAVEL_BROWSER", "/nonexistent/browser");
     EXPECT_EQ(OpenWebBrowser("http://example.invalid/"), 0);
-    ASSERT_NE(NewestSystemMessage(), nullptr);
-    EXPECT_EQ(mvtest::NewestScreenText(), "Web browser not found!");
+    EXPECT_EQ(screenLines.Newest(), "Web browser not found!");
 }

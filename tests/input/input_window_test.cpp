@@ -2,7 +2,7 @@
 // the forged fonts, a connection that only queues, and the test shard's reading of what it queued.
 #include "input/input_window.h"
 
-#include "dialogs/text/input_gump.h"
+#include "input/input_gump.h"
 
 #include <gtest/gtest.h>
 

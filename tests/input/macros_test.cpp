@@ -8,16 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "support/bark_fonts.h"
 #include "core/app/app.h"
 #include "core/files/skill_names.h"
-#include "dialogs/text/text_manager.h"
 #include "forge/macro_files.h"
 #include "gumps/gump_manager.h"
 #include "net/client_sock.h"
 #include "net/target_messages.h"
 #include "platform/keyboard.h"
 #include "support/config_folder.h"
+#include "support/screen_messages.h"
 #include "support/test_env.h"
 #include "world/land_tile.h"
 #include "world/mobile.h"
@@ -315,13 +314,12 @@ namespace {
 
 class MacroPlaybackTest : public ::testing::Test {
   protected:
-    mvtest::ScopedBlockFont barkFont_;
+    mvtest::ScopedScreenMessages screenLines_;
     void SetUp() override {
         ResetMacrosForTest();
         LeaveTargetMode();
         g_settings = Settings{};
         g_settings.SpamLimit = 1000;
-        TextManager::startup();
         g_clientSock = std::make_unique<CClientSock>();
         CApp::state().inWorld = 1;
     }
@@ -400,8 +398,7 @@ TEST_F(MacroPlaybackTest, ActionsSendWhatTheySay) {
         EXPECT_EQ(sent[2 + i][3], commands[i].type) << i;
         EXPECT_EQ(TextOf(sent[2 + i], 4), commands[i].text) << i;
     }
-    ASSERT_NE(NewestSystemMessage(), nullptr);
-    EXPECT_EQ(mvtest::NewestScreenText(), "You have no last target set.");
+    EXPECT_EQ(screenLines_.Newest(), "You have no last target set.");
 }
 
 TEST_F(MacroPlaybackTest, OutsideTheWorldWorldActionsAreDoneWithoutSending) {
@@ -517,7 +514,7 @@ TEST_F(MacroPlaybackTest, ArmDisarmTakesOffArmsAgainAndNeverTrustsAGoneWeapon) {
 
     ArmDisarm(2);  // too soon
     EXPECT_TRUE(TakeSent().empty());
-    EXPECT_EQ(mvtest::NewestScreenText(), "You must wait to perform another action.");
+    EXPECT_EQ(screenLines_.Newest(), "You must wait to perform another action.");
 
     // The server took the sword off and answered the lift; arming puts it back.
     p->TakeOff(sword);
@@ -535,11 +532,11 @@ TEST_F(MacroPlaybackTest, ArmDisarmTakesOffArmsAgainAndNeverTrustsAGoneWeapon) {
     g_macroActionDelay = 0;
     ArmDisarm(2);
     EXPECT_TRUE(TakeSent().empty());
-    EXPECT_EQ(mvtest::NewestScreenText(), "You must first disarm a weapon in order to arm one.");
+    EXPECT_EQ(screenLines_.Newest(), "You must first disarm a weapon in order to arm one.");
 
     g_macroActionDelay = 0;
     ArmDisarm(3);
-    EXPECT_EQ(mvtest::NewestScreenText(), "You must select the right or left arm in the macro options.");
+    EXPECT_EQ(screenLines_.Newest(), "You must select the right or left arm in the macro options.");
 }
 
 TEST_F(MacroPlaybackTest, WindowKindsAskTheServerForThePlayersWindows) {
@@ -595,7 +592,7 @@ TEST_F(MacroPlaybackTest, TargetNextWalksTheMobileListAndWraps) {
     SetMacroHooks(&shown);
     Play({Step(MacroAction::TargetNext)});
     Tick(1);
-    EXPECT_EQ(mvtest::NewestScreenText(), "There are no mobiles on screen to select.");
+    EXPECT_EQ(screenLines_.Newest(), "There are no mobiles on screen to select.");
     std::vector<CMobile*> mobiles = {new CMobile(5, 400, 0), new CMobile(6, 400, 0)};  // list head: 6
     for (int i = 0; i < 3; ++i) {
         PlayMacro(0);

@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "core/files/config.h"
-#include "dialogs/text/speech_out.h"
-#include "dialogs/text/text_manager.h"
+#include "input/speech_out.h"
 #include "net/client_sock.h"
-#include "support/bark_fonts.h"
+#include "support/screen_messages.h"
 #include "support/test_env.h"
 #include "world/draw_item.h"
 #include "world/mobile.h"
@@ -17,11 +16,10 @@
 // With SpamLimit 30: a 40-character line is sent, the next is queued with a "0 seconds" notice,
 // and the tick sends it once more than 10 characters have drained.
 TEST(SpeechThrottle, QueuesWhileSpentAndSendsInOrderAsTheBudgetDrains) {
-    mvtest::ScopedBlockFont barkFont;
+    mvtest::ScopedScreenMessages screenLines;
     mvtest::ScopedSteppedClock sc;
     g_settings.SpamLimit = 30;
     ResetSpeechThrottle();
-    TextManager::startup();
     InstallSpeechOut();
     g_clientSock = std::make_unique<CClientSock>();
     CClientSock& sock = *g_clientSock;
@@ -36,8 +34,12 @@ TEST(SpeechThrottle, QueuesWhileSpentAndSendsInOrderAsTheBudgetDrains) {
     SendSpeech("second", 7, 0);
     SendSpeech("third", 6, 2);
     EXPECT_EQ(SpeechQueueLength(), 2u);
-    ASSERT_NE(NewestSystemMessage(), nullptr);
-    EXPECT_EQ(mvtest::NewestScreenText(), "[Spam detected, speech queued for 0 seconds]");
+    ASSERT_EQ(screenLines.lines.size(), 2u);  // one notice per queued line, a system line each
+    for (const auto& line : screenLines.lines) {
+        EXPECT_EQ(line.hue, 0);
+        EXPECT_EQ(line.font, 3);
+        EXPECT_EQ(line.text, "[Spam detected, speech queued for 0 seconds]");
+    }
     EXPECT_TRUE(sock.pendingSend().empty());
 
     // 76 ms drains 2 characters at 30 a second; fractions are lost from tick to tick.
@@ -64,7 +66,6 @@ TEST(SpeechThrottle, ZeroSpamLimitStillSendsAndNeverDividesByZero) {
     mvtest::ScopedSteppedClock sc;
     g_settings.SpamLimit = 0;
     ResetSpeechThrottle();
-    TextManager::startup();
     InstallSpeechOut();
     SendSpeech("hi", 3, 0);
     SendSpeech("again", 6, 0);

@@ -13,7 +13,9 @@
 #include "dialogs/text/waiting_gump.h"
 #include "gumps/gump_manager.h"
 #include "login/login_actions.h"
+#include "login/login_hooks.h"
 #include "login/login_state.h"
+#include "net/client_sock.h"
 #include "support/forged_art.h"
 #include "support/test_env.h"
 
@@ -26,12 +28,16 @@ class ShardGumpTest : public mvtest::ForgedArtSuite {
         std::filesystem::current_path(mvtest::MakeTempDir("shard_gump"));  // LastServerID is saved
         CGumpManager::startup();
         Login::ResetStateForTest();
+        Login::InstallLoginHooks();  // the list's "Connecting... " box is the login flow's
     }
     void TearDown() override {
         CGumpManager::KillFocus();
         CGumpManager::DeleteAllGumps();
         CGumpManager::FlushClosedGumps();
         CGumpManager::shutdown();
+        ScrollChoice::SetLoginHooks(nullptr);
+        SetConnectionLossSink(nullptr);
+        SetWaitingGumpHooks(nullptr);
         ScrollChoice::ConnectingMessage().reset();
         Login::ResetStateForTest();
         g_settings.LastServerID = 0;
@@ -134,6 +140,8 @@ TEST_F(ShardGumpTest, TheListIsTheLoginFormAndItsConnectingBoxGoesIntoTheSlot) {
     ASSERT_NE(box, nullptr) << "the list's box is the road's progress box";
     EXPECT_EQ(static_cast<CWaitingGump*>(box)->text, ScrollChoice::kConnectingText);
     EXPECT_TRUE(static_cast<CWaitingGump*>(box)->buttonRect().empty()) << "it only waits";
+    EXPECT_EQ(CGumpManager::GetModal(), box);
+    EXPECT_FALSE(ScrollChoice::ConnectingMessage()) << "moved into the road's slot";
     EXPECT_FALSE(Login::state().shard);
 }
 

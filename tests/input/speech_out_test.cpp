@@ -1,6 +1,6 @@
 // Typed speech on the wire: the exact bytes of 0xAD and of the prompt answers, and a queue of
 // mixed 8-bit and UTF-16 lines sent in the order typed at their own costs.
-#include "dialogs/text/speech_out.h"
+#include "input/speech_out.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,12 @@
 #include "core/app/player_data.h"
 #include "core/files/config.h"
 #include "core/text/language_manager.h"
-#include "dialogs/text/text_manager.h"
 #include "gumps/gump_manager.h"
 #include "input/input_window.h"
 #include "input/speech_throttle.h"
 #include "net/client_sock.h"
 #include "net/prompt_messages.h"
-#include "support/bark_fonts.h"
+#include "support/screen_messages.h"
 #include "support/test_env.h"
 
 namespace {
@@ -33,7 +32,6 @@ class SpeechOut : public ::testing::Test {
         g_playerSpeech.emoteHue = 0x0022, g_playerSpeech.emoteFont = 1;
         LanguageManager::setUserLanguageCodeString("enu");
         ResetSpeechThrottle();
-        TextManager::startup();
         InstallSpeechOut();
         g_clientSock = std::make_unique<CClientSock>();
         g_clientSock->setLoginStreamSuppressed(true);
@@ -42,7 +40,6 @@ class SpeechOut : public ::testing::Test {
     void TearDown() override {
         g_clientSock = nullptr;
         UninstallSpeechOut();
-        TextManager::shutdown();
         CGumpManager::DeleteAllGumps();
         CGumpManager::FlushClosedGumps();
         g_prompt = {};
@@ -64,7 +61,7 @@ class SpeechOut : public ::testing::Test {
         return out;
     }
     mvtest::ScopedSteppedClock clock_;
-    mvtest::ScopedBlockFont font_;  // the notice is a line in font 3
+    mvtest::ScopedScreenMessages screenLines_;  // the spam notices
 };
 
 TEST_F(SpeechOut, UnicodeSpeechBytes) {
@@ -121,10 +118,10 @@ TEST_F(SpeechOut, MixedQueueKeepsOrderAndCosts) {
     EXPECT_EQ(SpeechQueueLength(), 3u);
     EXPECT_TRUE(Sent().empty());
     // The third notice: (30 + 3 + 3 - 30) / 30 = 0 seconds; with a longer queue it grows.
-    EXPECT_EQ(mvtest::NewestScreenText(), "[Spam detected, speech queued for 0 seconds]");
+    EXPECT_EQ(screenLines_.Newest(), "[Spam detected, speech queued for 0 seconds]");
     AddSpeechCost(60);
     ReportSpeechQueued();
-    EXPECT_EQ(mvtest::NewestScreenText(), "[Spam detected, speech queued for 2 seconds]");  // 101-30 / 30
+    EXPECT_EQ(screenLines_.Newest(), "[Spam detected, speech queued for 2 seconds]");  // 101-30 / 30
 
     clock_.clock.Advance(100000);
     DrainSpeechBudget(clock_.clock.TickCount());

@@ -1,4 +1,4 @@
-#include "app/walk_trace.h"
+#include "drive/walk_trace.h"
 
 #include <cstdio>
 #include <string>

@@ -1,4 +1,4 @@
-#include "app/auto_login.h"
+#include "drive/auto_login.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

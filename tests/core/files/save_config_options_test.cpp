@@ -1,4 +1,4 @@
-#include "dialogs/options/save_config_options.h"
+#include "core/files/save_config_options.h"
 
 #include <gtest/gtest.h>
 

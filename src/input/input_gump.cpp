@@ -1,4 +1,4 @@
-#include "dialogs/text/input_gump.h"
+#include "input/input_gump.h"
 
 #include <algorithm>
 #include <cstdio>

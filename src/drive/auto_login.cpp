@@ -1,6 +1,6 @@
-#include "app/auto_login.h"
+#include "drive/auto_login.h"
 
-#include "app/input_script.h"
+#include "drive/input_script.h"
 
 #include <cstring>
 #include <map>

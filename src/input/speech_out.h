@@ -1,6 +1,7 @@
 // Typed speech on its way out: the senders of an 8-bit line (0x03) and of a UTF-16 line (0xAD),
 // both behind the speech throttle, and the throttle's output that hands queued lines back to
-// them. The journal and the screen lines are the text manager's; this module only sends.
+// them. The journal and the screen lines are the text manager's; this module only sends (its
+// notice goes through ScreenMessages).
 #pragma once
 #include <cstdint>
 

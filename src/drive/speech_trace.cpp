@@ -1,4 +1,4 @@
-#include "app/speech_trace.h"
+#include "drive/speech_trace.h"
 
 #include <cstdio>
 

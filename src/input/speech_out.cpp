@@ -1,4 +1,4 @@
-#include "dialogs/text/speech_out.h"
+#include "input/speech_out.h"
 
 #include <cstring>
 #include <string>
@@ -6,7 +6,7 @@
 
 #include "core/text/language_manager.h"
 #include "core/text/unicode.h"
-#include "dialogs/text/bark_gump.h"
+#include "input/screen_messages.h"
 #include "input/speech_throttle.h"
 #include "net/client_sock.h"
 #include "net/packet_manager.h"
@@ -21,7 +21,7 @@ class TextSpeechOutput final : public SpeechOutput {
     void sendQueuedUnicode(const std::u16string& text, int speechType) override {
         UnicodeSpeechInput(text.c_str(), speechType);
     }
-    void showNotice(const char* line) override { ShowScreenMessage(0, 3, line); }
+    void showNotice(const char* line) override { ShowSystemLine(line); }
 };
 TextSpeechOutput g_speechOutput;
 

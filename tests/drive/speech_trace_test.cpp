@@ -1,6 +1,6 @@
 // The speech trace's lines: fields decoded, server text escaped, and messages too short for
 // their fields said so instead of read past.
-#include "app/speech_trace.h"
+#include "drive/speech_trace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The speech-line picture: as large as its text measures, at the bottom of the game area, in one
 // buffer that only grows; the frame counter's prefix; the UTF-16 form's outline.
-#include "dialogs/text/input_gump.h"
+#include "input/input_gump.h"
 
 #include <gtest/gtest.h>
 

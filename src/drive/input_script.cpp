@@ -1,4 +1,4 @@
-#include "app/input_script.h"
+#include "drive/input_script.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "app/speech_trace.h"
-#include "app/walk_trace.h"
+#include "drive/speech_trace.h"
+#include "drive/walk_trace.h"
 #include "core/app/app.h"
 #include "core/app/mv_report.h"
 #include "core/files/config.h"
