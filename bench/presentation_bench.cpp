@@ -80,22 +80,27 @@ BENCHMARK(BM_UnrollRectangles)
     ->Arg(int(PixelFormat::Xrgb8888))
     ->Unit(benchmark::kMicrosecond);
 
-bool OpenWindow() {
-    static bool window = false;
-    if (!window) {
+// The SDL window of one run, closed at its end with the frame and the settings it changed.
+struct Window {
+    bool open = false;
+    Window() {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
-        window = platform::Video().CreateWindow("bench", kW, kH, false);
+        open = platform::Video().CreateWindow("bench", kW, kH, false);
     }
-    return window;
-}
+    ~Window() {
+        ResetPresentationForTest();
+        platform::Video().DestroyWindow();
+        g_settings = Settings{};
+    }
+};
 
 // One present through the SDL backend with a texture of the given format: unroll and convert into
 // the locked pixels (or, with `touch` off, leave them alone: SDL's own part), unlock, show.
 void PresentVia(benchmark::State& state, bool touch) {
     const auto format = static_cast<PixelFormat>(state.range(0));
-    const bool window = OpenWindow();  // first: it picks the video driver
+    const Window window;  // first: it picks the video driver
     platform::VideoBackend& v = platform::Video();
-    if (!window || !v.CreateTexture(kW, kH, format)) {
+    if (!window.open || !v.CreateTexture(kW, kH, format)) {
         state.SkipWithError("no video window or texture");
         return;
     }
@@ -133,7 +138,8 @@ BENCHMARK(BM_SdlUploadOnly)
 // screen copy (MouseThread, the default), which adds a 5-5-5 pass into the copy.
 void BM_PresentFrame(benchmark::State& state) {
     const bool changing = state.range(0) != 0;
-    if (!OpenWindow()) {
+    const Window window;
+    if (!window.open) {
         state.SkipWithError("no video window");
         return;
     }
