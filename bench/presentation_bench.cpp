@@ -60,19 +60,28 @@ BENCHMARK(BM_Convert)
     ->Arg(int(PixelFormat::Xrgb8888))
     ->Unit(benchmark::kMicrosecond);
 
-// The unroll with its conversion, into memory (rectangles: the window path).
-void BM_UnrollRectangles(benchmark::State& state) {
+// A whole frame from the ring into memory in the texture's format, by `pass`.
+using Pass = void (*)(const platform::TexturePixels& target, const Surface16& frame);
+void IntoMemory(benchmark::State& state, Pass pass) {
     const auto format = static_cast<PixelFormat>(state.range(0));
     std::vector<uint16_t> frame = TestFrame();
     std::vector<uint32_t> out(size_t(kW) * kH);
     const Surface16 source(frame.data(), kW, kH, kW);
     const platform::TexturePixels target{out.data(), kW, kH, kW * platform::BytesPerPixel(format), format};
     for (auto _ : state) {
-        UnrollRectangles(target, source, kStart);
+        pass(target, source);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kFrameBytes);
+}
+// The unroll by the four rectangles of the window path, and the one pass of presentation.
+void BM_UnrollRectangles(benchmark::State& state) {
+    IntoMemory(state, [](const platform::TexturePixels& t, const Surface16& f) { UnrollRectangles(t, f, kStart); });
+}
+void BM_PresentRingArea(benchmark::State& state) {
+    IntoMemory(state,
+               [](const platform::TexturePixels& t, const Surface16& f) { PresentRingArea(t, f, kStart, f.bounds()); });
 }
 BENCHMARK(BM_UnrollRectangles)
     ->ArgName("555=0,565=1,8888=2")
@@ -80,21 +89,6 @@ BENCHMARK(BM_UnrollRectangles)
     ->Arg(int(PixelFormat::Rgb565))
     ->Arg(int(PixelFormat::Xrgb8888))
     ->Unit(benchmark::kMicrosecond);
-
-// The one pass of presentation, into memory.
-void BM_PresentRingArea(benchmark::State& state) {
-    const auto format = static_cast<PixelFormat>(state.range(0));
-    std::vector<uint16_t> frame = TestFrame();
-    std::vector<uint32_t> out(size_t(kW) * kH);
-    const Surface16 source(frame.data(), kW, kH, kW);
-    const platform::TexturePixels target{out.data(), kW, kH, kW * platform::BytesPerPixel(format), format};
-    for (auto _ : state) {
-        PresentRingArea(target, source, kStart, source.bounds());
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kFrameBytes);
-}
 BENCHMARK(BM_PresentRingArea)
     ->ArgName("555=0,565=1,8888=2")
     ->Arg(int(PixelFormat::Rgb555))
