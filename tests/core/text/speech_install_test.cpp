@@ -36,6 +36,15 @@ class SpeechInstall : public ::testing::Test {
         UnicodeResetForTest();
         FileManager::shutdown();
     }
+    // Font 0 of the install loaded and chosen; false when the forge found no hex file to convert.
+    static bool HexFontZero() {
+        bool usedHex = false;
+        forge::SpeechFont0Glyphs(&usedHex);
+        if (!usedHex) return false;
+        UnicodeLoadFonts();
+        UnicodeSetFont(0);
+        return true;
+    }
     mvtest::ForgedInstall install_;
 };
 
@@ -110,13 +119,8 @@ TEST(UnifontHex, ConvertsHalfAndFullWidthGlyphsAndSkipsBadLines) {
 // first eleven units fill 187 pixels, so at 200 pixels its twelfth (0x3002) is where a line would
 // break.
 TEST_F(SpeechInstall, UnicodeFontZeroHoldsTheDemoScripts) {
-    bool usedHex = false;
-    forge::SpeechFont0Glyphs(&usedHex);
-    if (!usedHex) {
+    if (!HexFontZero())
         GTEST_SKIP() << "no unifont hex file at " << forge::UnifontHexPath() << " (scripts/setup installs it)";
-    }
-    UnicodeLoadFonts();
-    UnicodeSetFont(0);
     for (char16_t u : forge::SpeechFontUnits()) EXPECT_TRUE(UnicodeHasGlyph(u)) << std::hex << int(u);
     for (const std::u16string* t : {&forge::kSpeakerGerman, &forge::kSpeakerJapanese, &forge::kSpeakerKorean})
         for (char16_t u : *t) {
@@ -132,13 +136,8 @@ TEST_F(SpeechInstall, UnicodeFontZeroHoldsTheDemoScripts) {
 // A Latin-1 letter stands on the base line of its ASCII letter and is no taller than it plus its
 // marks above, so "Gr\u00fc\u00dfe" does not read as "Gr\u00dc\u00dfe": one font's metrics for both.
 TEST_F(SpeechInstall, LatinOneLettersShareTheBaseLineAndHeightOfTheirAsciiLetters) {
-    bool usedHex = false;
-    forge::SpeechFont0Glyphs(&usedHex);
-    if (!usedHex) {
+    if (!HexFontZero())
         GTEST_SKIP() << "no unifont hex file at " << forge::UnifontHexPath() << " (scripts/setup installs it)";
-    }
-    UnicodeLoadFonts();
-    UnicodeSetFont(0);
     struct Pair {
         char16_t ascii, latin1;
     };
