@@ -25,7 +25,11 @@ TEST(PngWriter, FilesAreCompressedRgbThatReadsBackExactly) {
     };
     const Case cases[] = {
         {"flat", {640, 480}, [](size_t, int32_t, int32_t) -> uint8_t { return 0x5A; }, 4000},
-        {"ramps", {200, 120}, [](size_t i, int32_t x, int32_t y) { return uint8_t(i % 3 == 0 ? x : i % 3 == 1 ? y : x + y); },
+        {"ramps",
+         {200, 120},
+         [](size_t i, int32_t x, int32_t y) {
+             return uint8_t(i % 3 == 0 ? x : i % 3 == 1 ? y : x + y);
+         },
          200 * 120 * 3 / 4},
         {"one pixel", {1, 1}, [](size_t i, int32_t, int32_t) { return uint8_t(0x40 * i + 1); }, 200},
     };
