@@ -42,18 +42,14 @@ struct Placed {
     bool pile;
 };
 
+// Made and stopped by each run, so that no state of it outlives its benchmark.
 class Bench {
   public:
-    static Bench& Get() {
-        static Bench b;
-        return b;
-    }
     bool ready() const { return window_ != nullptr; }
     CContainerGump* window() const { return window_; }
     const std::vector<Placed>& placed() const { return placed_; }
     Point itemPoint(int32_t i) const { return placed_[size_t(i)].at + Point{kArtW / 2, kArtH / 2}; }
 
-  private:
     Bench() : folder_("moravel-container-bench-") {
         if (!folder_.ready()) return;
         std::vector<forge::IndexedItem> gumps = {
@@ -104,10 +100,16 @@ class Bench {
     ~Bench() {
         delete window_;
         if (box_) box_->Release();
+        CObjectManager::DeleteAllObjects();
+        CObjectManager::FlushDeferredReleases();
+        TileData::Clear();
         HueManager::ResetForTest();
         CDHDCache::shutdown();
         FileManager::shutdown();
+        g_settings = Settings{};
     }
+
+  private:
     demo::ForgedFolder folder_;
     CContainerObj* box_ = nullptr;
     CContainerGump* window_ = nullptr;
@@ -115,7 +117,7 @@ class Bench {
 };
 
 void BM_ContainerRedrawArea(benchmark::State& state) {
-    Bench& b = Bench::Get();
+    Bench b;
     if (!b.ready()) return state.SkipWithError("no forged install");
     CContainerGump* g = b.window();
     for (auto _ : state) {
@@ -129,7 +131,7 @@ BENCHMARK(BM_ContainerRedrawArea)->Unit(benchmark::kMicrosecond);
 // The blitters alone: the background art, then each item's art fetched and drawn with the
 // handler the window would take, piles twice.
 void BM_ContainerBareBlit(benchmark::State& state) {
-    Bench& b = Bench::Get();
+    Bench b;
     if (!b.ready()) return state.SkipWithError("no forged install");
     const Size size{b.window()->width, b.window()->height};
     Bitmap16 frame(uint16_t(size.width), uint16_t(size.height));
@@ -153,7 +155,7 @@ void BM_ContainerBareBlit(benchmark::State& state) {
 BENCHMARK(BM_ContainerBareBlit)->Unit(benchmark::kMicrosecond);
 
 void BM_ContainerFrameMemcpy(benchmark::State& state) {
-    Bench& b = Bench::Get();
+    Bench b;
     if (!b.ready()) return state.SkipWithError("no forged install");
     const std::vector<uint16_t>& from = b.window()->frames[0]->pixels;
     std::vector<uint16_t> to(from.size());
@@ -168,7 +170,7 @@ BENCHMARK(BM_ContainerFrameMemcpy)->Unit(benchmark::kMicrosecond);
 // The mouse going back and forth between two items: each step finds the item under the mouse
 // and redraws the old and the new hovered item's place.
 void HoverSteps(benchmark::State& state, int first, int second) {
-    Bench& b = Bench::Get();
+    Bench b;
     if (!b.ready()) return state.SkipWithError("no forged install");
     CContainerGump* g = b.window();
     const Point a = b.itemPoint(first), c = b.itemPoint(second);

@@ -24,8 +24,12 @@ namespace {
 constexpr uint32_t kItems = 2000;
 constexpr int kReads = 100000;
 
+// Each run forges its own install and stops everything it started, so that no benchmark after it
+// finds the file layer in a removed folder.
 struct Install {
     std::string dir;
+    std::string oldRegistry;
+    bool hadRegistry = false;
     fs::path oldCwd;
     std::vector<uint32_t> ids;
 
@@ -45,6 +49,7 @@ struct Install {
         forge::WriteFile(dir + "/cd/client/art.mul", data, nullptr);
         oldCwd = fs::current_path();
         fs::current_path(dir);
+        if (const char* r = std::getenv("MORAVEL_REGISTRY")) oldRegistry = r, hadRegistry = true;
         ::setenv("MORAVEL_REGISTRY", (dir + "/registry.txt").c_str(), 1);
         g_settings.HdUsage = 0;
         g_settings.CacheSize = 8;
@@ -61,19 +66,19 @@ struct Install {
         CDHDCache::shutdown();
         FileManager::shutdown();
         MVReport::stop();
+        g_settings = Settings{};
+        if (hadRegistry)
+            ::setenv("MORAVEL_REGISTRY", oldRegistry.c_str(), 1);
+        else
+            ::unsetenv("MORAVEL_REGISTRY");
         std::error_code ec;
         fs::current_path(oldCwd, ec);
         fs::remove_all(dir, ec);
     }
 };
 
-Install& Shared() {
-    static Install install;
-    return install;
-}
-
 void BM_GetCacheItemCached(benchmark::State& state) {
-    Install& in = Shared();
+    Install in;
     for (auto _ : state) {
         uint64_t sum = 0;
         for (uint32_t id : in.ids) {
@@ -87,7 +92,7 @@ void BM_GetCacheItemCached(benchmark::State& state) {
 }
 
 void BM_MappedFilesDirect(benchmark::State& state) {
-    Install& in = Shared();
+    Install in;
     uint64_t idxSize = 0, dataSize = 0;
     const uint8_t* idx = CDHDCache::FileView(DataFile::ArtIdx, &idxSize);
     const uint8_t* data = CDHDCache::FileView(DataFile::Art, &dataSize);

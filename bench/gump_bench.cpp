@@ -44,6 +44,7 @@ void BM_DrawAllGumps(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * kBytesPerPass);
     CGumpManager::DeleteAllGumps();
     DeleteFrameBitmap();
+    g_settings = Settings{};
 }
 BENCHMARK(BM_DrawAllGumps)->Unit(benchmark::kMicrosecond);
 

@@ -56,13 +56,10 @@ const std::vector<uint8_t>& Message() {
     return m;
 }
 
-// The forged install, the world with the player wearing the backpack, and the handlers.
+// The forged install, the world with the player wearing the backpack, and the handlers; made and
+// stopped by each run, so that no state of it outlives its benchmark.
 class Spot {
   public:
-    static Spot& Get() {
-        static Spot spot;
-        return spot;
-    }
     bool ready() const { return ready_; }
     void OpenWindow(bool open) {
         CGump* w = Pack() ? Pack()->containerGump.get() : nullptr;
@@ -84,7 +81,6 @@ class Spot {
         return o && o->IsContainer() ? static_cast<CContainerObj*>(o) : nullptr;
     }
 
-  private:
     Spot() : folder_("moravel-items-bench-") {
         if (!folder_.ready()) return;
         g_settings = Settings{};
@@ -104,13 +100,27 @@ class Spot {
         auto* pack = new CContainerObj(kPack, forge::kBackpackGraphic, 0);
         ready_ = pack->Equip(pPlayerObject, forge::kBackpackLayer);
     }
+    ~Spot() {
+        CObjectManager::DeleteAllObjects();
+        delete pPlayerObject;
+        pPlayerObject = nullptr;
+        CGumpManager::shutdown();
+        MapManager::Reset();
+        DrawManager::clearMap();
+        CDHDCache::shutdown();
+        CObjectManager::shutdown();
+        FileManager::shutdown();
+        g_settings = Settings{};
+    }
+
+  private:
     demo::ForgedFolder folder_;
     CClientSock sock_;
     bool ready_ = false;
 };
 
 void RunHandler(benchmark::State& state, bool open) {
-    Spot& spot = Spot::Get();
+    Spot spot;
     if (!spot.ready()) return state.SkipWithError("no forged install");
     spot.OpenWindow(open);
     spot.Replay();

@@ -82,15 +82,10 @@ void BM_JournalReferenceStringRing(benchmark::State& state) {
 BENCHMARK(BM_JournalReferenceStringRing)->Unit(benchmark::kMicrosecond);
 
 // A forged install with the journal's arts, started for the window.
+// Made and stopped by each run, so that no state of it outlives its benchmark.
 class JournalSpot {
   public:
-    static JournalSpot& Get() {
-        static JournalSpot spot;
-        return spot;
-    }
     bool ready() const { return ready_; }
-
-  private:
     JournalSpot() : folder_("moravel-journal-bench-") {
         if (!folder_.ready()) return;
         std::string error;
@@ -104,12 +99,23 @@ class JournalSpot {
         CGumpManager::startup();
         ready_ = true;
     }
+    ~JournalSpot() {
+        CGumpManager::shutdown();
+        UnicodeResetForTest();
+        FontManager::shutdown();
+        CDHDCache::shutdown();
+        FileManager::shutdown();
+        g_settings = Settings{};
+    }
+
+  private:
     demo::ForgedFolder folder_;
     bool ready_ = false;
 };
 
 void BM_JournalRecordTextFollowingWindow(benchmark::State& state) {
-    if (!JournalSpot::Get().ready()) {
+    JournalSpot spot;
+    if (!spot.ready()) {
         state.SkipWithError("no forged install");
         return;
     }

@@ -33,15 +33,10 @@ namespace {
 using namespace testshard;
 constexpr uint32_t kGameKey = 0x5EED1234u;
 
+// Made and stopped by each run, so that no state of it outlives its benchmark.
 class Road {
   public:
-    static Road& Get() {
-        static Road road;
-        return road;
-    }
     bool ready() const { return ready_; }
-
-  private:
     Road() : folder_("moravel-road-bench-") {
         if (!folder_.ready()) return;
         std::string error;
@@ -62,6 +57,8 @@ class Road {
         std::error_code ec;
         if (!home_.empty()) std::filesystem::current_path(home_, ec);
     }
+
+  private:
     demo::ForgedFolder folder_;
     std::filesystem::path home_;
     bool ready_ = false;
@@ -121,7 +118,8 @@ ShardScript RoadScript(uint8_t key) {
 }
 
 void BM_LoginRoad(benchmark::State& state) {
-    if (!Road::Get().ready()) return state.SkipWithError("no forged install");
+    Road road;
+    if (!road.ready()) return state.SkipWithError("no forged install");
     g_settings.ShowTips = false;
     g_settings.EnableMessenger = false;
     uint8_t key = 3;
@@ -163,7 +161,8 @@ void BareRelay(MessageView m, CClientSock&) {
 }
 
 void BM_LoginRoadFloor(benchmark::State& state) {
-    if (!Road::Get().ready()) return state.SkipWithError("no forged install");
+    Road road;
+    if (!road.ready()) return state.SkipWithError("no forged install");
     const MessageHandler relay = PacketManager::HandlerFor(0x8C), ping = PacketManager::HandlerFor(0x73);
     PacketManager::SetHandler(0x8C, &BareRelay);
     PacketManager::SetHandler(0x73, &CountPing);

@@ -108,7 +108,7 @@ void BM_FindPathCourse(benchmark::State& state) {
             benchmark::DoNotOptimize(goal);
         }
     }
-    PathManager::FreeNodes();
+    PathManager::shutdown();
     state.counters["found"] = double(found) / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * kSearches);
 }

@@ -22,13 +22,8 @@ struct PingFixture {
     bool ok = false;
     PingFixture() { ok = echo.start(responders, 0); }
 };
-PingFixture& Fixture() {
-    static PingFixture f;
-    return f;
-}
-
 void BM_PingServers32(benchmark::State& state) {
-    PingFixture& f = Fixture();
+    PingFixture f;
     if (!f.ok) return state.SkipWithError("responders cannot bind");
     g_settings.PingPort = f.echo.port();
     int64_t answered = 0;
@@ -42,11 +37,13 @@ void BM_PingServers32(benchmark::State& state) {
         for (const Login::ServerRow& r : Login::state().servers) answered += r.roundTrip < Login::kNoPing;
     }
     state.counters["servers_answered"] = benchmark::Counter(double(answered), benchmark::Counter::kAvgIterations);
+    Login::state().servers.clear();
+    g_settings = Settings{};
 }
 BENCHMARK(BM_PingServers32)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_BareDatagramLoop640(benchmark::State& state) {
-    PingFixture& f = Fixture();
+    PingFixture f;
     if (!f.ok) return state.SkipWithError("responders cannot bind");
     const uint16_t port = f.echo.port();
     int64_t received = 0;

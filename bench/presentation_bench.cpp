@@ -1,9 +1,10 @@
 // Presentation of a full 800 x 600 frame beside a memcpy of the same frame (the reference):
 // - the conversion alone (5-5-5 to 5-6-5 and to 0x00RRGGBB, one row pass over the frame),
 // - the ring unroll with its conversion into memory (a start in mid-row, so all four rectangles),
-// - the whole present through the SDL backend, per texture format: unroll and convert straight
-//   into the locked texture, unlock, show; and SDL's own part alone (lock, unlock, show of an
-//   untouched texture), which is the floor under any conversion of ours.
+//   and the one pass that presentation uses (the ring read in runs of the packed buffer);
+// - the whole present through the SDL backend, per texture format: the pass straight into the
+//   locked texture, unlock, show; and SDL's own part alone (lock, unlock, show of an untouched
+//   texture), which is the floor under any conversion of ours.
 // The SDL variants run on whatever video driver the environment gives (dummy unless set; for a
 // real window run under xvfb-run with SDL_VIDEODRIVER=x11, and SDL_RENDER_DRIVER=software or
 // opengl to pick the renderer).
@@ -59,19 +60,28 @@ BENCHMARK(BM_Convert)
     ->Arg(int(PixelFormat::Xrgb8888))
     ->Unit(benchmark::kMicrosecond);
 
-// The unroll with its conversion, into memory (rectangles: the window path).
-void BM_UnrollRectangles(benchmark::State& state) {
+// A whole frame from the ring into memory in the texture's format, by `pass`.
+using Pass = void (*)(const platform::TexturePixels& target, const Surface16& frame);
+void IntoMemory(benchmark::State& state, Pass pass) {
     const auto format = static_cast<PixelFormat>(state.range(0));
     std::vector<uint16_t> frame = TestFrame();
     std::vector<uint32_t> out(size_t(kW) * kH);
     const Surface16 source(frame.data(), kW, kH, kW);
     const platform::TexturePixels target{out.data(), kW, kH, kW * platform::BytesPerPixel(format), format};
     for (auto _ : state) {
-        UnrollRectangles(target, source, kStart);
+        pass(target, source);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kFrameBytes);
+}
+// The unroll by the four rectangles of the window path, and the one pass of presentation.
+void BM_UnrollRectangles(benchmark::State& state) {
+    IntoMemory(state, [](const platform::TexturePixels& t, const Surface16& f) { UnrollRectangles(t, f, kStart); });
+}
+void BM_PresentRingArea(benchmark::State& state) {
+    IntoMemory(state,
+               [](const platform::TexturePixels& t, const Surface16& f) { PresentRingArea(t, f, kStart, f.bounds()); });
 }
 BENCHMARK(BM_UnrollRectangles)
     ->ArgName("555=0,565=1,8888=2")
@@ -79,23 +89,34 @@ BENCHMARK(BM_UnrollRectangles)
     ->Arg(int(PixelFormat::Rgb565))
     ->Arg(int(PixelFormat::Xrgb8888))
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentRingArea)
+    ->ArgName("555=0,565=1,8888=2")
+    ->Arg(int(PixelFormat::Rgb555))
+    ->Arg(int(PixelFormat::Rgb565))
+    ->Arg(int(PixelFormat::Xrgb8888))
+    ->Unit(benchmark::kMicrosecond);
 
-bool OpenWindow() {
-    static bool window = false;
-    if (!window) {
+// The SDL window of one run, closed at its end with the frame and the settings it changed.
+struct Window {
+    bool open = false;
+    Window() {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
-        window = platform::Video().CreateWindow("bench", kW, kH, false);
+        open = platform::Video().CreateWindow("bench", kW, kH, false);
     }
-    return window;
-}
+    ~Window() {
+        ResetPresentationForTest();
+        platform::Video().DestroyWindow();
+        g_settings = Settings{};
+    }
+};
 
-// One present through the SDL backend with a texture of the given format: unroll and convert into
-// the locked pixels (or, with `touch` off, leave them alone: SDL's own part), unlock, show.
+// One present through the SDL backend with a texture of the given format: the pass into the locked
+// pixels (or, with `touch` off, leave them alone: SDL's own part), unlock, show.
 void PresentVia(benchmark::State& state, bool touch) {
     const auto format = static_cast<PixelFormat>(state.range(0));
-    const bool window = OpenWindow();  // first: it picks the video driver
+    const Window window;  // first: it picks the video driver
     platform::VideoBackend& v = platform::Video();
-    if (!window || !v.CreateTexture(kW, kH, format)) {
+    if (!window.open || !v.CreateTexture(kW, kH, format)) {
         state.SkipWithError("no video window or texture");
         return;
     }
@@ -107,7 +128,7 @@ void PresentVia(benchmark::State& state, bool touch) {
             state.SkipWithError("texture lost");
             return;
         }
-        if (touch) UnrollRectangles(t, source, kStart);
+        if (touch) PresentRingArea(t, source, kStart, source.bounds());
         v.UnlockTexture();
         v.Present();
     }
@@ -133,7 +154,8 @@ BENCHMARK(BM_SdlUploadOnly)
 // screen copy (MouseThread, the default), which adds a 5-5-5 pass into the copy.
 void BM_PresentFrame(benchmark::State& state) {
     const bool changing = state.range(0) != 0;
-    if (!OpenWindow()) {
+    const Window window;
+    if (!window.open) {
         state.SkipWithError("no video window");
         return;
     }

@@ -24,42 +24,35 @@ namespace {
 
 constexpr int32_t kNight = 20;
 
-// One forged install for the run, and a session on it at the size last asked for.
+// A forged install and a session on it at night, made and stopped by each run, so that no state
+// of it outlives its benchmark.
 class Spot {
   public:
-    static Spot& Get() {
-        static Spot spot;
-        return spot;
-    }
-    bool Ensure(Size size) {
-        if (!folder_.ready()) return false;
-        if (session_ && size_ == size) return true;
-        session_.reset();
+    explicit Spot(Size size) : folder_("moravel-scene-bench-") {
+        if (!folder_.ready()) return;
         session_ = std::make_unique<demo::SceneSession>();
         std::string error;
         if (!session_->Start(size, &error)) {
             session_.reset();
-            return false;
+            return;
         }
-        size_ = size;
         session_->Stand(1006, 1000, 0);
         thelightthingie::SetGlobalLightLevel(kNight);
         session_->RedrawWhole();
-        return true;
     }
+    ~Spot() { session_.reset(); }
+    bool ready() const { return session_ != nullptr; }
 
   private:
-    Spot() : folder_("moravel-scene-bench-") {}
-    ~Spot() { session_.reset(); }
     demo::ForgedFolder folder_;
     std::unique_ptr<demo::SceneSession> session_;
-    Size size_;
 };
 
 Size SizeOf(const benchmark::State& state) { return {int32_t(state.range(0)), int32_t(state.range(1))}; }
 
 void BM_SceneFullRedraw(benchmark::State& state) {
-    if (!Spot::Get().Ensure(SizeOf(state))) return state.SkipWithError("no forged scene");
+    Spot spot(SizeOf(state));
+    if (!spot.ready()) return state.SkipWithError("no forged scene");
     for (auto _ : state) {
         SceneView::InvalidateView();
         SceneView::RedrawDirtyRects();
@@ -82,7 +75,8 @@ BENCHMARK(BM_SceneFrameMemcpy)->Args({640, 480})->Args({800, 600})->Unit(benchma
 // One step east or back west in turn (the content moves 22 pixels up-left, then back), shown as
 // the four frames of a walking step.
 void BM_SceneWalkingStep(benchmark::State& state) {
-    if (!Spot::Get().Ensure(SizeOf(state))) return state.SkipWithError("no forged scene");
+    Spot spot(SizeOf(state));
+    if (!spot.ready()) return state.SkipWithError("no forged scene");
     const int32_t frames[] = {5, 6, 5, 6};
     int32_t sign = -1;
     for (auto _ : state) {

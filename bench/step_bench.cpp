@@ -32,29 +32,24 @@ constexpr int32_t kSteps = 1000;
 // A free row of the forged course, between its wall and its stairs.
 constexpr int32_t kStartX = forge::kCourseLeft, kStartY = forge::kCourseTop + 15;
 
+// Made and stopped by each run, so that no state of it outlives its benchmark.
 class WalkSpot {
   public:
-    static WalkSpot& Get() {
-        static WalkSpot spot;
-        return spot;
-    }
-    bool Ensure() {
-        if (!folder_.ready()) return false;
-        if (session_) return true;
+    WalkSpot() : folder_("moravel-step-bench-") {
+        if (!folder_.ready()) return;
         session_ = std::make_unique<demo::SceneSession>();
         std::string error;
         if (!session_->Start({640, 480}, &error)) {
             session_.reset();
-            return false;
+            return;
         }
         session_->Stand(kStartX, kStartY, 0);
         session_->RedrawWhole();
-        return true;
     }
+    ~WalkSpot() { session_.reset(); }
+    bool ready() const { return session_ != nullptr; }
 
   private:
-    WalkSpot() : folder_("moravel-step-bench-") {}
-    ~WalkSpot() { session_.reset(); }
     demo::ForgedFolder folder_;
     std::unique_ptr<demo::SceneSession> session_;
 };
@@ -78,7 +73,8 @@ void NoPainting(const Rect&) {}
 void EmptyHandler(MessageView, CClientSock&) {}
 
 void BM_WalkSteps1000(benchmark::State& state) {
-    if (!WalkSpot::Get().Ensure()) return state.SkipWithError("no forged scene");
+    WalkSpot spot;
+    if (!spot.ready()) return state.SkipWithError("no forged scene");
     CipheringSink sink;
     SetWalkSink(&sink);
     SetWalkTileTest(nullptr);

@@ -50,6 +50,8 @@ void BM_HandleMove500(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     CObjectManager::DeleteAllObjects();
+    MapManager::Reset();
+    DrawManager::clearMap();
     state.SetItemsProcessed(state.iterations() * kUpdates);
 }
 BENCHMARK(BM_HandleMove500)->Unit(benchmark::kMillisecond);

@@ -353,10 +353,13 @@ void DrawCursor(int takeDisplayLock) {
     if (takeDisplayLock) display.lock();
     const detail::CursorSnapshot snap = detail::TakeSnapshot();
     if (snap.kind < 0 || !s.mouseThread.load()) return;
-    ComposeOnScreenCopy([&](const Surface16& screen) {
+    // Only the cursor's old and new rectangles change, so only they go up to the texture.
+    ComposeOnScreenCopyRect([&](const Surface16& screen) {
+        const Rect before = g_saveUnder.flag ? g_saveUnder.saved : Rect{};
         PutBack(screen, g_saveUnder);
         SaveAndCompose(screen, g_saveUnder, snap.pos, snap.size, ImageOf(snap.art));
         g_pictureArt = g_saveUnder.flag ? snap.art : -1;
+        return before.united(g_saveUnder.flag ? g_saveUnder.saved : Rect{});
     });
     s.changed.exchange(false);
 }

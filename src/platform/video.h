@@ -111,6 +111,10 @@ class VideoBackend {
     // The format the renderer shows fastest (the one it takes without converting or copying).
     virtual PixelFormat PreferredFormat() const = 0;
     virtual TexturePixels LockTexture() = 0;
+    // Only the area (x, y, width, height) of the texture, which must lie inside it: the pixels are
+    // the area's (pixel (0, 0) is texture pixel (x, y)), and the unlock uploads only those; the
+    // rest of the texture keeps what it showed.
+    virtual TexturePixels LockTextureArea(int x, int y, int width, int height) = 0;
     virtual void UnlockTexture() = 0;
     virtual void Present() = 0;
 

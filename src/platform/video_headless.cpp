@@ -120,7 +120,21 @@ TexturePixels HeadlessVideo::LockTexture() {
     }
     if (!textureValid_ || locked_) return {};
     locked_ = true;
+    lockX = lockY = 0;
+    lockW = texW;
+    lockH = texH;
     return {texture.data(), texW, texH, static_cast<int32_t>(PitchBytes()), texFormat};
+}
+
+TexturePixels HeadlessVideo::LockTextureArea(int x, int y, int w, int h) {
+    if (x < 0 || y < 0 || w <= 0 || h <= 0 || x > texW - w || y > texH - h) return {};
+    TexturePixels t = LockTexture();
+    if (!t.pixels) return {};
+    lockX = x, lockY = y, lockW = w, lockH = h;
+    t.pixels = texture.data() + size_t(y) * PitchBytes() + size_t(x) * size_t(BytesPerPixel(texFormat));
+    t.width = w;
+    t.height = h;
+    return t;
 }
 
 void HeadlessVideo::UnlockTexture() {

@@ -57,6 +57,8 @@ class HeadlessVideo final : public VideoBackend {
     int iconW = 0, iconH = 0;
     std::vector<uint32_t> icon;
     int texturesMade = 0;
+    // The area of the last lock (the whole texture for LockTexture).
+    int lockX = 0, lockY = 0, lockW = 0, lockH = 0;
     int texW = 0, texH = 0;
     PixelFormat texFormat = PixelFormat::Rgb555;
     std::vector<uint8_t> texture;  // texW + extraPitch pixels per row
@@ -90,6 +92,7 @@ class HeadlessVideo final : public VideoBackend {
     bool CreateTexture(int w, int h, PixelFormat format) override;
     PixelFormat PreferredFormat() const override { return preferred; }
     TexturePixels LockTexture() override;
+    TexturePixels LockTextureArea(int x, int y, int w, int h) override;
     void UnlockTexture() override;
     void Present() override;
     bool GetClipboardText(std::string* text) override;

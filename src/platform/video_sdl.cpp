@@ -216,6 +216,16 @@ class SdlVideo final : public VideoBackend {
         return {p, texW_, texH_, pitch, texFormat_};
     }
 
+    TexturePixels LockTextureArea(int x, int y, int w, int h) override {
+        if (!texture_ || locked_ || x < 0 || y < 0 || w <= 0 || h <= 0 || x > texW_ - w || y > texH_ - h) return {};
+        const SDL_Rect area{x, y, w, h};
+        void* p = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture_.get(), &area, &p, &pitch) != 0) return {};
+        locked_ = true;
+        return {p, w, h, pitch, texFormat_};
+    }
+
     void UnlockTexture() override {
         if (!texture_ || !locked_) return;
         SDL_UnlockTexture(texture_.get());

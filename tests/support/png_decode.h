@@ -1,5 +1,6 @@
-// A reader of the PNG files our writer makes (RGB, 8 bits, stored deflate blocks), for tests that
-// check a written picture: the chunks with checked CRCs, the header, and the zlib stream undone.
+// A reader of the PNG files our writer makes (8-bit RGB, compressed), for tests that check a
+// written picture: the system's PNG library reads the file (checking its chunks' CRCs and the
+// zlib stream) into rows of (red, green, blue) bytes.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -10,10 +11,9 @@ namespace mvtest {
 struct DecodedPng {
     bool ok = false;
     std::string fault;
-    std::vector<std::string> chunks;
     uint32_t width = 0, height = 0;
-    std::vector<uint8_t> raw;  // rows with their filter byte
-    int storedBlocks = 0;
+    bool rgb8 = false;  // the file itself is 8-bit RGB without alpha (as our writer makes them)
+    std::vector<uint8_t> pixels;  // width x height x 3 bytes, top row first
 
     // The pixel at (x, y) as 0x00RRGGBB (0 outside the picture).
     uint32_t rgb(uint32_t x, uint32_t y) const;

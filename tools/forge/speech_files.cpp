@@ -35,7 +35,9 @@ int HexDigit(char c) {
     return -1;
 }
 
-// The forged ASCII font's base line: ink ends on row 11. The hex font's ink ends on row 13.
+// The hex font's ink ends on row 13; moved up two rows it stands on row 11 as the forged fonts 1
+// and 2 do, and its descenders end on row 13, clear of the underline. Capitals with marks above
+// begin above the pen's row (a negative y offset).
 constexpr int kHexBaseShift = 2;
 constexpr int kHexRows = 16;
 
@@ -67,8 +69,7 @@ bool HexGlyph(char16_t unit, const std::string& bits, ForgedGlyph* out) {
     std::vector<std::string> kept;
     for (int y = top; y <= bottom; ++y) kept.push_back(rows[size_t(y)].substr(size_t(left), size_t(right - left + 1)));
     const int xOffset = columns == 16 ? 0 : std::min(left, 1);
-    *out =
-        GlyphFromRows(unit, static_cast<int8_t>(xOffset), static_cast<int8_t>(std::max(0, top - kHexBaseShift)), kept);
+    *out = GlyphFromRows(unit, static_cast<int8_t>(xOffset), static_cast<int8_t>(top - kHexBaseShift), kept);
     return true;
 }
 
@@ -133,6 +134,8 @@ std::string UnifontHexPath() {
 
 std::vector<char16_t> SpeechFontUnits() {
     std::set<char16_t> units;
+    // ASCII too: one font's shapes and metrics for "Gru\u00df" and "Gr\u00fc\u00dfe" alike.
+    for (char16_t u = 0x21; u <= 0x7E; ++u) units.insert(u);
     for (char16_t u = 0xA0; u <= 0xFF; ++u)
         if (u != kForgedUnifontMissingUnit) units.insert(u);
     for (char16_t u = 0x3000; u <= 0x303F; ++u) units.insert(u);

@@ -1,6 +1,6 @@
 // The forged install's speech content: the localized text sections "cltext-1" and "cltext02" (enu
 // whole, deu lacking entries, entries of 1023 and 1024 characters), unicode font 0 with the
-// demo's Latin-1, kana, CJK and Hangul glyphs converted from the system's unifont hex file, the
+// demo's ASCII, Latin-1, kana, CJK and Hangul glyphs converted from the system's unifont hex file, the
 // journal window's gump arts, the two speech lists, hues whose colour 30 stands out from its neighbours, and the macro
 // that opens the journal. The test server's speaker says the texts named here.
 #pragma once
@@ -34,16 +34,18 @@ std::u16string ForgedLocalizedText(const std::string& language, uint32_t number)
 // ---- unicode font 0 ----
 // Where the system's unifont hex file lies (MORAVEL_UNIFONT_HEX overrides).
 std::string UnifontHexPath();
-// The units of unicode font 0 taken from the hex file: Latin-1 (less the one missing unit),
-// hiragana, katakana, CJK punctuation, and the ideographs and syllables of the demo texts.
+// The units of unicode font 0 taken from the hex file: printable ASCII, Latin-1 (less the one
+// missing unit), hiragana, katakana, CJK punctuation, and the ideographs and syllables of the demo
+// texts.
 std::vector<char16_t> SpeechFontUnits();
 // Glyphs of the units that the hex file holds, converted to the unicode font format: columns
 // trimmed to the ink for half-width glyphs (full-width ones keep their 16 columns, so a line of
-// them wraps at a known count), rows shifted to the forged font's base line. Empty when the file
-// cannot be read.
+// them wraps at a known count), rows shifted to the forged fonts' base line (row 11). Empty when
+// the file cannot be read.
 std::vector<ForgedGlyph> UnifontHexGlyphs(const std::string& hexPath, const std::vector<char16_t>& units);
-// Font 0 of the install: the forged ASCII with the converted glyphs over it. usedHex tells whether
-// the hex file was found (without it font 0 stays the forged one).
+// Font 0 of the install: the forged font with the converted glyphs over it (ASCII included, so
+// that Latin-1 shares its letters' metrics). usedHex tells whether the hex file was found (without
+// it font 0 stays the forged one).
 std::vector<ForgedGlyph> SpeechFont0Glyphs(bool* usedHex = nullptr);
 // The advance of a full-width converted glyph.
 constexpr int kFullWidthAdvance = 17;

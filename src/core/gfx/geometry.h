@@ -37,6 +37,12 @@ struct Rect {
         return r.empty() ? Rect{} : r;
     }
     constexpr Rect offset(Point d) const { return {left + d.x, top + d.y, right + d.x, bottom + d.y}; }
+    // The smallest rectangle holding both; an empty one adds nothing.
+    constexpr Rect united(const Rect& o) const {
+        if (o.empty()) return *this;
+        if (empty()) return o;
+        return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right), std::max(bottom, o.bottom)};
+    }
 };
 
 // A view of 5-5-5 pixels: `pitch` pixels from one row to the next, drawing limited to `clip`

@@ -1,7 +1,5 @@
-// A small PNG writer for pictures of the frame (the client's screenshots of an unattended run,
-// the developer tools' pictures): 8-bit RGB in one IDAT chunk whose zlib stream holds stored
-// (uncompressed) deflate blocks, so that it needs no compression library. The files are large
-// but any PNG reader takes them.
+// The PNG writer for pictures of the frame (the client's screenshots of an unattended run, the
+// developer tools' pictures): 8-bit RGB, compressed by the platform's PNG encoder.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -12,16 +10,8 @@
 
 namespace PngWriter {
 
-// CRC-32 as PNG chunks use it (reflected polynomial 0xEDB88320); `crc` continues a running one.
-uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0);
-// Adler-32 of a zlib stream's uncompressed bytes.
-uint32_t Adler32(const uint8_t* data, size_t size);
-
-// A zlib stream of stored deflate blocks (at most 65535 bytes each) holding `data`.
-std::vector<uint8_t> StoredZlib(const uint8_t* data, size_t size);
-
 // The PNG file of a picture given as rows of (red, green, blue) bytes, top row first; empty when
-// the size is not positive or rgb does not hold width x height x 3 bytes.
+// the size is not positive, rgb does not hold width x height x 3 bytes or the encoder fails.
 std::vector<uint8_t> EncodePngRgb(Size size, const std::vector<uint8_t>& rgb);
 // The PNG file of a 5-5-5 surface, each channel widened to 8 bits.
 std::vector<uint8_t> EncodePng555(const Surface16& surface);

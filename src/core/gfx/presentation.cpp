@@ -41,8 +41,10 @@ struct TextureState {
     int64_t pictureStart = -1;  // the picture start of that upload
 } g_texture;
 
-// The screen copy (see ComposeOnScreenCopy); guarded by the display lock.
+// The screen copy (see ComposeOnScreenCopy) and the rectangle of it that the timer changed since
+// the texture last took it; guarded by the display lock.
 OwnedSurface16 g_screenCopy;
+Rect g_screenCopyChanged;
 std::atomic<bool> g_screenCopyFlagged{false};
 
 // The texture's format: 5-6-5 when the settings ask for it, else what the renderer shows
@@ -62,12 +64,16 @@ bool EnsureTexture(Size size) {
     return g_texture.valid;
 }
 
-// The locked texture, or invalid pixels; a texture that is lost is made again now and shown
-// from the next frame on.
-TexturePixels LockSurface(Size size) {
+// The locked texture (only `area` of it when given), or invalid pixels; a texture that is lost is
+// made again now and shown from the next frame on.
+TexturePixels LockSurface(Size size, const Rect* area = nullptr) {
     if (!EnsureTexture(size)) return {};
-    TexturePixels t = platform::Video().LockTexture();
-    if (!t.valid() || t.width < size.width || t.height < size.height || t.format != g_texture.format) {
+    const Rect whole = Rect::FromPointSize({}, size);
+    const Rect a = area ? area->intersect(whole) : whole;
+    if (a.empty()) return {};
+    TexturePixels t = a == whole ? platform::Video().LockTexture()
+                                 : platform::Video().LockTextureArea(a.left, a.top, a.width(), a.height());
+    if (!t.valid() || t.width < a.width() || t.height < a.height() || t.format != g_texture.format) {
         if (t.pixels) platform::Video().UnlockTexture();
         g_texture.valid = false;
         EnsureTexture(size);
@@ -92,17 +98,26 @@ void UnlockAndPresent(int64_t pictureStart) {
 }
 
 // The conversions, written over fixed blocks so that the compiler vectorises them at -O2 too (a
-// block of known length needs no remainder loop), with a scalar tail. The pointers never
+// block of known length needs no remainder loop). A run of at least one block ends with the last
+// whole block again (overlapping the one before it with the same values) instead of a scalar
+// tail, which cost as much as a third of the pass on rows split by the ring. The pointers never
 // overlap: the target is the texture (or the screen copy), the source the frame buffer. On
-// x86-64 each is built twice, for AVX2 and for the baseline, and the loader picks one: the
-// baseline's 16-byte vectors leave the 5-6-5 pass at about 2.5x a memcpy, AVX2 brings it to 1x.
+// x86-64 each is built for AVX-512, AVX2 and the baseline, and the loader picks one: the
+// baseline's 16-byte vectors leave the 5-6-5 pass at about 2.5x a memcpy, AVX2 brings it to 1x;
+// the widening to 8888 is bound by its instructions under AVX2 (about 3.5x a memcpy of the frame)
+// and takes half that with 64-byte vectors.
 constexpr int kBlock = 32;
 
-MV_VECTOR_CLONES void Convert565Span(uint16_t* __restrict d, const uint16_t* __restrict s, int64_t n) {
-    int64_t i = 0;
-    for (; i + kBlock <= n; i += kBlock)
+MV_WIDE_VECTOR_CLONES void Convert565Span(uint16_t* __restrict d, const uint16_t* __restrict s, int64_t n) {
+    if (n < kBlock) {
+        for (int64_t i = 0; i < n; ++i) d[i] = Pixel555To565(s[i]);
+        return;
+    }
+    for (int64_t i = 0;; i += kBlock) {
+        if (i + kBlock > n) i = n - kBlock;
         for (int k = 0; k < kBlock; ++k) d[i + k] = Pixel555To565(s[i + k]);
-    for (; i < n; ++i) d[i] = Pixel555To565(s[i]);
+        if (i + kBlock == n) return;
+    }
 }
 
 // The same result as Pixel555ToXrgb8888, computed in 16-bit halves (green and blue in the low
@@ -115,11 +130,16 @@ inline uint32_t WidenToXrgb8888(uint16_t p) {
     return (uint32_t{r} << 16) | gb;
 }
 
-MV_VECTOR_CLONES void ConvertXrgb8888Span(uint32_t* __restrict d, const uint16_t* __restrict s, int64_t n) {
-    int64_t i = 0;
-    for (; i + kBlock <= n; i += kBlock)
+MV_WIDE_VECTOR_CLONES void ConvertXrgb8888Span(uint32_t* __restrict d, const uint16_t* __restrict s, int64_t n) {
+    if (n < kBlock) {
+        for (int64_t i = 0; i < n; ++i) d[i] = WidenToXrgb8888(s[i]);
+        return;
+    }
+    for (int64_t i = 0;; i += kBlock) {
+        if (i + kBlock > n) i = n - kBlock;
         for (int k = 0; k < kBlock; ++k) d[i + k] = WidenToXrgb8888(s[i + k]);
-    for (; i < n; ++i) d[i] = WidenToXrgb8888(s[i]);
+        if (i + kBlock == n) return;
+    }
 }
 
 uint8_t* PixelAt(const TexturePixels& t, Point p) {
@@ -139,6 +159,29 @@ bool FitsFrame(const TexturePixels& target, const Surface16& frame) {
 }
 
 uint16_t Rgb555(int r, int g, int b) { return static_cast<uint16_t>((r << 10) | (g << 5) | b); }
+
+// The screen copy onto the texture and shown: only the rectangle the timer changed when the
+// texture holds the picture already, else the whole copy. The copy shows the frame as last
+// presented, so the texture's picture start stands. Under the display lock.
+void UploadScreenCopy() {
+    g_screenCopyFlagged = false;
+    const Surface16 copy = g_screenCopy.view();
+    Rect area = g_screenCopyChanged.intersect(copy.bounds());
+    g_screenCopyChanged = {};
+    if (!copy.valid() || copy.size() != g_frame.size) return;
+    const bool holds = g_texture.valid && g_texture.holdsPicture && g_texture.size == copy.size() &&
+                       g_texture.format == WantedFormat();
+    if (!holds) area = copy.bounds();
+    if (area.empty()) return;
+    const TexturePixels t = LockSurface(copy.size(), &area);
+    if (!t.pixels) return;
+    for (int32_t r = 0; r < area.height(); ++r)
+        ConvertRow(PixelAt(t, {0, r}), t.format, copy.row(area.top + r) + area.left, area.width());
+    platform::Video().UnlockTexture();
+    platform::Video().Present();
+    g_texture.holdsPicture = true;
+    g_exposed = false;
+}
 
 }  // namespace
 
@@ -316,6 +359,35 @@ void CopyRows(const TexturePixels& target, const Surface16& frame, int64_t first
     }
 }
 
+void PresentRingArea(const TexturePixels& target, const Surface16& frame, int64_t start, const Rect& area,
+                     const Surface16* copy) {
+    if (!target.valid() || !frame.valid()) return;
+    const Rect a = area.intersect(frame.bounds());
+    if (a.empty() || target.width < a.width() || target.height < a.height()) return;
+    if (copy && (!copy->valid() || copy->size() != frame.size())) copy = nullptr;
+    const int64_t w = frame.width, total = frame.size().area(), n = a.width();
+    // In a packed buffer the ring is one run from any index to the buffer's end.
+    const bool packed = frame.pitch == frame.width;
+    const ptrdiff_t bytesPerPixel = platform::BytesPerPixel(target.format);
+    int64_t rowStart = (PictureRingStart(start, frame.size(), {}) + int64_t(a.top) * w + a.left) % total;
+    for (int32_t r = 0; r < a.height(); ++r) {
+        uint8_t* d = PixelAt(target, {0, r});
+        uint16_t* c = copy ? copy->row(a.top + r) + a.left : nullptr;
+        for (int64_t done = 0, at = rowStart; done < n;) {
+            const int64_t col = at % w;
+            const int64_t run = std::min(n - done, packed ? total - at : w - col);
+            const uint16_t* s = frame.row(int32_t(at / w)) + col;
+            ConvertRow(d + done * bytesPerPixel, target.format, s, run);
+            if (c) std::memcpy(c + done, s, static_cast<size_t>(run) * sizeof(uint16_t));
+            done += run;
+            at += run;
+            if (at == total) at = 0;
+        }
+        rowStart += w;
+        if (rowStart >= total) rowStart -= total;
+    }
+}
+
 void CopyRows555To565(const TexturePixels& target, const Surface16& frame, int64_t firstTarget, int64_t firstSource,
                       int64_t count) {
     if (platform::BytesPerPixel(target.format) != 2) return;
@@ -331,34 +403,27 @@ void PresentFrame() {
     const Surface16 frame = g_frame.view();
     const int64_t start = PictureRingStart(g_frame.ringStart, frame.size(), g_gameAreaOffset);
     const bool upload = NeedsUpload(frame, start);
-    // In a window (and with GDI full screen) the picture goes by rectangles, in full screen by runs.
-    const bool byRectangles = !g_display.fullScreen || g_settings.GDIFullScreen;
-    auto unroll = byRectangles ? UnrollRectangles : UnrollRuns;
 
-    if (g_settings.MouseThread) {
-        // The cursor timer draws into the screen copy, so the picture goes there first.
-        if (upload) {
+    if (upload) {
+        // The cursor timer draws into the screen copy, so with it the picture goes there too, from
+        // the same read of the ring.
+        Surface16 copy;
+        if (g_settings.MouseThread) {
             if (g_screenCopy.size() != frame.size()) g_screenCopy = OwnedSurface16(frame.size());
-            unroll(AsTarget(g_screenCopy.view()), frame, start);
-        }
-        if (upload || g_screenCopyFlagged.load()) {
+            copy = g_screenCopy.view();
             g_screenCopyFlagged = false;
-            const Surface16 copy = g_screenCopy.view();
-            const TexturePixels t = LockSurface(copy.size());
-            if (t.pixels) {
-                CopyRows(t, copy, 0, 0, copy.size().area());
-                UnlockAndPresent(start);
-            }
-        } else if (g_exposed) {
-            platform::Video().Present();
-            g_exposed = false;
+            g_screenCopyChanged = {};
         }
-    } else if (upload) {
         const TexturePixels t = LockSurface(frame.size());
         if (t.pixels) {
-            unroll(t, frame, start);
+            PresentRingArea(t, frame, start, frame.bounds(), copy.valid() ? &copy : nullptr);
             UnlockAndPresent(start);
+        } else if (copy.valid()) {
+            // Nothing is shown this time; the copy still follows the frame for the timer.
+            PresentRingArea(AsTarget(copy), frame, start, frame.bounds());
         }
+    } else if (g_settings.MouseThread && g_screenCopyFlagged.load()) {
+        UploadScreenCopy();
     } else if (g_exposed) {
         // The texture still holds the picture: show it again without an upload.
         platform::Video().Present();
@@ -368,25 +433,25 @@ void PresentFrame() {
 }
 
 void ComposeOnScreenCopy(const std::function<void(const Surface16&)>& fn) {
+    ComposeOnScreenCopyRect([&fn](const Surface16& copy) {
+        fn(copy);
+        return copy.bounds();
+    });
+}
+
+void ComposeOnScreenCopyRect(const std::function<Rect(const Surface16&)>& fn) {
     std::lock_guard<std::recursive_mutex> lock(platform::DisplayLock());
     if (g_screenCopy.size().empty()) return;
-    fn(g_screenCopy.view());
+    const Surface16 copy = g_screenCopy.view();
+    g_screenCopyChanged = g_screenCopyChanged.united(fn(copy).intersect(copy.bounds()));
     g_screenCopyFlagged = true;
 }
 
 void PresentScreenCopyIfFlagged() {
     if (!g_screenCopyFlagged.load()) return;
     std::lock_guard<std::recursive_mutex> lock(platform::DisplayLock());
-    g_screenCopyFlagged = false;
-    const Surface16 copy = g_screenCopy.view();
-    if (!copy.valid() || copy.size() != g_frame.size) return;
-    const TexturePixels t = LockSurface(copy.size());
-    if (!t.pixels) return;
-    CopyRows(t, copy, 0, 0, copy.size().area());
-    // The copy shows the frame as last presented, so the texture's picture start stands.
-    platform::Video().UnlockTexture();
-    platform::Video().Present();
-    g_exposed = false;
+    if (!g_screenCopyFlagged.load()) return;
+    UploadScreenCopy();
 }
 
 void OnTexturesLost() {
@@ -463,6 +528,7 @@ void ResetPresentationForTest() {
     g_display = DisplayState{};
     g_texture = TextureState{};
     g_screenCopy = OwnedSurface16{};
+    g_screenCopyChanged = {};
     g_screenCopyFlagged = false;
     g_frameChanged = false;
     g_exposed = false;

@@ -1,9 +1,10 @@
 // The frame buffer and its presentation. The whole picture is drawn into one 16-bit 5-5-5 frame
 // buffer in our own memory, read as a ring (scrolling moves the ring start, never the pixels),
-// and shown through the video layer's streaming texture: in a window (and GDI-style full screen)
-// by the four-rectangle unroll, in full screen by two linear runs, converted on the way into the
-// texture's own format (5-6-5 with Use565, else the format the renderer takes without a copy of
-// its own). Every drawing buffer holds 5-5-5.
+// and shown through the video layer's streaming texture, written straight from the ring into the
+// locked texture in one pass and converted on the way into the texture's own format (5-6-5 with
+// Use565, else the format the renderer takes without a copy of its own). The window's
+// four-rectangle unroll and full screen's two linear runs give the same picture; the pass reads
+// the packed buffer in runs that split only where the ring wraps. Every drawing buffer holds 5-5-5.
 //
 // A frame is uploaded only when it changed: whatever draws into the buffer calls
 // MarkFrameChanged; a moved ring start or game-area offset, a new texture and a new buffer count
@@ -108,6 +109,13 @@ int64_t PictureRingStart(int64_t ringStart, Size frame, Point offset);
 // rectangles and the full-screen path's two runs. They give the same picture.
 void UnrollRectangles(const platform::TexturePixels& target, const Surface16& frame, int64_t pictureStart);
 void UnrollRuns(const platform::TexturePixels& target, const Surface16& frame, int64_t pictureStart);
+// The picture's rectangle `area` read from the ring (pictureStart as above) and written converted
+// into target, whose pixel (0, 0) is picture pixel area.origin(): one pass over the source, row by
+// row; a row of a packed frame is one run unless the ring wraps inside it. With `copy` (5-5-5, the
+// frame's size, picture order) the same pixels go there too, from the same read. The area is cut
+// to the frame; nothing is written when the target is smaller than the area.
+void PresentRingArea(const platform::TexturePixels& target, const Surface16& frame, int64_t pictureStart,
+                     const Rect& area, const Surface16* copy = nullptr);
 // A 16-bit surface as a target (5-5-5 unless said otherwise).
 platform::TexturePixels AsTarget(const Surface16& s, platform::PixelFormat format = platform::PixelFormat::Rgb555);
 
@@ -126,8 +134,11 @@ void SetHueColourSource(HueColoursFn fn);
 // The screen copy: the last presented picture (frame size, 5-5-5, picture order), kept while the
 // cursor timer runs (MouseThread), because only the main thread may touch the texture. The timer
 // composes into it under the display lock and flags it; the main loop presents it when flagged.
-// fn gets the copy (not called without one).
+// fn gets the copy (not called without one); ComposeOnScreenCopy uploads the whole copy next,
+// ComposeOnScreenCopyRect only the rectangle fn returns as the one it changed (added to what is
+// still waiting).
 void ComposeOnScreenCopy(const std::function<void(const Surface16& copy)>& fn);
+void ComposeOnScreenCopyRect(const std::function<Rect(const Surface16& copy)>& fn);
 // Main thread: show the screen copy if the timer changed it since the last presentation.
 void PresentScreenCopyIfFlagged();
 // The video layer lost its textures: make them again and upload before the next frame.

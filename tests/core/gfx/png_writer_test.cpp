@@ -1,8 +1,9 @@
+// The PNG writer: compressed 8-bit RGB files that the system's PNG library and ImageMagick read
+// back exactly, from RGB rows and from 5-5-5 surfaces.
 #include "core/gfx/png_writer.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,49 +14,43 @@
 
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
-
-TEST(PngChecksums, MatchTheKnownValuesAndContinue) {
-    const std::vector<uint8_t> digits = Bytes("123456789");
-    EXPECT_EQ(PngWriter::Crc32(digits.data(), digits.size()), 0xCBF43926u);
-    EXPECT_EQ(PngWriter::Crc32(nullptr, 0), 0u);
-    EXPECT_EQ(PngWriter::Crc32(digits.data() + 4, 5, PngWriter::Crc32(digits.data(), 4)), 0xCBF43926u);
-
-    const std::vector<uint8_t> word = Bytes("Wikipedia");
-    EXPECT_EQ(PngWriter::Adler32(word.data(), word.size()), 0x11E60398u);
-    EXPECT_EQ(PngWriter::Adler32(nullptr, 0), 1u);
-    // Long runs of 0xFF are where a late modulo overflows.
-    const std::vector<uint8_t> ff(100000, 0xFF);
-    uint32_t a = 1, b = 0;
-    for (uint8_t v : ff) {
-        a = (a + v) % 65521;
-        b = (b + a) % 65521;
+// A picture in 8-bit RGB that the PNG library reads back pixel for pixel; a smooth picture (the
+// kind the client shows) is compressed well below its raw rows, a flat one to almost nothing.
+TEST(PngWriter, FilesAreCompressedRgbThatReadsBackExactly) {
+    struct Case {
+        const char* what;
+        Size size;
+        uint8_t (*byte)(size_t i, int32_t x, int32_t y);
+        size_t maxBytes;
+    };
+    const Case cases[] = {
+        {"flat", {640, 480}, [](size_t, int32_t, int32_t) -> uint8_t { return 0x5A; }, 4000},
+        {"ramps",
+         {200, 120},
+         [](size_t i, int32_t x, int32_t y) {
+             return uint8_t(i % 3 == 0 ? x : i % 3 == 1 ? y : x + y);
+         },
+         200 * 120 * 3 / 4},
+        {"one pixel", {1, 1}, [](size_t i, int32_t, int32_t) { return uint8_t(0x40 * i + 1); }, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> rgb(static_cast<size_t>(c.size.area()) * 3);
+        for (size_t i = 0; i < rgb.size(); ++i) {
+            const size_t px = i / 3;
+            rgb[i] = c.byte(i, int32_t(px % size_t(c.size.width)), int32_t(px / size_t(c.size.width)));
+        }
+        const std::vector<uint8_t> png = PngWriter::EncodePngRgb(c.size, rgb);
+        EXPECT_LE(png.size(), c.maxBytes) << "raw rows are " << rgb.size() << " bytes";
+        const mvtest::DecodedPng d = mvtest::DecodePng(png);
+        ASSERT_TRUE(d.ok) << d.fault;
+        EXPECT_TRUE(d.rgb8);
+        EXPECT_EQ(d.width, uint32_t(c.size.width));
+        EXPECT_EQ(d.height, uint32_t(c.size.height));
+        EXPECT_EQ(d.pixels, rgb);
     }
-    EXPECT_EQ(PngWriter::Adler32(ff.data(), ff.size()), b << 16 | a);
-}
-
-TEST(PngWriter, FilesHoldCheckedChunksAndTheRowsInStoredBlocks) {
-    // 200 x 120 RGB is 72,120 bytes of rows: two stored blocks.
-    const Size size{200, 120};
-    std::vector<uint8_t> rgb(static_cast<size_t>(size.area()) * 3);
-    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 7 + i / 600);
-    const mvtest::DecodedPng d = mvtest::DecodePng(PngWriter::EncodePngRgb(size, rgb));
-    ASSERT_TRUE(d.ok) << d.fault;
-    EXPECT_EQ(d.chunks, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
-    EXPECT_EQ(d.width, 200u);
-    EXPECT_EQ(d.height, 120u);
-    EXPECT_EQ(d.storedBlocks, 2);
-    ASSERT_EQ(d.raw.size(), 120u * 601u);
-    for (int y = 0; y < 120; ++y) {
-        ASSERT_EQ(d.raw[static_cast<size_t>(y) * 601], 0) << y;
-        ASSERT_TRUE(std::equal(rgb.begin() + y * 600, rgb.begin() + (y + 1) * 600, d.raw.begin() + y * 601 + 1)) << y;
-    }
-
     EXPECT_TRUE(PngWriter::EncodePngRgb({0, 5}, {}).empty());
     EXPECT_TRUE(PngWriter::EncodePngRgb({2, 2}, std::vector<uint8_t>(11)).empty());
-    // An empty zlib stream is still one (final) block.
-    EXPECT_EQ(PngWriter::StoredZlib(nullptr, 0),
-              (std::vector<uint8_t>{0x78, 0x01, 0x01, 0, 0, 0xFF, 0xFF, 0, 0, 0, 1}));
 }
 
 TEST(PngWriter, SurfacesWidenEachChannelAndKeepTheirPitch) {
@@ -64,9 +59,9 @@ TEST(PngWriter, SurfacesWidenEachChannelAndKeepTheirPitch) {
     Surface16 s(pixels.data(), 3, 2, 4);
     const mvtest::DecodedPng d = mvtest::DecodePng(PngWriter::EncodePng555(s));
     ASSERT_TRUE(d.ok) << d.fault;
-    const std::vector<uint8_t> want = {0, 255, 0,   0,   0, 255, 0, 0,   0,   255,  // filter byte, then row 0
-                                       0, 255, 255, 255, 0, 0,   0, 132, 132, 132};
-    EXPECT_EQ(d.raw, want);
+    const std::vector<uint8_t> want = {255, 0,   0,   0, 255, 0, 0,   0,   255,  // row 0
+                                       255, 255, 255, 0, 0,   0, 132, 132, 132};
+    EXPECT_EQ(d.pixels, want);
     EXPECT_TRUE(PngWriter::EncodePng555(Surface16{}).empty());
 }
 

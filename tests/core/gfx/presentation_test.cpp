@@ -412,4 +412,166 @@ TEST_F(PresentTest, Xrgb8888TextureGetsTheWidenedPicture) {
     for (const Case& c : cases) EXPECT_EQ(Pixel555ToXrgb8888(c.in), c.out) << std::hex << c.in;
 }
 
+// The picture on the texture equals the frame through the ring, in every texture format, with
+// and without the cursor timer's screen copy: after a whole upload, after a rectangle of the frame
+// was drawn into, and after the timer composed into a rectangle of the screen copy.
+TEST_F(PresentTest, PresentedPixelsEqualTheFrameForWholeAndPartChanges) {
+    using platform::PixelFormat;
+    constexpr int w = 48, h = 10;  // rows longer than the conversion's block, with a tail
+    struct Case {
+        PixelFormat format;
+        bool mouseThread;
+        int32_t ringStart;
+        Point offset;
+    };
+    std::vector<Case> cases;
+    for (PixelFormat f : {PixelFormat::Rgb555, PixelFormat::Rgb565, PixelFormat::Xrgb8888})
+        for (bool timer : {false, true}) {
+            cases.push_back({f, timer, 0, {}});
+            cases.push_back({f, timer, w * 3 + 17, {}});  // mid-row: the ring in four pieces
+            cases.push_back({f, timer, w * h - 1, {5, 2}});  // the last pixel, moved by the game area
+        }
+    auto shown = [this]() -> std::vector<uint32_t> {
+        if (video.texFormat == PixelFormat::Xrgb8888) return video.PictureXrgb8888();
+        const std::vector<uint16_t> p = video.Picture();
+        return std::vector<uint32_t>(p.begin(), p.end());
+    };
+    auto as = [](PixelFormat f, const std::vector<uint16_t>& picture) {
+        std::vector<uint32_t> out;
+        for (uint16_t p : picture)
+            out.push_back(f == PixelFormat::Xrgb8888 ? Pixel555ToXrgb8888(p)
+                          : f == PixelFormat::Rgb565 ? Pixel555To565(p)
+                                                     : p);
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << int(c.format) << " timer " << c.mouseThread << " start "
+                                        << c.ringStart);
+        ResetPresentationForTest();
+        SetFillTestPattern(false);
+        g_settings.MouseThread = c.mouseThread;
+        g_settings.use565 = c.format == PixelFormat::Rgb565;
+        video.preferred = c.format == PixelFormat::Rgb565 ? PixelFormat::Rgb555 : c.format;
+        MakeFrame(w, h);
+        g_frame.ringStart = c.ringStart;
+        g_gameAreaOffset = c.offset;
+        PresentFrame();
+        ASSERT_EQ(video.texFormat, c.format);
+        EXPECT_EQ(shown(), as(c.format, Expected(Buffer(), w, h, c.ringStart, c.offset.x, c.offset.y))) << "whole";
+
+        // A rectangle of the frame drawn into, across the buffer's end.
+        for (int y = 8; y < 10; ++y)
+            for (int x = 40; x < 48; ++x) g_frame.surface.data()[y * w + x] = uint16_t(0x7000 + x + y);
+        for (int x = 0; x < 6; ++x) g_frame.surface.data()[x] = 0x0123;
+        MarkFrameChanged();
+        PresentFrame();
+        EXPECT_EQ(shown(), as(c.format, Expected(Buffer(), w, h, c.ringStart, c.offset.x, c.offset.y))) << "part";
+
+        if (!c.mouseThread) continue;
+        // The timer's change to a rectangle of the screen copy (picture order).
+        std::vector<uint16_t> picture = Expected(Buffer(), w, h, c.ringStart, c.offset.x, c.offset.y);
+        ComposeOnScreenCopy([&picture](const Surface16& copy) {
+            for (int y = 3; y < 7; ++y)
+                for (int x = 30; x < 46; ++x) {
+                    copy.at({x, y}) = uint16_t(0x1111 + x * y);
+                    picture[size_t(y) * w + size_t(x)] = uint16_t(0x1111 + x * y);
+                }
+        });
+        PresentScreenCopyIfFlagged();
+        EXPECT_EQ(shown(), as(c.format, picture)) << "timer";
+    }
+}
+
+// PresentRingArea against the ring rule for areas of the picture: whole, inside, across the
+// ring's wrap and cut to the frame; on a packed frame and on one whose rows are longer.
+TEST(RingArea, WritesThePicturesRectangleFromTheRingInOnePass) {
+    const int w = 40, h = 6;
+    struct Case {
+        const char* what;
+        int64_t start;
+        Rect area;
+    };
+    const Case cases[] = {
+        {"whole, start 0", 0, {0, 0, w, h}},
+        {"whole, mid-row", w * 2 + 13, {0, 0, w, h}},
+        {"inside", w * 2 + 13, {5, 1, 37, 4}},
+        {"rows across the buffer end", w * 4 + 30, {3, 1, 39, 3}},
+        {"last pixel", int64_t(w) * h - 1, {0, 0, w, h}},
+        {"cut to the frame", 7, {-3, 4, w + 5, h + 2}},
+    };
+    for (int pitch : {w, w + 7}) {
+        std::vector<uint16_t> pixels(size_t(pitch) * h, 0xBEEF), packed;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) pixels[size_t(y) * pitch + x] = uint16_t(y * w + x + 1);
+        for (int i = 0; i < w * h; ++i) packed.push_back(uint16_t(i + 1));
+        const Surface16 frame(pixels.data(), w, h, pitch);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << ", pitch " << pitch);
+            const Rect a = c.area.intersect({0, 0, w, h});
+            const auto want = Expected(packed, w, h, c.start, 0, 0);
+            std::vector<uint32_t> out(size_t(a.width() + 2) * a.height(), 0xDEADBEEF);
+            const platform::TexturePixels t{out.data(), a.width(), a.height(), (a.width() + 2) * 4,
+                                            platform::PixelFormat::Xrgb8888};
+            OwnedSurface16 copy(Size{w, h});
+            const Surface16 cv = copy.view();
+            PresentRingArea(t, frame, c.start, c.area, &cv);
+            for (int y = 0; y < a.height(); ++y) {
+                for (int x = 0; x < a.width(); ++x) {
+                    const uint16_t p = want[size_t(a.top + y) * w + size_t(a.left + x)];
+                    ASSERT_EQ(out[size_t(y) * (a.width() + 2) + x], Pixel555ToXrgb8888(p)) << x << "," << y;
+                    ASSERT_EQ(copy.view().at({a.left + x, a.top + y}), p) << x << "," << y;
+                }
+                ASSERT_EQ(out[size_t(y) * (a.width() + 2) + a.width()], 0xDEADBEEFu) << "wrote past a row";
+            }
+        }
+    }
+}
+
+// The timer's rectangle alone goes up while the texture holds the picture; after the texture was
+// lost the whole copy does.
+TEST_F(PresentTest, TimerUploadsOnlyTheRectangleItChanged) {
+    g_settings.MouseThread = true;
+    video.preferred = platform::PixelFormat::Xrgb8888;
+    MakeFrame(48, 10);
+    g_frame.ringStart = 48 * 3 + 5;
+    PresentFrame();
+    auto compose = [](Rect r) {
+        ComposeOnScreenCopyRect([r](const Surface16& copy) {
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x) copy.at({x, y}) = uint16_t(0x0421 * (x % 7));
+            return r;
+        });
+    };
+    auto copyPicture = [] {
+        std::vector<uint32_t> p;
+        ComposeOnScreenCopyRect([&p](const Surface16& copy) {
+            for (int y = 0; y < copy.height; ++y)
+                for (int x = 0; x < copy.width; ++x) p.push_back(Pixel555ToXrgb8888(copy.at({x, y})));
+            return Rect{};
+        });
+        return p;
+    };
+    compose({10, 2, 20, 6});
+    compose({30, 5, 34, 9});  // two changes before the upload: their bounding rectangle
+    PresentScreenCopyIfFlagged();
+    EXPECT_EQ((Rect{video.lockX, video.lockY, video.lockX + video.lockW, video.lockY + video.lockH}),
+              (Rect{10, 2, 34, 9}));
+    EXPECT_EQ(video.PictureXrgb8888(), copyPicture());
+    PresentScreenCopyIfFlagged();  // nothing changed since: no upload
+    const int uploads = video.uploads;
+    PresentScreenCopyIfFlagged();
+    EXPECT_EQ(video.uploads, uploads);
+
+    compose({0, 0, 3, 3});
+    PresentFrame();  // the frame stands: the main loop takes the timer's rectangle the same way
+    EXPECT_EQ(video.lockW * video.lockH, 9);
+    EXPECT_EQ(video.PictureXrgb8888(), copyPicture());
+
+    OnTexturesLost();
+    compose({1, 1, 2, 2});
+    PresentScreenCopyIfFlagged();  // a new texture takes the whole copy
+    EXPECT_EQ(video.lockW * video.lockH, 48 * 10);
+    EXPECT_EQ(video.PictureXrgb8888(), copyPicture());
+}
+
 }  // namespace

@@ -36,6 +36,15 @@ class SpeechInstall : public ::testing::Test {
         UnicodeResetForTest();
         FileManager::shutdown();
     }
+    // Font 0 of the install loaded and chosen; false when the forge found no hex file to convert.
+    static bool HexFontZero() {
+        bool usedHex = false;
+        forge::SpeechFont0Glyphs(&usedHex);
+        if (!usedHex) return false;
+        UnicodeLoadFonts();
+        UnicodeSetFont(0);
+        return true;
+    }
     mvtest::ForgedInstall install_;
 };
 
@@ -106,17 +115,12 @@ TEST(UnifontHex, ConvertsHalfAndFullWidthGlyphsAndSkipsBadLines) {
 }
 
 // Font 0 of the install through the unicode engine: every unit of the demo texts has a glyph
-// (the one missing unit has none), ASCII keeps the forged shapes, and the Japanese answer's
+// (the one missing unit has none), and the Japanese answer's
 // first eleven units fill 187 pixels, so at 200 pixels its twelfth (0x3002) is where a line would
 // break.
 TEST_F(SpeechInstall, UnicodeFontZeroHoldsTheDemoScripts) {
-    bool usedHex = false;
-    forge::SpeechFont0Glyphs(&usedHex);
-    if (!usedHex) {
+    if (!HexFontZero())
         GTEST_SKIP() << "no unifont hex file at " << forge::UnifontHexPath() << " (scripts/setup installs it)";
-    }
-    UnicodeLoadFonts();
-    UnicodeSetFont(0);
     for (char16_t u : forge::SpeechFontUnits()) EXPECT_TRUE(UnicodeHasGlyph(u)) << std::hex << int(u);
     for (const std::u16string* t : {&forge::kSpeakerGerman, &forge::kSpeakerJapanese, &forge::kSpeakerKorean})
         for (char16_t u : *t) {
@@ -124,12 +128,33 @@ TEST_F(SpeechInstall, UnicodeFontZeroHoldsTheDemoScripts) {
             EXPECT_TRUE(UnicodeHasGlyph(u)) << std::hex << int(u);
         }
     EXPECT_FALSE(UnicodeHasGlyph(forge::kForgedUnifontMissingUnit));
-    UnicodeGlyphInfo a;
-    ASSERT_NE(UnicodeGetGlyph(u'A', &a), nullptr);
-    EXPECT_EQ(a.width, 5) << "ASCII keeps the forged 5 x 7 shapes";
     EXPECT_EQ(forge::kSpeakerJapanese[11], 0x3002);
     EXPECT_EQ(UnicodeGetWidthOfChars(11, forge::kSpeakerJapanese.c_str()), 11 * forge::kFullWidthAdvance);
     EXPECT_GT(UnicodeGetWidthOfChars(12, forge::kSpeakerJapanese.c_str()), 200);
+}
+
+// A Latin-1 letter stands on the base line of its ASCII letter and is no taller than it plus its
+// marks above, so "Gr\u00fc\u00dfe" does not read as "Gr\u00dc\u00dfe": one font's metrics for both.
+TEST_F(SpeechInstall, LatinOneLettersShareTheBaseLineAndHeightOfTheirAsciiLetters) {
+    if (!HexFontZero())
+        GTEST_SKIP() << "no unifont hex file at " << forge::UnifontHexPath() << " (scripts/setup installs it)";
+    struct Pair {
+        char16_t ascii, latin1;
+    };
+    // Marks above only: a cedilla or an ogonek would reach below the base line by design.
+    const Pair pairs[] = {{u'u', 0x00FC}, {u'a', 0x00E4}, {u'o', 0x00F6}, {u'e', 0x00EB}, {u'n', 0x00F1},
+                          {u'i', 0x00EF}, {u'U', 0x00DC}, {u'A', 0x00C4}, {u'O', 0x00D6}, {u'N', 0x00D1}};
+    // Two rows of marks and a row between them and the letter.
+    constexpr int32_t kMarkRows = 4;
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(testing::Message() << std::hex << int(p.latin1));
+        UnicodeGlyphInfo base, mark;
+        ASSERT_NE(UnicodeGetGlyph(p.ascii, &base), nullptr);
+        ASSERT_NE(UnicodeGetGlyph(p.latin1, &mark), nullptr);
+        EXPECT_EQ(mark.yOffset + mark.height, base.yOffset + base.height) << "base lines differ";
+        EXPECT_LE(mark.height, base.height + kMarkRows) << "taller than its letter and marks";
+        EXPECT_LT(mark.yOffset, base.yOffset) << "the marks stand above the letter";
+    }
 }
 
 // The speech hues: colour 30 of each is its own colour, unlike 29 and 31; hues outside keep the ramp.
