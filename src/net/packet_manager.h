@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "net/message_dispatch.h"
-#include "world/targeting.h"
+#include "net/target_request.h"
 
 struct HardwareProfile;
 
@@ -123,8 +123,8 @@ constexpr uint32_t kUnusedKey = 0xEDEDEDED;
 
 // ---- values the builders take from other modules' state -------------------------------------
 
-// The target cursor of the last target request is the targeting state's (world/targeting.h):
-// buildTarget reads its cursor id and flag.
+// The target cursor of the last target request (net/target_request.h): buildTarget reads its
+// cursor id and flag.
 
 // The choices of the character-creation windows.
 struct CharacterCreation {

@@ -6,7 +6,6 @@
 namespace {
 bool g_targeting = false;
 TargetReply g_reply = nullptr;
-TargetRequest g_request;
 LastTarget g_lastTarget;
 }  // namespace
 
@@ -27,7 +26,6 @@ void CancelTarget() { LeaveTargetMode(); }
 
 void SetTargetReply(TargetReply reply) { g_reply = reply; }
 TargetReply GetTargetReply() { return g_reply; }
-TargetRequest& CurrentTargetRequest() { return g_request; }
 LastTarget& LastTargetState() { return g_lastTarget; }
 
 namespace {
