@@ -18,7 +18,7 @@
 #include "forge/item_files.h"
 #include "gumps/gump_manager.h"
 #include "net/client_sock.h"
-#include "net/item_messages.h"
+#include "charwin/item_messages.h"
 #include "world/draw_map.h"
 #include "world/map_manager.h"
 #include "world/mobile.h"

@@ -34,7 +34,7 @@
 #include "net/client_sock.h"
 #include "net/message_dispatch.h"
 #include "net/prompt_messages.h"
-#include "net/speech_messages.h"
+#include "dialogs/text/speech_messages.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "world/mobile.h"

@@ -17,7 +17,7 @@
 #include "gumps/gump_manager.h"
 #include "input/mouse_manager.h"
 #include "input/window_routing.h"
-#include "net/world_requests.h"
+#include "world/world_requests.h"
 #include "platform/clock.h"
 #include "world/held_item.h"
 #include "world/mobile.h"

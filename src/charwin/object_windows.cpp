@@ -8,7 +8,7 @@
 #include "charwin/stack_gump.h"
 #include "charwin/status_gump.h"
 #include "gumps/gump_manager.h"
-#include "net/world_requests.h"
+#include "world/world_requests.h"
 #include "world/draw_item.h"
 #include "world/mobile.h"
 #include "world/obj.h"

@@ -10,7 +10,7 @@
 #include "input/macros.h"
 #include "input/mouse_manager.h"
 #include "net/packet_manager.h"
-#include "net/target_messages.h"
+#include "world/target_messages.h"
 #include "platform/video.h"
 #include "world/targeting.h"
 #include "world/war_mode.h"

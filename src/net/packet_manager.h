@@ -241,6 +241,6 @@ size_t buildUnicodePrompt(uint8_t* buffer, size_t capacity, uint32_t serial, uin
 size_t buildUnicodeSpeechRequest(uint8_t* buffer, size_t capacity, uint8_t type, const char* language,
                                  const char16_t* text, size_t units);
 
-// The target replies (sendTargetObject, sendTargetCancel) are in net/target_messages.h.
+// The target replies (sendTargetObject, sendTargetCancel) are in world/target_messages.h.
 
 }  // namespace PacketManager

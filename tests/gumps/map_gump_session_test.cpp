@@ -14,7 +14,7 @@
 #include "gumps/map_gump.h"
 #include "net/client_sock.h"
 #include "net/message_dispatch.h"
-#include "net/world_requests.h"
+#include "world/world_requests.h"
 #include "support/forged_world.h"
 #include "support/test_env.h"
 #include "testshard/test_shard.h"

@@ -21,7 +21,7 @@
 #include "net/client_sock.h"
 #include "net/message_dispatch.h"
 #include "net/packet_length_table.h"
-#include "net/world_requests.h"
+#include "world/world_requests.h"
 #include "platform/tcp_socket.h"
 #include "support/forged_world.h"
 #include "support/test_env.h"

@@ -15,7 +15,7 @@
 #include "forge/macro_files.h"
 #include "gumps/gump_manager.h"
 #include "net/client_sock.h"
-#include "net/target_messages.h"
+#include "world/target_messages.h"
 #include "platform/keyboard.h"
 #include "support/config_folder.h"
 #include "support/test_env.h"

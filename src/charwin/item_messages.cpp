@@ -1,4 +1,4 @@
-#include "net/item_messages.h"
+#include "charwin/item_messages.h"
 
 #include <vector>
 
@@ -15,7 +15,7 @@
 #include "gumps/desktop.h"
 #include "gumps/gump_manager.h"
 #include "net/message_reader.h"
-#include "net/object_messages.h"
+#include "world/object_messages.h"
 #include "world/held_item.h"
 #include "world/mobile.h"
 #include "world/obj.h"

@@ -1,6 +1,6 @@
 // The world object messages against a forged world with the player placed: what each message
 // makes of the objects, what it leaves alone, and what a cut message does.
-#include "net/object_messages.h"
+#include "world/object_messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "net/world_requests.h"
+#include "world/world_requests.h"
 
 #include "input/speech_throttle.h"
 #include "net/client_sock.h"

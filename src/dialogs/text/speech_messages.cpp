@@ -1,4 +1,4 @@
-#include "net/speech_messages.h"
+#include "dialogs/text/speech_messages.h"
 
 #include <algorithm>
 #include <cstdio>

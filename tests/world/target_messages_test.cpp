@@ -1,6 +1,6 @@
 // The target requests and replies: the reply bytes for each kind of pick, the last target they
 // leave, the target bar opened once per mobile, the cancel, and the requests' bad input.
-#include "net/target_messages.h"
+#include "world/target_messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "net/object_messages.h"
+#include "world/object_messages.h"
 
 #include "charwin/status_gump.h"
 #include "core/app/mv_report.h"

@@ -1,4 +1,4 @@
-#include "net/target_messages.h"
+#include "world/target_messages.h"
 
 #include <algorithm>
 #include <vector>
