@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "charwin/item_world.h"
 #include "charwin/paperdoll_gump.h"
 #include "charwin/radar_gump.h"
 #include "charwin/shop_gump.h"
-#include "charwin/item_world.h"
 
 namespace {
 

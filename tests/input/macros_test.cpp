@@ -8,21 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "support/bark_fonts.h"
 #include "core/app/app.h"
 #include "core/files/skill_names.h"
 #include "dialogs/text/text_manager.h"
 #include "forge/macro_files.h"
 #include "gumps/gump_manager.h"
 #include "net/client_sock.h"
-#include "world/target_messages.h"
 #include "platform/keyboard.h"
+#include "support/bark_fonts.h"
 #include "support/config_folder.h"
 #include "support/test_env.h"
 #include "world/land_tile.h"
 #include "world/mobile.h"
 #include "world/object_manager.h"
 #include "world/object_pools.h"
+#include "world/target_messages.h"
 #include "world/targeting.h"
 
 namespace {
