@@ -33,3 +33,10 @@ GumpHandle g_nameWaiting;
 }  // namespace
 void SetNameWaitingField(CGump* field) { g_nameWaiting = field ? GumpHandle(field) : GumpHandle(); }
 CGump* NameWaitingField() { return g_nameWaiting.get(); }
+
+namespace {
+TargetingHooks g_noTargetingHooks;
+TargetingHooks* g_targetingHooks = &g_noTargetingHooks;
+}  // namespace
+void SetTargetingHooks(TargetingHooks* hooks) { g_targetingHooks = hooks ? hooks : &g_noTargetingHooks; }
+TargetingHooks& Targeting() { return *g_targetingHooks; }

@@ -36,3 +36,17 @@ struct LastTarget {
     uint16_t graphic = 0;  // kStatic
 };
 LastTarget& LastTargetState();
+
+// What targeting asks of the modules above the world, which install it once at start-up: the
+// target bar shows a mobile the player targeted anew, and a command scroll begins its text
+// command (after a target when its kind wants one). The default does neither.
+class TargetingHooks {
+  public:
+    virtual ~TargetingHooks() = default;
+    virtual void ShowTarget(uint32_t serial) { (void)serial; }
+    virtual void BeginCommandTarget(const char* command, int32_t kind, uint32_t serial) {
+        (void)command, (void)kind, (void)serial;
+    }
+};
+void SetTargetingHooks(TargetingHooks* hooks);  // null: the default
+TargetingHooks& Targeting();
