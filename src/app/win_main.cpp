@@ -40,6 +40,7 @@
 #include "gumps/gump_manager.h"
 #include "gumps/map_gump.h"
 #include "gumps/tool_tip_gump.h"
+#include "html/web_browser.h"
 #include "input/input_targeting.h"
 #include "input/input_window.h"
 #include "input/mouse_manager.h"
@@ -284,6 +285,7 @@ int WinMain(int argc, char** argv) {
     InstallGameViewGumps();
     PacketManager::InstallPromptHandlers();
     InstallSpeechMessages();
+    InstallWebBrowser();  // the browser of the server's web page message
     InstallTargetMessages();
     MVReport::outputText("CWinApp::startup(): begin.\n");
     CApp::state().cursorTimerId = 0;

@@ -2,6 +2,7 @@
 
 #include "core/app/mv_report.h"
 #include "dialogs/text/bark_gump.h"
+#include "dialogs/text/speech_messages.h"
 #include "platform/process.h"
 
 bool IsSafeWebAddress(const std::string& url) {
@@ -39,3 +40,14 @@ int OpenWebBrowser(const std::string& url) {
     if (!r.invalidFolder && !r.refused) ShowScreenMessage(0, 3, "Web browser not found!");
     return 0;
 }
+
+namespace {
+class RegisteredBrowser final : public WebBrowserHooks {
+  public:
+    bool IsSafeAddress(const std::string& address) override { return IsSafeWebAddress(address); }
+    int Open(const std::string& address) override { return OpenWebBrowser(address); }
+};
+RegisteredBrowser g_browser;
+}  // namespace
+
+void InstallWebBrowser() { SetWebBrowserHooks(&g_browser); }
