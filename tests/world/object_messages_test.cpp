@@ -10,7 +10,6 @@
 
 #include "core/files/config.h"
 #include "forge/world_files.h"
-#include "gumps/gump_manager.h"
 #include "net/client_sock.h"
 #include "net/packet_length_table.h"
 #include "support/forged_world.h"
@@ -78,7 +77,6 @@ class ObjectMessagesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(world_.ok());
-        CGumpManager::startup();
         DrawManager::buildDrawOrder();
         DrawManager::clearMap();
         MapManager::SetWorldSink(WorldSinks::Map());
@@ -91,9 +89,6 @@ class ObjectMessagesTest : public ::testing::Test {
     void TearDown() override {
         SetObjectWindowHooks(nullptr);
         HeldItem = HeldItemRecord{};
-        CGumpManager::DeleteAllGumps();
-        CGumpManager::FlushClosedGumps();
-        CGumpManager::shutdown();
         CObjectManager::DeleteAllObjects();
         delete pPlayerObject;
         pPlayerObject = nullptr;
