@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "charwin/container_gump.h"
+#include "charwin/item_messages.h"
 #include "core/files/byte_reader.h"
 #include "core/files/config.h"
 #include "core/files/dhd_cache.h"
@@ -18,7 +19,6 @@
 #include "forge/item_files.h"
 #include "gumps/gump_manager.h"
 #include "net/client_sock.h"
-#include "net/item_messages.h"
 #include "world/draw_map.h"
 #include "world/map_manager.h"
 #include "world/mobile.h"

@@ -20,11 +20,11 @@
 #include "net/client_sock.h"
 #include "net/message_dispatch.h"
 #include "net/packet_manager.h"
-#include "net/position_messages.h"
 #include "scene/view_buffer.h"
 #include "world/map_manager.h"
 #include "world/mobile.h"
 #include "world/player_movement.h"
+#include "world/position_messages.h"
 
 namespace {
 

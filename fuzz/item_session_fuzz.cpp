@@ -27,6 +27,7 @@
 
 #include "charwin/container_gump.h"
 #include "charwin/drag_gump.h"
+#include "charwin/item_messages.h"
 #include "charwin/object_windows.h"
 #include "charwin/stack_gump.h"
 #include "core/files/config.h"
@@ -38,11 +39,8 @@
 #include "gumps/gump_callbacks.h"
 #include "gumps/gump_manager.h"
 #include "net/client_sock.h"
-#include "net/item_messages.h"
 #include "net/message_dispatch.h"
-#include "net/object_messages.h"
 #include "net/packet_length_table.h"
-#include "net/world_requests.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "world/draw_map.h"
@@ -50,7 +48,9 @@
 #include "world/map_manager.h"
 #include "world/mobile.h"
 #include "world/object_manager.h"
+#include "world/object_messages.h"
 #include "world/tile_data.h"
+#include "world/world_requests.h"
 
 namespace fs = std::filesystem;
 

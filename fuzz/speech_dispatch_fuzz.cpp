@@ -25,6 +25,7 @@
 #include "core/gfx/unicode_font.h"
 #include "core/text/language_manager.h"
 #include "dialogs/text/bark_gump.h"
+#include "dialogs/text/speech_messages.h"
 #include "dialogs/text/text_manager.h"
 #include "forge/font_files.h"
 #include "forge/unifont_files.h"
@@ -34,7 +35,6 @@
 #include "net/client_sock.h"
 #include "net/message_dispatch.h"
 #include "net/prompt_messages.h"
-#include "net/speech_messages.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "world/mobile.h"
@@ -88,6 +88,7 @@ struct Setup {
         TextManager::startup();
         CGumpManager::startup();
         InstallSpeechMessages();
+        InstallWebBrowser();  // the address filter, as the client installs it
         SetServerWindowSink(&browser);
         GetSpeechLists().ignore.push_back({"pest", kIgnored});
         pPlayerObject = new CPlayerMobile(kPlayer, 400, 0);

@@ -34,11 +34,7 @@
 #include "login/login_state.h"
 #include "net/client_sock.h"
 #include "net/message_dispatch.h"
-#include "net/object_messages.h"
 #include "net/packet_length_table.h"
-#include "net/position_messages.h"
-#include "net/target_messages.h"
-#include "net/world_requests.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "scene/draw_manager.h"
@@ -47,10 +43,14 @@
 #include "world/map_manager.h"
 #include "world/mobile.h"
 #include "world/object_manager.h"
+#include "world/object_messages.h"
 #include "world/path_manager.h"
 #include "world/player_movement.h"
+#include "world/position_messages.h"
+#include "world/target_messages.h"
 #include "world/targeting.h"
 #include "world/tile_data.h"
+#include "world/world_requests.h"
 
 namespace fs = std::filesystem;
 

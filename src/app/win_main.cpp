@@ -11,6 +11,7 @@
 #include "audio/music_manager.h"
 #include "audio/sound_manager.h"
 #include "charwin/container_gump.h"
+#include "charwin/item_messages.h"
 #include "charwin/object_windows.h"
 #include "chat/chat_messages.h"
 #include "core/app/app.h"
@@ -33,11 +34,14 @@
 #include "core/gfx/unicode_font.h"
 #include "core/text/language_manager.h"
 #include "dialogs/text/screen_message_stack.h"
+#include "dialogs/text/speech_messages.h"
 #include "dialogs/text/text_manager.h"
 #include "drive/auto_login.h"
 #include "gumps/gump_manager.h"
 #include "gumps/map_gump.h"
 #include "gumps/tool_tip_gump.h"
+#include "html/web_browser.h"
+#include "input/input_targeting.h"
 #include "input/input_window.h"
 #include "input/mouse_manager.h"
 #include "input/speech_out.h"
@@ -47,15 +51,9 @@
 #include "movie/intro_movie.h"
 #include "net/client_sock.h"
 #include "net/gms_sock.h"
-#include "net/item_messages.h"
-#include "net/object_messages.h"
 #include "net/packet_manager.h"
-#include "net/position_messages.h"
 #include "net/prompt_messages.h"
-#include "net/speech_messages.h"
-#include "net/target_messages.h"
 #include "net/translation_link.h"
-#include "net/world_requests.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/instance_lock.h"
@@ -73,10 +71,14 @@
 #include "world/mobile.h"
 #include "world/multi_preview.h"
 #include "world/object_manager.h"
+#include "world/object_messages.h"
 #include "world/path_manager.h"
 #include "world/player_movement.h"
+#include "world/position_messages.h"
 #include "world/region_manager.h"
+#include "world/target_messages.h"
 #include "world/weather_manager.h"
+#include "world/world_requests.h"
 #include "world/world_sinks.h"
 
 namespace {
@@ -276,6 +278,7 @@ int WinMain(int argc, char** argv) {
     PacketManager::startup();
     InstallChatHandlers();
     InstallWorldRequests();
+    InstallInputTargeting();  // the target bar and the command scrolls of the world's requests
     InstallPositionMessages();
     InstallObjectMessages();
     InstallItemMessages();
@@ -284,6 +287,7 @@ int WinMain(int argc, char** argv) {
     InstallGameViewGumps();
     PacketManager::InstallPromptHandlers();
     InstallSpeechMessages();
+    InstallWebBrowser();  // the browser of the server's web page message
     InstallTargetMessages();
     MVReport::outputText("CWinApp::startup(): begin.\n");
     CApp::state().cursorTimerId = 0;

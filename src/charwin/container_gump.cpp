@@ -17,7 +17,6 @@
 #include "gumps/gump_manager.h"
 #include "input/mouse_manager.h"
 #include "input/window_routing.h"
-#include "net/world_requests.h"
 #include "platform/clock.h"
 #include "world/held_item.h"
 #include "world/mobile.h"
@@ -26,6 +25,7 @@
 #include "world/player_movement.h"
 #include "world/targeting.h"
 #include "world/tile_data.h"
+#include "world/world_requests.h"
 
 namespace {
 

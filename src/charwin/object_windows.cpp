@@ -8,10 +8,10 @@
 #include "charwin/stack_gump.h"
 #include "charwin/status_gump.h"
 #include "gumps/gump_manager.h"
-#include "net/world_requests.h"
 #include "world/draw_item.h"
 #include "world/mobile.h"
 #include "world/obj.h"
+#include "world/world_requests.h"
 
 namespace {
 
@@ -49,6 +49,12 @@ class Windows final : public ObjectWindowHooks {
                 CShopGump::OnVendorItemChanged(static_cast<CShopGump*>(g), serial);
     }
     void PaperdollChanged(CMobile* mobile) override { CPaperdollGump::InvalidateAllOf(mobile); }
+    void MobileFlagsChanged(CMobile* mobile) override {
+        if (!mobile) return;
+        for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling)
+            if (g->IsStatusGump() && g->owner() == mobile)
+                CStatusGump::Redraw(static_cast<CStatusGump*>(g), 1, 1, 1, 1);
+    }
     void RefreshRadar() override {
         CGump* g = CGumpManager::Singles().radar.get();
         if (g && g->IsRadarGump()) CRadarGump::Redraw(static_cast<CRadarGump*>(g));

@@ -18,8 +18,6 @@
 #include "input/key_modifiers.h"
 #include "input/mouse_manager.h"
 #include "input/window_routing.h"
-#include "net/target_messages.h"
-#include "net/world_requests.h"
 #include "platform/clock.h"
 #include "scene/item_draw.h"
 #include "scene/mobile_pose.h"
@@ -30,7 +28,9 @@
 #include "world/object_manager.h"
 #include "world/path_manager.h"
 #include "world/player_movement.h"
+#include "world/target_messages.h"
 #include "world/targeting.h"
+#include "world/world_requests.h"
 
 namespace GraphicManager {
 GumpHandle pMapGump;

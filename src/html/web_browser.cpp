@@ -1,6 +1,7 @@
 #include "html/web_browser.h"
 
 #include "core/app/mv_report.h"
+#include "dialogs/text/speech_messages.h"
 #include "input/screen_messages.h"
 #include "platform/process.h"
 
@@ -39,3 +40,14 @@ int OpenWebBrowser(const std::string& url) {
     if (!r.invalidFolder && !r.refused) ShowSystemLine("Web browser not found!");
     return 0;
 }
+
+namespace {
+class RegisteredBrowser final : public WebBrowserHooks {
+  public:
+    bool IsSafeAddress(const std::string& address) override { return IsSafeWebAddress(address); }
+    int Open(const std::string& address) override { return OpenWebBrowser(address); }
+};
+RegisteredBrowser g_browser;
+}  // namespace
+
+void InstallWebBrowser() { SetWebBrowserHooks(&g_browser); }

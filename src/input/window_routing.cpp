@@ -10,8 +10,8 @@
 #include "input/macros.h"
 #include "input/mouse_manager.h"
 #include "net/packet_manager.h"
-#include "net/target_messages.h"
 #include "platform/video.h"
+#include "world/target_messages.h"
 #include "world/targeting.h"
 #include "world/war_mode.h"
 

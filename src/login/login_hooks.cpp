@@ -10,6 +10,7 @@
 #include "login/login_state.h"
 #include "login/shard_gump.h"
 #include "net/client_sock.h"
+#include "world/held_item.h"
 
 namespace Login {
 
@@ -56,6 +57,7 @@ class ChoiceListHooks final : public ScrollChoice::LoginHooks {
 
 class LossSink final : public ConnectionLossSink {
   public:
+    void dropHeldPicture() override { DeleteHeldPicture(); }
     void showConnectionLost() override {
         // Lines typed by this character are not spoken after the connection comes back.
         EmptySpeechQueue("connection lost");

@@ -11,7 +11,6 @@
 #include "net/net_keys.h"
 #include "net/packet_length_table.h"
 #include "platform/clock.h"
-#include "world/held_item.h"
 
 std::unique_ptr<CClientSock> g_clientSock;
 std::unique_ptr<CNetInfo> g_netInfo;
@@ -196,12 +195,12 @@ bool CClientSock::flushWithin(int timeoutMs) {
 
 void CClientSock::connectionLost() {
     if (!g_connected) return;
-    // Nothing dropped now could reach the server; the held record waits for the world reset.
-    DeleteHeldPicture();
-    if (g_lossSink)
+    if (g_lossSink) {
+        g_lossSink->dropHeldPicture();
         g_lossSink->showConnectionLost();
-    else
+    } else {
         MVReport::outputText("CClientSock::connectionLost: Connection lost\n");
+    }
     if (--g_retryCountdown <= 0) {
         g_retryCountdown = kRetryEvery;
         // Outside the game a fresh connection replaces this one once its poll has returned.

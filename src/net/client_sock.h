@@ -151,6 +151,9 @@ class CClientSock : public CSocket {
 class ConnectionLossSink {
   public:
     virtual ~ConnectionLossSink() = default;
+    // First of all: the held item's picture goes, since nothing dropped now could reach the
+    // server (the held record waits for the world reset). The default keeps it.
+    virtual void dropHeldPicture() {}
     // "Connection lost", unless the message box slot already holds a box.
     virtual void showConnectionLost() = 0;
     // The rebuild outside the game: choose a login server, connect the fresh connection and

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "net/message_dispatch.h"
-#include "world/targeting.h"
+#include "net/target_request.h"
 
 struct HardwareProfile;
 
@@ -123,8 +123,8 @@ constexpr uint32_t kUnusedKey = 0xEDEDEDED;
 
 // ---- values the builders take from other modules' state -------------------------------------
 
-// The target cursor of the last target request is the targeting state's (world/targeting.h):
-// buildTarget reads its cursor id and flag.
+// The target cursor of the last target request (net/target_request.h): buildTarget reads its
+// cursor id and flag.
 
 // The choices of the character-creation windows.
 struct CharacterCreation {
@@ -241,6 +241,6 @@ size_t buildUnicodePrompt(uint8_t* buffer, size_t capacity, uint32_t serial, uin
 size_t buildUnicodeSpeechRequest(uint8_t* buffer, size_t capacity, uint8_t type, const char* language,
                                  const char16_t* text, size_t units);
 
-// The target replies (sendTargetObject, sendTargetCancel) are in net/target_messages.h.
+// The target replies (sendTargetObject, sendTargetCancel) are in world/target_messages.h.
 
 }  // namespace PacketManager

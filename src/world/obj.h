@@ -283,6 +283,8 @@ class ObjectWindowHooks {
     // A vendor's stock changed: the buy window of that vendor redraws the offer.
     virtual void VendorItemChanged(CContainerObj* stock, uint32_t serial) { (void)stock, (void)serial; }
     virtual void PaperdollChanged(CMobile* mobile) { (void)mobile; }
+    // The server flags of a mobile changed: the status windows that show it redraw whole.
+    virtual void MobileFlagsChanged(CMobile* mobile) { (void)mobile; }
     virtual void RefreshRadar() {}
     virtual void InvalidateView() {}
 };

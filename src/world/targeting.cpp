@@ -6,7 +6,6 @@
 namespace {
 bool g_targeting = false;
 TargetReply g_reply = nullptr;
-TargetRequest g_request;
 LastTarget g_lastTarget;
 }  // namespace
 
@@ -27,7 +26,6 @@ void CancelTarget() { LeaveTargetMode(); }
 
 void SetTargetReply(TargetReply reply) { g_reply = reply; }
 TargetReply GetTargetReply() { return g_reply; }
-TargetRequest& CurrentTargetRequest() { return g_request; }
 LastTarget& LastTargetState() { return g_lastTarget; }
 
 namespace {
@@ -35,3 +33,10 @@ GumpHandle g_nameWaiting;
 }  // namespace
 void SetNameWaitingField(CGump* field) { g_nameWaiting = field ? GumpHandle(field) : GumpHandle(); }
 CGump* NameWaitingField() { return g_nameWaiting.get(); }
+
+namespace {
+TargetingHooks g_noTargetingHooks;
+TargetingHooks* g_targetingHooks = &g_noTargetingHooks;
+}  // namespace
+void SetTargetingHooks(TargetingHooks* hooks) { g_targetingHooks = hooks ? hooks : &g_noTargetingHooks; }
+TargetingHooks& Targeting() { return *g_targetingHooks; }

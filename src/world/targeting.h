@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "net/target_request.h"
+
 class CDrawItem;
 
 bool IsTargeting();
@@ -16,12 +18,7 @@ void CancelTarget();
 using TargetReply = void (*)(CDrawItem* picked);
 void SetTargetReply(TargetReply reply);
 TargetReply GetTargetReply();
-struct TargetRequest {
-    uint8_t type = 0;  // 1: a location may be picked (land counts); 0 an object
-    uint32_t cursorId = 0;
-    uint8_t flag = 0;  // 1 harmful, 2 beneficial (the notoriety confirmations)
-};
-TargetRequest& CurrentTargetRequest();
+// The request's type, cursor id and flag: CurrentTargetRequest (net/target_request.h).
 
 // The input field whose picked mobile's name was asked of the server (0x98 answers it): set by
 // the field, cleared by the name reply and by a cancelled target. Kept as a checked handle.
@@ -39,3 +36,17 @@ struct LastTarget {
     uint16_t graphic = 0;  // kStatic
 };
 LastTarget& LastTargetState();
+
+// What targeting asks of the modules above the world, which install it once at start-up: the
+// target bar shows a mobile the player targeted anew, and a command scroll begins its text
+// command (after a target when its kind wants one). The default does neither.
+class TargetingHooks {
+  public:
+    virtual ~TargetingHooks() = default;
+    virtual void ShowTarget(uint32_t serial) { (void)serial; }
+    virtual void BeginCommandTarget(const char* command, int32_t kind, uint32_t serial) {
+        (void)command, (void)kind, (void)serial;
+    }
+};
+void SetTargetingHooks(TargetingHooks* hooks);  // null: the default
+TargetingHooks& Targeting();

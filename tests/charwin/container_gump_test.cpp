@@ -22,7 +22,6 @@
 #include "input/mouse_manager.h"
 #include "net/client_sock.h"
 #include "net/packet_length_table.h"
-#include "net/world_requests.h"
 #include "platform/tcp_socket.h"
 #include "support/forged_install.h"
 #include "support/test_env.h"
@@ -34,6 +33,7 @@
 #include "world/player_movement.h"
 #include "world/targeting.h"
 #include "world/tile_data.h"
+#include "world/world_requests.h"
 
 namespace {
 

@@ -21,7 +21,6 @@
 #include "input/mouse_manager.h"
 #include "net/client_sock.h"
 #include "net/packet_length_table.h"
-#include "net/world_requests.h"
 #include "platform/tcp_socket.h"
 #include "support/draw_items.h"
 #include "support/forged_world.h"
@@ -33,6 +32,7 @@
 #include "world/obj.h"
 #include "world/object_manager.h"
 #include "world/player_movement.h"
+#include "world/world_requests.h"
 
 namespace {
 

@@ -95,6 +95,25 @@ TEST_F(ObjectWindowsTest, EquippingMarksOnlyThatMobilesPaperdolls) {
     CGumpManager::FlushClosedGumps();
 }
 
+// The status windows of the mobile whose flags changed redraw whole; others stay as they are.
+TEST_F(ObjectWindowsTest, FlagsRedrawOnlyThatMobilesStatusWindows) {
+    auto mine = std::make_unique<CMobile>(0x10, 400, 0);
+    auto other = std::make_unique<CMobile>(0x11, 400, 0);
+    auto* first = Add(new CStatusGump(mine.get(), 0));
+    auto* second = Add(new CStatusGump(mine.get(), 0));
+    auto* others = Add(new CStatusGump(other.get(), 0));
+    const int before[] = {first->fullRedraws, second->fullRedraws, others->fullRedraws};
+
+    ObjectWindowsImpl().MobileFlagsChanged(mine.get());
+    EXPECT_EQ(first->fullRedraws - before[0], 1);
+    EXPECT_EQ(second->fullRedraws - before[1], 1);
+    EXPECT_EQ(others->fullRedraws - before[2], 0);
+    ObjectWindowsImpl().MobileFlagsChanged(nullptr);
+    EXPECT_EQ(first->fullRedraws - before[0], 1);
+    CGumpManager::DeleteAllGumps();
+    CGumpManager::FlushClosedGumps();
+}
+
 TEST_F(ObjectWindowsTest, ALeavingItemRedrawsItsAreaInEveryWindowOfTheContainer) {
     auto box = std::make_unique<CContainerObj>(0x40000020, 3701, 0);
     const Size s = GetGumpSize(60);

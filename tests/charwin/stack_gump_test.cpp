@@ -16,7 +16,6 @@
 #include "input/mouse_manager.h"
 #include "net/client_sock.h"
 #include "net/packet_length_table.h"
-#include "net/world_requests.h"
 #include "platform/tcp_socket.h"
 #include "support/forged_world.h"
 #include "support/test_env.h"
@@ -27,6 +26,7 @@
 #include "world/obj.h"
 #include "world/object_manager.h"
 #include "world/player_movement.h"
+#include "world/world_requests.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include "gumps/map_gump.h"
 #include "net/client_sock.h"
 #include "net/message_dispatch.h"
-#include "net/world_requests.h"
 #include "support/forged_world.h"
 #include "support/test_env.h"
 #include "testshard/test_shard.h"
@@ -24,6 +23,7 @@
 #include "world/mobile.h"
 #include "world/object_manager.h"
 #include "world/player_movement.h"
+#include "world/world_requests.h"
 
 namespace {
 

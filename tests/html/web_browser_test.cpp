@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "dialogs/text/speech_messages.h"
 #include "platform/process.h"
 #include "support/screen_messages.h"
 #include "support/test_env.h"
@@ -90,4 +92,40 @@ TEST(WebBrowser, OnlyPlainWebAddressesReachTheBrowserAsOneArgument) {
     browser.env.Set("MORAVEL_BROWSER", "/nonexistent/browser");
     EXPECT_EQ(OpenWebBrowser("http://example.invalid/"), 0);
     EXPECT_EQ(screenLines.Newest(), "Web browser not found!");
+}
+
+// The server's web page reaches the browser only once it is installed, and then only for an
+// address its filter accepts; a refusal is logged.
+TEST(WebBrowser, TheServerWebPageTakesTheInstalledBrowsersFilter) {
+    struct Sink : ServerWindowSink {
+        std::vector<std::string> launched;
+        int launchBrowser(const std::string& address) override {
+            launched.push_back(address);
+            return 1;
+        }
+    };
+    const struct {
+        const char* url;
+        bool installed;
+        int result;
+    } cases[] = {
+        {"https://example.invalid/a", false, 0},
+        {"https://example.invalid/a", true, 1},
+        {"javascript:alert(1)", true, 0},
+        {"-https://x", true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.url) + (c.installed ? " installed" : " not installed"));
+        if (c.installed)
+            InstallWebBrowser();
+        else
+            SetWebBrowserHooks(nullptr);
+        Sink sink;
+        int result = -1;
+        const std::string log = mvtest::LogDuring([&] { result = sink.openWebPage(c.url); });
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(sink.launched, c.result ? std::vector<std::string>{c.url} : std::vector<std::string>{});
+        EXPECT_EQ(log.find("refused") != std::string::npos, c.result == 0) << log;
+    }
+    SetWebBrowserHooks(nullptr);
 }

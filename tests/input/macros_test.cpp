@@ -13,8 +13,8 @@
 #include "forge/macro_files.h"
 #include "gumps/gump_manager.h"
 #include "net/client_sock.h"
-#include "net/target_messages.h"
 #include "platform/keyboard.h"
+#include "support/bark_fonts.h"
 #include "support/config_folder.h"
 #include "support/screen_messages.h"
 #include "support/test_env.h"
@@ -22,6 +22,7 @@
 #include "world/mobile.h"
 #include "world/object_manager.h"
 #include "world/object_pools.h"
+#include "world/target_messages.h"
 #include "world/targeting.h"
 
 namespace {

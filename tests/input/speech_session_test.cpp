@@ -20,7 +20,6 @@
 #include "input/window_routing.h"
 #include "net/client_sock.h"
 #include "net/prompt_messages.h"
-#include "net/world_requests.h"
 #include "platform/tcp_socket.h"
 #include "platform/video_headless.h"
 #include "support/test_env.h"
@@ -29,6 +28,7 @@
 #include "testshard/test_shard.h"
 #include "world/mobile.h"
 #include "world/player_movement.h"
+#include "world/world_requests.h"
 
 namespace {
 

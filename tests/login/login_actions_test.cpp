@@ -33,6 +33,7 @@
 #include "support/forged_art.h"
 #include "support/test_env.h"
 #include "testshard/test_shard.h"
+#include "world/held_item.h"
 
 namespace {
 
@@ -450,6 +451,26 @@ TEST_F(LoginActions, ConnectionLossShowsOneBoxAndRebuildsOnlyOnTheRoad) {
             EXPECT_TRUE(peer.isOpen());
         }
     }
+    g_connected = false;
+}
+
+// A loss takes the held item's picture away at once; the lift itself waits for the world reset.
+TEST_F(LoginActions, ConnectionLossDropsOnlyTheHeldPicture) {
+    mvtest::ScopedSteppedClock clock;
+    auto* picture = new CGump(0, 0, nullptr, nullptr, 1, 4, 4);
+    CGumpManager::AddGump(picture, nullptr);
+    HeldItemRecord lifted;
+    lifted.serial = 0x40000001;
+    BeginHeldItem(lifted);
+    SetHeldPicture(picture->handle());
+    ASSERT_EQ(HeldItem.liftInProgress, 1);
+    g_connected = true;
+    g_clientSock->connectionLost();
+    EXPECT_EQ(HeldItem.dragWindow.get(), nullptr);
+    EXPECT_EQ(HeldItem.liftInProgress, 0);
+    EXPECT_EQ(HeldItem.held, 1);
+    EXPECT_EQ(HeldItem.serial, 0x40000001u);
+    HeldItem = HeldItemRecord{};
     g_connected = false;
 }
 

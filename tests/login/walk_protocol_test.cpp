@@ -17,8 +17,6 @@
 #include "net/client_sock.h"
 #include "net/message_dispatch.h"
 #include "net/packet_manager.h"
-#include "net/position_messages.h"
-#include "net/world_requests.h"
 #include "support/forged_world.h"
 #include "support/scene_world.h"
 #include "support/test_env.h"
@@ -32,6 +30,8 @@
 #include "world/object_manager.h"
 #include "world/path_manager.h"
 #include "world/player_movement.h"
+#include "world/position_messages.h"
+#include "world/world_requests.h"
 #include "world/world_sinks.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "net/item_world.h"
+#include "charwin/item_world.h"
 
 namespace {
 

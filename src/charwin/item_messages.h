@@ -45,7 +45,7 @@ void handleClearSquare(MessageView message, CClientSock& connection);  // 0x28
 void handleDropAccept(MessageView message, CClientSock& connection);  // 0x29
 }  // namespace PacketManager
 
-// The windows these messages reach that live above the network (the spellbook window comes
+// The windows these messages reach beyond the container windows (the spellbook window comes
 // with the spell windows) and the system-message line of a reject. The defaults: no spellbook
 // window is made, a page redraw does nothing, a container window is redrawn whole, a text goes
 // to the system-message stack (hue 0, font 3).
@@ -59,6 +59,5 @@ class ItemMessageHooks {
 };
 void SetItemMessageHooks(ItemMessageHooks* hooks);  // null: the defaults
 
-// Installs the seven handlers and the held item's seams into the object messages and the world;
-// called once at start-up.
+// Installs the seven handlers; called once at start-up.
 void InstallItemMessages();

@@ -8,8 +8,6 @@
 
 #include "net/message_dispatch.h"
 
-class CItemObj;
-
 namespace ObjectMessageIds {
 constexpr uint8_t kWorldItem = 0x1A;
 constexpr uint8_t kDeleteObject = 0x1D;
@@ -29,19 +27,6 @@ void handleCorpseEquipment(MessageView message, CClientSock& connection);  // 0x
 void handleDeathAnimation(MessageView message, CClientSock& connection);  // 0xAF
 void handlePersonalLight(MessageView message, CClientSock& connection);  // 0x4E
 }  // namespace PacketManager
-
-// What the object messages tell the modules above them. The held-item state lives with the item
-// windows: a 0x1D that deletes the item in the player's layer-0 slot ends it. The default does
-// nothing.
-class ObjectMessageHooks {
-  public:
-    virtual ~ObjectMessageHooks() = default;
-    // Called before the item is released.
-    virtual void HeldItemDeleted(CItemObj* item) { (void)item; }
-    // Every serial a deletion names, known or not (the lifted item is in no list of the world).
-    virtual void ObjectDeleted(uint32_t serial) { (void)serial; }
-};
-void SetObjectMessageHooks(ObjectMessageHooks* hooks);  // null: the default
 
 // Installs the seven handlers; called once at start-up.
 void InstallObjectMessages();

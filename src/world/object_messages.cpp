@@ -1,12 +1,11 @@
-#include "net/object_messages.h"
+#include "world/object_messages.h"
 
-#include "charwin/status_gump.h"
 #include "core/app/mv_report.h"
 #include "core/files/config.h"
-#include "gumps/gump_manager.h"
 #include "net/client_sock.h"
 #include "net/message_reader.h"
 #include "net/packet_manager.h"
+#include "world/held_item.h"
 #include "world/mobile.h"
 #include "world/obj.h"
 #include "world/object_manager.h"
@@ -23,9 +22,6 @@ constexpr uint16_t kEquipHueFollows = 0x8000;  // 0x78's equipment graphic
 constexpr uint8_t kHiddenFlag = 0x80;
 constexpr uint8_t kRunningBit = 0x80;
 constexpr int32_t kCorpseEntries = 40;
-
-ObjectMessageHooks g_noHooks;
-ObjectMessageHooks* g_hooks = &g_noHooks;
 
 void Cut(const char* handler, MessageView message) {
     MVReport::error("PacketManager::%s: message of %u bytes cut inside its fields; skipped.\n", handler,
@@ -58,9 +54,7 @@ void TakePlayerFlags(uint8_t flags) {
     } else {
         SetServerFlags(p, flags);
     }
-    if (p->serverFlags == before) return;
-    for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling)
-        if (g->IsStatusGump() && g->owner() == p) CStatusGump::Redraw(static_cast<CStatusGump*>(g), 1, 1, 1, 1);
+    if (p->serverFlags != before) ObjectWindows().MobileFlagsChanged(p);
 }
 
 struct EquipEntry {
@@ -137,8 +131,6 @@ MobileFields ReadMobileFields(MessageReader& r) {
 
 }  // namespace
 
-void SetObjectMessageHooks(ObjectMessageHooks* hooks) { g_hooks = hooks ? hooks : &g_noHooks; }
-
 namespace PacketManager {
 
 void handleWorldItem(MessageView message, CClientSock&) {
@@ -168,13 +160,14 @@ void handleDeleteObject(MessageView message, CClientSock&) {
     MessageReader r(message);
     const uint32_t serial = r.getLong();
     if (r.error()) return Cut("handleDeleteObject", message);
-    g_hooks->ObjectDeleted(serial);
+    // The lifted item is in no list of the world: its serial alone ends the held state.
+    HeldItemDeleted(serial);
     CObj* object = CObjectManager::FindObject(serial);
     if (!object || IsPlayerSerial(serial)) return;
     // A dying mobile stays until its death animation ends.
     if (object->IsMobile() && IsInDeathTable(0, serial)) return;
-    if (pPlayerObject && object == pPlayerObject->Layer(0)) g_hooks->HeldItemDeleted(pPlayerObject->Layer(0));
-    // The hook may have moved or released the item.
+    if (pPlayerObject && object == pPlayerObject->Layer(0)) EndHeldItem("the item in the held slot was deleted");
+    // Its picture's end may have moved or released the item.
     object = CObjectManager::FindObject(serial);
     if (!object) return;
     KeepBarks(object);

@@ -1,10 +1,9 @@
-#include "net/target_messages.h"
+#include "world/target_messages.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "core/app/mv_report.h"
-#include "input/macros.h"
 #include "net/client_sock.h"
 #include "net/message_reader.h"
 #include "net/packet_manager.h"
@@ -121,7 +120,7 @@ void sendTargetObject(CDrawItem* picked) {
             last = LastTarget{};
             last.kind = LastTarget::kObject;
             last.serial = o->serial;
-            if (o->IsMobile() && o->serial != previous) MacroHooksInstalled().ShowTarget(o->serial);
+            if (o->IsMobile() && o->serial != previous) Targeting().ShowTarget(o->serial);
         }
         SendTarget(0, o->serial, x, y, z, o->graphic);
     } else {

@@ -1,14 +1,14 @@
 // The item and container messages over a forged world: what each branch of the open message
 // opens, how the contents messages fill containers and redraw their windows, what the equip
 // message dresses and refuses, and where a lift reject puts the held item back.
-#include "net/item_messages.h"
+#include "charwin/item_messages.h"
 
 #include <gtest/gtest.h>
 
+#include "charwin/item_world.h"
 #include "charwin/paperdoll_gump.h"
 #include "charwin/radar_gump.h"
 #include "charwin/shop_gump.h"
-#include "net/item_world.h"
 
 namespace {
 

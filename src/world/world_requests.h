@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "gumps/gump.h"
+#include "world/object_manager.h"  // GumpHandle, as the object actions use it
 
 struct HeldItemRecord;
 
@@ -28,7 +28,7 @@ bool sendGreetingCard(uint32_t serial);  // 0xBB
 // Installs the walk's and the object actions' sinks.
 void InstallWorldRequests();
 
-// The windows of a lift, which the item windows install (they stand above the wire): the
+// The windows of a lift, which the item windows install (they stand above the world): the
 // amount window of a pile lift follows the mouse, and the picture of the held item is made.
 // Without them a lift shows no window.
 class LiftWindows {

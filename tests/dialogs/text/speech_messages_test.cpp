@@ -1,7 +1,7 @@
 // The server's texts: where speech goes (bark over its speaker, a screen line, nothing) by
 // message, type and speaker, what the journal records, the translation asked of a fake link,
 // the localized numbers, the tip wrap, and what hostile messages leave behind.
-#include "net/speech_messages.h"
+#include "dialogs/text/speech_messages.h"
 
 #include <gtest/gtest.h>
 

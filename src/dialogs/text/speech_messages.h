@@ -106,6 +106,18 @@ class ServerWindowSink {
 void SetServerWindowSink(ServerWindowSink* sink);
 ServerWindowSink& GetServerWindowSink();
 
+// The browser that the default sink hands a web page to, which the html module installs once at
+// start-up: its address filter and its start (1 when a browser was started). The default has no
+// browser: it accepts no address and starts nothing.
+class WebBrowserHooks {
+  public:
+    virtual ~WebBrowserHooks() = default;
+    virtual bool IsSafeAddress(const std::string& address) { return (void)address, false; }
+    virtual int Open(const std::string& address) { return (void)address, 0; }
+};
+void SetWebBrowserHooks(WebBrowserHooks* hooks);  // null: no browser
+WebBrowserHooks& WebBrowser();
+
 // ---- speech ----------------------------------------------------------------------------------
 
 namespace PacketManager {

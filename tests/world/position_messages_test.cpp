@@ -1,6 +1,6 @@
 // The position messages as the connection hands them over: each one's effect on the walk, the
 // follow and group texts, and the messages that are cut, off the map or before the player.
-#include "net/position_messages.h"
+#include "world/position_messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "net/item_messages.h"
+#include "charwin/item_messages.h"
 
 #include <vector>
 
@@ -15,7 +15,6 @@
 #include "gumps/desktop.h"
 #include "gumps/gump_manager.h"
 #include "net/message_reader.h"
-#include "net/object_messages.h"
 #include "world/held_item.h"
 #include "world/mobile.h"
 #include "world/obj.h"
@@ -135,17 +134,6 @@ bool WearItem(CItemObj* item, CMobile* wearer, int32_t layer) {
     if (wasInList) wearer->AddToDrawList();
     return worn;
 }
-
-// The held item's seams into the object messages: a deletion of the held serial ends the state.
-class HeldItemObjectHooks final : public ObjectMessageHooks {
-  public:
-    void HeldItemDeleted(CItemObj* item) override {
-        (void)item;
-        EndHeldItem("the item in the held slot was deleted");
-    }
-    void ObjectDeleted(uint32_t serial) override { ::HeldItemDeleted(serial); }
-};
-HeldItemObjectHooks g_objectHooks;
 
 }  // namespace
 
@@ -420,5 +408,4 @@ void InstallItemMessages() {
     PacketManager::SetHandler(kLiftReject, &PacketManager::handleLiftReject);
     PacketManager::SetHandler(kClearSquare, &PacketManager::handleClearSquare);
     PacketManager::SetHandler(kDropAccept, &PacketManager::handleDropAccept);
-    SetObjectMessageHooks(&g_objectHooks);
 }

@@ -1,6 +1,6 @@
 // The target requests and replies: the reply bytes for each kind of pick, the last target they
 // leave, the target bar opened once per mobile, the cancel, and the requests' bad input.
-#include "net/target_messages.h"
+#include "world/target_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "input/macros.h"
 #include "net/client_sock.h"
 #include "net/message_dispatch.h"
 #include "support/test_env.h"
@@ -34,7 +33,7 @@ T* At(T* item, int32_t x, int32_t y, int32_t z) {
     return item;
 }
 
-class BarRecorder : public MacroHooks {
+class BarRecorder : public TargetingHooks {
   public:
     void ShowTarget(uint32_t serial) override { shown.push_back(serial); }
     std::vector<uint32_t> shown;
@@ -74,7 +73,7 @@ class TargetMessagesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         InstallTargetMessages();
-        SetMacroHooks(&bars_);
+        SetTargetingHooks(&bars_);
         Reset();
         g_clientSock = std::make_unique<CClientSock>();
         g_clientSock->setLoginStreamSuppressed(true);
@@ -82,7 +81,7 @@ class TargetMessagesTest : public ::testing::Test {
     void TearDown() override {
         Reset();
         g_clientSock.reset();
-        SetMacroHooks(nullptr);
+        SetTargetingHooks(nullptr);
         CMultiPreview::instance()->Clear();
     }
     static void Reset() {

@@ -10,12 +10,11 @@
 #include <vector>
 
 #include "charwin/container_gump.h"
+#include "charwin/item_messages.h"
 #include "charwin/object_windows.h"
 #include "forge/world_files.h"
 #include "gumps/gump_manager.h"
 #include "net/client_sock.h"
-#include "net/item_messages.h"
-#include "net/object_messages.h"
 #include "net/packet_length_table.h"
 #include "support/forged_world.h"
 #include "support/test_env.h"
@@ -25,6 +24,7 @@
 #include "world/mobile.h"
 #include "world/obj.h"
 #include "world/object_manager.h"
+#include "world/object_messages.h"
 #include "world/world_sinks.h"
 
 namespace itemtest {
@@ -173,7 +173,6 @@ class ItemWorld : public ::testing::Test {
     }
     void TearDown() override {
         SetItemMessageHooks(nullptr);
-        SetObjectMessageHooks(nullptr);
         SetObjectWindowHooks(nullptr);
         SetObjectActionSink(nullptr);
         CGumpManager::DeleteAllGumps();

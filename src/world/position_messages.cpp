@@ -1,4 +1,4 @@
-#include "net/position_messages.h"
+#include "world/position_messages.h"
 
 #include "core/app/mv_report.h"
 #include "net/message_reader.h"

@@ -1,11 +1,11 @@
-#include "net/world_requests.h"
+#include "world/world_requests.h"
 
-#include "input/speech_throttle.h"
 #include "net/client_sock.h"
 #include "net/packet_manager.h"
 #include "world/object_manager.h"
 #include "world/path_manager.h"
 #include "world/player_movement.h"
+#include "world/targeting.h"
 
 namespace {
 LiftWindows* g_liftWindows = nullptr;
@@ -37,7 +37,7 @@ class NetObjectActions final : public ObjectActionSink {
     }
     // A command scroll: its text command, after a target when its kind wants one.
     void BeginCommandTarget(const char* command, int32_t kind, uint32_t serial) override {
-        ::BeginCommandTarget(command, kind, int(serial));
+        Targeting().BeginCommandTarget(command, kind, serial);
     }
 };
 

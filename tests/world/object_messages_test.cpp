@@ -1,6 +1,6 @@
 // The world object messages against a forged world with the player placed: what each message
 // makes of the objects, what it leaves alone, and what a cut message does.
-#include "net/object_messages.h"
+#include "world/object_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "charwin/status_gump.h"
 #include "core/files/config.h"
 #include "forge/world_files.h"
-#include "gumps/gump_manager.h"
 #include "net/client_sock.h"
 #include "net/packet_length_table.h"
 #include "support/forged_world.h"
 #include "support/test_env.h"
 #include "world/draw_map.h"
+#include "world/held_item.h"
 #include "world/map_manager.h"
 #include "world/mobile.h"
 #include "world/obj.h"
@@ -68,16 +67,16 @@ Bytes Cut(const Bytes& m, size_t size) {
     return c;
 }
 
-struct RecordingHooks : ObjectMessageHooks {
-    std::vector<uint32_t> heldDeleted;
-    void HeldItemDeleted(CItemObj* item) override { heldDeleted.push_back(item->serial); }
+// The windows' side of the object messages: which mobiles' status windows were told to redraw.
+struct FlagWatch : ObjectWindowHooks {
+    std::vector<CMobile*> flagsChanged;
+    void MobileFlagsChanged(CMobile* mobile) override { flagsChanged.push_back(mobile); }
 };
 
 class ObjectMessagesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(world_.ok());
-        CGumpManager::startup();
         DrawManager::buildDrawOrder();
         DrawManager::clearMap();
         MapManager::SetWorldSink(WorldSinks::Map());
@@ -88,10 +87,8 @@ class ObjectMessagesTest : public ::testing::Test {
         pPlayerObject->PlaceInWorld(kCentre, kCentre, 0);
     }
     void TearDown() override {
-        SetObjectMessageHooks(nullptr);
-        CGumpManager::DeleteAllGumps();
-        CGumpManager::FlushClosedGumps();
-        CGumpManager::shutdown();
+        SetObjectWindowHooks(nullptr);
+        HeldItem = HeldItemRecord{};
         CObjectManager::DeleteAllObjects();
         delete pPlayerObject;
         pPlayerObject = nullptr;
@@ -211,13 +208,13 @@ TEST_F(ObjectMessagesTest, WorldItemOptionalPartsAndCuts) {
 // ---- the player's serial in the four object messages --------------------------------------------
 
 TEST_F(ObjectMessagesTest, ThePlayerSerialChangesOnlyTheFlagsOf0x77And0x78) {
-    auto* status = new CStatusGump(pPlayerObject, 0);
-    CGumpManager::AddGump(status, nullptr);
+    FlagWatch windows;
+    SetObjectWindowHooks(&windows);
     struct Case {
         const char* what;
         Bytes message;
         uint8_t flags;  // the player's flags afterwards
-        int redraws;  // whole redraws of the player's status window
+        int redraws;  // whole redraws of the player's status windows
     };
     const Case cases[] = {
         {"0x1A", Msg(0x1A, true).u32(kPlayer).u16(2).u16(1005).u16(1005 | 0x4000).u8(9).u8(0x40).Var(), 0, 0},
@@ -229,7 +226,7 @@ TEST_F(ObjectMessagesTest, ThePlayerSerialChangesOnlyTheFlagsOf0x77And0x78) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const int before = status->fullRedraws;
+        windows.flagsChanged.clear();
         Dispatch(c.message);
         ASSERT_EQ(pPlayerObject, Find(kPlayer));
         EXPECT_EQ(pPlayerObject->locX, kCentre);
@@ -240,7 +237,7 @@ TEST_F(ObjectMessagesTest, ThePlayerSerialChangesOnlyTheFlagsOf0x77And0x78) {
         EXPECT_EQ(pPlayerObject->stepCount, 0);
         EXPECT_TRUE(pPlayerObject->inList);
         EXPECT_EQ(pPlayerObject->serverFlags, c.flags);
-        EXPECT_EQ(status->fullRedraws - before, c.redraws);
+        EXPECT_EQ(windows.flagsChanged, std::vector<CMobile*>(c.redraws, pPlayerObject));
     }
 }
 
@@ -440,13 +437,14 @@ TEST_F(ObjectMessagesTest, NameRequestsGoOnlyForNewShownMobiles) {
 // ---- 0x1D ------------------------------------------------------------------------------------
 
 TEST_F(ObjectMessagesTest, DeleteObjectSparesThePlayerAndTheDying) {
-    RecordingHooks hooks;
-    SetObjectMessageHooks(&hooks);
-    constexpr uint32_t kHeld = 0x40000040, kCorpse = 0x40000041;
+    constexpr uint32_t kHeld = 0x40000040, kCorpse = 0x40000041, kLifted = 0x40000042;
     PlaceItem(kItem, 1001, 1001);
     Dispatch(MobileIncoming(kMobile, 1002, 1002).u32(0).Var());
     CItemObj* held = NewDynamicObj(kHeld, forge::kFloorGraphic, 0);
     ASSERT_TRUE(held->Equip(pPlayerObject, 0));
+    // A lift waits for its answer; only the deletion of the item in the held slot ends it here.
+    HeldItem.serial = kLifted;
+    HeldItem.held = 1;
 
     Dispatch(Msg(0x1D).u32(0x40000999).b);  // unknown
     Dispatch(Msg(0x1D).u32(kPlayer).b);
@@ -454,10 +452,11 @@ TEST_F(ObjectMessagesTest, DeleteObjectSparesThePlayerAndTheDying) {
 
     Dispatch(Msg(0x1D).u32(kItem).b);
     EXPECT_EQ(Find(kItem), nullptr);
-    EXPECT_TRUE(hooks.heldDeleted.empty());
+    EXPECT_EQ(HeldItem.serial, kLifted);
 
     Dispatch(Msg(0x1D).u32(kHeld).b);
-    EXPECT_EQ(hooks.heldDeleted, std::vector<uint32_t>{kHeld});
+    EXPECT_EQ(HeldItem.serial, 0u);
+    EXPECT_FALSE(HeldItemBusy());
     EXPECT_EQ(Find(kHeld), nullptr);
     EXPECT_EQ(pPlayerObject->Layer(0), nullptr);
 

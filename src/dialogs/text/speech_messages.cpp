@@ -1,4 +1,4 @@
-#include "net/speech_messages.h"
+#include "dialogs/text/speech_messages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,7 +18,6 @@
 #include "dialogs/text/bark_gump.h"
 #include "dialogs/text/unicode_bark_gump.h"
 #include "gumps/gump_manager.h"
-#include "html/web_browser.h"
 #include "net/message_reader.h"
 #include "net/translation_link.h"
 #include "scene/death_fade.h"
@@ -208,7 +207,7 @@ void ServerWindowSink::openPopupHelp(const PopupHelpRecord& h) {
                       EscapeForLog(h.text).c_str());
 }
 int ServerWindowSink::openWebPage(const std::string& address) {
-    if (!IsSafeWebAddress(address)) {
+    if (!WebBrowser().IsSafeAddress(address)) {
         MVReport::warning("ServerWindowSink::openWebPage: refused the address \"%s\".\n",
                           EscapeForLog(address).c_str());
         return 0;
@@ -216,14 +215,18 @@ int ServerWindowSink::openWebPage(const std::string& address) {
     EnsureWindowed();
     return launchBrowser(address);
 }
-int ServerWindowSink::launchBrowser(const std::string& address) { return OpenWebBrowser(address); }
+int ServerWindowSink::launchBrowser(const std::string& address) { return WebBrowser().Open(address); }
 
 namespace {
 ServerWindowSink g_defaultSink;
 ServerWindowSink* g_sink = &g_defaultSink;
+WebBrowserHooks g_noBrowser;
+WebBrowserHooks* g_browser = &g_noBrowser;
 }  // namespace
 void SetServerWindowSink(ServerWindowSink* sink) { g_sink = sink ? sink : &g_defaultSink; }
 ServerWindowSink& GetServerWindowSink() { return *g_sink; }
+void SetWebBrowserHooks(WebBrowserHooks* hooks) { g_browser = hooks ? hooks : &g_noBrowser; }
+WebBrowserHooks& WebBrowser() { return *g_browser; }
 
 // ---- 8-bit speech ---------------------------------------------------------------------------------
 
@@ -427,7 +430,8 @@ void handleItemMenu(MessageView message, CClientSock&) {
 
 void handleOpenWebPage(MessageView message, CClientSock&) {
     MessageReader r(message);
-    const std::string address = ReadText(r, kMaxUrlLength + 1);
+    // An address past the browser's bound is refused by its filter, whatever its length.
+    const std::string address = ReadText(r, kMaxText);
     if (r.error()) {
         MVReport::error("PacketManager::handleOpenWebPage: message of %zu bytes too short, dropped.\n", message.size);
         return;
