@@ -8,12 +8,9 @@
 #include "charwin/shop_gump.h"
 #include "core/app/mv_report.h"
 #include "core/gfx/gump_art.h"
-#include "dialogs/options/options_gump.h"
-#include "dialogs/text/bark_gump.h"
-#include "dialogs/text/text_gump.h"
-#include "dialogs/text/text_manager.h"
 #include "gumps/desktop.h"
 #include "gumps/gump_manager.h"
+#include "input/screen_messages.h"
 #include "net/message_reader.h"
 #include "world/held_item.h"
 #include "world/mobile.h"
@@ -30,7 +27,7 @@ const char* const kLiftRejectTexts[kLiftRejectTextCount] = {
     "You are already holding an item.",
 };
 
-void ItemMessageHooks::ShowText(const char* text) { ShowScreenMessage(0, 3, text); }
+void ItemMessageHooks::ShowText(const char* text) { ShowSystemLine(text); }
 
 void ItemMessageHooks::RedrawContainerWindow(CGump* window) {
     if (window && window->IsContainerGump())
@@ -65,9 +62,11 @@ CContainerObj* AsContainer(CObj* object) {
 }
 
 // The types OpenGump builds a window class of its own for; every other type shows its gump art.
+// The journal (7) and the options screen (5000) are windows of the dialogs above this module.
+constexpr uint16_t kJournalWindowType = 7, kOptionsWindowType = 5000;
 bool HasOwnWindowClass(uint16_t type) {
-    return type == CTextGump::kArt || type == 8 || type == CPaperdollGump::kArt || type == CShopGump::kArt ||
-           type == OptionsGump::kArt || type == CRadarGump::kSmallArt || type == CRadarGump::kLargeArt;
+    return type == kJournalWindowType || type == 8 || type == CPaperdollGump::kArt || type == CShopGump::kArt ||
+           type == kOptionsWindowType || type == CRadarGump::kSmallArt || type == CRadarGump::kLargeArt;
 }
 
 // A window of a gump art of size 0 could be neither seen nor closed.
