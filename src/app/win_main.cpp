@@ -33,12 +33,14 @@
 #include "core/gfx/skip_draw_handler.h"
 #include "core/gfx/unicode_font.h"
 #include "core/text/language_manager.h"
+#include "dialogs/text/object_barks.h"
 #include "dialogs/text/text_manager.h"
 #include "gumps/gump_manager.h"
 #include "gumps/map_gump.h"
 #include "gumps/tool_tip_gump.h"
 #include "input/input_window.h"
 #include "input/mouse_manager.h"
+#include "input/world_mouse.h"
 #include "login/login_actions.h"
 #include "login/login_hooks.h"
 #include "login/login_messages.h"
@@ -62,6 +64,7 @@
 #include "platform/signals.h"
 #include "scene/animated_mobiles.h"
 #include "scene/draw_manager.h"
+#include "scene/item_painter.h"
 #include "scene/light_manager.h"
 #include "scene/rotated_blit.h"
 #include "scene/view_buffer.h"
@@ -244,15 +247,18 @@ int WinMain(int argc, char** argv) {
     ExitList::Register(&FileManager::shutdown, "FileManager::shutdown");
     MouseManager::startup();
     ExitList::Register(&MouseManager::shutdown, "MouseManager::shutdown");
+    MouseManager::InstallWorldMouse();
     GraphicManager::startup();
     ExitList::Register(&GraphicManager::deletePalette, "GraphicManager::deletePalette");
     DrawManager::buildDrawOrder();
     DrawManager::clearMap();
     DrawManager::startup();
     SceneView::InstallSceneHooks();
+    SceneView::InstallItemPainter();
     RotatedBlit::BuildTables();  // the angle, grey and render-mode shade tables
     TextManager::startup();
     ExitList::Register(&TextManager::shutdown, "TextManager::shutdown");
+    InstallObjectBarks();  // the texts over world objects
     InstallSpeechOut();  // the senders of typed speech as the throttle's output
     MapManager::startup();
     SkipDrawHandler::startup();

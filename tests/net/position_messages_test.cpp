@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "dialogs/text/bark_gump.h"
+#include "dialogs/text/object_barks.h"
 #include "gumps/gump_manager.h"
 #include "net/client_sock.h"
 #include "support/test_env.h"
+#include "support/world_hooks.h"
 #include "world/map_manager.h"
 #include "world/mobile.h"
 #include "world/object_manager.h"
@@ -45,6 +47,8 @@ Bytes Pathfind(int16_t x, int16_t y, int16_t z) {
 
 class PositionMessagesTest : public ::testing::Test {
   protected:
+    // The texts over objects are bark windows.
+    mvtest::ScopedObjectBarks barks_{ObjectBarksImpl()};
     void SetUp() override {
         CGumpManager::startup();
         InstallPositionMessages();
