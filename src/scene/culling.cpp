@@ -189,7 +189,6 @@ void updateRoofClip() {
     if (clip.roofLevel != wasRoof || clip.roofLevelBeforeHead != wasFound) Scene().InvalidateView();
 }
 
-
 bool IsLandCulled(CLandTile* tile) {
     if (!tile->inList) return true;
     const ClipState& clip = Clip();

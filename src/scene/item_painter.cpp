@@ -26,9 +26,7 @@ class Painter final : public ScenePainter {
     void DrawLand(CLandTile* tile, const Rect& rect) override { LandDraw::DrawFlat(tile, rect); }
     bool IsLandCulled(CLandTile* tile) override { return DrawManager::IsLandCulled(tile); }
     void StretchedLandScreenRect(CStretchedLandTile* tile) override { LandDraw::ComputeStretchedRect(tile); }
-    void DrawStretchedLand(CStretchedLandTile* tile, const Rect& rect) override {
-        LandDraw::DrawStretched(tile, rect);
-    }
+    void DrawStretchedLand(CStretchedLandTile* tile, const Rect& rect) override { LandDraw::DrawStretched(tile, rect); }
 };
 Painter g_painter;
 
