@@ -29,7 +29,8 @@ GumpHandle ObjectWindowGumps::OpenStackWindow(CItemObj* item) {
 }
 
 bool ObjectWindowGumps::BringWindowToFront(CObj* object) {
-    CGump* window = CGumpManager::FindGumpForObject(object, false, false, nullptr);
+    // The search starts at the top of the top-level list (a null first gump searches nothing).
+    CGump* window = CGumpManager::FindGumpForObject(object, false, false, CGumpManager::TopGump());
     if (!window) return false;
     CGump::BringToFront(window, 0);
     return true;

@@ -15,6 +15,7 @@
 #include "support/world_hooks.h"
 #include "world/map_manager.h"
 #include "world/mobile.h"
+#include "world/object_manager.h"
 #include "world/object_pools.h"
 
 namespace {
@@ -134,6 +135,35 @@ TEST_F(ObjectWindowGumpsTest, DestructionClosesEffectsMissilesAndTheTradeWithACa
     ASSERT_EQ(scoped.hooks.trades.size(), 1u);
     EXPECT_EQ(scoped.hooks.trades[0].first, m);
     EXPECT_EQ(scoped.hooks.trades[0].second, trade);
+}
+
+class CourseGump : public CGump {
+  public:
+    using CGump::CGump;
+    bool IsCourseGump() override { return true; }
+};
+
+// Using a map raises its open course window instead of asking the server again; with none open,
+// or once it is closed, the use goes out.
+TEST_F(ObjectWindowGumpsTest, UsingAMapRaisesItsWindowOrAsksTheServer) {
+    struct Uses : ObjectActionSink {
+        std::vector<uint32_t> sent;
+        void SendUse(uint32_t serial) override { sent.push_back(serial); }
+    } uses;
+    SetObjectActionSink(&uses);
+    CMapObj map(kItem | 7, 5355, 0);
+    CObjectManager::UseObject(&map);
+    EXPECT_EQ(uses.sent, std::vector<uint32_t>{kItem | 7});
+    CGump* course = Window<CourseGump>(&map);
+    CGump* above = Window(nullptr);
+    ASSERT_EQ(CGumpManager::TopGump(), above);
+    CObjectManager::UseObject(&map);
+    EXPECT_EQ(CGumpManager::TopGump(), course);
+    EXPECT_EQ(uses.sent.size(), 1u);
+    CGumpManager::DeleteGump(course);
+    CObjectManager::UseObject(&map);
+    EXPECT_EQ(uses.sent.size(), 2u);
+    SetObjectActionSink(nullptr);
 }
 
 }  // namespace
