@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "dialogs/text/bark_gump.h"
+#include "dialogs/text/text_manager.h"
+#include "dialogs/text/unicode_bark_gump.h"
 #include "forge/world_files.h"
 #include "support/forged_world.h"
 #include "support/test_env.h"
@@ -76,6 +79,34 @@ TEST_F(ObjectBarksTest, KeptTextsComeBackUntilTheFifthAgeing) {
         }
         o->Release();
     }
+}
+
+// A unicode text comes back as a unicode text in its language, and the journal, which has the line
+// from when it was said, gets no second one.
+TEST_F(ObjectBarksTest, AKeptUnicodeTextComesBackInItsLanguageWithoutASecondJournalLine) {
+    TextManager::startup();
+    const uint32_t serial = kItem | 41;
+    Move(serial, forge::kFloorGraphic, kCentre + 1, kCentre);
+    CObj* o = CObjectManager::FindObject(serial);
+    ASSERT_TRUE(o);
+    ASSERT_TRUE(AttachUnicodeBark(o, u"gr\u00fc\u00df dich", 5, 0, "deu", nullptr).get());
+    const size_t lines = TextManager::journalCount();
+    ASSERT_GT(lines, 0u) << "the line of when it was said";
+    KeepBarks(o);
+    o->Release();
+    Move(serial, forge::kFloorGraphic, kCentre + 1, kCentre);
+    o = CObjectManager::FindObject(serial);
+    ASSERT_TRUE(o);
+    ASSERT_EQ(o->barks.size(), 1u);
+    auto* back = dynamic_cast<CUnicodeBarkGump*>(o->barks[0].get());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->wideText, u"gr\u00fc\u00df dich");
+    EXPECT_EQ(std::string(back->language), "deu");
+    EXPECT_EQ(back->hue, 5);
+    EXPECT_EQ(TextManager::journalCount(), lines);
+    EXPECT_FALSE(TextManager::journalSuppressed());
+    o->Release();
+    TextManager::shutdown();
 }
 
 }  // namespace
