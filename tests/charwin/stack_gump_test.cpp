@@ -19,6 +19,7 @@
 #include "net/packet_length_table.h"
 #include "net/world_requests.h"
 #include "platform/tcp_socket.h"
+#include "scene/item_painter.h"
 #include "support/forged_world.h"
 #include "support/test_env.h"
 #include "support/world_hooks.h"
@@ -50,6 +51,8 @@ Bytes Lift(uint32_t serial, uint16_t amount) {
 
 class StackGumpTest : public ::testing::Test {
   protected:
+    // The scene paints every item the fixture makes.
+    mvtest::ScopedScenePainter painter_{SceneView::ItemPainter()};
     // The window manager closes, opens and raises the windows the world holds.
     ObjectWindowGumps objectWindows_;
     mvtest::ScopedObjectWindows installedWindows_{objectWindows_};

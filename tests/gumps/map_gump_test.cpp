@@ -25,6 +25,7 @@
 #include "net/packet_length_table.h"
 #include "net/world_requests.h"
 #include "platform/tcp_socket.h"
+#include "scene/item_painter.h"
 #include "support/forged_world.h"
 #include "support/test_env.h"
 #include "support/world_hooks.h"
@@ -65,6 +66,8 @@ void RecordTarget(CDrawItem* picked) {
 
 class MapGumpTest : public ::testing::Test {
   protected:
+    // The scene paints every item the fixture makes.
+    mvtest::ScopedScenePainter painter_{SceneView::ItemPainter()};
     // The world asks the mouse manager for the target cursor and the pointer's distance.
     mvtest::ScopedWorldMouse mouse_{MouseManager::WorldMouseImpl()};
     // The texts over objects are bark windows.

@@ -10,6 +10,7 @@
 
 #include "forge/world_files.h"
 #include "gumps/gump.h"
+#include "scene/item_painter.h"
 #include "support/forged_world.h"
 #include "support/test_env.h"
 #include "support/world_hooks.h"
@@ -24,6 +25,8 @@ constexpr uint32_t kItem = 0x40000000;
 
 class ObjectWindowGumpsTest : public ::testing::Test {
   protected:
+    // The scene paints every item the fixture makes.
+    mvtest::ScopedScenePainter painter_{SceneView::ItemPainter()};
     void TearDown() override {
         mobiles.clear();
         CGumpManager::DeleteAllGumps();

@@ -14,8 +14,10 @@
 #include "gumps/gump_manager.h"
 #include "net/client_sock.h"
 #include "net/packet_length_table.h"
+#include "scene/item_painter.h"
 #include "support/forged_world.h"
 #include "support/test_env.h"
+#include "support/world_hooks.h"
 #include "world/draw_map.h"
 #include "world/map_manager.h"
 #include "world/mobile.h"
@@ -75,6 +77,8 @@ struct RecordingHooks : ObjectMessageHooks {
 
 class ObjectMessagesTest : public ::testing::Test {
   protected:
+    // The scene paints every item the fixture makes.
+    mvtest::ScopedScenePainter painter_{SceneView::ItemPainter()};
     void SetUp() override {
         ASSERT_TRUE(world_.ok());
         CGumpManager::startup();

@@ -8,6 +8,7 @@
 #include "core/gfx/presentation.h"
 #include "demo/demo_frame.h"
 #include "demo/demo_support.h"
+#include "dialogs/text/object_barks.h"
 #include "forge/effect_files.h"
 #include "forge/forge.h"
 #include "forge/world_files.h"
@@ -45,7 +46,8 @@ constexpr uint32_t kSitter = 0x200, kRider = 0x201, kWalker = 0x202;
 constexpr uint32_t kItemBit = 0x40000000;
 constexpr uint32_t kCorpseSerial = kItemBit | 0x300;
 
-// The windows the world closes (a mobile's effects when it goes), as the program's.
+// The windows the world closes (a mobile's effects when it goes), as the program's; the texts over
+// objects are the program's too.
 ObjectWindowGumps g_objectWindows;
 
 // A mobile of body at (x, y) facing direction, as the server announces one.
@@ -90,6 +92,7 @@ bool SceneSession::Start(Size frame, std::string* error) {
     SceneView::InstallSceneHooks();
     SceneView::InstallItemPainter();
     SetObjectWindowHooks(&g_objectWindows);
+    InstallObjectBarks();
     RotatedBlit::BuildTables();
     CObjectManager::LoadTileData();
     MapManager::startup();
@@ -134,6 +137,7 @@ void SceneSession::Stop() {
     DrawManager::SetSceneHooks(nullptr);
     SetScenePainter(nullptr);
     SetObjectWindowHooks(nullptr);
+    SetObjectBarks(nullptr);
     DrawManager::SetViewCorner({0, 0});
     SceneView::ResetForTest();
     CGumpManager::shutdown();

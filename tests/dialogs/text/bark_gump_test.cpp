@@ -19,6 +19,7 @@
 #include "dialogs/text/unicode_bark_gump.h"
 #include "forge/unifont_files.h"
 #include "gumps/gump_manager.h"
+#include "gumps/object_window_gumps.h"
 #include "net/translation_link.h"
 #include "platform/double_click.h"
 #include "support/bark_fonts.h"
@@ -46,6 +47,9 @@ void PatchHue(int hue, uint16_t colour) {
 
 class BarkTest : public testing::Test {
   protected:
+    // The window manager closes, opens and raises the windows the world holds.
+    ObjectWindowGumps objectWindows_;
+    mvtest::ScopedObjectWindows installedWindows_{objectWindows_};
     // The texts over objects are bark windows.
     mvtest::ScopedObjectBarks barks_{ObjectBarksImpl()};
     void SetUp() override {

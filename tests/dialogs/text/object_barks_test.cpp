@@ -11,6 +11,7 @@
 #include "dialogs/text/text_manager.h"
 #include "dialogs/text/unicode_bark_gump.h"
 #include "forge/world_files.h"
+#include "scene/item_painter.h"
 #include "support/forged_world.h"
 #include "support/test_env.h"
 #include "support/world_hooks.h"
@@ -27,6 +28,8 @@ constexpr uint32_t kItem = 0x40000000;
 
 class ObjectBarksTest : public ::testing::Test {
   protected:
+    // The scene paints every item the fixture makes.
+    mvtest::ScopedScenePainter painter_{SceneView::ItemPainter()};
     void SetUp() override {
         ASSERT_TRUE(world_.ok());
         DrawManager::buildDrawOrder();
