@@ -10,6 +10,7 @@
 
 #include "core/app/mv_report.h"
 #include "fuzz_fatal.h"
+#include "fuzz_world.h"
 #include "scene/anim_frames.h"
 #include "scene/mobile_draw.h"
 #include "scene/run_lists.h"
@@ -49,6 +50,7 @@ struct World {
     CCorpse* corpse = nullptr;
     World() {
         MVReport::setFatalHandler(&fuzzing::ThrowFatal);
+        fuzzing::InstallWorldInterfaces();
         AnimFrames::SetEntrySource(&source);
         DrawManager::clearMap();
         auto* chair = new Chair;

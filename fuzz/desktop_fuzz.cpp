@@ -15,6 +15,7 @@
 #include "core/gfx/main_window.h"
 #include "core/gfx/presentation.h"
 #include "fuzz_fatal.h"
+#include "fuzz_world.h"
 #include "gumps/desktop.h"
 #include "gumps/gump_manager.h"
 #include "platform/clock.h"
@@ -28,6 +29,7 @@ struct Setup {
     platform::SteppedClock clock;
     Setup() {
         fuzzing::InstallThrowingFatalHandler();
+        fuzzing::InstallWorldInterfaces();
         platform::SetClock(&clock);
         CGumpManager::startup();
         pPlayerObject = new CPlayerMobile(kPlayer, 400, 0);

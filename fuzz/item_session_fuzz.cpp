@@ -36,6 +36,7 @@
 #include "forge/forge.h"
 #include "forge/item_files.h"
 #include "fuzz_fatal.h"
+#include "fuzz_world.h"
 #include "gumps/gump_callbacks.h"
 #include "gumps/gump_manager.h"
 #include "net/client_sock.h"
@@ -70,6 +71,7 @@ struct Setup {
     platform::SteppedClock clock;
     Setup() {
         fuzzing::InstallThrowingFatalHandler();
+        fuzzing::InstallWorldInterfaces();
         platform::SetMessageBoxRecorder([](const std::string&, const std::string&) {});
         platform::SetClock(&clock);
         root = (fs::temp_directory_path() / ("mv-fuzz-items-" + std::to_string(std::random_device{}()))).string();

@@ -16,6 +16,7 @@
 #include "core/app/app.h"
 #include "dialogs/text/waiting_gump.h"
 #include "fuzz_fatal.h"
+#include "fuzz_world.h"
 #include "gumps/gump_manager.h"
 #include "login/acct_login_gump.h"
 #include "login/login_actions.h"
@@ -41,6 +42,7 @@ struct Setup {
     platform::TcpListener listener;
     Setup() {
         fuzzing::InstallThrowingFatalHandler();
+        fuzzing::InstallWorldInterfaces();
         platform::SetClock(&clock);
         CGumpManager::startup();
         MapManager::startup();

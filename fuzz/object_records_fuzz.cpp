@@ -10,6 +10,7 @@
 #include "core/files/byte_reader.h"
 #include "forge/world_files.h"
 #include "fuzz_fatal.h"
+#include "fuzz_world.h"
 #include "world/draw_map.h"
 #include "world/map_manager.h"
 #include "world/mobile.h"
@@ -120,6 +121,7 @@ void ResetWorld() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzing::InstallThrowingFatalHandler();
+    fuzzing::InstallWorldInterfaces();
     SetUpOnce();
     std::vector<uint8_t> copy(data, data + size);
     ByteReader r(copy.data(), copy.size());

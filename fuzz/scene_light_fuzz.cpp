@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fuzz_fatal.h"
+#include "fuzz_world.h"
 #include "scene/light_manager.h"
 #include "scene/tile_rasteriser.h"
 #include "scene/view_buffer.h"
@@ -56,6 +57,7 @@ bool CanariesIntact(const std::vector<uint16_t>& px, const Rect& allowed) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzing::InstallThrowingFatalHandler();
+    fuzzing::InstallWorldInterfaces();
     if (size < 2) return 0;
     Reader in{data, size};
     const uint8_t mode = in.u8();

@@ -30,6 +30,7 @@
 #include "forge/font_files.h"
 #include "forge/unifont_files.h"
 #include "fuzz_fatal.h"
+#include "fuzz_world.h"
 #include "gumps/gump_manager.h"
 #include "html/web_browser.h"
 #include "net/client_sock.h"
@@ -77,6 +78,7 @@ struct Setup {
 
     Setup() {
         fuzzing::InstallThrowingFatalHandler();
+        fuzzing::InstallWorldInterfaces();
         platform::SetMessageBoxRecorder([](const std::string&, const std::string&) {});
         platform::SetClock(&clock);
         g_settings = Settings{};

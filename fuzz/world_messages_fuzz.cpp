@@ -28,6 +28,7 @@
 #include "forge/forge.h"
 #include "forge/shard_files.h"
 #include "fuzz_fatal.h"
+#include "fuzz_world.h"
 #include "gumps/gump_manager.h"
 #include "login/enter_world.h"
 #include "login/login_messages.h"
@@ -69,6 +70,7 @@ struct Setup {
     forge::ShardEntry entry;
     Setup() {
         fuzzing::InstallThrowingFatalHandler();
+        fuzzing::InstallWorldInterfaces();
         platform::SetMessageBoxRecorder([](const std::string&, const std::string&) {});
         platform::SetClock(&clock);
         root = (fs::temp_directory_path() / ("mv-fuzz-world-" + std::to_string(std::random_device{}()))).string();

@@ -35,6 +35,7 @@
 #include "core/text/language_manager.h"
 #include "dialogs/text/screen_message_stack.h"
 #include "dialogs/text/speech_messages.h"
+#include "dialogs/text/object_barks.h"
 #include "dialogs/text/text_manager.h"
 #include "drive/auto_login.h"
 #include "gumps/gump_manager.h"
@@ -45,6 +46,7 @@
 #include "input/input_window.h"
 #include "input/mouse_manager.h"
 #include "input/speech_out.h"
+#include "input/world_mouse.h"
 #include "login/login_actions.h"
 #include "login/login_hooks.h"
 #include "login/login_messages.h"
@@ -61,6 +63,7 @@
 #include "platform/signals.h"
 #include "scene/animated_mobiles.h"
 #include "scene/draw_manager.h"
+#include "scene/item_painter.h"
 #include "scene/light_manager.h"
 #include "scene/rotated_blit.h"
 #include "scene/view_buffer.h"
@@ -247,16 +250,19 @@ int WinMain(int argc, char** argv) {
     ExitList::Register(&FileManager::shutdown, "FileManager::shutdown");
     MouseManager::startup();
     ExitList::Register(&MouseManager::shutdown, "MouseManager::shutdown");
+    MouseManager::InstallWorldMouse();
     GraphicManager::startup();
     ExitList::Register(&GraphicManager::deletePalette, "GraphicManager::deletePalette");
     DrawManager::buildDrawOrder();
     DrawManager::clearMap();
     DrawManager::startup();
     SceneView::InstallSceneHooks();
+    SceneView::InstallItemPainter();
     RotatedBlit::BuildTables();  // the angle, grey and render-mode shade tables
     TextManager::startup();
     ExitList::Register(&TextManager::shutdown, "TextManager::shutdown");
     InstallScreenMessageStack();  // the system lines of input and the controls go on its stack
+    InstallObjectBarks();  // the texts over world objects
     InstallSpeechOut();  // the senders of typed speech as the throttle's output
     MapManager::startup();
     SkipDrawHandler::startup();

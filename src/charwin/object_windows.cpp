@@ -8,6 +8,7 @@
 #include "charwin/stack_gump.h"
 #include "charwin/status_gump.h"
 #include "gumps/gump_manager.h"
+#include "gumps/object_window_gumps.h"
 #include "world/draw_item.h"
 #include "world/mobile.h"
 #include "world/obj.h"
@@ -25,7 +26,7 @@ void ForEachGump(CGump* first, Fn&& fn, int depth = 0) {
     }
 }
 
-class Windows final : public ObjectWindowHooks {
+class Windows final : public ObjectWindowGumps {
   public:
     void ContainerItemEntered(CContainerObj* container, CItemObj* item) override {
         if (!container) return;

@@ -1,6 +1,6 @@
 // What the item and character windows hear: the world's changes under them (ObjectWindowHooks of
-// world/obj.h) and the gump manager's per-tick and per-kind calls into them (GumpManagerHooks of
-// gumps/gump.h). Installed once at start-up, after the gump manager has started; the manager
+// world/obj.h, over the window manager's closing and raising of gumps/object_window_gumps.h) and
+// the gump manager's per-tick and per-kind calls into them (GumpManagerHooks of gumps/gump.h). Installed once at start-up, after the gump manager has started; the manager
 // hooks installed before are kept and asked for everything these windows do not answer.
 #pragma once
 

@@ -1,7 +1,6 @@
 #include "gumps/gump.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "core/app/mv_report.h"
 #include "core/gfx/gump_art.h"
@@ -9,21 +8,6 @@
 #include "core/gfx/span_handlers.h"
 
 namespace {
-// The handle registry: every live, linked-or-not gump by its id. Ids count up and are never
-// reused, so a handle to a closed gump can never find a newer one.
-std::unordered_map<uint32_t, CGump*>& Registry() {
-    static std::unordered_map<uint32_t, CGump*> registry;
-    return registry;
-}
-uint32_t g_nextHandleId = 1;
-
-uint32_t RegisterGump(CGump* gump) {
-    uint32_t id = g_nextHandleId++;
-    if (g_nextHandleId == 0) g_nextHandleId = 1;  // after four billion gumps; 0 is the empty handle
-    Registry()[id] = gump;
-    return id;
-}
-
 bool ValidGump(const CGump* gump) {
     return MemoryManager::validateRawPointer(gump, gump ? gump->valid : 0, __FILE__, __LINE__);
 }
@@ -48,19 +32,11 @@ GumpManagerHooks* g_hooks = &g_defaultHooks;
 bool IsLinked(const CGump* gump) { return gump->parent || gump->prevSibling || gump->nextSibling || g_head == gump; }
 }  // namespace
 
-// ---- handles ----
-
-GumpHandle::GumpHandle(const CGump* gump) : id_(gump ? gump->handleId() : 0) {}
-
-CGump* GumpHandle::get() const {
-    if (id_ == 0) return nullptr;
-    auto it = Registry().find(id_);
-    return it == Registry().end() ? nullptr : it->second;
-}
-
 // ---- construction and closing ----
 
-CGump::CGump() { handleId_ = RegisterGump(this); }
+// Every gump takes its handle id from the registry of world/gump_handle.h, which counts ids up and
+// never reuses one, so a handle to a closed gump can never find a newer one.
+CGump::CGump() { handleId_ = GumpHandles::Register(this); }
 
 CGump::CGump(int32_t x_, int32_t y_, CGump*, CObj* owner_, int32_t frameCount_, int32_t width_, int32_t height_)
     : frameCount(std::max(frameCount_, 0)),
@@ -76,14 +52,15 @@ CGump::CGump(int32_t x_, int32_t y_, CGump*, CObj* owner_, int32_t frameCount_, 
     frames.resize(size_t(frameCount));
     gumpArt = IsPlayerObject(owner_) ? 0 : -1;
     setOwner(owner_);
-    handleId_ = RegisterGump(this);
+    handleId_ = GumpHandles::Register(this);
 }
 
 CGump::~CGump() {
     // A gump freed without Close (an owner's member, a test's) still leaves every list; its
     // derived part is gone, so OnClose cannot run.
     if (!unlinked_) Unlink();
-    Registry().erase(handleId_);
+    GumpHandles::Unlink(handleId_);
+    GumpHandles::Forget(this);
     valid = 0;
 }
 
@@ -127,7 +104,7 @@ void CGump::Unlink() {
         g_tail = prevSibling;
     }
     nextSibling = prevSibling = parent = nullptr;
-    Registry().erase(handleId_);
+    GumpHandles::Unlink(handleId_);
 }
 
 CObj* CGump::owner() const { return owner_.get(); }

@@ -21,6 +21,7 @@
 #include "core/app/memory_manager.h"
 #include "core/gfx/bitmap16.h"
 #include "core/gfx/geometry.h"
+#include "world/gump_handle.h"
 #include "world/obj_handle.h"
 
 class CGump;
@@ -39,21 +40,6 @@ struct StatusGroupEdges {
 // What the key and paste paths need to know of the control that holds the keyboard focus.
 enum class FocusKind { None, InputLine, OtherControl, KeyCaptureField };
 
-// A weak reference to a gump: null once the gump has been closed. Ids are never reused.
-class GumpHandle {
-  public:
-    GumpHandle() = default;
-    GumpHandle(const CGump* gump);  // null gives the empty handle
-    CGump* get() const;  // the live gump, or null
-    explicit operator bool() const { return get() != nullptr; }
-    bool operator==(const GumpHandle& o) const { return id_ == o.id_; }
-    uint32_t id() const { return id_; }
-    void reset() { id_ = 0; }
-
-  private:
-    uint32_t id_ = 0;
-};
-
 class CGump {
   public:
     // The full constructor: frame table of frameCount empty frames; row pitch = width rounded
@@ -66,7 +52,7 @@ class CGump {
     // Deferred close: unlink now (idempotent), free at the end of the dispatch or tick.
     void Close();
     bool IsClosed() const { return unlinked_; }
-    GumpHandle handle() const { return GumpHandle(this); }
+    GumpHandle handle() const { return GumpHandle::FromId(handleId_); }
     uint32_t handleId() const { return handleId_; }
 
     // ---- the virtual operations, in slot order (the destructor above is the first) ----

@@ -189,42 +189,42 @@ void updateRoofClip() {
     if (clip.roofLevel != wasRoof || clip.roofLevelBeforeHead != wasFound) Scene().InvalidateView();
 }
 
-}  // namespace DrawManager
-
-bool CLandTile::IsCulled() {
-    if (!inList) return true;
-    const DrawManager::ClipState& clip = DrawManager::Clip();
+bool IsLandCulled(CLandTile* tile) {
+    if (!tile->inList) return true;
+    const ClipState& clip = Clip();
     if (!clip.groundClipOn) return false;
-    if (!IsStretchedLand()) return z > clip.groundClipLevel;
+    if (!tile->IsStretchedLand()) return tile->z > clip.groundClipLevel;
     // Stretched: culled only when the highest corners of both triangles are above the level.
-    const CStretchedLandTile* s = static_cast<const CStretchedLandTile*>(this);
+    const CStretchedLandTile* s = static_cast<const CStretchedLandTile*>(tile);
     return s->corners[s->markedCorner[0] & 3] > clip.groundClipLevel &&
            s->corners[s->markedCorner[1] & 3] > clip.groundClipLevel;
 }
 
-bool CObj::IsCulled() {
-    if (!inList || !pPlayerObject) return true;
-    const DrawManager::ClipState& clip = DrawManager::Clip();
-    if (clip.groundClipOn && (z >= clip.groundClipLevel || LandBeforeAbove(this, clip.groundClipLevel, true)))
+bool IsObjCulled(CObj* o) {
+    if (!o->inList || !pPlayerObject) return true;
+    const ClipState& clip = Clip();
+    if (clip.groundClipOn && (o->z >= clip.groundClipLevel || LandBeforeAbove(o, clip.groundClipLevel, true)))
         return true;
-    const uint32_t flags = GetTileFlags();
+    const uint32_t flags = o->GetTileFlags();
     if ((flags & TileFlags::Roof) && clip.roofLevel != kNoRoof) return true;
-    if (z >= clip.roofLevel || (flags & TileFlags::Internal)) return true;
+    if (o->z >= clip.roofLevel || (flags & TileFlags::Internal)) return true;
     if (!(flags & TileFlags::Foliage)) return false;
-    if (!clip.roofPass) return foliageHidden != 0;
-    foliageHidden = FoliageHidesPlayer(this) ? 1 : 0;
-    return foliageHidden != 0;
+    if (!clip.roofPass) return o->foliageHidden != 0;
+    o->foliageHidden = FoliageHidesPlayer(o) ? 1 : 0;
+    return o->foliageHidden != 0;
 }
 
-bool CMobile::IsCulled() {
-    if (!inList) return true;
-    const DrawManager::ClipState& clip = DrawManager::Clip();
-    if (z >= clip.roofLevel) return true;
-    if (clip.groundClipOn && LandBeforeAbove(this, clip.groundClipLevel, false)) return true;
+bool IsMobileCulled(CMobile* m) {
+    if (!m->inList) return true;
+    const ClipState& clip = Clip();
+    if (m->z >= clip.roofLevel) return true;
+    if (clip.groundClipOn && LandBeforeAbove(m, clip.groundClipLevel, false)) return true;
     // Under a floor: its own cell, the three toward the front and the one two steps in front.
-    const int32_t x = locX, y = locY;
+    const int32_t x = m->locX, y = m->locY;
     const Point cells[] = {{x, y}, {x + 1, y + 1}, {x + 1, y}, {x, y + 1}, {x + 2, y + 2}};
     for (const Point& c : cells)
-        if (!CellHasCover(c.x, c.y, z)) return false;
+        if (!CellHasCover(c.x, c.y, m->z)) return false;
     return true;
 }
+
+}  // namespace DrawManager

@@ -7,6 +7,9 @@
 #include "core/gfx/geometry.h"
 
 class CDrawItem;
+class CLandTile;
+class CMobile;
+class CObj;
 
 namespace DrawManager {
 void startup();
@@ -23,4 +26,11 @@ void reloadStaticArt(int32_t artId);
 void updateRoofClip();
 // The foliage groups: the pieces of one tree or bush fade together. -1 outside every group.
 int32_t FoliageGroup(int32_t graphic);
+// Whether a listed item is left out of the drawing: land above the ground clip; an object above
+// the roof level or the ground clip, a roof piece under a roof, an internal object, foliage in
+// front of the player (worked out in the roof pass, else the cached answer); a mobile under a
+// floor. Every unlisted item is culled.
+bool IsLandCulled(CLandTile* tile);
+bool IsObjCulled(CObj* object);
+bool IsMobileCulled(CMobile* mobile);
 }  // namespace DrawManager

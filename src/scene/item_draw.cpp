@@ -143,11 +143,10 @@ void SetOnObjectSource(OnObjectSource source) { g_onObject = source; }
 
 void ResetReportsForTest() { g_reported.clear(); }
 
-}  // namespace ItemDraw
-
-void CObj::ComputeScreenRect() {
-    const Look l = LookOf(this);
-    const int32_t C = columnKey * 22, R = rowKey * 22 - 4 * z;
+void ComputeScreenRect(CObj* o) {
+    const Look l = LookOf(o);
+    const int32_t C = o->columnKey * 22, R = o->rowKey * 22 - 4 * o->z;
+    Rect& screenRect = o->screenRect;
     if (l.hasArt) {
         const int32_t shift = l.pile ? kPileShift : 0;
         const int32_t width = l.size.width + shift;
@@ -162,15 +161,15 @@ void CObj::ComputeScreenRect() {
     }
 }
 
-void CObj::DrawClip(const Rect& rect) {
-    if (ItemDraw::IsNeverDrawn(graphic)) return;
-    const bool grey = (IsDynamic() && (static_cast<CItemObj*>(this)->serverFlags & kHiddenFlag)) || PlayerIsGhost();
-    const Look l = LookOf(this);
+void Draw(CObj* o, const Rect& rect) {
+    if (IsNeverDrawn(o->graphic)) return;
+    const bool grey = (o->IsDynamic() && (static_cast<CItemObj*>(o)->serverFlags & kHiddenFlag)) || PlayerIsGhost();
+    const Look l = LookOf(o);
     if (l.bad || (l.flags & TileFlags::Internal)) return;
     const SceneTarget& t = SceneView::CurrentTarget();
     if (!t.surface.valid()) return;
     const Rect clip = rect.offset({-t.origin.x, -t.origin.y});
-    const Point at = t.FromWorld(screenRect.origin());
+    const Point at = t.FromWorld(o->screenRect.origin());
 
     if (!l.hasArt) {
         const Surface16 s = t.surface.clipped(clip);
@@ -180,20 +179,20 @@ void CObj::DrawClip(const Rect& rect) {
             TileRasteriser::DrawFlatTile(0, s, at);
         return;
     }
-    if (hue > kHighestDrawnHue) return;
+    if (o->hue > kHighestDrawnHue) return;
 
-    const Rect own = screenRect.offset({-t.corner.x - t.origin.x, -t.corner.y - t.origin.y});
+    const Rect own = o->screenRect.offset({-t.corner.x - t.origin.x, -t.corner.y - t.origin.y});
     const bool clipped = l.pile || own.intersect(clip) != own;
-    const uint16_t drawnHue = grey ? kGreyHue : hue;
-    const bool highlighted = IsOnObject(this);
+    const uint16_t drawnHue = grey ? kGreyHue : o->hue;
+    const bool highlighted = IsOnObject(o);
     SetSpanHue(highlighted ? kHighlightHue : drawnHue);
     uint32_t mode = grey ? 0 : (l.flags & kModeBits);
     if (drawnHue != 0 || highlighted) mode |= kHuedMode;
     const SpanHandler handler =
-        drawnHue == 0 && g_settings.CensorBlood && IsBlood() ? SpanTintRed : ItemDraw::HandlerForMode(mode);
+        drawnHue == 0 && g_settings.CensorBlood && o->IsBlood() ? SpanTintRed : HandlerForMode(mode);
 
     // Statics in the circle of transparency go through the circle's blender, in view pixels.
-    const bool throughCircle = CircleTrans::IsOn() && CircleTrans::contains(this);
+    const bool throughCircle = CircleTrans::IsOn() && CircleTrans::contains(o);
     SkipDrawHandler::setTarget(t.surface);
     auto blit = [&](Point p) {
         if (throughCircle)
@@ -207,9 +206,11 @@ void CObj::DrawClip(const Rect& rect) {
     if (l.pile) blit({at.x + kPileShift, at.y + kPileShift});
 }
 
-void CPreviewObj::DrawClip(const Rect& rect) {
-    const int64_t id = int64_t{graphic} + graphicOffset;
-    if (id < 0 || id >= TileData::kRecords) return CObj::DrawClip(rect);  // reported there, not drawn
-    TranslucentScope translucent(graphic, graphicOffset);
-    CObj::DrawClip(rect);
+void DrawPreview(CPreviewObj* o, const Rect& rect) {
+    const int64_t id = int64_t{o->graphic} + o->graphicOffset;
+    if (id < 0 || id >= TileData::kRecords) return Draw(o, rect);  // reported there, not drawn
+    TranslucentScope translucent(o->graphic, o->graphicOffset);
+    Draw(o, rect);
 }
+
+}  // namespace ItemDraw

@@ -4,11 +4,21 @@
 #pragma once
 #include <cstdint>
 
+#include "core/gfx/geometry.h"
 #include "core/gfx/span_handlers.h"
 
 class CObj;
+class CPreviewObj;
 
 namespace ItemDraw {
+// The object's rectangle (world pixels) from its art into screenRect: a pile is 5 pixels larger,
+// an object without art the land diamond, a damaged one empty.
+void ComputeScreenRect(CObj* object);
+// The object drawn clipped to rect (view pixels) into SceneView::CurrentTarget(); the preview's
+// objects translucent.
+void Draw(CObj* object, const Rect& rect);
+void DrawPreview(CPreviewObj* object, const Rect& rect);
+
 // Graphics that are never drawn nor picked.
 bool IsNeverDrawn(int32_t graphic);
 

@@ -2,6 +2,8 @@
 // fills two shaded, textured triangles over its corner heights. Both draw into the current
 // scene target, clipped to the drawn rectangle and to their own rectangle (edges included), so
 // that a pixel a tile writes is always redrawn by any dirty rectangle that holds it.
+#include "scene/land_draw.h"
+
 #include "scene/tile_rasteriser.h"
 #include "scene/view_buffer.h"
 #include "world/land_tile.h"
@@ -45,30 +47,35 @@ void PointHeights(int32_t x, int32_t y, const int8_t own[4], int8_t h[4][4]) {
 
 }  // namespace
 
-void CLandTile::ComputeScreenRect() {
-    screenRect.left = columnKey * 22 - 22;
+namespace LandDraw {
+
+void ComputeFlatRect(CLandTile* tile) {
+    Rect& screenRect = tile->screenRect;
+    screenRect.left = tile->columnKey * 22 - 22;
     screenRect.right = screenRect.left + 44;
-    screenRect.top = rowKey * 22 - 4 * z;
+    screenRect.top = tile->rowKey * 22 - 4 * tile->z;
     screenRect.bottom = screenRect.top + 44;
 }
 
-void CLandTile::DrawClip(const Rect& rect) {
-    if (landId == kNeverDrawnLand) return;
+void DrawFlat(CLandTile* tile, const Rect& rect) {
+    if (tile->landId == kNeverDrawnLand) return;
     const SceneTarget& t = SceneView::CurrentTarget();
     if (!t.surface.valid()) return;
-    const Surface16 s = ItemSurface(t, rect, screenRect);
-    const Point at = t.FromWorld(screenRect.origin());
+    const Surface16 s = ItemSurface(t, rect, tile->screenRect);
+    const Point at = t.FromWorld(tile->screenRect.origin());
     if (PlayerIsGhost())
-        TileRasteriser::DrawFlatTileGrey(landId, s, at);
+        TileRasteriser::DrawFlatTileGrey(tile->landId, s, at);
     else
-        TileRasteriser::DrawFlatTile(landId, s, at);
+        TileRasteriser::DrawFlatTile(tile->landId, s, at);
 }
 
-void CStretchedLandTile::ComputeScreenRect() {
-    const int32_t r = rowKey * 22;
+void ComputeStretchedRect(CStretchedLandTile* tile) {
+    const int8_t* corners = tile->corners;
+    Rect& screenRect = tile->screenRect;
+    const int32_t r = tile->rowKey * 22;
     const int32_t rows[4] = {r - 4 * corners[0], r - 4 * corners[1] + 22, r - 4 * corners[2] + 44,
                              r - 4 * corners[3] + 22};
-    screenRect.left = columnKey * 22 - 22;
+    screenRect.left = tile->columnKey * 22 - 22;
     screenRect.right = screenRect.left + 44;
     screenRect.top = rows[0], screenRect.bottom = rows[0];
     for (int32_t v : rows) {
@@ -76,28 +83,31 @@ void CStretchedLandTile::ComputeScreenRect() {
         if (v > screenRect.bottom) screenRect.bottom = v;
     }
 
-    facingAway = corners[2] >= corners[0] + kFacingAwayRise ? 1 : 0;
+    tile->facingAway = corners[2] >= corners[0] + kFacingAwayRise ? 1 : 0;
     const TileRasteriser::StretchedSplit split = TileRasteriser::SplitStretched(corners);
     for (int t = 0; t < 2; ++t) {
-        for (int i = 0; i < 3; ++i) triangles[t][i] = split.triangles[t][i];
-        markedCorner[t] = split.marked[t];
+        for (int i = 0; i < 3; ++i) tile->triangles[t][i] = split.triangles[t][i];
+        tile->markedCorner[t] = split.marked[t];
     }
     int8_t heights[4][4];
-    PointHeights(locX, locY, corners, heights);
-    TileRasteriser::CornerLights(heights, cornerLight);
+    PointHeights(tile->locX, tile->locY, corners, heights);
+    TileRasteriser::CornerLights(heights, tile->cornerLight);
 }
 
-void CStretchedLandTile::DrawClip(const Rect& rect) {
-    if (facingAway || landId == kNeverDrawnLand) return;
-    const TileDataLand* land = TileData::Land(landId & 0x7fff);
+void DrawStretched(CStretchedLandTile* tile, const Rect& rect) {
+    const int8_t* corners = tile->corners;
+    if (tile->facingAway || tile->landId == kNeverDrawnLand) return;
+    const TileDataLand* land = TileData::Land(tile->landId & 0x7fff);
     if (!land || land->texture == 0 || land->texture >= kTextureIds) return;
     const SceneTarget& t = SceneView::CurrentTarget();
     if (!t.surface.valid()) return;
     const TileRasteriser::LandTexture texture = TileRasteriser::FetchTexture(land->texture);
     if (!texture) return;
 
+    const Rect& screenRect = tile->screenRect;
     const Surface16 s = ItemSurface(t, rect, screenRect);
-    const Point o = t.FromWorld({screenRect.left, rowKey * 22});
+    const Point o = t.FromWorld({screenRect.left, tile->rowKey * 22});
+    const int32_t* cornerLight = tile->cornerLight;
     TileRasteriser::TexVertex v[4] = {
         {o.x + 22, o.y - 4 * corners[0] - 1, 1, cornerLight[0]},
         {o.x + 46, o.y - 4 * corners[1] + 22, 2, cornerLight[1]},
@@ -106,6 +116,8 @@ void CStretchedLandTile::DrawClip(const Rect& rect) {
     };
     const auto fill = PlayerIsGhost() ? TileRasteriser::FillTexturedTriangleGrey : TileRasteriser::FillTexturedTriangle;
     const DrawManager::ClipState& clip = DrawManager::Clip();
+    const auto& triangles = tile->triangles;
+    const int32_t* markedCorner = tile->markedCorner;
     auto triangle = [&](int32_t n) {
         const TileRasteriser::TexVertex tri[3] = {v[triangles[n][0] & 3], v[triangles[n][1] & 3],
                                                   v[triangles[n][2] & 3]};
@@ -123,3 +135,5 @@ void CStretchedLandTile::DrawClip(const Rect& rect) {
     if (TileRasteriser::NudgesTopVertex(corners)) v[0].x += 1;
     triangle(1);
 }
+
+}  // namespace LandDraw

@@ -88,151 +88,149 @@ int32_t OverrideHue(CMobile* m) {
 
 }  // namespace
 
+namespace MobileDraw {
+
 // ---- mobiles ----
 
-void CMobile::ComputeScreenRect() {
-    const Anchor a = AnchorOf(this);
-    anchorRowY = a.row;
-    cellShift = 0;
+void ComputeScreenRect(CMobile* m) {
+    const Anchor a = AnchorOf(m);
+    m->anchorRowY = a.row;
+    m->cellShift = 0;
     const Rect none{a.x, a.baseY, a.x, a.baseY};
-    if (graphic >= kFirstNonDrawnBody) {
-        screenRect = none;
+    if (m->graphic >= kFirstNonDrawnBody) {
+        m->screenRect = none;
         return;
     }
-    if (ChairSitRenderer::IsSeated(this)) {
-        screenRect = ChairSitRenderer::SeatedRect(this);
+    if (ChairSitRenderer::IsSeated(m)) {
+        m->screenRect = ChairSitRenderer::SeatedRect(m);
         return;
     }
     int32_t count = 0;
-    Rect r = FrameRect(SelectFor(this, DrawnBody(graphic)), a, &count);
-    animRectWords[0] = count;
-    animRectWords[1] = 0;
+    Rect r = FrameRect(SelectFor(m, DrawnBody(m->graphic)), a, &count);
+    m->animRectWords[0] = count;
+    m->animRectWords[1] = 0;
     if (r.empty()) {
-        screenRect = none;
+        m->screenRect = none;
         return;
     }
-    const bool hidden = (serverFlags & kHiddenFlag) != 0;
-    if (!HasNoShadow(graphic) && !(IsPlayer() && (hidden || IsGhost()))) r.right += r.height() / 2;
-    cellShift = CellShift(r, a.x);
-    if (graphic >= kFirstHumanBody) {
-        const Worn worn(this);
+    const bool hidden = (m->serverFlags & kHiddenFlag) != 0;
+    if (!HasNoShadow(m->graphic) && !(m->IsPlayer() && (hidden || m->IsGhost()))) r.right += r.height() / 2;
+    m->cellShift = CellShift(r, a.x);
+    if (m->graphic >= kFirstHumanBody) {
+        const Worn worn(m);
         for (int32_t layer = 1; layer <= kMountLayer; ++layer) {
             CItemObj* item = layer == kBeltLayer ? nullptr : worn.at[layer];
             if (!item) continue;
-            const int32_t id = WornAnimId(this, item);
+            const int32_t id = WornAnimId(m, item);
             // The mount's own body is a creature's: it counts whatever its range.
             if (layer == kMountLayer ? (id <= 0 || id >= kFirstNonDrawnBody) : !IsHumanAnim(id)) continue;
-            Rect ir = FrameRect(SelectFor(this, id), a);
+            Rect ir = FrameRect(SelectFor(m, id), a);
             if (layer == kMountLayer) ir.right = ir.left + ir.width() * 3 / 2;
             r = Union(r, ir);
         }
     }
-    const Rect grown = Hooks().GrowForEffects(this, r);
-    animRectWords[1] = grown.width() - r.width();
-    screenRect = grown;
+    const Rect grown = Hooks().GrowForEffects(m, r);
+    m->animRectWords[1] = grown.width() - r.width();
+    m->screenRect = grown;
 }
 
-void CMobile::ComputeAnimRect() { ComputeScreenRect(); }
-
-void CMobile::DrawClip(const Rect& rect) {
-    if (graphic >= kFirstNonDrawnBody) return;
-    if (DrawSitting(&rect, 0, 0)) return;
-    const int32_t override = OverrideHue(this);
-    const bool hidden = (serverFlags & kHiddenFlag) != 0;
+void Draw(CMobile* m, const Rect& rect) {
+    if (m->graphic >= kFirstNonDrawnBody) return;
+    if (m->DrawSitting(&rect, 0, 0)) return;
+    const int32_t override = OverrideHue(m);
+    const bool hidden = (m->serverFlags & kHiddenFlag) != 0;
     Rect clip = rect;
-    if (!DrawManager::Clip().componentDrawing && graphic < kFirstHumanBody)
-        clip.bottom = std::min(clip.bottom, anchorRowY - DrawManager::ViewCorner().y);
+    if (!DrawManager::Clip().componentDrawing && m->graphic < kFirstHumanBody)
+        clip.bottom = std::min(clip.bottom, m->anchorRowY - DrawManager::ViewCorner().y);
     if (clip.empty()) return;
-    const Anchor a = AnchorOf(this);
-    const Pick body = SelectFor(this, DrawnBody(graphic));
-    if (!HasNoShadow(graphic) && !(IsPlayer() && (hidden || IsGhost()))) DrawShadowOf(body, a, clip);
-    if (graphic >= kFirstHumanBody && layers[kMountLayer]) {
-        CItemObj* mount = layers[kMountLayer];
-        const Pick mp = SelectFor(this, AnimIdOf(mount));
+    const Anchor a = AnchorOf(m);
+    const Pick body = SelectFor(m, DrawnBody(m->graphic));
+    if (!HasNoShadow(m->graphic) && !(m->IsPlayer() && (hidden || m->IsGhost()))) DrawShadowOf(body, a, clip);
+    if (m->graphic >= kFirstHumanBody && m->layers[kMountLayer]) {
+        CItemObj* mount = m->layers[kMountLayer];
+        const Pick mp = SelectFor(m, AnimIdOf(mount));
         DrawShadowOf(mp, a, clip);
         const uint32_t mountHue = PlayerIsGhost() ? kHiddenHue : override >= 0 ? uint32_t(override) : ItemHue(mount);
         DrawFrame(mp, a, mountHue, clip);
     }
-    DrawFrame(body, a, override >= 0 ? uint32_t(override) : hue, clip);
-    if (graphic >= kFirstHumanBody) {
-        const Worn worn(this);
-        const uint8_t* order = LayerOrder(direction);
+    DrawFrame(body, a, override >= 0 ? uint32_t(override) : m->hue, clip);
+    if (m->graphic >= kFirstHumanBody) {
+        const Worn worn(m);
+        const uint8_t* order = LayerOrder(m->direction);
         for (int32_t pos = 1; pos < kLayerPositions; ++pos) {
             CItemObj* item = worn.Drawn(order[pos]);
             if (!item) continue;
-            const int32_t id = WornAnimId(this, item);
+            const int32_t id = WornAnimId(m, item);
             if (!IsHumanAnim(id)) continue;
-            DrawFrame(SelectFor(this, id), a, override >= 0 ? uint32_t(override) : ItemHue(item), clip);
+            DrawFrame(SelectFor(m, id), a, override >= 0 ? uint32_t(override) : ItemHue(item), clip);
         }
     }
-    Hooks().DrawEffects(this, rect);
+    Hooks().DrawEffects(m, rect);
 }
 
-bool CMobile::DrawSitting(const Rect* clip, int32_t hitX, int32_t hitY) {
-    if (!ChairSitRenderer::IsSeated(this)) return false;
-    if (!clip) return ChairSitRenderer::SeatedHitTest(this, hitX, hitY);
-    ChairSitRenderer::SeatedDraw(this, *clip);
+bool DrawSitting(CMobile* m, const Rect* clip, int32_t hitX, int32_t hitY) {
+    if (!ChairSitRenderer::IsSeated(m)) return false;
+    if (!clip) return ChairSitRenderer::SeatedHitTest(m, hitX, hitY);
+    ChairSitRenderer::SeatedDraw(m, *clip);
     return true;
 }
 
 // ---- corpses ----
 
-void CCorpse::ComputeScreenRect() {
-    const Anchor a = AnchorOfCorpse(this);
-    anchorRowY = a.row;
-    cellShift = 0;
+void ComputeCorpseRect(CCorpse* c) {
+    const Anchor a = AnchorOfCorpse(c);
+    c->anchorRowY = a.row;
+    c->cellShift = 0;
     const Rect none{a.x, a.baseY, a.x, a.baseY};
-    const int32_t body = amount;
+    const int32_t body = c->amount;
     if (body >= kFirstNonDrawnBody) {
-        screenRect = none;
+        c->screenRect = none;
         return;
     }
-    Rect r = FrameRect(SelectCorpsePose(body, direction), a);
+    Rect r = FrameRect(SelectCorpsePose(body, c->direction), a);
     if (r.empty()) {
-        screenRect = none;
+        c->screenRect = none;
         return;
     }
-    cellShift = CellShift(r, a.x);
+    c->cellShift = CellShift(r, a.x);
     if (body >= kFirstHumanBody) {
         for (int32_t layer = 0; layer < kMountLayer; ++layer) {
             if (layer == kBeltLayer) continue;
-            const uint32_t serial = LayerSerial(layer);
+            const uint32_t serial = c->LayerSerial(layer);
             CItemObj* item = serial ? WorldObjects::FindDynamic(serial) : nullptr;
             const int32_t id = AnimIdOf(item);
             if (!item || !IsHumanAnim(id)) continue;
-            r = Union(r, FrameRect(SelectCorpsePose(id, direction), a));
+            r = Union(r, FrameRect(SelectCorpsePose(id, c->direction), a));
         }
     }
-    screenRect = r;
+    c->screenRect = r;
 }
 
-void CCorpse::DrawClip(const Rect& rect) {
-    const int32_t body = amount;
-    if (body >= kFirstNonDrawnBody || IsInDeathTable(serial, 0)) return;
+void DrawCorpse(CCorpse* c, const Rect& rect) {
+    const int32_t body = c->amount;
+    if (body >= kFirstNonDrawnBody || IsInDeathTable(c->serial, 0)) return;
     const bool ghost = PlayerIsGhost();
-    const uint32_t ownHue = ((serverFlags & kHiddenFlag) || ghost) ? kHiddenHue : hue;
+    const uint32_t ownHue = ((c->serverFlags & kHiddenFlag) || ghost) ? kHiddenHue : c->hue;
     Rect clip = rect;
     if (!DrawManager::Clip().componentDrawing)
-        clip.bottom = std::min(clip.bottom, anchorRowY - DrawManager::ViewCorner().y);
+        clip.bottom = std::min(clip.bottom, c->anchorRowY - DrawManager::ViewCorner().y);
     if (clip.empty()) return;
-    const Anchor a = AnchorOfCorpse(this);
-    DrawFrame(SelectCorpsePose(body, direction), a, ownHue, clip);
+    const Anchor a = AnchorOfCorpse(c);
+    DrawFrame(SelectCorpsePose(body, c->direction), a, ownHue, clip);
     if (body < kFirstHumanBody) return;
-    const uint8_t* order = LayerOrder(direction);
+    const uint8_t* order = LayerOrder(c->direction);
     for (int32_t pos = 0; pos < kLayerPositions; ++pos) {
         const int32_t layer = order[pos];
         if (layer == kBeltLayer || layer == kMountLayer) continue;
-        const uint32_t serial = LayerSerial(layer);
+        const uint32_t serial = c->LayerSerial(layer);
         CItemObj* item = serial ? WorldObjects::FindDynamic(serial) : nullptr;
         const int32_t id = AnimIdOf(item);
         if (!item || !IsHumanAnim(id)) continue;
-        DrawFrame(SelectCorpsePose(id, direction), a, ghost ? kHiddenHue : ItemHue(item), clip);
+        DrawFrame(SelectCorpsePose(id, c->direction), a, ghost ? kHiddenHue : ItemHue(item), clip);
     }
 }
 
 // ---- picking ----
-
-namespace MobileDraw {
 
 bool HitTest(CMobile* m, int32_t x, int32_t y) {
     if (!m || m->graphic >= kFirstNonDrawnBody) return false;

@@ -1,7 +1,7 @@
 #include "world/held_item.h"
 
 #include "core/app/mv_report.h"
-#include "gumps/gump.h"
+#include "world/obj.h"
 
 HeldItemRecord HeldItem;
 
@@ -9,7 +9,7 @@ namespace {
 
 // The picture is deleted through its handle: once closed elsewhere it resolves to nothing.
 void DropPicture() {
-    if (CGump* picture = HeldItem.dragWindow.get()) CGumpManager::DeleteGump(picture);
+    if (HeldItem.dragWindow.get()) ObjectWindows().CloseWindow(HeldItem.dragWindow);
     HeldItem.dragWindow.reset();
     HeldItem.liftInProgress = 0;
 }

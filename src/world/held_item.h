@@ -12,7 +12,7 @@
 #pragma once
 #include <cstdint>
 
-#include "gumps/gump.h"
+#include "world/gump_handle.h"
 
 // The item the player lifted and where it came from.
 struct HeldItemRecord {

@@ -1,5 +1,5 @@
 // The list half of the land tiles: position, corners and keys. Release (the pools) and the
-// rectangle and drawing (the scene) live with their owners.
+// rectangle and drawing (world/scene_painter.cpp, forwarding to the scene) live with their owners.
 #include "world/land_tile.h"
 
 void CLandTile::Setup(uint16_t id, int32_t x, int32_t y, int32_t z_) {

@@ -12,7 +12,7 @@ class CLandTile : public CDrawItem {
     void Release() override;
     bool IsLand() override { return true; }
     int32_t ComputeDrawKey() override { return z - 1; }
-    // Drawn and culled by the scene (its land and roof modules define these).
+    // Drawn and culled by the scene, through the installed painter (world/scene_painter.h).
     void DrawClip(const Rect& rect) override;
     void ComputeScreenRect() override;
     bool IsCulled() override;

@@ -8,7 +8,6 @@
 #include "core/files/config.h"
 #include "core/gfx/graphic_manager.h"
 #include "core/text/sequence.h"
-#include "gumps/gump.h"
 #include "platform/clock.h"
 #include "world/draw_item.h"
 #include "world/intrusive_list.h"
@@ -38,22 +37,6 @@ constexpr uint32_t kIdleAfterMs = 15000;
 constexpr int32_t kIdleMobileLimit = 20;
 
 uint32_t Now() { return platform::GetClock().TickCount(); }
-
-// Close, one at a time from the top, every top-level window that passes the test: a closing
-// window may close others, so the walk starts over after each one.
-template <class Test>
-void CloseTopLevelWindows(Test test) {
-    for (;;) {
-        CGump* found = nullptr;
-        for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling)
-            if (test(g)) {
-                found = g;
-                break;
-            }
-        if (!found) return;
-        CGumpManager::DeleteGump(found);
-    }
-}
 
 bool IsLightGraphic(uint16_t graphic) {
     return (graphic >= 15874 && graphic <= 15883) || (graphic >= 14612 && graphic <= 14633);
@@ -137,13 +120,14 @@ CMobile::~CMobile() {
         AnimatedMobiles().Remove(this);
         animIndex = -1;
     }
-    if (CGump* effect = effects.get()) CGumpManager::DeleteGump(effect);
+    ObjectWindowHooks& windows = ObjectWindows();
+    if (effects.get()) windows.CloseWindow(effects);
     effects.reset();
     // A missile window names the object it is aimed at as its owner.
-    CloseTopLevelWindows([this](CGump* g) { return g->IsMissileGump() && g->owner() == this; });
+    windows.CloseWindowsOf(this, true);
     if (CGump* trade = tradeWindow.get()) {
         Mobiles().CancelTrade(this, trade);
-        CGumpManager::DeleteGump(trade);
+        windows.CloseWindow(tradeWindow);
     }
     tradeWindow.reset();
     if (flagged && g_flagged) g_flagged->Forget(this);
@@ -281,7 +265,7 @@ void SetServerFlags(CObj* object, uint8_t flags) {
     if (object->IsMobile()) {
         auto* mobile = static_cast<CMobile*>(object);
         if (!mobile->IsPlayer() && (flags & kHiddenFlag) && !(mobile->serverFlags & kHiddenFlag))
-            CloseTopLevelWindows([mobile](CGump* g) { return g->owner() == mobile; });
+            ObjectWindows().CloseWindowsOf(mobile, false);
         mobile->warMode = (!mobile->IsGhost() && (flags & kWarModeFlag)) ? 1 : 0;
     }
     item->serverFlags = flags;

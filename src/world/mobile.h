@@ -43,7 +43,7 @@ class CMobile : public CContainerObj {
     int32_t ComputeDrawKey() override { return z + 1; }
     void AddToDrawList() override;
     void RemoveFromDrawList() override;
-    // Drawn and culled by the scene (its mobile and roof modules define these).
+    // Drawn and culled by the scene, through the installed painter (world/scene_painter.h).
     void DrawClip(const Rect& rect) override;
     void ComputeScreenRect() override;
     bool IsCulled() override;
@@ -55,7 +55,7 @@ class CMobile : public CContainerObj {
     // ---- after CItemObj::GetScreenAnchor, in slot order ----
     virtual void ComputeAnimRect();
     // Draws the seated picture clipped to clip, or (clip null) hit-tests world point (hitX, hitY);
-    // false when the mobile is not seated (the scene's chair module).
+    // false when the mobile is not seated (the scene's chair module, through the painter).
     virtual bool DrawSitting(const Rect* clip, int32_t hitX, int32_t hitY);
     virtual int32_t GetAnimFrame();  // the action's frame while one plays, else -1
     virtual void ComputeStepOffset();  // sets drawZ

@@ -27,6 +27,8 @@ namespace {
 WorldLists g_lists;
 ObjectWindowHooks g_noWindows;
 ObjectWindowHooks* g_windows = &g_noWindows;
+NoBarks g_noBarks;
+ObjectBarks* g_barks = &g_noBarks;
 
 // Graphics that give light although their tile data lacks the light-source flag.
 bool IsLightGraphic(int32_t graphic) {
@@ -34,7 +36,7 @@ bool IsLightGraphic(int32_t graphic) {
 }
 
 void CloseWindow(GumpHandle& window) {
-    if (CGump* g = window.get()) CGumpManager::DeleteGump(g);
+    if (window.get()) g_windows->CloseWindow(window);
     window.reset();
 }
 
@@ -599,6 +601,8 @@ bool IsPlayerObject(const CObj* object) { return object && const_cast<CObj*>(obj
 WorldLists& Lists() { return g_lists; }
 void SetObjectWindowHooks(ObjectWindowHooks* hooks) { g_windows = hooks ? hooks : &g_noWindows; }
 ObjectWindowHooks& ObjectWindows() { return *g_windows; }
+void SetObjectBarks(ObjectBarks* barks) { g_barks = barks ? barks : &g_noBarks; }
+ObjectBarks& Barks() { return *g_barks; }
 
 namespace {
 
@@ -690,5 +694,23 @@ CItemObj* FindDynamic(uint32_t serial) {
 }
 }  // namespace WorldObjects
 
-// The overhead-text operations (AddBark ... DeleteAllBarks) are defined with the bark window,
-// which stands above this module (dialogs/text/bark_gump.cpp).
+// ---------------------------------------------------------------------------------------------
+// Overhead texts: the bark windows stand above this module and do the work.
+
+GumpHandle CObj::AddBark(const char* text, uint16_t hue_, uint16_t font, CGump* parentGump, bool persistent) {
+    return g_barks->AddBark(this, text, hue_, font, parentGump, persistent);
+}
+
+GumpHandle CObj::ReplaceBark(const char* text, uint16_t hue_, uint16_t font, CGump* parentGump) {
+    ClearBarks();
+    return AddBark(text, hue_, font, parentGump, false);
+}
+
+void CObj::TrimBarks() { g_barks->TrimBarks(this); }
+
+void CObj::ClearBarks() { g_barks->ClearBarks(this); }
+
+void CObj::DeleteAllBarks() {
+    g_barks->DeleteAllBarks(this);
+    barks.clear();
+}

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "gumps/gump.h"
 #include "world/draw_item.h"
+#include "world/gump_handle.h"
 #include "world/obj_handle.h"
 
 class CContainerObj;
@@ -44,7 +44,7 @@ class CObj : public CDrawItem {
     int32_t GetZAtDir(int32_t direction) override { return (void)direction, z; }
     void RemoveFromWorld() override;  // the static form: lists and world list, notPlaced
     int32_t ComputeDrawKey() override;  // z, -1 background, +1 with a height
-    // Drawn and culled by the scene (its item and roof modules define these).
+    // Drawn and culled by the scene, through the installed painter (world/scene_painter.h).
     void DrawClip(const Rect& rect) override;
     void ComputeScreenRect() override;
     bool IsCulled() override;
@@ -73,7 +73,7 @@ class CObj : public CDrawItem {
     bool IsBlood() const;
     void SetPersonalLight(int32_t level);
 
-    // ---- overhead texts ----
+    // ---- overhead texts (the text windows, through the installed ObjectBarks) ----
     GumpHandle AddBark(const char* text, uint16_t hue, uint16_t font, CGump* parentGump, bool persistent);
     GumpHandle ReplaceBark(const char* text, uint16_t hue, uint16_t font, CGump* parentGump);
     void TrimBarks();
@@ -204,7 +204,7 @@ class CCorpse : public CContainerObj {
     static constexpr int32_t kFirstLayer = 1, kLastLayer = 26;
     CCorpse(uint32_t serial, uint16_t graphic);
     bool IsCorpse() override { return true; }
-    // The corpse pose of the body's animation (the scene's mobile module).
+    // The corpse pose of the body's animation (the scene's mobile module, through the painter).
     void DrawClip(const Rect& rect) override;
     void ComputeScreenRect() override;
     uint32_t GetTileFlags() override { return 0; }
@@ -287,9 +287,66 @@ class ObjectWindowHooks {
     virtual void MobileFlagsChanged(CMobile* mobile) { (void)mobile; }
     virtual void RefreshRadar() {}
     virtual void InvalidateView() {}
+
+    // The windows the world holds by handle, closed, opened and raised by the window manager.
+    // Close the window behind the handle (nothing when it is closed already).
+    virtual void CloseWindow(const GumpHandle& window) { (void)window; }
+    // Close, one at a time from the top, every top-level window whose owner is the object (with
+    // missilesOnly, only the missile effects aimed at it): a closing window may close others.
+    virtual void CloseWindowsOf(CObj* owner, bool missilesOnly) { (void)owner, (void)missilesOnly; }
+    // The amount window of a lift from a pile; the empty handle when it cannot be opened.
+    virtual GumpHandle OpenStackWindow(CItemObj* item) { return (void)item, GumpHandle(); }
+    // Raise the window that shows the object; false when none is open.
+    virtual bool BringWindowToFront(CObj* object) { return (void)object, false; }
 };
 void SetObjectWindowHooks(ObjectWindowHooks* hooks);
 ObjectWindowHooks& ObjectWindows();
+
+// A text over an object as the object manager keeps it while the object is briefly gone.
+struct BarkRecord {
+    std::string text;
+    bool unicode = false;  // the text is wideText, in language
+    std::u16string wideText;
+    char language[4] = {};
+    uint16_t hue = 0, font = 0;
+    uint32_t startTime = 0, lifetime = 0;  // the bark's birth tick and lifetime (ms)
+};
+
+// The texts over objects (barks) are windows of the text module, above the world: the module
+// implements this and src/app installs it once at start-up. Without one (NoBarks) no text is
+// shown and none is kept.
+class ObjectBarks {
+  public:
+    virtual ~ObjectBarks() = default;
+    // CObj's overhead-text operations, for the speaker.
+    virtual GumpHandle AddBark(CObj* speaker, const char* text, uint16_t hue, uint16_t font, CGump* parentGump,
+                               bool persistent) = 0;
+    virtual void TrimBarks(CObj* speaker) = 0;
+    virtual void ClearBarks(CObj* speaker) = 0;
+    virtual void DeleteAllBarks(CObj* speaker) = 0;
+    // The speaker moved (a mobile's step): its texts follow it and are restacked.
+    virtual void SpeakerMoved(CObj* speaker) = 0;
+    // The view moved: every text follows its speaker.
+    virtual void StackBarks() = 0;
+    // The text behind the handle as a record; false when the handle names no text.
+    virtual bool ReadBark(const GumpHandle& bark, BarkRecord* record) = 0;
+    // The record over the speaker again, with its birth tick and lifetime, and without a second
+    // journal line (it was said once already).
+    virtual GumpHandle RestoreBark(CObj* speaker, const BarkRecord& record) = 0;
+};
+class NoBarks : public ObjectBarks {
+  public:
+    GumpHandle AddBark(CObj*, const char*, uint16_t, uint16_t, CGump*, bool) override { return {}; }
+    void TrimBarks(CObj*) override {}
+    void ClearBarks(CObj*) override {}
+    void DeleteAllBarks(CObj*) override {}
+    void SpeakerMoved(CObj*) override {}
+    void StackBarks() override {}
+    bool ReadBark(const GumpHandle&, BarkRecord*) override { return false; }
+    GumpHandle RestoreBark(CObj*, const BarkRecord&) override { return {}; }
+};
+void SetObjectBarks(ObjectBarks* barks);  // null: NoBarks
+ObjectBarks& Barks();
 
 // The item name of a graphic into the shared buffer: the article (singular), the name with its
 // "%plural/singular%" parts resolved.

@@ -9,10 +9,6 @@
 
 #include "core/app/mv_report.h"
 #include "core/gfx/graphic_manager.h"
-#include "dialogs/text/bark_gump.h"
-#include "dialogs/text/text_manager.h"
-#include "dialogs/text/unicode_bark_gump.h"
-#include "gumps/gump_manager.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "world/draw_item.h"
@@ -30,7 +26,6 @@ namespace {
 constexpr uint32_t kItemSerialBit = 0x40000000;
 constexpr int32_t kWorldRange = 18;  // objects farther from the player are released
 constexpr int32_t kFollowDistance = 3;
-constexpr int32_t kStackWindowKind = 49;
 constexpr int32_t kStackMinimum = 2;
 constexpr uint32_t kRestDelayMs = 2000;
 constexpr int32_t kMaxBarkAge = 4;
@@ -70,19 +65,9 @@ class WalkScope {
 struct KeptBark {
     uint32_t serial = 0;
     int32_t age = 0;
-    std::string text;
-    bool unicode = false;  // the text is wideText, in language
-    std::u16string wideText;
-    char language[4] = {};
-    uint16_t hue = 0, font = 0;
-    uint32_t startTime = 0, lifetime = 0;
+    BarkRecord bark;
 };
 std::list<KeptBark> g_keptBarks;
-
-CBarkGump* AsBark(const GumpHandle& handle) {
-    CGump* g = handle.get();
-    return g && g->IsBarkGump() ? static_cast<CBarkGump*>(g) : nullptr;
-}
 
 bool ShowsText(CObj* object) {
     for (const GumpHandle& h : object->barks)
@@ -213,12 +198,6 @@ void ComputeStepScreenOffset(CMobile* m) {
     m->stepOffsetY = kStepDY[d] * r / n;
 }
 
-void FollowAndRestackBarks(CMobile* m) {
-    for (const GumpHandle& h : m->barks)
-        if (CBarkGump* b = AsBark(h)) b->FollowSpeaker();
-    CBarkGump::RestackBarks(m);
-}
-
 // The animated-tile list as the animated-art step walks it.
 class AnimatedTile : public animCrap::AnimatedObject {
   public:
@@ -305,7 +284,7 @@ void UpdateMobile(CMobile* m, uint32_t now) {
         m->AddToDrawList();
         if (stepping) {
             DirtyWornItems(m);
-            FollowAndRestackBarks(m);
+            Barks().SpeakerMoved(m);
         }
     }
 }
@@ -553,7 +532,8 @@ void GetObject(CObj* object, int32_t amount) {
     CItemObj* item = static_cast<CItemObj*>(object);
     const uint32_t tileFlags = TileData::ItemFlags(item->graphic, item->graphicOffset);
     if ((tileFlags & TileFlags::Stackable) && item->amount >= kStackMinimum && amount <= 0) {
-        CGump* window = CGumpManager::OpenGump(item, kStackWindowKind, nullptr, false);
+        const GumpHandle opened = ObjectWindows().OpenStackWindow(item);
+        CGump* window = opened.get();
         if (!window) {
             MVReport::warning(
                 "CObjectManager::GetObject: Prevented client crash by testing for return value from "
@@ -561,7 +541,7 @@ void GetObject(CObj* object, int32_t amount) {
                 "function.\n");
             return;
         }
-        item->stackWindow = window->handle();
+        item->stackWindow = opened;
         g_actions->CaptureMouse(window);
         return;
     }
@@ -602,10 +582,7 @@ void UseObject(CObj* object) {
     g_lastUsedSerial = serial;
     g_lastUsedGraphic = object->graphic;
     if (object->IsMap()) {
-        if (CGump* window = CGumpManager::FindGumpForObject(object, false, false, nullptr))
-            CGump::BringToFront(window, 0);
-        else
-            g_actions->SendUse(serial);
+        if (!ObjectWindows().BringWindowToFront(object)) g_actions->SendUse(serial);
         return;
     }
     int32_t kind = -1;
@@ -748,22 +725,11 @@ int32_t GetTopZAt(int32_t x, int32_t y) {
 void KeepBarks(CObj* object) {
     const uint32_t serial = SerialOf(object);
     if (!serial) return;
-    for (const GumpHandle& h : object->barks)
-        if (CBarkGump* b = AsBark(h)) {
-            KeptBark k;
-            k.serial = serial;
-            k.text = b->text;
-            k.hue = b->hue;
-            k.font = b->font;
-            if (auto* u = dynamic_cast<CUnicodeBarkGump*>(b)) {
-                k.unicode = true;
-                k.wideText = u->wideText;
-                std::copy(std::begin(u->language), std::end(u->language), k.language);
-            }
-            k.startTime = b->birthTick;
-            k.lifetime = b->lifetime;
-            g_keptBarks.push_back(std::move(k));
-        }
+    for (const GumpHandle& h : object->barks) {
+        KeptBark k;
+        k.serial = serial;
+        if (Barks().ReadBark(h, &k.bark)) g_keptBarks.push_back(std::move(k));
+    }
 }
 
 void RestoreBarks(CObj* object) {
@@ -774,15 +740,7 @@ void RestoreBarks(CObj* object) {
             ++it;
             continue;
         }
-        TextManager::setSuppressJournal(true);  // said once already
-        GumpHandle h = it->unicode
-                           ? AttachUnicodeBark(object, it->wideText.c_str(), it->hue, it->font, it->language, nullptr)
-                           : object->AddBark(it->text.c_str(), it->hue, it->font, nullptr, false);
-        TextManager::setSuppressJournal(false);
-        if (CBarkGump* b = AsBark(h)) {
-            b->birthTick = it->startTime;
-            b->lifetime = it->lifetime;
-        }
+        Barks().RestoreBark(object, it->bark);
         it = g_keptBarks.erase(it);
     }
 }

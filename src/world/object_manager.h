@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "core/gfx/geometry.h"
-#include "gumps/gump.h"
+#include "world/gump_handle.h"
 #include "world/held_item.h"
 
 class CObj;

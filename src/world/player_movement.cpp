@@ -6,12 +6,11 @@
 #include "core/app/mv_report.h"
 #include "core/app/player_data.h"
 #include "core/gfx/graphic_manager.h"
-#include "gumps/gump_manager.h"
-#include "input/mouse_manager.h"
 #include "platform/clock.h"
 #include "world/draw_item.h"
 #include "world/map_manager.h"
 #include "world/mobile.h"
+#include "world/targeting.h"
 #include "world/walk_surfaces.h"
 
 namespace {
@@ -104,7 +103,7 @@ bool FillEntry(int32_t code, int32_t run, int32_t check, bool* slid) {
     StepQueueEntry& e = g_walk.entries[g_walk.count];
     e = StepQueueEntry{};
     e.sequence = g_walk.nextSequence;
-    e.run = run < 0 ? (MouseManager::IsNearCenter() ? 0 : 1) : (run ? 1 : 0);
+    e.run = run < 0 ? (Mouse().IsNearCenter() ? 0 : 1) : (run ? 1 : 0);
     e.previousDirection = facing;
     e.tick = g_walk.lastRequestTick;
     e.direction = uint8_t(d);
@@ -446,7 +445,7 @@ void UpdatePlayerStep() {
         p->stepInProgress = 1;
     // 5-6. The view's offset, the drawing height, the view following.
     p->ComputeStepOffset();
-    if (DrawManager::ViewCorner() != viewBefore) CGumpManager::StackBarks();
+    if (DrawManager::ViewCorner() != viewBefore) Barks().StackBarks();
     if (listed) p->AddToDrawList();
     if (p->locX != beforeX || p->locY != beforeY || p->z != beforeZ) DrawManager::Scene().UpdateRoofClip();
 }

@@ -14,7 +14,7 @@ class CPreviewObj : public CObj {
 
     void Release() override { delete this; }  // not pooled
     bool IsDynamic() override { return false; }
-    void DrawClip(const Rect& rect) override;  // translucent (the scene's item module)
+    void DrawClip(const Rect& rect) override;  // translucent (the scene's item module, through the painter)
 
     static bool IsPreview(CObj* object);
     // Deletes every preview object.

@@ -1,24 +1,28 @@
 #include "world/targeting.h"
 
-#include "gumps/gump.h"
-#include "input/mouse_manager.h"
+#include "world/gump_handle.h"
 
 namespace {
+NoWorldMouse g_noMouse;
+WorldMouse* g_mouse = &g_noMouse;
 bool g_targeting = false;
 TargetReply g_reply = nullptr;
 LastTarget g_lastTarget;
 }  // namespace
 
+void SetWorldMouse(WorldMouse* mouse) { g_mouse = mouse ? mouse : &g_noMouse; }
+WorldMouse& Mouse() { return *g_mouse; }
+
 bool IsTargeting() { return g_targeting; }
 
 void EnterTargetMode() {
     g_targeting = true;
-    MouseManager::SetCursorKind(MouseManager::kCursorTarget);
+    g_mouse->TargetModeChanged(true);
 }
 
 void LeaveTargetMode() {
     g_targeting = false;
-    MouseManager::SetCursorKind(MouseManager::kCursorPointer);
+    g_mouse->TargetModeChanged(false);
 }
 
 // The cancel message comes with the targeting replies; ending target mode is what the player sees.

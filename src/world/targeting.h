@@ -13,6 +13,24 @@ void LeaveTargetMode();
 // Escape while targeting: the target is cancelled and target mode ends.
 void CancelTarget();
 
+// What the world asks of the mouse: the cursor as target mode begins and ends, and whether the
+// pointer stands near the centre of the game view (a walk by mouse that leaves the pace open then
+// walks, else runs). The mouse manager implements it and src/app installs it once; without one
+// (NoWorldMouse) the cursor is left alone and the pointer counts as far from the centre.
+class WorldMouse {
+  public:
+    virtual ~WorldMouse() = default;
+    virtual void TargetModeChanged(bool targeting) = 0;
+    virtual bool IsNearCenter() = 0;
+};
+class NoWorldMouse : public WorldMouse {
+  public:
+    void TargetModeChanged(bool) override {}
+    bool IsNearCenter() override { return false; }
+};
+void SetWorldMouse(WorldMouse* mouse);  // null: NoWorldMouse
+WorldMouse& Mouse();
+
 // Called with the draw item the player picked in the game view, or null. Server requests and
 // typed commands install their own; a new request replaces the old one.
 using TargetReply = void (*)(CDrawItem* picked);

@@ -23,9 +23,11 @@
 #include "net/client_sock.h"
 #include "net/packet_length_table.h"
 #include "platform/tcp_socket.h"
+#include "scene/item_painter.h"
 #include "support/forged_install.h"
 #include "support/test_env.h"
 #include "support/tile_items.h"
+#include "support/world_hooks.h"
 #include "world/map_manager.h"
 #include "world/mobile.h"
 #include "world/obj.h"
@@ -103,6 +105,8 @@ struct ContainerArt {
 
 class ContainerGumpTest : public testing::Test {
   protected:
+    // The scene paints every item the fixture makes.
+    mvtest::ScopedScenePainter painter_{SceneView::ItemPainter()};
     static void SetUpTestSuite() {
         art_ = std::make_unique<ContainerArt>();
         g_settings = Settings{};

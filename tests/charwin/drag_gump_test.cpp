@@ -18,13 +18,16 @@
 #include "forge/world_files.h"
 #include "gumps/gump_manager.h"
 #include "gumps/map_gump.h"
+#include "gumps/object_window_gumps.h"
 #include "input/mouse_manager.h"
 #include "net/client_sock.h"
 #include "net/packet_length_table.h"
 #include "platform/tcp_socket.h"
+#include "scene/item_painter.h"
 #include "support/draw_items.h"
 #include "support/forged_world.h"
 #include "support/test_env.h"
+#include "support/world_hooks.h"
 #include "world/draw_map.h"
 #include "world/held_item.h"
 #include "world/map_manager.h"
@@ -71,6 +74,11 @@ Bytes Equip(uint32_t serial, uint8_t layer, uint32_t wearer) {
 
 class DragGumpTest : public ::testing::Test {
   protected:
+    // The window manager closes, opens and raises the windows the world holds.
+    ObjectWindowGumps objectWindows_;
+    mvtest::ScopedObjectWindows installedWindows_{objectWindows_};
+    // The scene paints every item the fixture makes.
+    mvtest::ScopedScenePainter painter_{SceneView::ItemPainter()};
     void SetUp() override {
         ASSERT_TRUE(world_.ok());
         CApp::state().inWorld = 1;

@@ -9,6 +9,7 @@
 #include "charwin/paperdoll_gump.h"
 #include "charwin/radar_gump.h"
 #include "charwin/shop_gump.h"
+#include "gumps/object_window_gumps.h"
 
 namespace {
 
@@ -151,8 +152,9 @@ TEST_F(ItemMessagesTest, ContainerContentsReplacesTheFirstContainerAndRedrawsEac
     CGump* chestWindow = ContainerOf(kChest)->containerGump.get();
     ASSERT_TRUE(packWindow && chestWindow);
 
-    // Records entering a container while the list is added see the bulk flag.
-    struct BulkWatch : ObjectWindowHooks {
+    // Records entering a container while the list is added see the bulk flag (the windows the
+    // world closes still close).
+    struct BulkWatch : ObjectWindowGumps {
         int entered = 0, inBulk = 0;
         void ContainerItemEntered(CContainerObj* c, CItemObj* i) override {
             ++entered;

@@ -16,8 +16,10 @@
 #include "gumps/gump_manager.h"
 #include "net/client_sock.h"
 #include "net/packet_length_table.h"
+#include "scene/item_painter.h"
 #include "support/forged_world.h"
 #include "support/test_env.h"
+#include "support/world_hooks.h"
 #include "world/draw_map.h"
 #include "world/held_item.h"
 #include "world/map_manager.h"
@@ -153,6 +155,8 @@ struct RecordingItemHooks : ItemMessageHooks {
 
 class ItemWorld : public ::testing::Test {
   protected:
+    // The scene paints every item the fixture makes.
+    mvtest::ScopedScenePainter painter_{SceneView::ItemPainter()};
     void SetUp() override {
         ASSERT_TRUE(world_.ok());
         CGumpManager::startup();

@@ -13,12 +13,15 @@
 #include "forge/item_files.h"
 #include "gumps/gump_callbacks.h"
 #include "gumps/gump_manager.h"
+#include "gumps/object_window_gumps.h"
 #include "input/mouse_manager.h"
 #include "net/client_sock.h"
 #include "net/packet_length_table.h"
 #include "platform/tcp_socket.h"
+#include "scene/item_painter.h"
 #include "support/forged_world.h"
 #include "support/test_env.h"
+#include "support/world_hooks.h"
 #include "world/draw_map.h"
 #include "world/held_item.h"
 #include "world/map_manager.h"
@@ -48,6 +51,11 @@ Bytes Lift(uint32_t serial, uint16_t amount) {
 
 class StackGumpTest : public ::testing::Test {
   protected:
+    // The scene paints every item the fixture makes.
+    mvtest::ScopedScenePainter painter_{SceneView::ItemPainter()};
+    // The window manager closes, opens and raises the windows the world holds.
+    ObjectWindowGumps objectWindows_;
+    mvtest::ScopedObjectWindows installedWindows_{objectWindows_};
     void SetUp() override {
         ASSERT_TRUE(world_.ok());
         CApp::state().inWorld = 1;

@@ -14,8 +14,10 @@
 #include "gumps/map_gump.h"
 #include "net/client_sock.h"
 #include "net/message_dispatch.h"
+#include "scene/item_painter.h"
 #include "support/forged_world.h"
 #include "support/test_env.h"
+#include "support/world_hooks.h"
 #include "testshard/test_shard.h"
 #include "testshard/world_request_decoder.h"
 #include "world/draw_map.h"
@@ -38,6 +40,7 @@ struct PickScene : SceneHooks {
 };
 
 TEST(MapGumpSession, AClickOnTheViewReachesTheShardAsALookAfterTheDoubleClickTime) {
+    mvtest::ScopedScenePainter painter(SceneView::ItemPainter());
     mvtest::ScopedSteppedClock clock;
     mvtest::ForgedWorld world;
     ASSERT_TRUE(world.ok());

@@ -13,17 +13,21 @@
 #include "core/gfx/graphic_manager.h"
 #include "core/gfx/presentation.h"
 #include "dialogs/text/bark_gump.h"
+#include "dialogs/text/object_barks.h"
 #include "dialogs/text/yes_no_gump.h"
 #include "forge/world_files.h"
 #include "gumps/gump_manager.h"
 #include "input/key_modifiers.h"
 #include "input/mouse_manager.h"
+#include "input/world_mouse.h"
 #include "net/client_sock.h"
 #include "net/message_dispatch.h"
 #include "net/packet_length_table.h"
 #include "platform/tcp_socket.h"
+#include "scene/item_painter.h"
 #include "support/forged_world.h"
 #include "support/test_env.h"
+#include "support/world_hooks.h"
 #include "world/draw_map.h"
 #include "world/map_manager.h"
 #include "world/mobile.h"
@@ -62,6 +66,12 @@ void RecordTarget(CDrawItem* picked) {
 
 class MapGumpTest : public ::testing::Test {
   protected:
+    // The scene paints every item the fixture makes.
+    mvtest::ScopedScenePainter painter_{SceneView::ItemPainter()};
+    // The world asks the mouse manager for the target cursor and the pointer's distance.
+    mvtest::ScopedWorldMouse mouse_{MouseManager::WorldMouseImpl()};
+    // The texts over objects are bark windows.
+    mvtest::ScopedObjectBarks barks_{ObjectBarksImpl()};
     void SetUp() override {
         ASSERT_TRUE(world_.ok());
         CApp::state().inWorld = 1;  // the cursor kinds the view asks for hold only in the world

@@ -19,11 +19,13 @@
 #include "input/input_window.h"
 #include "input/macros.h"
 #include "input/mouse_manager.h"
+#include "input/world_mouse.h"
 #include "net/client_sock.h"
 #include "platform/signals.h"
 #include "platform/video_headless.h"
 #include "support/test_env.h"
 #include "support/window_input.h"
+#include "support/world_hooks.h"
 #include "world/targeting.h"
 #include "world/war_mode.h"
 
@@ -61,6 +63,8 @@ FakeHooks g_fakeHooks;
 
 class WindowRoutingTest : public ::testing::Test {
   protected:
+    // The world asks the mouse manager for the target cursor and the pointer's distance.
+    mvtest::ScopedWorldMouse mouse_{MouseManager::WorldMouseImpl()};
     void SetUp() override {
         setenv("MORAVEL_RUNTIME_DIR", mvtest::MakeTempDir("runtime").c_str(), 1);
         g_settings = Settings{};

@@ -10,13 +10,18 @@
 #include "core/app/app.h"
 #include "core/files/config.h"
 #include "core/gfx/main_window.h"
+#include "dialogs/text/object_barks.h"
 #include "dialogs/text/text_manager.h"
+#include "gumps/object_window_gumps.h"
+#include "input/world_mouse.h"
 #include "login/login_messages.h"
 #include "login/login_state.h"
 #include "net/client_sock.h"
+#include "scene/item_painter.h"
 #include "support/bark_fonts.h"
 #include "support/forged_world.h"
 #include "support/test_env.h"
+#include "support/world_hooks.h"
 #include "testshard/login_replies.h"
 #include "testshard/test_shard.h"
 #include "world/draw_map.h"
@@ -50,6 +55,15 @@ testshard::EnterWorldFields Spot() {
 
 class EnterWorldTest : public ::testing::Test {
   protected:
+    // The scene paints every item the fixture makes.
+    mvtest::ScopedScenePainter painter_{SceneView::ItemPainter()};
+    // The window manager closes, opens and raises the windows the world holds.
+    ObjectWindowGumps objectWindows_;
+    mvtest::ScopedObjectWindows installedWindows_{objectWindows_};
+    // The texts over objects are bark windows.
+    mvtest::ScopedObjectBarks barks_{ObjectBarksImpl()};
+    // The world asks the mouse manager for the target cursor and the pointer's distance.
+    mvtest::ScopedWorldMouse mouse_{MouseManager::WorldMouseImpl()};
     void SetUp() override {
         ASSERT_TRUE(world_.ok());
         DrawManager::buildDrawOrder();

@@ -13,8 +13,11 @@
 #include "core/app/hardware_profile.h"
 #include "core/files/config.h"
 #include "core/files/login_servers.h"
+#include "dialogs/text/object_barks.h"
 #include "dialogs/text/waiting_gump.h"
 #include "gumps/gump_manager.h"
+#include "gumps/object_window_gumps.h"
+#include "input/world_mouse.h"
 #include "login/enter_world.h"
 #include "login/login_connect.h"
 #include "login/login_gump.h"
@@ -25,9 +28,11 @@
 #include "net/client_sock.h"
 #include "net/packet_manager.h"
 #include "platform/video_headless.h"
+#include "scene/item_painter.h"
 #include "support/forged_art.h"
 #include "support/forged_world.h"
 #include "support/test_env.h"
+#include "support/world_hooks.h"
 #include "testshard/default_script.h"
 #include "testshard/login_replies.h"
 #include "testshard/test_shard.h"
@@ -46,6 +51,15 @@ constexpr uint32_t kSerial = 0x00000ABC;
 
 class LoginRoadSession : public ::testing::Test {
   protected:
+    // The scene paints every item the fixture makes.
+    mvtest::ScopedScenePainter painter_{SceneView::ItemPainter()};
+    // The window manager closes, opens and raises the windows the world holds.
+    ObjectWindowGumps objectWindows_;
+    mvtest::ScopedObjectWindows installedWindows_{objectWindows_};
+    // The texts over objects are bark windows.
+    mvtest::ScopedObjectBarks barks_{ObjectBarksImpl()};
+    // The world asks the mouse manager for the target cursor and the pointer's distance.
+    mvtest::ScopedWorldMouse mouse_{MouseManager::WorldMouseImpl()};
     void SetUp() override {
         ASSERT_TRUE(art_.ok());
         platform::SetVideoBackend(&video_);

@@ -11,15 +11,20 @@
 #include <vector>
 
 #include "forge/shard_files.h"
+#include "dialogs/text/object_barks.h"
 #include "forge/world_files.h"
+#include "gumps/object_window_gumps.h"
+#include "input/world_mouse.h"
 #include "login/enter_world.h"
 #include "login/login_state.h"
 #include "net/client_sock.h"
 #include "net/message_dispatch.h"
 #include "net/packet_manager.h"
+#include "scene/item_painter.h"
 #include "support/forged_world.h"
 #include "support/scene_world.h"
 #include "support/test_env.h"
+#include "support/world_hooks.h"
 #include "testshard/login_replies.h"
 #include "testshard/shard_world.h"
 #include "world/draw_map.h"
@@ -60,6 +65,15 @@ struct WireSink : WalkSink {
 
 class WalkProtocolTest : public ::testing::Test {
   protected:
+    // The scene paints every item the fixture makes.
+    mvtest::ScopedScenePainter painter_{SceneView::ItemPainter()};
+    // The window manager closes, opens and raises the windows the world holds.
+    ObjectWindowGumps objectWindows_;
+    mvtest::ScopedObjectWindows installedWindows_{objectWindows_};
+    // The texts over objects are bark windows.
+    mvtest::ScopedObjectBarks barks_{ObjectBarksImpl()};
+    // The world asks the mouse manager for the target cursor and the pointer's distance.
+    mvtest::ScopedWorldMouse mouse_{MouseManager::WorldMouseImpl()};
     void SetUp() override {
         ASSERT_TRUE(forged_.ok());
         SetWalkTileTest(nullptr);

@@ -6,8 +6,10 @@
 
 #include "core/text/sequence.h"
 #include "gumps/gump.h"
+#include "scene/item_painter.h"
 #include "support/draw_items.h"
 #include "support/test_env.h"
+#include "support/world_hooks.h"
 #include "world/draw_map.h"
 #include "world/mobile.h"
 
@@ -15,6 +17,8 @@ namespace {
 
 class AnimatedMobilesTest : public ::testing::Test {
   protected:
+    // The scene paints every item the fixture makes.
+    mvtest::ScopedScenePainter painter_{SceneView::ItemPainter()};
     void SetUp() override {
         AnimatedObjects::ResetForTest();
         AnimatedObjects::Install();

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "forge/anim_files.h"
+#include "scene/item_painter.h"
 #include "scene/mobile_draw.h"
 #include "scene/mobile_pose.h"
 #include "support/anim_source.h"
 #include "support/scene_canvas.h"
 #include "support/test_env.h"
 #include "support/tile_items.h"
+#include "support/world_hooks.h"
 #include "world/draw_map.h"
 #include "world/mobile.h"
 
@@ -32,6 +34,8 @@ class TestChair : public CObj {
 
 class ChairSitTest : public ::testing::Test {
   protected:
+    // The first member: the scene paints every item the fixture makes, until the last is gone.
+    mvtest::ScopedScenePainter painter_{SceneView::ItemPainter()};
     void SetUp() override {
         DrawManager::clearMap();
         for (int32_t action : {4, 25}) anims.SetForged(forge::kForgedMaleBody, action, 1);

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "scene/draw_manager.h"
+#include "scene/item_painter.h"
 #include "support/draw_items.h"
 #include "support/tile_items.h"
+#include "support/world_hooks.h"
 #include "world/draw_map.h"
 #include "world/land_tile.h"
 #include "world/mobile.h"
@@ -22,6 +24,8 @@ constexpr int32_t kPx = 32, kPy = 32;  // the player's cell
 
 class CullingTest : public ::testing::Test {
   protected:
+    // The first member: the scene paints every item the fixture makes, until the last is gone.
+    mvtest::ScopedScenePainter painter_{SceneView::ItemPainter()};
     void SetUp() override {
         DrawManager::buildDrawOrder();
         DrawManager::clearMap();

@@ -10,11 +10,13 @@
 #include "core/gfx/skip_draw_handler.h"
 #include "forge/art_files.h"
 #include "forge/world_files.h"
+#include "scene/item_painter.h"
 #include "support/canvas.h"
 #include "support/forged_world.h"
 #include "support/scene_canvas.h"
 #include "support/scene_data.h"
 #include "support/test_env.h"
+#include "support/world_hooks.h"
 #include "world/draw_map.h"
 #include "world/mobile.h"
 #include "world/obj.h"
@@ -67,6 +69,8 @@ uint32_t OnObject() { return g_onObject; }
 
 class ItemDrawTest : public ::testing::Test {
   protected:
+    // The first member: the scene paints every item the fixture makes, until the last is gone.
+    mvtest::ScopedScenePainter painter_{SceneView::ItemPainter()};
     void SetUp() override {
         ItemDraw::ResetReportsForTest();
         g_onObject = 0;
@@ -207,6 +211,7 @@ TEST_F(ItemDrawTest, RectanglesOfArtPilesPlaceholderAndCensoredParts) {
 }
 
 TEST(ItemDrawPile, Width30AtColumnKey100) {
+    mvtest::ScopedScenePainter painter(SceneView::ItemPainter());
     const std::vector<forge::IndexedItem> art = {
         {uint32_t(kFirstItemArt + kPile), forge::SolidRunLengthArt(30, 4, kGrey), 0}};
     mvtest::ScopedSceneData data(art, {}, {}, Tiles());

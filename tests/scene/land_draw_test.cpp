@@ -3,9 +3,11 @@
 #include <vector>
 
 #include "core/gfx/graphic_manager.h"
+#include "scene/item_painter.h"
 #include "scene/tile_rasteriser.h"
 #include "support/canvas.h"
 #include "support/scene_data.h"
+#include "support/world_hooks.h"
 #include "world/land_tile.h"
 #include "world/mobile.h"
 
@@ -29,6 +31,8 @@ std::vector<forge::IndexedItem> Textures() {
 
 class LandDrawTest : public ::testing::Test {
   protected:
+    // The first member: the scene paints every item the fixture makes, until the last is gone.
+    mvtest::ScopedScenePainter painter_{SceneView::ItemPainter()};
     mvtest::ScopedSceneData data_{{{5, mvtest::NumberedLandArt(kArtBase), 0}, {2, mvtest::NumberedLandArt(9), 0}},
                                   Textures(),
                                   {{5, 1}, {6, 2}, {8, 5000}, {9, 9}, {10, 3}, {2, 1}}};

@@ -7,9 +7,11 @@
 
 #include "core/files/byte_reader.h"
 #include "forge/scene_land_files.h"
+#include "scene/item_painter.h"
 #include "support/canvas.h"
 #include "support/forged_world.h"
 #include "support/scene_data.h"
+#include "support/world_hooks.h"
 #include "world/land_tile.h"
 #include "world/mobile.h"
 #include "world/obj.h"
@@ -52,6 +54,8 @@ struct LightFiles {
 
 class LightTest : public ::testing::Test {
   protected:
+    // The scene paints every item the fixture makes.
+    mvtest::ScopedScenePainter painter_{SceneView::ItemPainter()};
     void SetUp() override {
         thelightthingie::ResetForTest();
         thelightthingie::UseBytes(files_.index.data(), files_.index.size(), files_.images.data(), files_.images.size());

@@ -11,11 +11,13 @@
 #include "core/text/sequence.h"
 #include "forge/effect_files.h"
 #include "gumps/gump_manager.h"
+#include "gumps/object_window_gumps.h"
 #include "scene/rotated_blit.h"
 #include "scene/view_buffer.h"
 #include "support/canvas.h"
 #include "support/forged_gump_art.h"
 #include "support/test_env.h"
+#include "support/world_hooks.h"
 #include "world/mobile.h"
 #include "world/obj.h"
 
@@ -28,6 +30,9 @@ constexpr EffectPoint kHere{1000, 1000, 0};
 
 class EffectTest : public ::testing::Test {
   protected:
+    // The window manager closes, opens and raises the windows the world holds.
+    ObjectWindowGumps objectWindows_;
+    mvtest::ScopedObjectWindows installedWindows_{objectWindows_};
     void SetUp() override { DrawManager::SetViewCorner(kCorner); }
     void TearDown() override {
         SetRecordingSequence(nullptr);

@@ -8,11 +8,13 @@
 #include "core/files/config.h"
 #include "forge/anim_files.h"
 #include "scene/anim_frames.h"
+#include "scene/item_painter.h"
 #include "scene/mobile_pose.h"
 #include "support/anim_source.h"
 #include "support/scene_canvas.h"
 #include "support/test_env.h"
 #include "support/tile_items.h"
+#include "support/world_hooks.h"
 #include "world/draw_map.h"
 #include "world/mobile.h"
 #include "world/targeting.h"
@@ -34,6 +36,8 @@ int32_t ActionOf(const Pick& p) {
 
 class MobileDrawTest : public ::testing::Test {
   protected:
+    // The first member: the scene paints every item the fixture makes, until the last is gone.
+    mvtest::ScopedScenePainter painter_{SceneView::ItemPainter()};
     void SetUp() override {
         g_settings = Settings{};
         ClearDeathTableForTest();

@@ -10,7 +10,6 @@
 #include "core/files/config.h"
 #include "core/gfx/graphic_manager.h"
 #include "core/text/sequence.h"
-#include "gumps/gump.h"
 #include "support/draw_items.h"
 #include "support/test_env.h"
 #include "world/draw_map.h"
@@ -625,68 +624,6 @@ TEST_F(ListedMobileTest, ThePlayerIsNeverReleasedAtTheEndOfADeath) {
     RemoveDeathRecord(0, p->serial, false);
     EXPECT_TRUE(scoped.hooks.released.empty());
     EXPECT_EQ(pPlayerObject, p);
-}
-
-class MissileGump : public CGump {
-  public:
-    using CGump::CGump;
-    bool IsMissileGump() override { return true; }
-};
-
-class MobileWindowTest : public MobileTest {
-  protected:
-    void TearDown() override {
-        MobileTest::TearDown();
-        CGumpManager::DeleteAllGumps();
-        CGumpManager::FlushClosedGumps();
-    }
-    template <class G = CGump>
-    CGump* Window(CObj* owner) {
-        CGump* g = new G(0, 0, nullptr, owner, 1, 10, 10);
-        CGumpManager::AddGump(g);
-        return g;
-    }
-};
-
-TEST_F(MobileWindowTest, HidingAMobileClosesItsWindowsOnce) {
-    CMobile* m = Make(2, 400);
-    CMobile* other = Make(3, 400);
-    CGump* a = Window(m);
-    CGump* b = Window(m);
-    CGump* c = Window(other);
-    SetServerFlags(m, 0x80);
-    EXPECT_TRUE(a->IsClosed());
-    EXPECT_TRUE(b->IsClosed());
-    EXPECT_FALSE(c->IsClosed());
-    CGump* later = Window(m);
-    SetServerFlags(m, 0x80);  // hidden already: nothing new
-    EXPECT_FALSE(later->IsClosed());
-    CPlayerMobile* p = MakePlayer(1);
-    CGump* own = Window(p);
-    SetServerFlags(p, 0x80);
-    EXPECT_FALSE(own->IsClosed());
-}
-
-TEST_F(MobileWindowTest, DestructionClosesEffectsMissilesAndTheTradeWithACancel) {
-    ScopedMobileHooks scoped;
-    CMobile* m = Make(2, 400);
-    CGump* effect = Window(nullptr);
-    CGump* missile = Window<MissileGump>(m);
-    CGump* otherMissile = Window<MissileGump>(nullptr);
-    CGump* status = Window(m);
-    CGump* trade = Window(nullptr);
-    m->effects = effect;
-    m->tradeWindow = trade;
-    mobiles.clear();
-    EXPECT_TRUE(effect->IsClosed());
-    EXPECT_TRUE(missile->IsClosed());
-    EXPECT_TRUE(trade->IsClosed());
-    EXPECT_FALSE(otherMissile->IsClosed());
-    EXPECT_FALSE(status->IsClosed());  // it finds its owner gone by its handle
-    EXPECT_EQ(status->owner(), nullptr);
-    ASSERT_EQ(scoped.hooks.trades.size(), 1u);
-    EXPECT_EQ(scoped.hooks.trades[0].first, m);
-    EXPECT_EQ(scoped.hooks.trades[0].second, trade);
 }
 
 }  // namespace

@@ -434,32 +434,4 @@ TEST_F(ObjTest, PersonalLightOnlyCountsForThePlayer) {
     player.reset();
 }
 
-TEST_F(ObjTest, LeavingTheWorldClosesTheItemsWindows) {
-    CItemObj* book = Item(1, forge::kArticleAGraphic);
-    book->PlaceInWorld(1000, 1000, 0);
-    auto open = [&] {
-        CGump* g = new CGump(0, 0, nullptr, book, 1, 10, 10);
-        CGumpManager::AddGump(g);
-        return g;
-    };
-    CGump* status = open();
-    CGump* stack = open();
-    book->window1 = status->handle();
-    book->stackWindow = stack->handle();
-    book->PlaceInWorld(1001, 1000, 0);  // a move in the world keeps them
-    EXPECT_FALSE(status->IsClosed());
-    book->RemoveFromWorld();
-    EXPECT_TRUE(status->IsClosed());
-    EXPECT_TRUE(stack->IsClosed());
-    EXPECT_FALSE(book->window1);
-
-    // A window that outlives its object finds no owner.
-    CGump* other = open();
-    EXPECT_EQ(other->owner(), book);
-    book->Release();
-    EXPECT_EQ(other->owner(), nullptr);
-    CGumpManager::DeleteAllGumps();
-    CGumpManager::FlushClosedGumps();
-}
-
 }  // namespace

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/text/bark_gump.h"
 #include "forge/world_files.h"
 #include "support/forged_world.h"
 #include "support/test_env.h"
@@ -286,36 +285,6 @@ TEST_F(ObjectManagerTest, ALiftTakesASingleItemAndAsksForTheAmountOfAStack) {
     CObjectManager::GetObject(CObjectManager::FindObject(stack), 1);
     ASSERT_EQ(actions_.lifts.size(), 2u);
     EXPECT_EQ(actions_.lifts[1], (std::pair<uint32_t, uint16_t>{stack, 1}));
-}
-
-TEST_F(ObjectManagerTest, KeptTextsComeBackUntilTheFifthAgeing) {
-    const uint32_t serial = kItem | 40;
-    for (int passes : {4, 5}) {
-        SCOPED_TRACE(passes);
-        Move(serial, forge::kFloorGraphic, kCentre + 1, kCentre);
-        CObj* o = CObjectManager::FindObject(serial);
-        ASSERT_TRUE(o);
-        GumpHandle said = o->AddBark("hello", 5, 3, nullptr, false);
-        ASSERT_TRUE(said.get());
-        static_cast<CBarkGump*>(said.get())->lifetime = 7000;
-        KeepBarks(o);
-        o->Release();
-        for (int i = 0; i < passes; ++i) AgeKeptBarks();
-        Move(serial, forge::kFloorGraphic, kCentre + 1, kCentre);
-        o = CObjectManager::FindObject(serial);
-        ASSERT_TRUE(o);
-        std::vector<CBarkGump*> shown;
-        for (const GumpHandle& h : o->barks)
-            if (h.get()) shown.push_back(static_cast<CBarkGump*>(h.get()));
-        if (passes == 4) {
-            ASSERT_EQ(shown.size(), 1u);
-            EXPECT_EQ(shown[0]->text, "hello");
-            EXPECT_EQ(shown[0]->lifetime, 7000u);
-        } else {
-            EXPECT_TRUE(shown.empty());
-        }
-        o->Release();
-    }
 }
 
 TEST_F(ObjectManagerTest, NormalizeHueKeepsTheFlagBitsOfOutOfRangeHues) {

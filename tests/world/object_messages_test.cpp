@@ -12,8 +12,10 @@
 #include "forge/world_files.h"
 #include "net/client_sock.h"
 #include "net/packet_length_table.h"
+#include "scene/item_painter.h"
 #include "support/forged_world.h"
 #include "support/test_env.h"
+#include "support/world_hooks.h"
 #include "world/draw_map.h"
 #include "world/held_item.h"
 #include "world/map_manager.h"
@@ -75,6 +77,8 @@ struct FlagWatch : ObjectWindowHooks {
 
 class ObjectMessagesTest : public ::testing::Test {
   protected:
+    // The scene paints every item the fixture makes.
+    mvtest::ScopedScenePainter painter_{SceneView::ItemPainter()};
     void SetUp() override {
         ASSERT_TRUE(world_.ok());
         DrawManager::buildDrawOrder();

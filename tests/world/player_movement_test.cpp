@@ -11,11 +11,10 @@
 
 #include "core/files/file_manager.h"
 #include "core/gfx/graphic_manager.h"
-#include "dialogs/text/bark_gump.h"
 #include "forge/forge.h"
-#include "gumps/gump_manager.h"
 #include "support/forged_install.h"
 #include "support/test_env.h"
+#include "support/world_hooks.h"
 #include "world/draw_item.h"
 #include "world/map_manager.h"
 #include "world/mobile.h"
@@ -97,7 +96,6 @@ class PlayerMovementTest : public ::testing::Test {
         SetWalkTileTest(&map_);
         SetWalkHooks(&hooks_);
         SetWalkPathSink(&paths_);
-        CGumpManager::startup();
         ResetWalkState();
         MapManager::SetPlayerPlaced(false);
         MapManager::SetCenter(kCentre, kCentre, 0, 0);
@@ -108,7 +106,6 @@ class PlayerMovementTest : public ::testing::Test {
     }
     void TearDown() override {
         CloseBarks();
-        CGumpManager::shutdown();
         delete pPlayerObject;
         pPlayerObject = nullptr;
         SetWalkSink(nullptr);
@@ -136,16 +133,11 @@ class PlayerMovementTest : public ::testing::Test {
         for (auto& w : sink_.walks) s.push_back(w.sequence);
         return s;
     }
-    static std::vector<std::string> Barks(CObj* over) {
-        std::vector<std::string> texts;
-        for (const GumpHandle& h : over->barks)
-            if (auto* b = dynamic_cast<CBarkGump*>(h.get())) texts.push_back(b->text);
-        return texts;
-    }
-    static void CloseBarks() {
-        CGumpManager::DeleteAllGumps();
-        CGumpManager::FlushClosedGumps();
-    }
+    // The texts said over an object since the last CloseBarks.
+    std::vector<std::string> Barks(CObj* over) const { return barks_.Said(over); }
+    void CloseBarks() { barks_.said.clear(); }
+    mvtest::RecordingBarks barks_;
+    mvtest::ScopedObjectBarks installedBarks_{barks_};
     mvtest::ScopedSteppedClock clock_;
     MapTileTest map_;
     RecordingWalk sink_;

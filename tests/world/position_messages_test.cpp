@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "dialogs/text/bark_gump.h"
+#include "dialogs/text/object_barks.h"
 #include "gumps/gump_manager.h"
+#include "input/world_mouse.h"
 #include "net/client_sock.h"
+#include "scene/item_painter.h"
 #include "support/test_env.h"
+#include "support/world_hooks.h"
 #include "world/map_manager.h"
 #include "world/mobile.h"
 #include "world/object_manager.h"
@@ -45,6 +49,12 @@ Bytes Pathfind(int16_t x, int16_t y, int16_t z) {
 
 class PositionMessagesTest : public ::testing::Test {
   protected:
+    // The scene paints every item the fixture makes.
+    mvtest::ScopedScenePainter painter_{SceneView::ItemPainter()};
+    // The world asks the mouse manager for the target cursor and the pointer's distance.
+    mvtest::ScopedWorldMouse mouse_{MouseManager::WorldMouseImpl()};
+    // The texts over objects are bark windows.
+    mvtest::ScopedObjectBarks barks_{ObjectBarksImpl()};
     void SetUp() override {
         CGumpManager::startup();
         InstallPositionMessages();

@@ -8,13 +8,16 @@
 #include "core/gfx/presentation.h"
 #include "demo/demo_frame.h"
 #include "demo/demo_support.h"
+#include "dialogs/text/object_barks.h"
 #include "forge/effect_files.h"
 #include "forge/forge.h"
 #include "forge/world_files.h"
 #include "gumps/gump_manager.h"
+#include "gumps/object_window_gumps.h"
 #include "platform/clock.h"
 #include "platform/video_headless.h"
 #include "scene/draw_manager.h"
+#include "scene/item_painter.h"
 #include "scene/light_manager.h"
 #include "scene/missile_gump.h"
 #include "scene/rotated_blit.h"
@@ -25,6 +28,7 @@
 #include "world/mobile.h"
 #include "world/multi_preview.h"
 #include "world/object_manager.h"
+#include "world/scene_painter.h"
 #include "world/tile_data.h"
 #include "world/world_sinks.h"
 
@@ -41,6 +45,10 @@ constexpr int32_t kNightLevel = 24;
 constexpr uint32_t kSitter = 0x200, kRider = 0x201, kWalker = 0x202;
 constexpr uint32_t kItemBit = 0x40000000;
 constexpr uint32_t kCorpseSerial = kItemBit | 0x300;
+
+// The windows the world closes (a mobile's effects when it goes), as the program's; the texts over
+// objects are the program's too.
+ObjectWindowGumps g_objectWindows;
 
 // A mobile of body at (x, y) facing direction, as the server announces one.
 CMobile* Announce(uint32_t serial, uint16_t body, int32_t x, int32_t y, uint8_t direction) {
@@ -82,6 +90,9 @@ bool SceneSession::Start(Size frame, std::string* error) {
     DrawManager::startup();
     SceneView::ResetForTest();
     SceneView::InstallSceneHooks();
+    SceneView::InstallItemPainter();
+    SetObjectWindowHooks(&g_objectWindows);
+    InstallObjectBarks();
     RotatedBlit::BuildTables();
     CObjectManager::LoadTileData();
     MapManager::startup();
@@ -124,6 +135,9 @@ void SceneSession::Stop() {
     SetMobileHooks(nullptr);
     DrawManager::clearMap();
     DrawManager::SetSceneHooks(nullptr);
+    SetScenePainter(nullptr);
+    SetObjectWindowHooks(nullptr);
+    SetObjectBarks(nullptr);
     DrawManager::SetViewCorner({0, 0});
     SceneView::ResetForTest();
     CGumpManager::shutdown();

@@ -486,26 +486,23 @@ bool ShownInClosedContainer(CObj* o) {
 }
 }  // namespace BarkJournal
 
-// ---- the object's overhead texts (the bark module stands above the object module) ----
+// ---- the object's overhead texts (CObj forwards them here, through dialogs/text/object_barks.h) ----
 
-GumpHandle CObj::AddBark(const char* text, uint16_t hue_, uint16_t font, CGump* parentGump, bool persistent) {
-    if (BarkJournal::ShownInClosedContainer(this)) {
-        BarkJournal::RecordOnly(text, hue_);
+namespace SpeakerBarks {
+
+GumpHandle Add(CObj* speaker, const char* text, uint16_t hue, uint16_t font, CGump* parentGump, bool persistent) {
+    if (BarkJournal::ShownInClosedContainer(speaker)) {
+        BarkJournal::RecordOnly(text, hue);
         return {};
     }
-    TrimBarks();
-    auto* bark = new CBarkGump(this, text, hue_, font, parentGump, persistent);  // the gump list owns it
+    Trim(speaker);
+    auto* bark = new CBarkGump(speaker, text, hue, font, parentGump, persistent);  // the gump list owns it
     return bark->handle();
 }
 
-GumpHandle CObj::ReplaceBark(const char* text, uint16_t hue_, uint16_t font, CGump* parentGump) {
-    ClearBarks();
-    return AddBark(text, hue_, font, parentGump, false);
-}
-
-void CObj::TrimBarks() {
+void Trim(CObj* speaker) {
     SuppressRestack quiet;
-    std::vector<CBarkGump*> live = LiveBarks(barks);
+    std::vector<CBarkGump*> live = LiveBarks(speaker->barks);
     size_t count = live.size();
     for (CBarkGump* b : live) {
         if (count < 3) break;
@@ -515,14 +512,15 @@ void CObj::TrimBarks() {
     }
 }
 
-void CObj::ClearBarks() {
+void Clear(CObj* speaker) {
     SuppressRestack quiet;
-    for (CBarkGump* b : LiveBarks(barks))
+    for (CBarkGump* b : LiveBarks(speaker->barks))
         if (!b->IsPersistent()) CGumpManager::DeleteGump(b);
 }
 
-void CObj::DeleteAllBarks() {
+void DeleteAll(CObj* speaker) {
     SuppressRestack quiet;
-    for (CBarkGump* b : LiveBarks(barks)) CGumpManager::DeleteGump(b);
-    barks.clear();
+    for (CBarkGump* b : LiveBarks(speaker->barks)) CGumpManager::DeleteGump(b);
 }
+
+}  // namespace SpeakerBarks

@@ -180,6 +180,18 @@ uint32_t BarkLifetime(int32_t pictureHeight);
 // 8-bit text as a bark shows it: bytes below 32 and 127 become blanks.
 std::string BlankControlBytes(const char* text);
 
+// The texts over a speaker: CObj::AddBark, TrimBarks, ClearBarks and DeleteAllBarks, which
+// forward here through dialogs/text/object_barks.h. Add: an item inside a container whose window
+// is closed gets only its journal line (and no handle); the speaker's older trimmable texts go
+// first. Trim keeps the newest two trimmable texts; Clear removes every trimmable text;
+// DeleteAll every text, persistent ones too.
+namespace SpeakerBarks {
+GumpHandle Add(CObj* speaker, const char* text, uint16_t hue, uint16_t font, CGump* parentGump, bool persistent);
+void Trim(CObj* speaker);
+void Clear(CObj* speaker);
+void DeleteAll(CObj* speaker);
+}  // namespace SpeakerBarks
+
 // The journal side of a bark, shared by both kinds.
 namespace BarkJournal {
 // The prefix of the current mode ("" for none); the prefix state is reset.

@@ -14,14 +14,17 @@
 #include "core/gfx/presentation.h"
 #include "core/gfx/unicode_font.h"
 #include "core/text/language_manager.h"
+#include "dialogs/text/object_barks.h"
 #include "dialogs/text/text_manager.h"
 #include "dialogs/text/unicode_bark_gump.h"
 #include "forge/unifont_files.h"
 #include "gumps/gump_manager.h"
+#include "gumps/object_window_gumps.h"
 #include "net/translation_link.h"
 #include "platform/double_click.h"
 #include "support/bark_fonts.h"
 #include "support/test_env.h"
+#include "support/world_hooks.h"
 #include "world/draw_item.h"
 #include "world/mobile.h"
 #include "world/obj.h"
@@ -44,6 +47,11 @@ void PatchHue(int hue, uint16_t colour) {
 
 class BarkTest : public testing::Test {
   protected:
+    // The window manager closes, opens and raises the windows the world holds.
+    ObjectWindowGumps objectWindows_;
+    mvtest::ScopedObjectWindows installedWindows_{objectWindows_};
+    // The texts over objects are bark windows.
+    mvtest::ScopedObjectBarks barks_{ObjectBarksImpl()};
     void SetUp() override {
         g_settings = Settings{};
         TextManager::startup();

@@ -19,6 +19,7 @@
 #include "core/gfx/unicode_font.h"
 #include "core/text/language_manager.h"
 #include "dialogs/text/bark_gump.h"
+#include "dialogs/text/object_barks.h"
 #include "dialogs/text/text_manager.h"
 #include "dialogs/text/unicode_bark_gump.h"
 #include "forge/language_files.h"
@@ -30,6 +31,7 @@
 #include "support/bark_fonts.h"
 #include "support/forged_install.h"
 #include "support/test_env.h"
+#include "support/world_hooks.h"
 #include "world/mobile.h"
 #include "world/obj.h"
 #include "world/targeting.h"
@@ -93,6 +95,8 @@ struct FakeLink : LanguageTranslationServer::Transport {
 
 class SpeechMessagesTest : public ::testing::Test {
   protected:
+    // The texts over objects are bark windows.
+    mvtest::ScopedObjectBarks barks_{ObjectBarksImpl()};
     static void SetUpTestSuite() {
         unifont_ = forge::UnifontFile(forge::ForgedUnifontGlyphs(0));
         for (int slot = 0; slot < 3; ++slot) UnicodeAttachFontForTest(slot, unifont_.data(), unifont_.size());
