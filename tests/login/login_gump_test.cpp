@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "charwin/window_art.h"
 #include "controls/button_gump.h"
 #include "controls/input_control_gump.h"
 #include "core/gfx/main_window.h"
 #include "dialogs/text/waiting_gump.h"
 #include "gumps/gump_manager.h"
+#include "gumps/window_art.h"
 #include "login/delete_char_gump.h"
 #include "login/login_actions.h"
 #include "login/login_state.h"

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "charwin/window_art.h"
 #include "controls/button_gump.h"
 #include "controls/input_control_gump.h"
 #include "core/app/app.h"
 #include "core/gfx/main_window.h"
 #include "core/gfx/presentation.h"
 #include "gumps/gump_manager.h"
+#include "gumps/window_art.h"
 #include "input/mouse_manager.h"
 #include "support/forged_art.h"
 #include "support/test_env.h"
