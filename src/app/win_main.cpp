@@ -34,8 +34,10 @@
 #include "core/gfx/unicode_font.h"
 #include "core/text/language_manager.h"
 #include "dialogs/text/text_manager.h"
+#include "dialogs/text/text_windows.h"
 #include "gumps/gump_manager.h"
 #include "gumps/map_gump.h"
+#include "gumps/missile_gump.h"
 #include "gumps/tool_tip_gump.h"
 #include "input/input_window.h"
 #include "input/mouse_manager.h"
@@ -269,7 +271,9 @@ int WinMain(int argc, char** argv) {
     CGumpManager::startup();
     ExitList::Register(&CGumpManager::shutdown, "CGumpManager::shutdown");
     InstallObjectWindows();
+    InstallTextWindows();
     AnimatedObjects::Install();
+    InstallMissileEffects();
     InstallPresentationHost();
     PacketManager::startup();
     InstallChatHandlers();

@@ -63,7 +63,6 @@ class ManagerHooks final : public GumpManagerHooks {
     GumpManagerHooks* next = &g_plainHooks;  // the hooks installed before (never this)
 
     void RedrawSpeechLine() override { next->RedrawSpeechLine(); }
-    void UpdateAnimations() override { next->UpdateAnimations(); }
     void RedrawStatusGump(CGump* status) override {
         if (status && status->IsStatusGump()) CStatusGump::Redraw(static_cast<CStatusGump*>(status), 1, 1, 1, 1);
     }

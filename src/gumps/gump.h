@@ -247,13 +247,12 @@ class CGump {
     bool unlinked_ = false;
 };
 
-// Seams of the manager into windows built elsewhere (the speech line, the animated objects, the
-// status windows, the radar, the per-kind focus clean-ups); installed by them, defaults do nothing.
+// Seams of the manager into windows built elsewhere (the speech line, the status windows, the
+// radar, the per-kind focus clean-ups); installed by them, defaults do nothing.
 class GumpManagerHooks {
   public:
     virtual ~GumpManagerHooks() = default;
     virtual void RedrawSpeechLine() {}
-    virtual void UpdateAnimations() {}  // the animated-object lists, at present time
     virtual void RedrawStatusGump(CGump* status) { (void)status; }
     virtual void RadarTick(CGump* radar) { (void)radar; }
     // The clean-up of a gump that lost the focus (per kind), when not quiet.

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "core/text/sequence.h"
-#include "gumps/gump.h"
 #include "support/draw_items.h"
 #include "support/test_env.h"
 #include "world/draw_map.h"
@@ -174,18 +173,6 @@ TEST_F(AnimatedMobilesTest, TheEndOfASequencesAnimationPlaysItsNextRecordOnce) {
     EXPECT_EQ(player.played, (std::vector<CSequence*>{&sequence}));
     EXPECT_EQ(m->sequence, nullptr);
     AnimatedObjects::SetSequenceHooks(nullptr);
-}
-
-TEST_F(AnimatedMobilesTest, ThePresentStepOfTheGumpManagerStepsTheList) {
-    CMobile* m = Make(2, 400);
-    m->PlayAnimation(5, 5, 0, 1, 0, 0);
-    CGumpManager::Hooks().UpdateAnimations();
-    CGumpManager::Hooks().UpdateAnimations();
-    EXPECT_EQ(m->anim.frame, 1);
-    AnimatedObjects::Install();  // twice: no loop of hooks
-    CGumpManager::Hooks().UpdateAnimations();
-    CGumpManager::Hooks().UpdateAnimations();
-    EXPECT_EQ(m->anim.frame, 2);
 }
 
 }  // namespace

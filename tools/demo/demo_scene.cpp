@@ -12,11 +12,11 @@
 #include "forge/forge.h"
 #include "forge/world_files.h"
 #include "gumps/gump_manager.h"
+#include "gumps/missile_gump.h"
 #include "platform/clock.h"
 #include "platform/video_headless.h"
 #include "scene/draw_manager.h"
 #include "scene/light_manager.h"
-#include "scene/missile_gump.h"
 #include "scene/rotated_blit.h"
 #include "scene/view_buffer.h"
 #include "world/draw_map.h"
@@ -82,6 +82,7 @@ bool SceneSession::Start(Size frame, std::string* error) {
     DrawManager::startup();
     SceneView::ResetForTest();
     SceneView::InstallSceneHooks();
+    InstallMissileEffects();
     RotatedBlit::BuildTables();
     CObjectManager::LoadTileData();
     MapManager::startup();
@@ -124,6 +125,7 @@ void SceneSession::Stop() {
     SetMobileHooks(nullptr);
     DrawManager::clearMap();
     DrawManager::SetSceneHooks(nullptr);
+    SetSceneEffects(nullptr);
     DrawManager::SetViewCorner({0, 0});
     SceneView::ResetForTest();
     CGumpManager::shutdown();

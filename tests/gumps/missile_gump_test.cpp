@@ -1,4 +1,4 @@
-#include "scene/missile_gump.h"
+#include "gumps/missile_gump.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "scene/view_buffer.h"
 #include "support/canvas.h"
 #include "support/forged_gump_art.h"
+#include "support/gump_installers.h"
 #include "support/test_env.h"
 #include "world/mobile.h"
 #include "world/obj.h"
@@ -81,6 +82,7 @@ class EffectTest : public ::testing::Test {
 
     mvtest::ScopedSteppedClock clock;
     std::vector<std::unique_ptr<CObj, Releaser>> objects;
+    mvtest::ScopedMissileEffects effects_;
 };
 
 TEST_F(EffectTest, FixedPathFliesItsStepsThenExplodes) {
