@@ -41,6 +41,7 @@
 #include "gumps/tool_tip_gump.h"
 #include "input/input_window.h"
 #include "input/mouse_manager.h"
+#include "input/window_mouse.h"
 #include "login/login_actions.h"
 #include "login/login_hooks.h"
 #include "login/login_messages.h"
@@ -246,6 +247,7 @@ int WinMain(int argc, char** argv) {
     ExitList::Register(&FileManager::shutdown, "FileManager::shutdown");
     MouseManager::startup();
     ExitList::Register(&MouseManager::shutdown, "MouseManager::shutdown");
+    CGumpManager::SetMouse(&WindowMouseImpl());
     GraphicManager::startup();
     ExitList::Register(&GraphicManager::deletePalette, "GraphicManager::deletePalette");
     DrawManager::buildDrawOrder();

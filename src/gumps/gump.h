@@ -261,7 +261,7 @@ class GumpManagerHooks {
     // redrawn by the scene; the default invalidates the whole view.
     virtual void InvalidateArea(const Rect& screenRect);
     // Where the tooltip looks: the mouse's hot spot (screen) and the current cursor's size. The
-    // defaults ask the mouse manager.
+    // defaults ask the installed mouse (gump_mouse.h).
     virtual Point MouseHotSpot();
     virtual Size CursorSize();
     // The focus kind a gump answers for the key path (input controls, capture fields...).

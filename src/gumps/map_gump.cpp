@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "charwin/status_gump.h"
-#include "controls/input_control_gump.h"
 #include "core/app/mv_report.h"
 #include "core/files/config.h"
 #include "core/gfx/graphic_manager.h"
@@ -15,12 +14,11 @@
 #include "dialogs/text/yes_no_gump.h"
 #include "gumps/gump_callbacks.h"
 #include "gumps/gump_manager.h"
-#include "input/key_modifiers.h"
-#include "input/mouse_manager.h"
-#include "input/window_routing.h"
+#include "gumps/gump_mouse.h"
 #include "net/target_messages.h"
 #include "net/world_requests.h"
 #include "platform/clock.h"
+#include "platform/double_click.h"
 #include "scene/item_draw.h"
 #include "scene/mobile_pose.h"
 #include "world/draw_map.h"
@@ -67,7 +65,7 @@ void Dirty(CObj* o) {
 
 // The screen direction is the walk's direction code: screen sector s is map direction s - 1.
 void WalkTowardMouse(bool anywhere) {
-    const int32_t d = MouseManager::GetDirectionFromCenter(anywhere ? 1 : 0);
+    const int32_t d = CGumpManager::Mouse().DirectionFromCenter(anywhere);
     if (d >= 0) RequestWalkByMouse(d, -1);
 }
 
@@ -122,10 +120,10 @@ class GameViewBarks final : public BarkGameView {
   public:
     void UseObject(CObj* speaker) override { DoubleClickObject(speaker); }
     void ConfirmTarget(uint32_t serial, TargetReply reply) override {
-        ResetCursor(0);
+        CGumpManager::Mouse().ResetCursor(0);
         ConfirmCriminalTarget(serial, reply);
     }
-    void ReleaseCapture(CGump* gump) override { MouseManager::ReleaseCaptureOf(gump); }
+    void ReleaseCapture(CGump* gump) override { CGumpManager::Mouse().ReleaseCaptureOf(gump); }
     bool LastPressPoint(int32_t& x, int32_t& y) override {
         CMapGump* view = GameViewGump();
         if (!view) return false;
@@ -203,12 +201,12 @@ void CMapGump::HandleLButtonUp(int32_t px, int32_t py) {
         clickSerial = 0;
         DoubleClickObject(o);
     } else if ((!suppressClick && leftClickState == 0) ||
-               MouseManager::GetCursorKind() == MouseManager::kCursorTarget) {
+               CGumpManager::Mouse().GetCursorKind() == CursorKind::kTarget) {
         leftClickState = 0;
         SingleClick(px, py);
     }
     suppressClick = 0;
-    MouseManager::ReleaseCapture();
+    CGumpManager::Mouse().ReleaseCapture();
 }
 
 void CMapGump::HandleRButtonDown(int32_t px, int32_t py) {
@@ -232,8 +230,9 @@ void CMapGump::HandleRButtonUp(int32_t px, int32_t py) {
         rightStepPending = 0;
         WalkTowardMouse(false);
     }
-    CGump* capture = MouseManager::GetCapture();
-    if (!capture || !capture->IsDragGump()) MouseManager::ReleaseCapture();
+    GumpMouse& mouse = CGumpManager::Mouse();
+    CGump* capture = mouse.GetCapture();
+    if (!capture || !capture->IsDragGump()) mouse.ReleaseCapture();
 }
 
 void CMapGump::SetHighlight(uint32_t& slot, CObj* object) {
@@ -262,7 +261,7 @@ void CMapGump::ForgetHighlightedMobile() {
 void CMapGump::HandleMouseMove(int32_t px, int32_t py) {
     // A remembered object that is gone, or that is now of another kind, is forgotten.
     if (onMobile && !HighlightedMobile()) onMobile = 0;
-    MouseManager::SetCursorKind(IsTargeting() ? MouseManager::kCursorTarget : MouseManager::kCursorArrow);
+    CGumpManager::Mouse().SetCursorKind(IsTargeting() ? CursorKind::kTarget : CursorKind::kArrow);
     lastMouseX = px, lastMouseY = py;
     CObj* o = CObjectManager::GetObjAtScreenLoc(px, py);
     if (AtWar() || IsTargeting()) {
@@ -299,7 +298,7 @@ void CMapGump::HandleMouseIdle() {
         rightStepPending = 0;
         WalkTowardMouse(true);
     }
-    const uint32_t t = InputControl::DoubleClickTime();
+    const uint32_t t = platform::GetDoubleClickTime();
     const uint32_t now = Now();
     if (rightClickState == 1 && now - rightClickTime > t) rightClickState = 0;
     if (leftClickState == 1 && now - clickTime > t) {
@@ -319,7 +318,7 @@ void CMapGump::SingleClick(int32_t px, int32_t py) {
     if (!IsTargeting() || !reply) {
         CObj* o = CObjectManager::GetObjAtScreenLoc(px, py);
         if (!o) return;
-        const KeyModifiers keys = HeldModifiers();
+        const KeyModifiers keys = CGumpManager::Mouse().HeldModifiers();
         if (keys.alt && !keys.ctrl && o->IsMobile()) {
             FollowOrStop(o);
         } else if (!o->IsDynamic()) {
@@ -337,7 +336,7 @@ void CMapGump::SingleClick(int32_t px, int32_t py) {
         if ((request.flag == 1 && !m->IsNotInnocent()) || (request.flag == 2 && !m->IsNotCriminal())) {
             LeaveTargetMode();
             CurrentTargetRequest().flag = 0;
-            ResetCursor(0);
+            CGumpManager::Mouse().ResetCursor(0);
             if (onMobile == m->serial) onMobile = 0;
             Dirty(o);
             g_pendingReply = reply;
@@ -366,7 +365,7 @@ void CMapGump::BeginDrag(int32_t px, int32_t py) {
                 // The bar comes off under the mouse, held at its middle.
                 bar->grabX = bar->minimisedWidth / 2;
                 bar->grabY = bar->minimisedHeight / 2;
-                MouseManager::SetCapture(bar);
+                CGumpManager::Mouse().SetCapture(bar);
                 PacketManager::sendStatusRequest(kStatusRequestType, SerialOf(o));
             }
             return;
@@ -521,7 +520,7 @@ void GameAreaEdgeGump::HandleLButtonDown(int32_t px, int32_t py) {
 
 void GameAreaEdgeGump::HandleLButtonUp(int32_t, int32_t) {
     dragging = 0;
-    MouseManager::ReleaseCapture();
+    CGumpManager::Mouse().ReleaseCapture();
 }
 
 void GameAreaEdgeGump::HandleMouseDrag(int32_t px, int32_t py) {

@@ -25,6 +25,7 @@
 #include "platform/tcp_socket.h"
 #include "support/forged_world.h"
 #include "support/test_env.h"
+#include "support/window_mouse.h"
 #include "world/draw_map.h"
 #include "world/map_manager.h"
 #include "world/mobile.h"
@@ -169,6 +170,7 @@ class MapGumpTest : public ::testing::Test {
     }
 
     mvtest::ScopedSteppedClock clock_;
+    mvtest::ScopedWindowMouse mouse_;
     OpenWalkTileTest open_;
     mvtest::ForgedWorld world_;
     PickScene scene_;
