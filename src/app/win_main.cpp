@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/app_desktop_hooks.h"
 #include "app/app_startup.h"
 #include "app/auto_login.h"
 #include "app/cursor_timer.h"
@@ -33,6 +34,8 @@
 #include "core/gfx/skip_draw_handler.h"
 #include "core/gfx/unicode_font.h"
 #include "core/text/language_manager.h"
+#include "dialogs/options/options_gump.h"
+#include "dialogs/text/speech_out.h"
 #include "dialogs/text/text_manager.h"
 #include "dialogs/text/text_windows.h"
 #include "gumps/gump_manager.h"
@@ -53,7 +56,6 @@
 #include "net/packet_manager.h"
 #include "net/position_messages.h"
 #include "net/prompt_messages.h"
-#include "dialogs/text/speech_out.h"
 #include "net/speech_messages.h"
 #include "net/target_messages.h"
 #include "net/translation_link.h"
@@ -273,7 +275,10 @@ int WinMain(int argc, char** argv) {
     CGumpManager::startup();
     ExitList::Register(&CGumpManager::shutdown, "CGumpManager::shutdown");
     InstallObjectWindows();
+    RegisterObjectWindows();
     InstallTextWindows();
+    RegisterOptionsWindow();
+    SetDesktopHooks(&TheAppDesktopHooks());
     AnimatedObjects::Install();
     InstallMissileEffects();
     InstallPresentationHost();

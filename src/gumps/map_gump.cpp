@@ -3,18 +3,16 @@
 #include <cstdlib>
 #include <memory>
 
-#include "charwin/status_gump.h"
 #include "core/app/mv_report.h"
 #include "core/files/config.h"
 #include "core/gfx/graphic_manager.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/presentation.h"
 #include "core/gfx/span_handlers.h"
-#include "dialogs/text/bark_gump.h"
-#include "dialogs/text/yes_no_gump.h"
 #include "gumps/gump_callbacks.h"
 #include "gumps/gump_manager.h"
 #include "gumps/gump_mouse.h"
+#include "gumps/window_factory.h"
 #include "net/target_messages.h"
 #include "net/world_requests.h"
 #include "platform/clock.h"
@@ -57,6 +55,12 @@ bool AtWar() { return pPlayerObject && pPlayerObject->warMode; }
 
 void BarkOverPlayer(const char* text) {
     if (pPlayerObject) pPlayerObject->AddBark(text, CMapGump::kBarkHue, CMapGump::kBarkFont, nullptr, false);
+}
+
+// A yes / no question over the game view (none when no question window is installed).
+void Ask(const char* text, WindowFactory::GumpCallback yes, WindowFactory::GumpCallback no) {
+    const WindowFactory::QuestionMaker make = WindowFactory::GetQuestionMaker();
+    if (make) CGumpManager::AddGump(make(text, yes, no, GameViewGump()), nullptr);
 }
 
 void Dirty(CObj* o) {
@@ -114,28 +118,7 @@ GameViewMobileHooks g_mobileHooks;
 
 }  // namespace
 
-namespace {
-// What a click on a bark does in the game view.
-class GameViewBarks final : public BarkGameView {
-  public:
-    void UseObject(CObj* speaker) override { DoubleClickObject(speaker); }
-    void ConfirmTarget(uint32_t serial, TargetReply reply) override {
-        CGumpManager::Mouse().ResetCursor(0);
-        ConfirmCriminalTarget(serial, reply);
-    }
-    void ReleaseCapture(CGump* gump) override { CGumpManager::Mouse().ReleaseCaptureOf(gump); }
-    bool LastPressPoint(int32_t& x, int32_t& y) override {
-        CMapGump* view = GameViewGump();
-        if (!view) return false;
-        x = view->grabX, y = view->grabY;
-        return true;
-    }
-};
-GameViewBarks g_gameViewBarks;
-}  // namespace
-
 void InstallGameViewGumps() {
-    SetBarkGameView(&g_gameViewBarks);
     GraphicManager::SetGameGumpMaker(&g_maker);
     MobilePose::SetSceneMobileHooks(&g_mobileHooks);
     ItemDraw::SetOnObjectSource([]() -> uint32_t {
@@ -358,10 +341,11 @@ void CMapGump::BeginDrag(int32_t px, int32_t py) {
         if (o->IsMobile()) {
             CGump* bar = CGumpManager::FindGumpForObject(o, false, false, CGumpManager::TopGump());
             if (!bar) {
-                bar = new CStatusGump(o, 1);
+                const WindowFactory::StatusMaker make = WindowFactory::GetStatusMaker();
+                bar = make ? make(o, 1) : nullptr;
                 CGumpManager::AddGump(bar, nullptr);
             }
-            if (bar->IsStatusGump()) {
+            if (bar && bar->IsStatusGump()) {
                 // The bar comes off under the mouse, held at its middle.
                 bar->grabX = bar->minimisedWidth / 2;
                 bar->grabY = bar->minimisedHeight / 2;
@@ -435,16 +419,13 @@ void DoubleClickObject(CObj* o) {
 void ConfirmCriminalTarget(uint32_t serial, TargetReply reply) {
     g_pendingTarget = serial;
     if (reply) g_pendingReply = reply;
-    auto* box =
-        new CYesNoGump(GameViewText::kMayFlagCriminal, &BtnConfirmTargetYes, &BtnConfirmTargetNo, GameViewGump());
-    CGumpManager::AddGump(box, nullptr);
+    Ask(GameViewText::kMayFlagCriminal, &BtnConfirmTargetYes, &BtnConfirmTargetNo);
 }
 
 void ConfirmAttack(uint32_t serial) {
     g_pendingAttack = serial;
     const char* text = NotorietyWarning() ? GameViewText::kMayFlagCriminal : GameViewText::kLowerNotoriety;
-    auto* box = new CYesNoGump(text, &BtnConfirmAttackYes, &BtnCloseGump, GameViewGump());
-    CGumpManager::AddGump(box, nullptr);
+    Ask(text, &BtnConfirmAttackYes, &BtnCloseGump);
 }
 
 uint32_t PendingTargetSerial() { return g_pendingTarget; }

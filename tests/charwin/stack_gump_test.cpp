@@ -19,6 +19,7 @@
 #include "net/world_requests.h"
 #include "platform/tcp_socket.h"
 #include "support/forged_world.h"
+#include "support/object_window_installer.h"
 #include "support/test_env.h"
 #include "world/draw_map.h"
 #include "world/held_item.h"
@@ -110,6 +111,7 @@ class StackGumpTest : public ::testing::Test {
 
     mvtest::ScopedSteppedClock clock_;
     mvtest::ForgedWorld world_;
+    mvtest::ScopedObjectWindows windows_;
     platform::TcpListener listener_;
 };
 

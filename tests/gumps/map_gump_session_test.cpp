@@ -5,8 +5,6 @@
 
 #include <memory>
 
-#include "charwin/object_windows.h"
-#include "controls/input_control_gump.h"
 #include "core/files/config.h"
 #include "core/gfx/graphic_manager.h"
 #include "forge/world_files.h"
@@ -15,6 +13,7 @@
 #include "net/client_sock.h"
 #include "net/message_dispatch.h"
 #include "net/world_requests.h"
+#include "platform/double_click.h"
 #include "support/forged_world.h"
 #include "support/test_env.h"
 #include "testshard/test_shard.h"
@@ -47,11 +46,10 @@ TEST(MapGumpSession, AClickOnTheViewReachesTheShardAsALookAfterTheDoubleClickTim
     PickScene scene;
     DrawManager::SetSceneHooks(&scene);
     InstallWorldRequests();
-    InstallLiftWindows();
     InstallGameViewGumps();
     GraphicManager::createGameGumps();
     ShowGameView();
-    InputControl::SetDoubleClickTime(500);
+    platform::SetDoubleClickTime(500);
 
     pPlayerObject = new CPlayerMobile(0x100, 400, 0);
     MapManager::SetCenter(1000, 1000, 0, 0);

@@ -18,6 +18,7 @@
 #include "login/play_char_gump.h"
 #include "support/forged_art.h"
 #include "support/test_env.h"
+#include "support/text_window_installer.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ class CharacterSelectionTest : public mvtest::ForgedArtSuite {
         return v;
     }
     mvtest::ScopedSteppedClock clock_;
+    mvtest::ScopedTextWindows textWindows_;
 };
 
 TEST_F(CharacterSelectionTest, CharactersFillTheFirstPositionsAndARemovalClosesTheGap) {

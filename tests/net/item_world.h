@@ -18,6 +18,7 @@
 #include "net/object_messages.h"
 #include "net/packet_length_table.h"
 #include "support/forged_world.h"
+#include "support/object_window_installer.h"
 #include "support/test_env.h"
 #include "world/draw_map.h"
 #include "world/held_item.h"
@@ -225,6 +226,7 @@ class ItemWorld : public ::testing::Test {
     void Lift(uint32_t serial, int32_t amount = 0) { CObjectManager::GetObject(Find(serial), amount); }
 
     mvtest::ScopedSteppedClock clock_;
+    mvtest::ScopedObjectWindows windows_;
     mvtest::ForgedWorld world_;
     CClientSock sock_;
     RecordingActions actions_;

@@ -14,3 +14,7 @@ OptionsGump::OptionsGump() : CGump(0, 0, nullptr, nullptr, 1, 0, 0) {
 }
 
 CGump* NewOptionsGump() { return new OptionsGump(); }
+
+void RegisterOptionsWindow() {
+    WindowFactory::SetMaker(OpenGumpArt::kOptions, [](const OpenRequest&) { return NewOptionsGump(); });
+}

@@ -14,6 +14,7 @@
 #include "input/mouse_manager.h"
 #include "support/forged_art.h"
 #include "support/test_env.h"
+#include "support/text_window_installer.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ class WaitingGumpTest : public mvtest::ForgedArtSuite {
         return new CWaitingGump(-1, -1, text, covered, busy, large, 0, nullptr);
     }
     mvtest::ScopedSteppedClock clock_;
+    mvtest::ScopedTextWindows windows_;
 };
 
 TEST_F(WaitingGumpTest, SizesComeFromTheFrameCornerAndTheBoxCentres) {
