@@ -11,6 +11,7 @@
 
 #include "charwin/container_gump.h"
 #include "charwin/item_messages.h"
+#include "charwin/object_windows.h"
 #include "core/files/byte_reader.h"
 #include "core/files/config.h"
 #include "core/files/dhd_cache.h"
@@ -19,11 +20,13 @@
 #include "forge/item_files.h"
 #include "gumps/gump_manager.h"
 #include "net/client_sock.h"
+#include "scene/item_painter.h"
 #include "world/draw_map.h"
 #include "world/map_manager.h"
 #include "world/mobile.h"
 #include "world/obj.h"
 #include "world/object_manager.h"
+#include "world/scene_painter.h"
 
 namespace {
 
@@ -91,6 +94,10 @@ class Spot {
         CDHDCache::Init();
         MapManager::startup();
         CGumpManager::startup();
+        // The painter and the item windows, as the program installs them.
+        SceneView::InstallItemPainter();
+        InstallObjectWindows();
+        RegisterObjectWindows();
         DrawManager::buildDrawOrder();
         DrawManager::clearMap();
         InstallItemMessages();
@@ -105,6 +112,9 @@ class Spot {
         delete pPlayerObject;
         pPlayerObject = nullptr;
         CGumpManager::shutdown();
+        RemoveObjectWindows();
+        SetObjectWindowHooks(nullptr);
+        SetScenePainter(nullptr);
         MapManager::Reset();
         DrawManager::clearMap();
         CDHDCache::shutdown();

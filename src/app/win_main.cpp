@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/app_desktop_hooks.h"
 #include "app/app_startup.h"
 #include "app/cursor_timer.h"
 #include "app/presentation_host.h"
@@ -38,8 +39,11 @@
 #include "dialogs/text/object_barks.h"
 #include "dialogs/text/text_manager.h"
 #include "drive/auto_login.h"
+#include "dialogs/options/options_gump.h"
+#include "dialogs/text/text_windows.h"
 #include "gumps/gump_manager.h"
 #include "gumps/map_gump.h"
+#include "gumps/missile_gump.h"
 #include "gumps/tool_tip_gump.h"
 #include "html/web_browser.h"
 #include "input/input_targeting.h"
@@ -47,6 +51,7 @@
 #include "input/mouse_manager.h"
 #include "input/speech_out.h"
 #include "input/world_mouse.h"
+#include "input/window_mouse.h"
 #include "login/login_actions.h"
 #include "login/login_hooks.h"
 #include "login/login_messages.h"
@@ -251,6 +256,7 @@ int WinMain(int argc, char** argv) {
     MouseManager::startup();
     ExitList::Register(&MouseManager::shutdown, "MouseManager::shutdown");
     MouseManager::InstallWorldMouse();
+    CGumpManager::SetMouse(&WindowMouseImpl());
     GraphicManager::startup();
     ExitList::Register(&GraphicManager::deletePalette, "GraphicManager::deletePalette");
     DrawManager::buildDrawOrder();
@@ -279,7 +285,12 @@ int WinMain(int argc, char** argv) {
     CGumpManager::startup();
     ExitList::Register(&CGumpManager::shutdown, "CGumpManager::shutdown");
     InstallObjectWindows();
+    RegisterObjectWindows();
+    InstallTextWindows();
+    RegisterOptionsWindow();
+    SetDesktopHooks(&TheAppDesktopHooks());
     AnimatedObjects::Install();
+    InstallMissileEffects();
     InstallPresentationHost();
     PacketManager::startup();
     InstallChatHandlers();

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "audio/sound_manager.h"
-#include "charwin/window_art.h"
 #include "controls/button_gump.h"
 #include "controls/input_control_gump.h"
 #include "core/app/mv_report.h"
@@ -15,6 +14,7 @@
 #include "core/gfx/skip_draw_handler.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump_manager.h"
+#include "gumps/window_art.h"
 #include "input/mouse_manager.h"
 #include "input/window_routing.h"
 #include "platform/clock.h"

@@ -3,12 +3,16 @@
 #include "charwin/container_gump.h"
 #include "charwin/drag_gump.h"
 #include "charwin/paperdoll_gump.h"
+#include "charwin/pointer_gump.h"
 #include "charwin/radar_gump.h"
 #include "charwin/shop_gump.h"
 #include "charwin/stack_gump.h"
 #include "charwin/status_gump.h"
+#include "core/files/config.h"
 #include "gumps/gump_manager.h"
 #include "gumps/object_window_gumps.h"
+#include "gumps/window_factory.h"
+#include "input/mouse_manager.h"
 #include "world/draw_item.h"
 #include "world/mobile.h"
 #include "world/obj.h"
@@ -70,7 +74,6 @@ class ManagerHooks final : public GumpManagerHooks {
     GumpManagerHooks* next = &g_plainHooks;  // the hooks installed before (never this)
 
     void RedrawSpeechLine() override { next->RedrawSpeechLine(); }
-    void UpdateAnimations() override { next->UpdateAnimations(); }
     void RedrawStatusGump(CGump* status) override {
         if (status && status->IsStatusGump()) CStatusGump::Redraw(static_cast<CStatusGump*>(status), 1, 1, 1, 1);
     }
@@ -107,7 +110,80 @@ class Lift final : public LiftWindows {
 };
 Lift g_lift;
 
+// ---- the window factory's entries ----
+
+CGump* MakePaperdoll(const OpenRequest& r) {
+    return new CPaperdollGump(r.screen.width - r.size.width, 0, r.parent, r.owner, 1, r.size.width, r.size.height, "",
+                              0);
+}
+
+// OpenGump asks for a shop only with its vendor.
+CGump* MakeShop(const OpenRequest& r) { return new CShopGump(150, 5, r.owner); }
+
+// The amount window opens centred on the mouse.
+CGump* MakeStack(const OpenRequest& r) {
+    int mx = 0, my = 0;
+    MouseManager::GetPosition(mx, my);
+    return new CStackGump(mx - CStackGump::kWidth / 2, my - CStackGump::kHeight / 2, r.owner);
+}
+
+CGump* MakeRadar(const OpenRequest& r) { return new CRadarGump(0, 0, r.art); }
+
+// A container opens at the right edge, or with OffsetGumps one cascade step further on.
+CGump* MakeContainer(const OpenRequest& r) {
+    const Size size = r.size, screen = r.screen;
+    if (g_settings.OffsetGumps) {
+        Point& c = CGumpManager::CascadePosition();
+        c.x += 16;
+        c.y += 16;
+        if (c.x + size.width >= screen.width - 16) c.x = 16;
+        if (c.y + size.height >= screen.height - 16) c.y = 16;
+        return new CContainerGump(c.x, c.y, r.parent, r.owner, 1, size.width, size.height, r.art);
+    }
+    return new CContainerGump(screen.width - size.width - 10, 10, r.parent, r.owner, 1, size.width, size.height, r.art);
+}
+
+CGump* MakeStatus(CObj* mobile, int32_t small) { return new CStatusGump(mobile, small); }
+
+// The one quest pointer: made on the first call, then moved, shown or hidden.
+void ShowPointer(int32_t x, int32_t y, int32_t show) {
+    auto* pointer = static_cast<CPointerGump*>(CGumpManager::Singles().pointer.get());
+    if (!pointer) {
+        pointer = new CPointerGump(x, y, show);
+        CGumpManager::AddGump(pointer);
+        pointer->visible = show ? 1 : 0;
+        return;
+    }
+    if (show) {
+        pointer->pointX = x;
+        pointer->pointY = y;
+        pointer->visible = 1;
+    } else {
+        pointer->visible = 0;
+    }
+}
+
 }  // namespace
+
+void RegisterObjectWindows() {
+    WindowFactory::SetMaker(OpenGumpArt::kPaperdoll, &MakePaperdoll);
+    WindowFactory::SetMaker(OpenGumpArt::kShop, &MakeShop);
+    WindowFactory::SetMaker(OpenGumpArt::kStack, &MakeStack);
+    WindowFactory::SetMaker(OpenGumpArt::kSmallRadar, &MakeRadar);
+    WindowFactory::SetMaker(OpenGumpArt::kLargeRadar, &MakeRadar);
+    WindowFactory::SetContainerMaker(&MakeContainer);
+    WindowFactory::SetStatusMaker(&MakeStatus);
+    WindowFactory::SetPointerShower(&ShowPointer);
+}
+
+void RemoveObjectWindows() {
+    for (int32_t art : {OpenGumpArt::kPaperdoll, OpenGumpArt::kShop, OpenGumpArt::kStack, OpenGumpArt::kSmallRadar,
+                        OpenGumpArt::kLargeRadar})
+        WindowFactory::SetMaker(art, nullptr);
+    WindowFactory::SetContainerMaker(nullptr);
+    WindowFactory::SetStatusMaker(nullptr);
+    WindowFactory::SetPointerShower(nullptr);
+}
 
 ObjectWindowHooks& ObjectWindowsImpl() { return g_windows; }
 GumpManagerHooks& WindowManagerHooksImpl() { return g_managerHooks; }

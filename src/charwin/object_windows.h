@@ -8,6 +8,12 @@ class GumpManagerHooks;
 class ObjectWindowHooks;
 
 void InstallObjectWindows();
+// The item and character windows as the window factory makes them (gumps/window_factory.h):
+// OpenGump's paperdoll, shop, stack amount and radar, the container, the status window and the
+// quest pointer. Once at start-up.
+void RegisterObjectWindows();
+// Those entries taken out again (tests).
+void RemoveObjectWindows();
 // The lift's windows alone (the amount window's capture, the held item's picture); part of the above.
 void InstallLiftWindows();
 // The installed implementations (for tests that call them directly).

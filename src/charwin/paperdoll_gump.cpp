@@ -2,9 +2,9 @@
 
 #include <iterator>
 
-#include "charwin/window_art.h"
 #include "core/gfx/gump_art.h"
 #include "gumps/desktop.h"
+#include "gumps/window_art.h"
 #include "world/mobile.h"
 #include "world/tile_data.h"
 

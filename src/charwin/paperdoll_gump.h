@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gumps/gump.h"
+#include "gumps/window_factory.h"
 
 class CMobile;
 
@@ -40,5 +41,5 @@ class CPaperdollGump : public CGump {
     static constexpr int32_t kPictureX = 8, kPictureY = 19;
     static constexpr int32_t kPaperdollArtBase = 50000;
 
-    static constexpr int32_t kArt = 10;
+    static constexpr int32_t kArt = OpenGumpArt::kPaperdoll;
 };

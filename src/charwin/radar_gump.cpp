@@ -1,7 +1,7 @@
 #include "charwin/radar_gump.h"
 
-#include "charwin/window_art.h"
 #include "gumps/gump_manager.h"
+#include "gumps/window_art.h"
 #include "platform/clock.h"
 
 CRadarGump::CRadarGump(int32_t x_, int32_t y_, int32_t art) : CGump(x_, y_, nullptr, nullptr, 1, 0, 0) {

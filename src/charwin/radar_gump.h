@@ -4,10 +4,11 @@
 #include <cstdint>
 
 #include "gumps/gump.h"
+#include "gumps/window_factory.h"
 
 class CRadarGump : public CGump {
   public:
-    static constexpr int32_t kSmallArt = 5010, kLargeArt = 5011;
+    static constexpr int32_t kSmallArt = OpenGumpArt::kSmallRadar, kLargeArt = OpenGumpArt::kLargeRadar;
     static constexpr uint32_t kRefreshMs = 500;
     static constexpr int32_t kBlinkCalls = 5;
     static constexpr uint16_t kWhite = 0x7FFF;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "charwin/window_art.h"
+#include "gumps/window_art.h"
 #include "world/obj.h"
 
 CShopGump::CShopGump(int32_t x_, int32_t y_, CObj* vendor) : CGump(x_, y_, nullptr, vendor, 1, 0, 0) {

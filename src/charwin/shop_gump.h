@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gumps/gump.h"
+#include "gumps/window_factory.h"
 
 struct BillLine {
     uint8_t layer = 0;  // the stock container's layer on the vendor (26 or 27)
@@ -15,7 +16,7 @@ struct BillLine {
 
 class CShopGump : public CGump {
   public:
-    static constexpr int32_t kArt = 48;
+    static constexpr int32_t kArt = OpenGumpArt::kShop;
 
     CShopGump(int32_t x, int32_t y, CObj* vendor);
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "charwin/window_art.h"
 #include "core/gfx/font_manager.h"
+#include "gumps/window_art.h"
 #include "world/obj.h"
 
 std::vector<CStatusGump*> StatusGroup::live() const {

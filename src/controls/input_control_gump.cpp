@@ -33,7 +33,6 @@ class FocusHooks final : public GumpManagerHooks {
     std::vector<FocusLostHandler> handlers;
 
     void RedrawSpeechLine() override { next->RedrawSpeechLine(); }
-    void UpdateAnimations() override { next->UpdateAnimations(); }
     void RedrawStatusGump(CGump* status) override { next->RedrawStatusGump(status); }
     void RadarTick(CGump* radar) override { next->RadarTick(radar); }
     void InvalidateArea(const Rect& r) override { next->InvalidateArea(r); }

@@ -5,8 +5,6 @@
 
 #include "audio/music_manager.h"
 #include "audio/sound_manager.h"
-#include "charwin/radar_gump.h"
-#include "charwin/status_gump.h"
 #include "core/app/app.h"
 #include "core/app/mv_report.h"
 #include "core/app/player_data.h"
@@ -21,10 +19,8 @@
 #include "core/files/skill_names.h"
 #include "core/gfx/main_window.h"
 #include "core/gfx/presentation.h"
-#include "dialogs/options/options_gump.h"
-#include "dialogs/text/text_gump.h"
 #include "gumps/gump_manager.h"
-#include "input/macros.h"
+#include "gumps/window_factory.h"
 #include "net/client_sock.h"
 #include "net/packet_manager.h"
 #include "net/window_builders.h"
@@ -192,14 +188,16 @@ void ApplyRecord(const DesktopRecord& r) {
             SendUseObject(PlayerSerial() | 0x80000000u);
             break;
         case DSK_STATUS: {
-            auto* g = new CStatusGump(pPlayerObject, minimised);
-            CGumpManager::AddGump(g);
-            Place(g, f[0], f[1]);
+            const WindowFactory::StatusMaker make = WindowFactory::GetStatusMaker();
+            if (CGump* g = make ? make(pPlayerObject, minimised) : nullptr) {
+                CGumpManager::AddGump(g);
+                Place(g, f[0], f[1]);
+            }
             SendStatusRequest(4, PlayerSerial());
             break;
         }
         case DSK_TEXT: {
-            CGump* g = CGumpManager::OpenGump(nullptr, CTextGump::kArt, nullptr, false);
+            CGump* g = CGumpManager::OpenGump(nullptr, OpenGumpArt::kJournal, nullptr, false);
             if (!g) {
                 MVReport::warning(
                     "CGumpManager::LoadDesktop, case 'DSK_TEXT': Prevented client crash by testing for return value "
@@ -228,7 +226,7 @@ void ApplyRecord(const DesktopRecord& r) {
             QueueRestore(uint32_t(f[4]));
             break;
         case DSK_CLIENTCFG: {
-            CGump* g = CGumpManager::OpenGump(nullptr, OptionsGump::kArt, nullptr, false);
+            CGump* g = CGumpManager::OpenGump(nullptr, OpenGumpArt::kOptions, nullptr, false);
             if (!g) {
                 MVReport::warning(
                     "CGumpManager::LoadDesktop, case 'DSK_CLIENTCFG': Prevented client crash by testing for return "
@@ -267,10 +265,8 @@ void ApplyRecord(const DesktopRecord& r) {
             ChatPlacement& c = g_desktop.chat;
             c = ChatPlacement{Clamp32(f[0]), Clamp32(f[1]), Clamp32(f[2]),    Clamp32(f[3]),
                               Clamp32(f[4]), Clamp32(f[5]), f[6] == 1 ? 1 : 0};
-            if (f[7] != 0 && !CGumpManager::Singles().chat && g_clientSock && g_clientSock->isConnected()) {
-                uint8_t b[128];
-                Send(BuildChatOpen(b, sizeof b, nullptr), b);
-            }
+            if (f[7] != 0 && !CGumpManager::Singles().chat && g_clientSock && g_clientSock->isConnected())
+                g_hooks->OpenChat();
             break;
         }
         case DSK_MAINWINDOW_OLD:
@@ -290,7 +286,7 @@ void ApplyRecord(const DesktopRecord& r) {
             break;
         }
         case DSK_RADAR: {
-            const int32_t art = f[2] == 1 ? CRadarGump::kSmallArt : CRadarGump::kLargeArt;
+            const int32_t art = f[2] == 1 ? OpenGumpArt::kSmallRadar : OpenGumpArt::kLargeRadar;
             if (CGump* g = CGumpManager::OpenGump(nullptr, art, nullptr, false)) Place(g, f[0], f[1]);
             break;
         }
@@ -349,7 +345,7 @@ void WindowRecords(std::vector<DesktopRecord>& out, bool& chatOpen) {
             g_desktop.chat = ChatPlacement{g->x, g->y, g->width, g->height, pane.x, pane.y, Mini(g)};
             chatOpen = true;
         } else if (g->IsRadarGump()) {
-            out.push_back(Rec(DSK_RADAR, {g->x, g->y, g->gumpArt == CRadarGump::kSmallArt ? 1 : 0}));
+            out.push_back(Rec(DSK_RADAR, {g->x, g->y, g->gumpArt == OpenGumpArt::kSmallRadar ? 1 : 0}));
         }
     }
 }
@@ -477,7 +473,7 @@ void ResetDesktop() {
 void LoadDesktop() {
     g_desktop.lastRequest = platform::GetClock().CalendarSeconds();
     g_desktop.windowRecordMissing = true;
-    LoadMacros();
+    g_hooks->LoadMacros();
     g_hooks->LoadSkillGroups();
     LoadSkillNames();
     CApp::LoadCharData();
@@ -515,7 +511,7 @@ void SaveDesktop() {
     // The related files first; each failure is logged by its writer and the others go on.
     g_hooks->SaveMacros();
     g_hooks->SaveSkillGroups();
-    SaveConfigOptions();
+    g_hooks->SaveConfigOptions();
 
     if (!name.empty() && folders && pPlayerObject) {
         DesktopFile file;

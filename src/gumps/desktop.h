@@ -106,7 +106,8 @@ struct DesktopState {
 DesktopState& Desktop();
 
 // What the layout needs of windows and files that live with other modules. The defaults make
-// nothing and save nothing; each module installs its own at start-up.
+// nothing and save nothing; the program installs its answers at start-up (the status window,
+// the journal and the options screen come through the window factory instead).
 class DesktopHooks {
   public:
     virtual ~DesktopHooks() = default;
@@ -121,10 +122,15 @@ class DesktopHooks {
     virtual void SkillsRequested() {}
     virtual bool MainWindowMaximized() { return false; }
     virtual void ShowMainWindowMaximized() {}
+    // The chat window asked of the server (ChatOpen with an empty name): record 10 found it open.
+    virtual void OpenChat() {}
     // The per-character files saved and read with the layout; each logs its own failure.
+    virtual void LoadMacros() {}
     virtual void SaveMacros() {}
     virtual void LoadSkillGroups() {}
     virtual void SaveSkillGroups() {}
+    // The settings that the options screen owns, into the global and the character's "mv.cfg".
+    virtual void SaveConfigOptions() {}
 };
 void SetDesktopHooks(DesktopHooks* hooks);  // null: the defaults
 

@@ -6,6 +6,7 @@
 #include "core/gfx/gump_art.h"
 #include "core/gfx/presentation.h"
 #include "core/gfx/span_handlers.h"
+#include "gumps/gump_mouse.h"
 
 namespace {
 bool ValidGump(const CGump* gump) {
@@ -28,6 +29,8 @@ std::vector<std::unique_ptr<CGump>>& ClosedQueue() {
 }
 GumpManagerHooks g_defaultHooks;
 GumpManagerHooks* g_hooks = &g_defaultHooks;
+NoMouse g_noMouse;
+GumpMouse* g_mouse = &g_noMouse;
 
 bool IsLinked(const CGump* gump) { return gump->parent || gump->prevSibling || gump->nextSibling || g_head == gump; }
 }  // namespace
@@ -342,12 +345,21 @@ FocusKind GumpManagerHooks::FocusKindOf(CGump* gump) {
 }
 
 void GumpManagerHooks::InvalidateArea(const Rect&) { GetPresentationHost().invalidateView(); }
+Point GumpManagerHooks::MouseHotSpot() { return CGumpManager::Mouse().Position(); }
+Size GumpManagerHooks::CursorSize() { return CGumpManager::Mouse().CursorSize(); }
+
+// ---- the default cursor requests ----
+
+void CGump::HandleMouseMove(int32_t, int32_t) { CGumpManager::Mouse().SetCursorKind(CursorKind::kPointer); }
+void CGump::HandleMouseMoveAway() { CGumpManager::Mouse().SetCursorKind(CursorKind::kArrow); }
 
 // ---- the manager's core ----
 
 namespace CGumpManager {
 void SetHooks(GumpManagerHooks* hooks) { g_hooks = hooks ? hooks : &g_defaultHooks; }
 GumpManagerHooks& Hooks() { return *g_hooks; }
+void SetMouse(GumpMouse* mouse) { g_mouse = mouse ? mouse : &g_noMouse; }
+GumpMouse& Mouse() { return *g_mouse; }
 
 void AddGump(CGump* gump, CGump* parent) {
     if (!gump) return;

@@ -233,13 +233,12 @@ class CGump {
     bool unlinked_ = false;
 };
 
-// Seams of the manager into windows built elsewhere (the speech line, the animated objects, the
-// status windows, the radar, the per-kind focus clean-ups); installed by them, defaults do nothing.
+// Seams of the manager into windows built elsewhere (the speech line, the status windows, the
+// radar, the per-kind focus clean-ups); installed by them, defaults do nothing.
 class GumpManagerHooks {
   public:
     virtual ~GumpManagerHooks() = default;
     virtual void RedrawSpeechLine() {}
-    virtual void UpdateAnimations() {}  // the animated-object lists, at present time
     virtual void RedrawStatusGump(CGump* status) { (void)status; }
     virtual void RadarTick(CGump* radar) { (void)radar; }
     // The clean-up of a gump that lost the focus (per kind), when not quiet.
@@ -248,7 +247,7 @@ class GumpManagerHooks {
     // redrawn by the scene; the default invalidates the whole view.
     virtual void InvalidateArea(const Rect& screenRect);
     // Where the tooltip looks: the mouse's hot spot (screen) and the current cursor's size. The
-    // defaults ask the mouse manager.
+    // defaults ask the installed mouse (gump_mouse.h).
     virtual Point MouseHotSpot();
     virtual Size CursorSize();
     // The focus kind a gump answers for the key path (input controls, capture fields...).

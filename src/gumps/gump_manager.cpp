@@ -10,6 +10,7 @@
 #include "core/gfx/span_handlers.h"
 #include "gumps/tool_tip_gump.h"
 #include "platform/clock.h"
+#include "scene/animated_mobiles.h"
 #include "world/obj.h"
 
 namespace CGumpManager {
@@ -61,7 +62,7 @@ void RestoreSaved() {
 
 void PresentStep() {
     if (g_contextReady) {
-        Hooks().UpdateAnimations();
+        AnimatedObjects::UpdateAnimations();
         for (CGump* g = TopGump(); g; g = g->nextSibling)
             if (g->IsStatusGump()) Hooks().RedrawStatusGump(g);
         PresentFrame();

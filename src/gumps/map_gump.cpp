@@ -3,22 +3,18 @@
 #include <cstdlib>
 #include <memory>
 
-#include "charwin/status_gump.h"
-#include "controls/input_control_gump.h"
 #include "core/app/mv_report.h"
 #include "core/files/config.h"
 #include "core/gfx/graphic_manager.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/presentation.h"
 #include "core/gfx/span_handlers.h"
-#include "dialogs/text/bark_gump.h"
-#include "dialogs/text/yes_no_gump.h"
 #include "gumps/gump_callbacks.h"
 #include "gumps/gump_manager.h"
-#include "input/key_modifiers.h"
-#include "input/mouse_manager.h"
-#include "input/window_routing.h"
+#include "gumps/gump_mouse.h"
+#include "gumps/window_factory.h"
 #include "platform/clock.h"
+#include "platform/double_click.h"
 #include "scene/item_draw.h"
 #include "scene/mobile_pose.h"
 #include "world/draw_map.h"
@@ -61,13 +57,19 @@ void BarkOverPlayer(const char* text) {
     if (pPlayerObject) pPlayerObject->AddBark(text, CMapGump::kBarkHue, CMapGump::kBarkFont, nullptr, false);
 }
 
+// A yes / no question over the game view (none when no question window is installed).
+void Ask(const char* text, WindowFactory::GumpCallback yes, WindowFactory::GumpCallback no) {
+    const WindowFactory::QuestionMaker make = WindowFactory::GetQuestionMaker();
+    if (make) CGumpManager::AddGump(make(text, yes, no, GameViewGump()), nullptr);
+}
+
 void Dirty(CObj* o) {
     if (o) o->DirtyScreenRect();
 }
 
 // The screen direction is the walk's direction code: screen sector s is map direction s - 1.
 void WalkTowardMouse(bool anywhere) {
-    const int32_t d = MouseManager::GetDirectionFromCenter(anywhere ? 1 : 0);
+    const int32_t d = CGumpManager::Mouse().DirectionFromCenter(anywhere);
     if (d >= 0) RequestWalkByMouse(d, -1);
 }
 
@@ -116,28 +118,7 @@ GameViewMobileHooks g_mobileHooks;
 
 }  // namespace
 
-namespace {
-// What a click on a bark does in the game view.
-class GameViewBarks final : public BarkGameView {
-  public:
-    void UseObject(CObj* speaker) override { DoubleClickObject(speaker); }
-    void ConfirmTarget(uint32_t serial, TargetReply reply) override {
-        ResetCursor(0);
-        ConfirmCriminalTarget(serial, reply);
-    }
-    void ReleaseCapture(CGump* gump) override { MouseManager::ReleaseCaptureOf(gump); }
-    bool LastPressPoint(int32_t& x, int32_t& y) override {
-        CMapGump* view = GameViewGump();
-        if (!view) return false;
-        x = view->grabX, y = view->grabY;
-        return true;
-    }
-};
-GameViewBarks g_gameViewBarks;
-}  // namespace
-
 void InstallGameViewGumps() {
-    SetBarkGameView(&g_gameViewBarks);
     GraphicManager::SetGameGumpMaker(&g_maker);
     MobilePose::SetSceneMobileHooks(&g_mobileHooks);
     ItemDraw::SetOnObjectSource([]() -> uint32_t {
@@ -203,12 +184,12 @@ void CMapGump::HandleLButtonUp(int32_t px, int32_t py) {
         clickSerial = 0;
         DoubleClickObject(o);
     } else if ((!suppressClick && leftClickState == 0) ||
-               MouseManager::GetCursorKind() == MouseManager::kCursorTarget) {
+               CGumpManager::Mouse().GetCursorKind() == CursorKind::kTarget) {
         leftClickState = 0;
         SingleClick(px, py);
     }
     suppressClick = 0;
-    MouseManager::ReleaseCapture();
+    CGumpManager::Mouse().ReleaseCapture();
 }
 
 void CMapGump::HandleRButtonDown(int32_t px, int32_t py) {
@@ -232,8 +213,9 @@ void CMapGump::HandleRButtonUp(int32_t px, int32_t py) {
         rightStepPending = 0;
         WalkTowardMouse(false);
     }
-    CGump* capture = MouseManager::GetCapture();
-    if (!capture || !capture->IsDragGump()) MouseManager::ReleaseCapture();
+    GumpMouse& mouse = CGumpManager::Mouse();
+    CGump* capture = mouse.GetCapture();
+    if (!capture || !capture->IsDragGump()) mouse.ReleaseCapture();
 }
 
 void CMapGump::SetHighlight(uint32_t& slot, CObj* object) {
@@ -262,7 +244,7 @@ void CMapGump::ForgetHighlightedMobile() {
 void CMapGump::HandleMouseMove(int32_t px, int32_t py) {
     // A remembered object that is gone, or that is now of another kind, is forgotten.
     if (onMobile && !HighlightedMobile()) onMobile = 0;
-    MouseManager::SetCursorKind(IsTargeting() ? MouseManager::kCursorTarget : MouseManager::kCursorArrow);
+    CGumpManager::Mouse().SetCursorKind(IsTargeting() ? CursorKind::kTarget : CursorKind::kArrow);
     lastMouseX = px, lastMouseY = py;
     CObj* o = CObjectManager::GetObjAtScreenLoc(px, py);
     if (AtWar() || IsTargeting()) {
@@ -299,7 +281,7 @@ void CMapGump::HandleMouseIdle() {
         rightStepPending = 0;
         WalkTowardMouse(true);
     }
-    const uint32_t t = InputControl::DoubleClickTime();
+    const uint32_t t = platform::GetDoubleClickTime();
     const uint32_t now = Now();
     if (rightClickState == 1 && now - rightClickTime > t) rightClickState = 0;
     if (leftClickState == 1 && now - clickTime > t) {
@@ -319,7 +301,7 @@ void CMapGump::SingleClick(int32_t px, int32_t py) {
     if (!IsTargeting() || !reply) {
         CObj* o = CObjectManager::GetObjAtScreenLoc(px, py);
         if (!o) return;
-        const KeyModifiers keys = HeldModifiers();
+        const KeyModifiers keys = CGumpManager::Mouse().HeldModifiers();
         if (keys.alt && !keys.ctrl && o->IsMobile()) {
             FollowOrStop(o);
         } else if (!o->IsDynamic()) {
@@ -337,7 +319,7 @@ void CMapGump::SingleClick(int32_t px, int32_t py) {
         if ((request.flag == 1 && !m->IsNotInnocent()) || (request.flag == 2 && !m->IsNotCriminal())) {
             LeaveTargetMode();
             CurrentTargetRequest().flag = 0;
-            ResetCursor(0);
+            CGumpManager::Mouse().ResetCursor(0);
             if (onMobile == m->serial) onMobile = 0;
             Dirty(o);
             g_pendingReply = reply;
@@ -359,14 +341,15 @@ void CMapGump::BeginDrag(int32_t px, int32_t py) {
         if (o->IsMobile()) {
             CGump* bar = CGumpManager::FindGumpForObject(o, false, false, CGumpManager::TopGump());
             if (!bar) {
-                bar = new CStatusGump(o, 1);
+                const WindowFactory::StatusMaker make = WindowFactory::GetStatusMaker();
+                bar = make ? make(o, 1) : nullptr;
                 CGumpManager::AddGump(bar, nullptr);
             }
-            if (bar->IsStatusGump()) {
+            if (bar && bar->IsStatusGump()) {
                 // The bar comes off under the mouse, held at its middle.
                 bar->grabX = bar->minimisedWidth / 2;
                 bar->grabY = bar->minimisedHeight / 2;
-                MouseManager::SetCapture(bar);
+                CGumpManager::Mouse().SetCapture(bar);
                 PacketManager::sendStatusRequest(kStatusRequestType, SerialOf(o));
             }
             return;
@@ -436,16 +419,13 @@ void DoubleClickObject(CObj* o) {
 void ConfirmCriminalTarget(uint32_t serial, TargetReply reply) {
     g_pendingTarget = serial;
     if (reply) g_pendingReply = reply;
-    auto* box =
-        new CYesNoGump(GameViewText::kMayFlagCriminal, &BtnConfirmTargetYes, &BtnConfirmTargetNo, GameViewGump());
-    CGumpManager::AddGump(box, nullptr);
+    Ask(GameViewText::kMayFlagCriminal, &BtnConfirmTargetYes, &BtnConfirmTargetNo);
 }
 
 void ConfirmAttack(uint32_t serial) {
     g_pendingAttack = serial;
     const char* text = NotorietyWarning() ? GameViewText::kMayFlagCriminal : GameViewText::kLowerNotoriety;
-    auto* box = new CYesNoGump(text, &BtnConfirmAttackYes, &BtnCloseGump, GameViewGump());
-    CGumpManager::AddGump(box, nullptr);
+    Ask(text, &BtnConfirmAttackYes, &BtnCloseGump);
 }
 
 uint32_t PendingTargetSerial() { return g_pendingTarget; }
@@ -521,7 +501,7 @@ void GameAreaEdgeGump::HandleLButtonDown(int32_t px, int32_t py) {
 
 void GameAreaEdgeGump::HandleLButtonUp(int32_t, int32_t) {
     dragging = 0;
-    MouseManager::ReleaseCapture();
+    CGumpManager::Mouse().ReleaseCapture();
 }
 
 void GameAreaEdgeGump::HandleMouseDrag(int32_t px, int32_t py) {

@@ -1,28 +1,18 @@
 // Opening windows by gump art number, finding the window that shows an object, closing groups of
-// windows, the message box, the tooltip texts and the container tables. This module stands above
-// the window classes it creates (charwin, dialogs); gump_manager.cpp knows none of them.
+// windows, the message box, the tooltip texts and the container tables. The window classes live
+// in the window modules above; OpenGump makes them through the window factory that those modules
+// fill at start-up.
 #include <array>
 #include <unordered_map>
 
-#include "charwin/container_gump.h"
-#include "charwin/paperdoll_gump.h"
-#include "charwin/pointer_gump.h"
-#include "charwin/radar_gump.h"
-#include "charwin/shop_gump.h"
-#include "charwin/stack_gump.h"
-#include "charwin/status_gump.h"
-#include "charwin/window_art.h"
 #include "core/app/mv_report.h"
 #include "core/files/config.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/presentation.h"
 #include "core/text/language_manager.h"
-#include "dialogs/options/options_gump.h"
-#include "dialogs/text/bark_gump.h"
-#include "dialogs/text/text_gump.h"
-#include "dialogs/text/waiting_gump.h"
 #include "gumps/gump_manager.h"
-#include "input/mouse_manager.h"
+#include "gumps/window_art.h"
+#include "gumps/window_factory.h"
 #include "platform/message_box.h"
 #include "world/draw_item.h"
 #include "world/mobile.h"
@@ -73,19 +63,6 @@ CGump* FindIn(CGump* first, CObj* object, bool paperdoll, bool shop, int depth) 
     return nullptr;
 }
 
-CGump* MakeContainer(CObj* owner, CGump* parent, int32_t art, Size size) {
-    const Size screen = Screen();
-    if (g_settings.OffsetGumps) {
-        Point& c = CGumpManager::CascadePosition();
-        c.x += 16;
-        c.y += 16;
-        if (c.x + size.width >= screen.width - 16) c.x = 16;
-        if (c.y + size.height >= screen.height - 16) c.y = 16;
-        return new CContainerGump(c.x, c.y, parent, owner, 1, size.width, size.height, art);
-    }
-    return new CContainerGump(screen.width - size.width - 10, 10, parent, owner, 1, size.width, size.height, art);
-}
-
 // A gump art without a class of its own: a window of the art's size showing the art.
 CGump* MakePlain(CObj* owner, CGump* parent, int32_t art, Size size) {
     auto* g = new CGump(Screen().width - size.width, 0, parent, owner, 1, size.width, size.height);
@@ -99,70 +76,49 @@ namespace CGumpManager {
 
 CGump* OpenGump(CObj* owner, int32_t art, CGump* parent, bool isContainer) {
     if (owner) {
-        if (CGump* g = FindGumpForObject(owner, art == 10, art == 48, TopGump())) return Raise(g);
+        const bool paperdoll = art == OpenGumpArt::kPaperdoll, shop = art == OpenGumpArt::kShop;
+        if (CGump* g = FindGumpForObject(owner, paperdoll, shop, TopGump())) return Raise(g);
     }
-    if (art == OptionsGump::kArt) {
+    if (art == OpenGumpArt::kOptions) {
         if (CGump* g = Singles().options.get()) return Raise(g);
     }
-    if (art == CRadarGump::kSmallArt || art == CRadarGump::kLargeArt) {
+    if (art == OpenGumpArt::kSmallRadar || art == OpenGumpArt::kLargeRadar) {
         if (CGump* g = Singles().radar.get()) {
             DeleteGump(g);
             Singles().radar.reset();
-            art = CRadarGump::kLargeArt;
+            art = OpenGumpArt::kLargeRadar;
         }
     }
-    if (art == CTextGump::kArt) {
+    if (art == OpenGumpArt::kJournal) {
         for (CGump* g = TopGump(); g; g = g->nextSibling)
             if (g->IsTextGump()) return Raise(g);
     }
-    if (art == CShopGump::kArt) DeleteTopLevel([](CGump* g) { return g->IsShopGump(); });
-
-    const Size size = GetGumpSize(art);
-    const Size screen = Screen();
-    CGump* made = nullptr;
-    switch (art) {
-        case CTextGump::kArt:
-            made = new CTextGump(0, 0);
-            break;
-        case 8:
-            made = new CStatusGump(owner, owner && owner->IsPlayer() ? 0 : 1);
-            break;
-        case CPaperdollGump::kArt:
-            made = new CPaperdollGump(screen.width - size.width, 0, parent, owner, 1, size.width, size.height, "", 0);
-            break;
-        case CShopGump::kArt:
-            if (!owner) {
-                MVReport::warning(
-                    "CGumpManager::OpenGump, case '48': Prevented client crash by not calling 'NEW CShopGump(150, 5, "
-                    "pObj);' when pObj==NULL. Return value will also be NULL.\n");
-                return nullptr;
-            }
-            made = new CShopGump(150, 5, owner);
-            break;
-        case 49: {
-            int mx = 0, my = 0;
-            MouseManager::GetPosition(mx, my);
-            made = new CStackGump(mx - CStackGump::kWidth / 2, my - CStackGump::kHeight / 2, owner);
-            break;
+    if (art == OpenGumpArt::kShop) {
+        DeleteTopLevel([](CGump* g) { return g->IsShopGump(); });
+        if (!owner) {
+            MVReport::warning(
+                "CGumpManager::OpenGump, case '48': Prevented client crash by not calling 'NEW CShopGump(150, 5, "
+                "pObj);' when pObj==NULL. Return value will also be NULL.\n");
+            return nullptr;
         }
-        case OptionsGump::kArt:
-            if (GetGumpSize(OptionsGump::kArt).empty() || GetGumpSize(OptionsGump::kSecondArt).empty()) {
-                platform::ShowMessageBox("Error", "Missing ClientCfg GUMP art!", platform::BoxIcon::Error);
-                return nullptr;
-            }
-            made = NewOptionsGump();
-            break;
-        case CRadarGump::kSmallArt:
-        case CRadarGump::kLargeArt:
-            made = new CRadarGump(0, 0, art);
-            break;
-        default:
-            if (isContainer)
-                made = MakeContainer(owner, parent, art, size);
-            else
-                made = MakePlain(owner, parent, art, size);
-            break;
     }
+    if (art == OpenGumpArt::kOptions &&
+        (GetGumpSize(OpenGumpArt::kOptions).empty() || GetGumpSize(OpenGumpArt::kOptionsSecond).empty())) {
+        platform::ShowMessageBox("Error", "Missing ClientCfg GUMP art!", platform::BoxIcon::Error);
+        return nullptr;
+    }
+
+    const OpenRequest request{owner, art, parent, GetGumpSize(art), Screen()};
+    CGump* made = nullptr;
+    const WindowFactory::StatusMaker status = WindowFactory::GetStatusMaker();
+    if (art == OpenGumpArt::kStatus && status)
+        made = status(owner, owner && owner->IsPlayer() ? 0 : 1);
+    else if (const WindowFactory::Maker make = WindowFactory::FindMaker(art))
+        made = make(request);
+    else if (isContainer && WindowFactory::ContainerMaker())
+        made = WindowFactory::ContainerMaker()(request);
+    else
+        made = MakePlain(owner, parent, art, request.size);
     AddGump(made, parent);
     return made;
 }
@@ -195,8 +151,10 @@ void CloseAllGumps() {
 }
 
 CGump* ShowMessage(const char* text, CGump* covered, int large, int logOutOnClose, const char16_t* wideText) {
-    auto* box = new CWaitingGump(-1, -1, text, covered, 0, large, logOutOnClose, wideText);  // links itself
-    SetModal(box);
+    const WindowFactory::MessageBoxMaker make = WindowFactory::GetMessageBoxMaker();
+    if (!make) return nullptr;
+    CGump* box = make(text, covered, large, logOutOnClose, wideText);  // links itself
+    if (box) SetModal(box);
     return box;
 }
 
@@ -383,20 +341,7 @@ void OpenGMChatGump() {
 }
 
 void ShowPointerGump(int32_t x, int32_t y, int32_t show) {
-    CPointerGump* pointer = static_cast<CPointerGump*>(Singles().pointer.get());
-    if (!pointer) {
-        pointer = new CPointerGump(x, y, show);
-        AddGump(pointer);
-        pointer->visible = show ? 1 : 0;
-        return;
-    }
-    if (show) {
-        pointer->pointX = x;
-        pointer->pointY = y;
-        pointer->visible = 1;
-    } else {
-        pointer->visible = 0;
-    }
+    if (const WindowFactory::PointerShower shower = WindowFactory::GetPointerShower()) shower(x, y, show);
 }
 
 void OpenWebPageWindow() {

@@ -12,7 +12,7 @@
 #include "core/gfx/unicode_font.h"
 #include "gumps/dumb_gump.h"
 #include "gumps/gump_compose.h"
-#include "input/mouse_manager.h"
+#include "gumps/gump_mouse.h"
 
 namespace {
 
@@ -170,7 +170,7 @@ CResizeGump::CResizeGump(int32_t x_, int32_t y_, int32_t width_, int32_t height_
     else
         SetSize(width_, height_);
     // Every mouse movement reaches HandleMouseDrag until the button is released.
-    MouseManager::SetCapture(this);
+    CGumpManager::Mouse().SetCapture(this);
 }
 
 CResizeGump::~CResizeGump() = default;
@@ -184,7 +184,7 @@ void CResizeGump::Draw(const Rect& dirty) {
 }
 
 void CResizeGump::HandleLButtonUp(int32_t, int32_t) {
-    MouseManager::SetCapture(nullptr);
+    CGumpManager::Mouse().SetCapture(nullptr);
     if (CGump* t = target.get()) t->Resize(newWidth, newHeight, userData);
     CGumpManager::DeleteGump(this);
 }

@@ -3,12 +3,15 @@
 #pragma once
 #include <cstdint>
 
+#include "gumps/gump_mouse.h"
+
 namespace MouseManager {
-// The kinds a window asks for (0 to 22); 23 to 45 are the same in the peace set.
-constexpr int kCursorArrow = 0;  // automatic: an arrow toward the mouse, or the pointer
-constexpr int kCursorPointer = 17;
-constexpr int kCursorTarget = 19;
-constexpr int kCursorWait = 20;
+// The kinds a window asks for (0 to 22; the framework names them); 23 to 45 are the same in the
+// peace set.
+constexpr int kCursorArrow = CursorKind::kArrow;  // automatic: an arrow toward the mouse, or the pointer
+constexpr int kCursorPointer = CursorKind::kPointer;
+constexpr int kCursorTarget = CursorKind::kTarget;
+constexpr int kCursorWait = CursorKind::kWait;
 constexpr int kRequestableKinds = 23;
 constexpr int kPeaceKindOffset = 23;
 constexpr int kCursorKinds = 46;

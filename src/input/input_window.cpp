@@ -33,7 +33,6 @@ class SpeechLineHooks final : public GumpManagerHooks {
         if (g_inputWindow && g_inGame) g_inputWindow->Redraw();
         next->RedrawSpeechLine();
     }
-    void UpdateAnimations() override { next->UpdateAnimations(); }
     void RedrawStatusGump(CGump* status) override { next->RedrawStatusGump(status); }
     void RadarTick(CGump* radar) override { next->RadarTick(radar); }
     void FocusLost(CGump* gump) override { next->FocusLost(gump); }

@@ -279,17 +279,3 @@ void PublishViewState() {
     s.mouseThread.store(g_settings.MouseThread);
 }
 }  // namespace MouseManager
-
-// The gump's default cursor requests live here: the gump layer sits below the mouse manager.
-void CGump::HandleMouseMove(int32_t, int32_t) { MouseManager::SetCursorKind(MouseManager::kCursorPointer); }
-void CGump::HandleMouseMoveAway() { MouseManager::SetCursorKind(MouseManager::kCursorArrow); }
-Point GumpManagerHooks::MouseHotSpot() {
-    Point p;
-    MouseManager::GetPosition(p.x, p.y);
-    return p;
-}
-Size GumpManagerHooks::CursorSize() {
-    Size s;
-    MouseManager::GetCursorSize(s.width, s.height);
-    return s;
-}

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "charwin/window_art.h"
 #include "controls/button_gump.h"
 #include "core/gfx/font_manager.h"
 #include "core/gfx/main_window.h"
 #include "gumps/gump_callbacks.h"
 #include "gumps/gump_compose.h"
+#include "gumps/window_art.h"
 #include "login/login_actions.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "login/login_gump.h"
 
-#include "charwin/window_art.h"
 #include "controls/button_gump.h"
 #include "controls/input_control_gump.h"
 #include "gumps/gump_compose.h"
+#include "gumps/window_art.h"
 #include "input/mouse_manager.h"
 #include "login/login_actions.h"
 #include "login/login_screen_buttons.h"

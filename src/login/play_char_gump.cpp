@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "charwin/window_art.h"
 #include "controls/button_gump.h"
 #include "controls/input_control_gump.h"
 #include "core/gfx/font_manager.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump_callbacks.h"
+#include "gumps/window_art.h"
 #include "input/mouse_manager.h"
 #include "login/login_actions.h"
 #include "login/login_state.h"

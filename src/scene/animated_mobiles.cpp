@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "gumps/gump.h"
 #include "world/mobile.h"
 #include "world/obj_handle.h"
 
@@ -89,28 +88,6 @@ class ListHooks final : public AnimatedObjectHooks {
 };
 ListHooks g_listHooks;
 
-GumpManagerHooks g_plainHooks;
-class PresentHooks final : public GumpManagerHooks {
-  public:
-    GumpManagerHooks* next = &g_plainHooks;
-    void RedrawSpeechLine() override { next->RedrawSpeechLine(); }
-    void UpdateAnimations() override {
-        next->UpdateAnimations();
-        AnimatedObjects::UpdateAnimations();
-    }
-    void RedrawStatusGump(CGump* status) override { next->RedrawStatusGump(status); }
-    void RadarTick(CGump* radar) override { next->RadarTick(radar); }
-    void FocusLost(CGump* gump) override { next->FocusLost(gump); }
-    void InvalidateArea(const Rect& screenRect) override { next->InvalidateArea(screenRect); }
-    Point MouseHotSpot() override { return next->MouseHotSpot(); }
-    Size CursorSize() override { return next->CursorSize(); }
-    FocusKind FocusKindOf(CGump* gump) override { return next->FocusKindOf(gump); }
-    void KeyCaptured(CGump* gump, uint32_t virtualKey, uint32_t keyData) override {
-        next->KeyCaptured(gump, virtualKey, keyData);
-    }
-};
-PresentHooks g_presentHooks;
-
 }  // namespace
 
 void StartObjectAnimation(CMobile* m) {
@@ -166,13 +143,7 @@ int32_t Count() {
 
 void SetSequenceHooks(SequenceHooks* hooks) { g_sequences = hooks ? hooks : &g_noSequences; }
 
-void Install() {
-    SetAnimatedObjectHooks(&g_listHooks);
-    GumpManagerHooks* before = &CGumpManager::Hooks();
-    if (before == &g_presentHooks) return;
-    g_presentHooks.next = before ? before : &g_plainHooks;
-    CGumpManager::SetHooks(&g_presentHooks);
-}
+void Install() { SetAnimatedObjectHooks(&g_listHooks); }
 
 void ResetForTest() {
     for (CMobile* m : g_list)

@@ -28,8 +28,8 @@ class SequenceHooks {
 };
 void SetSequenceHooks(SequenceHooks* hooks);
 
-// The list as the mobiles' AnimatedObjectHooks and UpdateAnimations as the gump manager's
-// present step; once at start-up (again: nothing).
+// The list as the mobiles' AnimatedObjectHooks, once at start-up. The gump manager's present
+// step calls UpdateAnimations.
 void Install();
 void ResetForTest();
 }  // namespace AnimatedObjects

@@ -5,9 +5,6 @@
 #include "core/files/config.h"
 #include "core/gfx/graphic_manager.h"
 #include "core/gfx/presentation.h"
-#include "dialogs/text/bark_gump.h"
-#include "dialogs/text/death_menu_gump.h"
-#include "gumps/gump.h"
 #include "net/client_sock.h"
 #include "net/packet_manager.h"
 #include "scene/view_buffer.h"
@@ -16,7 +13,8 @@ namespace DeathFade {
 namespace {
 
 int32_t g_step = 0;
-GumpHandle g_menu;
+NoDeathWindows g_noWindows;
+DeathFadeWindows* g_windows = &g_noWindows;
 
 void SetStepAndHold(int32_t step) {
     g_step = step;
@@ -42,13 +40,6 @@ void DarkenView() {
     MarkFrameChanged();
 }
 
-void ShowDeadBark() {
-    auto* bark = new CBarkGump(nullptr, "You are dead.", 0, 3, nullptr, false);  // the gump list owns it
-    const Rect view = SceneView::ViewRect();
-    bark->x = view.width() / 2 - bark->width / 2;
-    bark->y = view.height() / 2 - bark->height / 2;
-}
-
 void EndFade() {
     SetStepAndHold(0);
     SceneView::InvalidateView();
@@ -60,11 +51,7 @@ void EndFade() {
         }
         return;
     }
-    CloseDeathMenu();
-    auto* menu = new CDeathMenuGump();  // the gump list owns it
-    CGumpManager::AddGump(menu, nullptr);
-    CGumpManager::SetModal(menu);
-    g_menu = GumpHandle(menu);
+    g_windows->OpenDeathMenu();
 }
 
 }  // namespace
@@ -80,20 +67,12 @@ void DrawScene() {
     }
     DarkenView();
     ++g_step;
-    if (g_step == kBarkStep) ShowDeadBark();
+    if (g_step == kBarkStep) g_windows->ShowDeadText();
     if (g_step >= kLastStep) EndFade();
 }
 
-CGump* DeathMenu() { return g_menu.get(); }
+void SetWindows(DeathFadeWindows* windows) { g_windows = windows ? windows : &g_noWindows; }
 
-void CloseDeathMenu() {
-    if (CGump* menu = g_menu.get()) CGumpManager::DeleteGump(menu);
-    g_menu = GumpHandle();
-}
-
-void ResetForTest() {
-    g_step = 0;
-    g_menu = GumpHandle();
-}
+void ResetForTest() { g_step = 0; }
 
 }  // namespace DeathFade

@@ -9,8 +9,8 @@
 #include "scene/circle_trans.h"
 #include "scene/item_draw.h"
 #include "scene/light_manager.h"
-#include "scene/missile_gump.h"
 #include "scene/mobile_draw.h"
+#include "scene/scene_effects.h"
 #include "scene/view_buffer.h"
 #include "world/draw_map.h"
 #include "world/land_tile.h"
@@ -201,7 +201,7 @@ class ViewSceneHooks final : public SceneHooks {
         SceneView::FollowPlayer(x, y, drawZ, stepOffset);
         if (CircleTrans::IsOn()) SceneView::DirtyRect(CircleTrans::ScreenRect());
     }
-    void ViewCentreReset() override { DeleteAllEffects(); }
+    void ViewCentreReset() override { TheSceneEffects().DeleteAllEffects(); }
     void UpdateRoofClip() override { DrawManager::updateRoofClip(); }
     CDrawItem* ItemAtScreenPoint(int32_t x, int32_t y, bool excludeLand) override {
         return DrawManager::getObjectAtScreenPoint(x, y, excludeLand);

@@ -4,7 +4,7 @@
 
 #include "core/files/config.h"
 #include "scene/anim_frames.h"
-#include "scene/missile_gump.h"
+#include "scene/scene_effects.h"
 #include "world/mobile.h"
 #include "world/tile_data.h"
 
@@ -267,31 +267,10 @@ bool SceneMobileHooks::IsCombatant(CMobile* mobile) {
            pPlayerObject->combatantSerial == mobile->serial;
 }
 Rect SceneMobileHooks::GrowForEffects(CMobile* mobile, const Rect& rect) {
-    Rect r = rect;
-    if (!mobile) return r;
-    // The chain is walked through checked handles; a chain that loops ends at the bound.
-    int32_t steps = 0;
-    for (CGump* g = mobile->effects.get(); g && g->IsMissileGump() && steps < 1024; ++steps) {
-        auto* effect = static_cast<CMissileGump*>(g);
-        const Size s = effect->ImageSize();
-        if (s.width > r.width()) {
-            const int32_t d = s.width - r.width();
-            r.left -= d / 2;
-            r.right += d - d / 2;
-        }
-        if (s.height > r.height()) {
-            const int32_t d = s.height - r.height();
-            r.top -= d / 2;
-            r.bottom += d - d / 2;
-        }
-        g = effect->nextEffect.get();
-    }
-    return r;
+    return TheSceneEffects().GrowForEffects(mobile, rect);
 }
 
-void SceneMobileHooks::DrawEffects(CMobile* mobile, const Rect& clip) {
-    if (mobile && mobile->effects.get()) DrawMobileEffects(mobile, clip);
-}
+void SceneMobileHooks::DrawEffects(CMobile* mobile, const Rect& clip) { TheSceneEffects().DrawEffects(mobile, clip); }
 
 void SetSceneMobileHooks(SceneMobileHooks* hooks) { g_hooks = hooks ? hooks : &g_defaultHooks; }
 SceneMobileHooks& Hooks() { return *g_hooks; }

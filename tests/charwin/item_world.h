@@ -18,6 +18,7 @@
 #include "net/packet_length_table.h"
 #include "scene/item_painter.h"
 #include "support/forged_world.h"
+#include "support/object_window_installer.h"
 #include "support/test_env.h"
 #include "support/world_hooks.h"
 #include "world/draw_map.h"
@@ -228,6 +229,7 @@ class ItemWorld : public ::testing::Test {
     void Lift(uint32_t serial, int32_t amount = 0) { CObjectManager::GetObject(Find(serial), amount); }
 
     mvtest::ScopedSteppedClock clock_;
+    mvtest::ScopedObjectWindowFactory windows_;
     mvtest::ForgedWorld world_;
     CClientSock sock_;
     RecordingActions actions_;

@@ -20,6 +20,7 @@
 #include "platform/tcp_socket.h"
 #include "scene/item_painter.h"
 #include "support/forged_world.h"
+#include "support/object_window_installer.h"
 #include "support/test_env.h"
 #include "support/world_hooks.h"
 #include "world/draw_map.h"
@@ -118,6 +119,7 @@ class StackGumpTest : public ::testing::Test {
 
     mvtest::ScopedSteppedClock clock_;
     mvtest::ForgedWorld world_;
+    mvtest::ScopedObjectWindowFactory windows_;
     platform::TcpListener listener_;
 };
 

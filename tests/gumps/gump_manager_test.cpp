@@ -12,12 +12,14 @@
 #include "core/files/config.h"
 #include "core/gfx/presentation.h"
 #include "core/text/language_manager.h"
-#include "dialogs/text/bark_gump.h"
 #include "forge/window_files.h"
 #include "gumps/tool_tip_gump.h"
 #include "platform/video_headless.h"
+#include "scene/animated_mobiles.h"
 #include "support/forged_gump_art.h"
 #include "support/test_env.h"
+#include "world/draw_map.h"
+#include "world/mobile.h"
 
 namespace {
 
@@ -195,13 +197,28 @@ TEST_F(GumpManagerTest, HitWalkTopMostFirstAndModal) {
     CGumpManager::SetModal(nullptr);
 
     // A bark without a mobile speaker is not hit by the left button, but by the hover.
-    auto* bark = new CBarkGump(nullptr, "hi", 0, 0, nullptr, false);  // links itself
-    bark->x = bark->y = 5;
-    bark->width = bark->height = 4;
-    bark->frames[0] = std::make_unique<Bitmap16>(4, 4);
-    for (auto& p : bark->frames[0]->pixels) p = 0x1111;
+    FakeBark* bark = static_cast<FakeBark*>(Add(new FakeBark(5, 5, false)));
     EXPECT_EQ(CGumpManager::GetGumpAt(7, 7, nullptr, true), low);
     EXPECT_EQ(CGumpManager::GetGumpAt(7, 7, nullptr, false), bark);
+}
+
+// The present step steps the animated-object list once per presented pass.
+TEST_F(GumpManagerTest, ThePresentStepStepsTheAnimatedObjects) {
+    AnimatedObjects::ResetForTest();
+    AnimatedObjects::Install();
+    auto* m = new CMobile(2, 400, 0);
+    m->PlayAnimation(5, 5, 0, 1, 0, 0);
+    MakeScene(40, 30);
+    CGumpManager::DrawAllGumps({}, 1);
+    CGumpManager::DrawAllGumps({}, 1);
+    EXPECT_EQ(m->anim.frame, 1);
+    CGumpManager::DrawAllGumps({0, 0, 10, 10}, 0);  // drawn without presenting: no step
+    CGumpManager::DrawAllGumps({}, 1);
+    CGumpManager::DrawAllGumps({}, 1);
+    EXPECT_EQ(m->anim.frame, 2);
+    m->Release();
+    AnimatedObjects::ResetForTest();
+    SetAnimatedObjectHooks(nullptr);
 }
 
 TEST_F(GumpManagerTest, UpdateWalkSurvivesClosingTheNextGump) {

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "core/gfx/presentation.h"
-#include "input/mouse_manager.h"
+#include "gumps/gump_mouse.h"
+#include "support/gump_installers.h"
 
 namespace {
 
@@ -45,7 +46,6 @@ class GumpTest : public ::testing::Test {
     void TearDown() override {
         CGumpManager::DeleteAllGumps();
         CGumpManager::SetHooks(nullptr);
-        MouseManager::ReleaseCapture();
     }
     static TestGump* Add(const char* name, CGump* parent = nullptr) {
         auto* g = new TestGump(name);
@@ -59,6 +59,7 @@ class GumpTest : public ::testing::Test {
         return names;
     }
     RecordingHooks hooks;
+    mvtest::ScopedRecordingMouse mouse;
 };
 
 TEST_F(GumpTest, ConstructorDefaults) {
@@ -128,14 +129,14 @@ TEST_F(GumpTest, ClosingLeavesNoReferenceBehind) {
     CGumpManager::SetFocus(input);
     CGumpManager::SetMouseOnGump(a);
     CGumpManager::SetModal(a);
-    MouseManager::SetCapture(input);
-    ASSERT_EQ(MouseManager::GetCapture(), input);
+    mouse.SetCapture(input);
+    ASSERT_EQ(mouse.GetCapture(), input);
 
     CGumpManager::DeleteGump(a);
     EXPECT_EQ(CGumpManager::GetFocus(), nullptr);
     EXPECT_EQ(CGumpManager::MouseOnGump(), nullptr);
     EXPECT_EQ(CGumpManager::GetModal(), nullptr);
-    EXPECT_EQ(MouseManager::GetCapture(), nullptr);
+    EXPECT_EQ(mouse.GetCapture(), nullptr);
     // The focused child closed with its parent: quietly, without its per-kind clean-up.
     EXPECT_EQ(g_journal.events, (std::vector<std::string>{"close a", "close input"}));
     EXPECT_FALSE(CGumpManager::Quiet());
@@ -147,6 +148,15 @@ TEST_F(GumpTest, ClosingLeavesNoReferenceBehind) {
     g_journal.events.clear();
     CGumpManager::DeleteGump(b);
     EXPECT_EQ(g_journal.events, (std::vector<std::string>{"lost b", "close b"}));
+}
+
+// Without a cursor of its own a window shows the pointer while the mouse is over it and hands
+// back the automatic cursor when the mouse leaves.
+TEST_F(GumpTest, TheBaseHoverAsksForThePointerAndLeavingForTheAutomaticCursor) {
+    TestGump* a = Add("a");
+    a->HandleMouseMove(3, 4);
+    a->HandleMouseMoveAway();
+    EXPECT_EQ(mouse.kinds, (std::vector<int>{CursorKind::kPointer, CursorKind::kArrow}));
 }
 
 TEST_F(GumpTest, FocusMovesWithCleanUpUnlessQuiet) {

@@ -5,8 +5,6 @@
 
 #include <memory>
 
-#include "charwin/object_windows.h"
-#include "controls/input_control_gump.h"
 #include "core/files/config.h"
 #include "core/gfx/graphic_manager.h"
 #include "forge/world_files.h"
@@ -14,6 +12,7 @@
 #include "gumps/map_gump.h"
 #include "net/client_sock.h"
 #include "net/message_dispatch.h"
+#include "platform/double_click.h"
 #include "scene/item_painter.h"
 #include "support/forged_world.h"
 #include "support/test_env.h"
@@ -50,11 +49,10 @@ TEST(MapGumpSession, AClickOnTheViewReachesTheShardAsALookAfterTheDoubleClickTim
     PickScene scene;
     DrawManager::SetSceneHooks(&scene);
     InstallWorldRequests();
-    InstallLiftWindows();
     InstallGameViewGumps();
     GraphicManager::createGameGumps();
     ShowGameView();
-    InputControl::SetDoubleClickTime(500);
+    platform::SetDoubleClickTime(500);
 
     pPlayerObject = new CPlayerMobile(0x100, 400, 0);
     MapManager::SetCenter(1000, 1000, 0, 0);

@@ -1,187 +1,95 @@
+// OpenGump and the closing walks over the window factory's entries, the tooltip texts, the
+// container tables and the messenger's windows. The windows of the window modules come through
+// OpenGump in those modules' tests (tests/charwin, tests/dialogs).
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "charwin/container_gump.h"
-#include "charwin/paperdoll_gump.h"
-#include "charwin/pointer_gump.h"
-#include "charwin/radar_gump.h"
-#include "charwin/shop_gump.h"
-#include "charwin/stack_gump.h"
-#include "charwin/status_gump.h"
 #include "core/files/config.h"
+#include "core/gfx/gump_art.h"
 #include "core/text/language_manager.h"
-#include "dialogs/text/bark_gump.h"
 #include "forge/window_files.h"
 #include "gumps/gump_manager.h"
-#include "support/forged_world.h"
-#include "support/test_env.h"
+#include "gumps/window_factory.h"
+#include "support/open_gump_fixture.h"
 #include "world/mobile.h"
 #include "world/obj.h"
 
 namespace {
 
-class OpenGumpTest : public testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(world_.ok());
-        CGumpManager::startup();
+class OpenGumpTest : public mvtest::OpenGumpFixture {};
+
+// What the makers of the test saw, and the factory emptied at the end of the scope.
+struct FactoryRecord {
+    FactoryRecord() {
+        requests().clear();
+        statuses().clear();
     }
-    void TearDown() override {
-        CGumpManager::DeleteAllGumps();
-        CGumpManager::FlushClosedGumps();
-        CGumpManager::shutdown();
-        g_settings = Settings{};
+    ~FactoryRecord() { WindowFactory::Clear(); }
+    static std::vector<OpenRequest>& requests() {
+        static std::vector<OpenRequest> r;
+        return r;
     }
-    std::vector<CGump*> TopLevel() {
-        std::vector<CGump*> out;
-        for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling) out.push_back(g);
-        return out;
+    static std::vector<std::pair<CObj*, int32_t>>& statuses() {
+        static std::vector<std::pair<CObj*, int32_t>> s;
+        return s;
     }
-    mvtest::ScopedSteppedClock clock_;
-    mvtest::ForgedWorld world_;
+    static CGump* Make(const OpenRequest& r) {
+        requests().push_back(r);
+        return new CGump(1, 2, nullptr, r.owner, 1, 4, 4);
+    }
+    static CGump* MakeStatus(CObj* mobile, int32_t small) {
+        statuses().emplace_back(mobile, small);
+        return new CGump(0, 0, nullptr, mobile, 1, 4, 4);
+    }
 };
 
-TEST_F(OpenGumpTest, JournalOpenedAgainIsTheSameWindowRaisedAndRestored) {
-    CGump* journal = CGumpManager::OpenGump(nullptr, 7, nullptr, false);
-    ASSERT_NE(journal, nullptr);
-    EXPECT_TRUE(journal->IsTextGump());
-    CGump::Minimize(journal);
-    CGump* other = CGumpManager::OpenGump(nullptr, 5010, nullptr, false);
-    ASSERT_EQ(CGumpManager::TopGump(), other);
+// An art's own maker comes first, the container maker only when a container is opened, and an
+// art that nobody registered is shown in a plain window of its size at the right edge.
+TEST_F(OpenGumpTest, TheFactoryMakesByArtThenContainersThenAPlainWindow) {
+    FactoryRecord record;
+    const Size art9 = GetGumpSize(9);
+    ASSERT_FALSE(art9.empty());
+    CGump* plain = CGumpManager::OpenGump(nullptr, 9, nullptr, true);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(Size(plain->width, plain->height), art9);
+    EXPECT_EQ(Point(plain->x, plain->y), Point(640 - art9.width, 0));
+    ASSERT_NE(plain->currentBitmap(), nullptr) << "the art is drawn into its frame";
 
-    EXPECT_EQ(CGumpManager::OpenGump(nullptr, 7, nullptr, false), journal);
-    EXPECT_EQ(CGumpManager::TopGump(), journal);
-    EXPECT_EQ(journal->minimised, 0);
-    EXPECT_EQ(TopLevel().size(), 2u);
-}
+    WindowFactory::SetContainerMaker(&FactoryRecord::Make);
+    CGump* parent = CGumpManager::OpenGump(nullptr, 9, nullptr, false);
+    EXPECT_TRUE(FactoryRecord::requests().empty()) << "not a container: the plain window again";
+    CGump* container = CGumpManager::OpenGump(nullptr, 9, parent, true);
+    ASSERT_EQ(FactoryRecord::requests().size(), 1u);
+    EXPECT_EQ(FactoryRecord::requests()[0].art, 9);
+    EXPECT_EQ(FactoryRecord::requests()[0].parent, parent);
+    EXPECT_EQ(FactoryRecord::requests()[0].size, art9);
+    EXPECT_EQ(FactoryRecord::requests()[0].screen, (Size{640, 480}));
+    EXPECT_EQ(parent->firstChild, container) << "linked under the parent";
 
-TEST_F(OpenGumpTest, RadarReopenedIsANewLargeRadar) {
-    CGump* first = CGumpManager::OpenGump(nullptr, 5010, nullptr, false);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->gumpArt, 5010);
-    const GumpHandle firstHandle = first->handle();
-    EXPECT_EQ(CGumpManager::Singles().radar.get(), first);
+    WindowFactory::SetMaker(9, &FactoryRecord::Make);
+    WindowFactory::SetContainerMaker(nullptr);
+    CGumpManager::OpenGump(nullptr, 9, nullptr, false);
+    EXPECT_EQ(FactoryRecord::requests().size(), 2u) << "the art's own maker";
+    WindowFactory::SetMaker(9, nullptr);
+    EXPECT_EQ(WindowFactory::FindMaker(9), nullptr);
 
-    CGump* second = CGumpManager::OpenGump(nullptr, 5010, nullptr, false);
-    ASSERT_NE(second, nullptr);
-    EXPECT_FALSE(firstHandle.get());
-    EXPECT_TRUE(second->IsRadarGump());
-    EXPECT_EQ(second->gumpArt, 5011);
-    EXPECT_EQ(second->width, 260);  // the forged art 5011
-    EXPECT_EQ(CGumpManager::Singles().radar.get(), second);
-    EXPECT_EQ(TopLevel().size(), 1u);
-}
-
-TEST_F(OpenGumpTest, OptionsScreenIsOneOfAKind) {
-    CGump* options = CGumpManager::OpenGump(nullptr, 5000, nullptr, false);
-    ASSERT_NE(options, nullptr);
-    EXPECT_TRUE(options->IsOptionsGump());
-    EXPECT_EQ(CGumpManager::OpenGump(nullptr, 5000, nullptr, false), options);
-    EXPECT_EQ(TopLevel().size(), 1u);
-}
-
-TEST_F(OpenGumpTest, ContainersCascadeAndRestartNearTheEdges) {
-    // Art 9 is 144 x 216 in the forge; the screen is 640 x 480.
-    g_settings.OffsetGumps = true;
-    const struct {
-        int n;  // the n-th container opened
-        int x, y;
-    } cases[] = {{1, 32, 32},   {2, 48, 48},    {14, 240, 240}, {15, 256, 16},
-                 {16, 272, 32}, {28, 464, 224}, {29, 16, 240},  {30, 32, 16}};
-    std::vector<CGump*> opened;
-    for (int n = 1; n <= 30; ++n) opened.push_back(CGumpManager::OpenGump(nullptr, 9, nullptr, true));
-    for (const auto& c : cases) {
-        CGump* g = opened[size_t(c.n - 1)];
-        ASSERT_NE(g, nullptr);
-        EXPECT_TRUE(g->IsContainerGump());
-        EXPECT_EQ(g->x, c.x) << c.n;
-        EXPECT_EQ(g->y, c.y) << c.n;
-    }
-}
-
-TEST_F(OpenGumpTest, CascadeRestartsXWithinSixteenPixelsOfTheRightEdge) {
-    g_settings.OffsetGumps = true;
-    CGumpManager::CascadePosition() = {464, 16};  // next x 480: 480 + 144 >= 624
-    CGump* g = CGumpManager::OpenGump(nullptr, 9, nullptr, true);
-    ASSERT_NE(g, nullptr);
-    EXPECT_EQ(g->x, 16);
-    EXPECT_EQ(g->y, 32);
-
-    g_settings.OffsetGumps = false;
-    g = CGumpManager::OpenGump(nullptr, 9, nullptr, true);
-    ASSERT_NE(g, nullptr);
-    EXPECT_EQ(g->x, 640 - 144 - 10);
-    EXPECT_EQ(g->y, 10);
-}
-
-TEST_F(OpenGumpTest, ShopWithoutOwnerIsRefusedAfterTheOldShopsWent) {
-    auto vendor = std::make_unique<CMobile>(0x100, 400, 0);
-    CGump* shop = CGumpManager::OpenGump(vendor.get(), 48, nullptr, false);
-    ASSERT_NE(shop, nullptr);
-    EXPECT_TRUE(shop->IsShopGump());
-    const GumpHandle shopHandle = shop->handle();
-
-    CGump* refused = reinterpret_cast<CGump*>(1);
-    const std::string log = mvtest::LogDuring([&] { refused = CGumpManager::OpenGump(nullptr, 48, nullptr, false); });
-    EXPECT_EQ(refused, nullptr);
-    EXPECT_NE(log.find("CGumpManager::OpenGump, case '48': Prevented client crash by not calling 'NEW CShopGump(150, "
-                       "5, pObj);' when pObj==NULL. Return value will also be NULL."),
-              std::string::npos)
-        << log;
-    EXPECT_FALSE(shopHandle.get());
-    EXPECT_TRUE(TopLevel().empty());
+    // The status window: small for every mobile but the player.
+    WindowFactory::SetStatusMaker(&FactoryRecord::MakeStatus);
+    auto player = std::make_unique<CPlayerMobile>(0x100, 400, 0);
+    auto other = std::make_unique<CMobile>(0x200, 400, 0);
+    CGumpManager::OpenGump(player.get(), OpenGumpArt::kStatus, nullptr, false);
+    CGumpManager::OpenGump(other.get(), OpenGumpArt::kStatus, nullptr, false);
+    using Status = std::pair<CObj*, int32_t>;
+    EXPECT_EQ(FactoryRecord::statuses(), (std::vector<Status>{{player.get(), 0}, {other.get(), 1}}));
     CGumpManager::DeleteAllGumps();
     CGumpManager::FlushClosedGumps();
-}
 
-TEST_F(OpenGumpTest, FindGumpForObjectFollowsTheKindRules) {
-    auto mobile = std::make_unique<CMobile>(0x200, 400, 0);
-    auto box = std::make_unique<CContainerObj>(0x40000300, 3701, 0);
-    auto item = std::make_unique<CItemObj>();
-    item->serial = 0x40000301;
-
-    auto add = [](CGump* g, CGump* parent = nullptr) {
-        CGumpManager::AddGump(g, parent);
-        return g;
-    };
-    CGump* plainOfBox = add(new CGump(0, 0, nullptr, box.get(), 1, 10, 10));
-    CGump* boxWindow = add(new CContainerGump(0, 0, nullptr, box.get(), 1, 20, 20, 60));
-    CGump* paperdoll = add(new CPaperdollGump(0, 0, nullptr, mobile.get(), 1, 20, 20, "", 0));
-    CGump* shop = add(new CShopGump(0, 0, mobile.get()));
-    CGump* holder = add(new CGump(0, 0, nullptr, nullptr, 1, 10, 10));
-    auto* status = new CStatusGump(mobile.get(), 1);
-    add(status, holder);  // a child: found depth first
-    CGump* stack = add(new CStackGump(0, 0, item.get()));
-    (void)plainOfBox;
-
-    const struct {
-        CObj* object;
-        bool paperdoll, shop;
-        CGump* expected;
-        const char* what;
-    } cases[] = {
-        {box.get(), false, false, boxWindow, "container window of a container"},
-        {box.get(), true, false, nullptr, "a container has no paperdoll"},
-        {mobile.get(), true, false, paperdoll, "paperdoll wanted"},
-        {mobile.get(), false, true, shop, "shop wanted"},
-        {mobile.get(), false, false, status, "neither: a child window that is neither"},
-        {item.get(), false, false, stack, "stack window of an item"},
-        {item.get(), true, false, stack, "stack window whatever is wanted"},
-        {nullptr, false, false, nullptr, "no object"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(CGumpManager::FindGumpForObject(c.object, c.paperdoll, c.shop, CGumpManager::TopGump()), c.expected)
-            << c.what;
-
-    // Asked again through OpenGump, the open window comes back instead of a new one.
-    EXPECT_EQ(CGumpManager::OpenGump(mobile.get(), 10, nullptr, false), paperdoll);
-    EXPECT_EQ(CGumpManager::TopGump(), paperdoll);
-
-    CGumpManager::DeleteAllGumps();
-    CGumpManager::FlushClosedGumps();
+    // Nobody made a message box: none is shown and nothing becomes modal.
+    EXPECT_EQ(CGumpManager::ShowMessage("lost", nullptr, 1, 0, nullptr), nullptr);
+    EXPECT_EQ(CGumpManager::GetModal(), nullptr);
 }
 
 // A window that closes another while it goes (a window closing its pop-ups does).
@@ -224,18 +132,6 @@ TEST_F(OpenGumpTest, ClosingWalksSurviveAWindowThatClosesTheNextOne) {
     EXPECT_EQ(TopLevel(), std::vector<CGump*>{keeper});  // the game view stays
 }
 
-TEST_F(OpenGumpTest, ShowMessageMakesAModalBoxAtTheTop) {
-    CGump* below = CGumpManager::OpenGump(nullptr, 7, nullptr, false);
-    CGump* box = CGumpManager::ShowMessage("Connection lost", below, 1, 0, nullptr);
-    ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(box->IsWaitingGump());
-    EXPECT_EQ(CGumpManager::TopGump(), box);
-    EXPECT_EQ(CGumpManager::GetModal(), box);
-    EXPECT_EQ(CGumpManager::GetFocus(), box);
-    CGumpManager::DeleteGump(box);
-    EXPECT_EQ(CGumpManager::GetModal(), nullptr);
-}
-
 TEST_F(OpenGumpTest, TooltipTextsComeFromTheSectionThatCoversTheNumber) {
     LanguageManager::startup();
     const struct {
@@ -273,18 +169,6 @@ TEST(ContainerTables, ArtAndItemAreaByGraphic) {
     EXPECT_EQ(GetGumpTextRect(81), (Rect{16, 10, 154, 94}));
     EXPECT_EQ(GetGumpTextRect(2350), (Rect{0, 0, 282, 210}));
     EXPECT_EQ(GetGumpTextRect(69), (Rect{0, 0, 200, 200}));
-}
-
-TEST_F(OpenGumpTest, QuestPointerIsMadeOnceThenMovedOrHidden) {
-    CGumpManager::ShowPointerGump(100, 200, 0);
-    auto* p = static_cast<CPointerGump*>(CGumpManager::Singles().pointer.get());
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->visible, 0);
-    CGumpManager::ShowPointerGump(300, 400, 1);
-    EXPECT_EQ(CGumpManager::Singles().pointer.get(), p);
-    EXPECT_EQ((std::vector<int32_t>{p->pointX, p->pointY, p->visible}), (std::vector<int32_t>{300, 400, 1}));
-    CGumpManager::ShowPointerGump(5, 5, 0);
-    EXPECT_EQ((std::vector<int32_t>{p->pointX, p->pointY, p->visible}), (std::vector<int32_t>{300, 400, 0}));
 }
 
 // A messenger that records what it is asked and makes plain windows.

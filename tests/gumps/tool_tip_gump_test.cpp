@@ -14,8 +14,8 @@
 #include "forge/unifont_files.h"
 #include "gumps/dumb_gump.h"
 #include "gumps/gump_manager.h"
-#include "input/mouse_manager.h"
 #include "support/forged_gump_art.h"
+#include "support/gump_installers.h"
 #include "support/test_env.h"
 
 namespace {
@@ -177,6 +177,7 @@ class ResizeOutline : public testing::Test {
         CGumpManager::DeleteAllGumps();
         CGumpManager::FlushClosedGumps();
     }
+    mvtest::ScopedRecordingMouse mouse;
 };
 
 TEST_F(ResizeOutline, ClampsAndKeepsTheWidthEven) {
@@ -218,11 +219,11 @@ TEST_F(ResizeOutline, ClampsAndKeepsTheWidthEven) {
     EXPECT_FALSE(right->HitTest(0, 0));
 
     // It holds the capture; the release gives it up and reports the last size shown.
-    EXPECT_EQ(MouseManager::GetCapture(), g);
+    EXPECT_EQ(mouse.GetCapture(), g);
     const GumpHandle outline(g);
     g->HandleLButtonUp(151, 140);
     EXPECT_EQ(target->reports, (std::vector<Resizable::Report>{{152, 140, 7}}));
-    EXPECT_EQ(MouseManager::GetCapture(), nullptr);
+    EXPECT_EQ(mouse.GetCapture(), nullptr);
     EXPECT_FALSE(outline);
 }
 

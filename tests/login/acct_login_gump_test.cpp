@@ -23,6 +23,7 @@
 #include "platform/video_headless.h"
 #include "support/forged_art.h"
 #include "support/test_env.h"
+#include "support/text_window_installer.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ class LoginScreenTest : public mvtest::ForgedArtSuite {
         return n;
     }
     mvtest::ScopedSteppedClock clock_;
+    mvtest::ScopedTextWindows textWindows_;
 };
 
 TEST_F(LoginScreenTest, TheMenuEmbedsThePrefilledPanelAndLeavesTheGame) {

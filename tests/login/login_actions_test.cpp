@@ -32,6 +32,7 @@
 #include "platform/video_headless.h"
 #include "support/forged_art.h"
 #include "support/test_env.h"
+#include "support/text_window_installer.h"
 #include "testshard/test_shard.h"
 #include "world/held_item.h"
 
@@ -144,6 +145,7 @@ class LoginActions : public ::testing::Test {
 
     static std::unique_ptr<mvtest::ForgedArt> art_;
     mvtest::ScopedSteppedClock clock;
+    mvtest::ScopedTextWindows textWindows_;
     platform::HeadlessVideo video;
 };
 std::unique_ptr<mvtest::ForgedArt> LoginActions::art_;

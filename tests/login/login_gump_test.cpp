@@ -6,18 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "charwin/window_art.h"
 #include "controls/button_gump.h"
 #include "controls/input_control_gump.h"
 #include "core/gfx/main_window.h"
 #include "dialogs/text/waiting_gump.h"
 #include "gumps/gump_manager.h"
+#include "gumps/window_art.h"
 #include "login/delete_char_gump.h"
 #include "login/login_actions.h"
 #include "login/login_state.h"
 #include "login/play_char_gump.h"
 #include "support/forged_art.h"
 #include "support/test_env.h"
+#include "support/text_window_installer.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ class CharacterSelectionTest : public mvtest::ForgedArtSuite {
         return v;
     }
     mvtest::ScopedSteppedClock clock_;
+    mvtest::ScopedTextWindows textWindows_;
 };
 
 TEST_F(CharacterSelectionTest, CharactersFillTheFirstPositionsAndARemovalClosesTheGap) {

@@ -21,6 +21,7 @@
 #include "platform/video_headless.h"
 #include "support/forged_art.h"
 #include "support/test_env.h"
+#include "support/text_window_installer.h"
 #include "testshard/default_script.h"
 #include "testshard/login_replies.h"
 
@@ -89,6 +90,7 @@ class LoginMessagesTest : public ::testing::Test {
     static std::unique_ptr<mvtest::ForgedArt> art_;
     platform::HeadlessVideo video_;
     mvtest::ScopedSteppedClock clock_;
+    mvtest::ScopedTextWindows textWindows_;
     mvtest::ScopedSystemInfo system_;  // zone 0 here
 };
 std::unique_ptr<mvtest::ForgedArt> LoginMessagesTest::art_;

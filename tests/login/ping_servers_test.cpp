@@ -17,6 +17,7 @@
 #include "platform/udp_socket.h"
 #include "support/forged_world.h"
 #include "support/test_env.h"
+#include "support/text_window_installer.h"
 #include "testshard/ping_echo.h"
 
 namespace {
@@ -81,6 +82,7 @@ class PingServersTest : public testing::Test {
 
     ReadingClock clock_;
     mvtest::ForgedWorld world_;
+    mvtest::ScopedTextWindows textWindows_;
     testshard::PingEcho echo_;
 };
 

@@ -180,16 +180,4 @@ TEST_F(AnimatedMobilesTest, TheEndOfASequencesAnimationPlaysItsNextRecordOnce) {
     AnimatedObjects::SetSequenceHooks(nullptr);
 }
 
-TEST_F(AnimatedMobilesTest, ThePresentStepOfTheGumpManagerStepsTheList) {
-    CMobile* m = Make(2, 400);
-    m->PlayAnimation(5, 5, 0, 1, 0, 0);
-    CGumpManager::Hooks().UpdateAnimations();
-    CGumpManager::Hooks().UpdateAnimations();
-    EXPECT_EQ(m->anim.frame, 1);
-    AnimatedObjects::Install();  // twice: no loop of hooks
-    CGumpManager::Hooks().UpdateAnimations();
-    CGumpManager::Hooks().UpdateAnimations();
-    EXPECT_EQ(m->anim.frame, 2);
-}
-
 }  // namespace

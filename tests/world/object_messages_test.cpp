@@ -12,7 +12,6 @@
 #include "forge/world_files.h"
 #include "net/client_sock.h"
 #include "net/packet_length_table.h"
-#include "scene/item_painter.h"
 #include "support/forged_world.h"
 #include "support/test_env.h"
 #include "support/world_hooks.h"
@@ -77,8 +76,6 @@ struct FlagWatch : ObjectWindowHooks {
 
 class ObjectMessagesTest : public ::testing::Test {
   protected:
-    // The scene paints every item the fixture makes.
-    mvtest::ScopedScenePainter painter_{SceneView::ItemPainter()};
     void SetUp() override {
         ASSERT_TRUE(world_.ok());
         DrawManager::buildDrawOrder();

@@ -7,6 +7,7 @@
 #include <optional>
 #include <random>
 
+#include "charwin/object_windows.h"
 #include "controls/button_gump.h"
 #include "controls/toggle_control_gump.h"
 #include "core/files/config.h"
@@ -175,6 +176,7 @@ bool RunDemoGumps(DemoGumpsRun& run, std::string* error) {
     LanguageManager::startup();
     CGumpManager::startup();
     CGumpManager::SetHooks(&hooks);
+    RegisterObjectWindows();  // OpenGump's container, as the program registers it
 
     bool ok = video.CreateWindow("demo-gumps", kDemoGumpsSize.width, kDemoGumpsSize.height, false);
     if (ok) {
@@ -207,6 +209,7 @@ bool RunDemoGumps(DemoGumpsRun& run, std::string* error) {
         }
     }
 
+    RemoveObjectWindows();
     CGumpManager::SetHooks(nullptr);
     CGumpManager::shutdown();
     LanguageManager::shutdown();

@@ -14,12 +14,12 @@
 #include "forge/world_files.h"
 #include "gumps/gump_manager.h"
 #include "gumps/object_window_gumps.h"
+#include "gumps/missile_gump.h"
 #include "platform/clock.h"
 #include "platform/video_headless.h"
 #include "scene/draw_manager.h"
 #include "scene/item_painter.h"
 #include "scene/light_manager.h"
-#include "scene/missile_gump.h"
 #include "scene/rotated_blit.h"
 #include "scene/view_buffer.h"
 #include "world/draw_map.h"
@@ -93,6 +93,7 @@ bool SceneSession::Start(Size frame, std::string* error) {
     SceneView::InstallItemPainter();
     SetObjectWindowHooks(&g_objectWindows);
     InstallObjectBarks();
+    InstallMissileEffects();
     RotatedBlit::BuildTables();
     CObjectManager::LoadTileData();
     MapManager::startup();
@@ -138,6 +139,7 @@ void SceneSession::Stop() {
     SetScenePainter(nullptr);
     SetObjectWindowHooks(nullptr);
     SetObjectBarks(nullptr);
+    SetSceneEffects(nullptr);
     DrawManager::SetViewCorner({0, 0});
     SceneView::ResetForTest();
     CGumpManager::shutdown();

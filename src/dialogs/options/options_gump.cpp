@@ -1,7 +1,7 @@
 #include "dialogs/options/options_gump.h"
 
-#include "charwin/window_art.h"
 #include "gumps/gump_manager.h"
+#include "gumps/window_art.h"
 
 OptionsGump::OptionsGump() : CGump(0, 0, nullptr, nullptr, 1, 0, 0) {
     debugName = "options gump";
@@ -14,3 +14,7 @@ OptionsGump::OptionsGump() : CGump(0, 0, nullptr, nullptr, 1, 0, 0) {
 }
 
 CGump* NewOptionsGump() { return new OptionsGump(); }
+
+void RegisterOptionsWindow() {
+    WindowFactory::SetMaker(OpenGumpArt::kOptions, [](const OpenRequest&) { return NewOptionsGump(); });
+}

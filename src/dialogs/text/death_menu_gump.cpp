@@ -8,6 +8,8 @@
 #include "net/packet_manager.h"
 
 namespace {
+GumpHandle g_menu;
+
 void SendDeathStatus(uint8_t choice) {
     if (!g_clientSock) return;
     uint8_t message[8];
@@ -49,3 +51,20 @@ void BtnDeathResurrect(CGump* parent) {
     (void)parent;
     SendDeathStatus(1);
 }
+
+namespace DeathFade {
+void OpenDeathMenu() {
+    CloseDeathMenu();
+    auto* menu = new CDeathMenuGump();  // the gump list owns it
+    CGumpManager::AddGump(menu, nullptr);
+    CGumpManager::SetModal(menu);
+    g_menu = GumpHandle(menu);
+}
+
+CGump* DeathMenu() { return g_menu.get(); }
+
+void CloseDeathMenu() {
+    if (CGump* menu = g_menu.get()) CGumpManager::DeleteGump(menu);
+    g_menu = GumpHandle();
+}
+}  // namespace DeathFade

@@ -22,3 +22,12 @@ class CDeathMenuGump : public CGump {
 // the server confirms.
 void BtnDeathPlayAsGhost(CGump* parent);
 void BtnDeathResurrect(CGump* parent);
+
+// The menu the death fade opens at its end (scene/death_fade.h), kept by handle: the death-status
+// handler finds it and closes it.
+namespace DeathFade {
+// A menu still open closes first; the new one is linked and made the modal window.
+void OpenDeathMenu();
+CGump* DeathMenu();  // null when none is open
+void CloseDeathMenu();
+}  // namespace DeathFade

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gumps/gump.h"
+#include "gumps/window_factory.h"
 
 class CThumbGump;
 class CButtonGump;
@@ -20,7 +21,7 @@ struct JournalEntry;
 
 class CTextGump : public CGump {
   public:
-    static constexpr int32_t kArt = 7;  // OpenGump number
+    static constexpr int32_t kArt = OpenGumpArt::kJournal;
     static constexpr int32_t kBackgroundArt = 2080;  // top; 2081, 2082 middle; 2083 bottom
     static constexpr int32_t kMiddlePieces = 2;
     static constexpr int32_t kUpArrowArt = 2084, kDownArrowArt = 2085;

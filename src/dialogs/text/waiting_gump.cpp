@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "charwin/window_art.h"
 #include "controls/button_gump.h"
 #include "controls/input_control_gump.h"
 #include "core/app/app.h"
@@ -12,6 +11,7 @@
 #include "core/gfx/presentation.h"
 #include "core/gfx/unicode_font.h"
 #include "gumps/gump_compose.h"
+#include "gumps/window_art.h"
 #include "input/mouse_manager.h"
 
 namespace {

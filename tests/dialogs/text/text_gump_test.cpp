@@ -20,6 +20,7 @@
 #include "gumps/tiled_background.h"
 #include "support/forged_install.h"
 #include "support/test_env.h"
+#include "support/text_window_installer.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ class TextGumpTest : public testing::Test {
     }
     mvtest::ScopedSteppedClock clock_;
     mvtest::ForgedInstall install_;
+    mvtest::ScopedTextWindows windows_;
 };
 
 TEST_F(TextGumpTest, TheWindowIsBuiltAsLaidOut) {

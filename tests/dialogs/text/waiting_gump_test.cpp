@@ -4,16 +4,17 @@
 
 #include <string>
 
-#include "charwin/window_art.h"
 #include "controls/button_gump.h"
 #include "controls/input_control_gump.h"
 #include "core/app/app.h"
 #include "core/gfx/main_window.h"
 #include "core/gfx/presentation.h"
 #include "gumps/gump_manager.h"
+#include "gumps/window_art.h"
 #include "input/mouse_manager.h"
 #include "support/forged_art.h"
 #include "support/test_env.h"
+#include "support/text_window_installer.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ class WaitingGumpTest : public mvtest::ForgedArtSuite {
         return new CWaitingGump(-1, -1, text, covered, busy, large, 0, nullptr);
     }
     mvtest::ScopedSteppedClock clock_;
+    mvtest::ScopedTextWindows windows_;
 };
 
 TEST_F(WaitingGumpTest, SizesComeFromTheFrameCornerAndTheBoxCentres) {

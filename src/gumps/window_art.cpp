@@ -1,4 +1,4 @@
-#include "charwin/window_art.h"
+#include "gumps/window_art.h"
 
 #include <algorithm>
 

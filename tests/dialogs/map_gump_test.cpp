@@ -1,5 +1,6 @@
+// The game view's mouse rules with the mouse manager, the texts over the player and the yes / no
+// questions as the program installs them.
 #include "gumps/map_gump.h"
-#include "charwin/object_windows.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "controls/input_control_gump.h"
 #include "core/app/app.h"
 #include "core/files/config.h"
 #include "core/gfx/graphic_manager.h"
@@ -23,11 +23,14 @@
 #include "net/client_sock.h"
 #include "net/message_dispatch.h"
 #include "net/packet_length_table.h"
+#include "platform/double_click.h"
 #include "platform/tcp_socket.h"
 #include "scene/item_painter.h"
 #include "support/forged_world.h"
 #include "support/test_env.h"
 #include "support/world_hooks.h"
+#include "support/text_window_installer.h"
+#include "support/window_mouse.h"
 #include "world/draw_map.h"
 #include "world/map_manager.h"
 #include "world/mobile.h"
@@ -80,9 +83,8 @@ class MapGumpTest : public ::testing::Test {
         DrawManager::clearMap();
         DrawManager::SetSceneHooks(&scene_);
         MapManager::SetWorldSink(nullptr);
-        InputControl::SetDoubleClickTime(kDoubleClickMs);
+        platform::SetDoubleClickTime(kDoubleClickMs);
         InstallWorldRequests();
-        InstallLiftWindows();
         ResetWalkState();
         ResetWarModeForTest();
         ResetKeyModifiersForTest();
@@ -179,6 +181,8 @@ class MapGumpTest : public ::testing::Test {
     }
 
     mvtest::ScopedSteppedClock clock_;
+    mvtest::ScopedWindowMouse windowMouse_;
+    mvtest::ScopedTextWindows windows_;
     OpenWalkTileTest open_;
     mvtest::ForgedWorld world_;
     PickScene scene_;

@@ -1,4 +1,4 @@
-#include "scene/missile_gump.h"
+#include "gumps/missile_gump.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "scene/view_buffer.h"
 #include "support/canvas.h"
 #include "support/forged_gump_art.h"
+#include "support/gump_installers.h"
 #include "support/test_env.h"
 #include "support/world_hooks.h"
 #include "world/mobile.h"
@@ -86,6 +87,7 @@ class EffectTest : public ::testing::Test {
 
     mvtest::ScopedSteppedClock clock;
     std::vector<std::unique_ptr<CObj, Releaser>> objects;
+    mvtest::ScopedMissileEffects effects_;
 };
 
 TEST_F(EffectTest, FixedPathFliesItsStepsThenExplodes) {

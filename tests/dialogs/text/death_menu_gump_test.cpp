@@ -1,4 +1,6 @@
-#include "scene/death_fade.h"
+// The death fade with its windows: the darkening of the view, the text half way and the death
+// menu at the end, or the ghost's answer to the server.
+#include "dialogs/text/death_menu_gump.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +12,12 @@
 #include "core/gfx/graphic_manager.h"
 #include "core/gfx/presentation.h"
 #include "dialogs/text/bark_gump.h"
-#include "dialogs/text/death_menu_gump.h"
 #include "gumps/gump.h"
 #include "net/client_sock.h"
 #include "platform/tcp_socket.h"
+#include "scene/death_fade.h"
 #include "scene/view_buffer.h"
+#include "support/text_window_installer.h"
 #include "testshard/test_shard.h"
 
 namespace {
@@ -63,6 +66,7 @@ class DeathFadeTest : public ::testing::Test {
             if (g_frame.surface.data()[i] != first) return -1;
         return first & 31;
     }
+    mvtest::ScopedTextWindows windows_;
 };
 
 TEST_F(DeathFadeTest, ThirtyOneDarkeningsOneBarkThenTheMenu) {

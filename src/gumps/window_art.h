@@ -1,6 +1,7 @@
-// The pictures of the item and character windows: one frame of the window's own size into which
-// a gump art is drawn. Art sizes come from the data files, so a size beyond kMaxSide counts as
-// missing art instead of a huge allocation.
+// A window's picture from one gump art: one frame of the window's own size into which the art is
+// drawn (the item and character windows, the message boxes, the options screen, the login
+// screens). Art sizes come from the data files, so a size beyond kMaxSide counts as missing art
+// instead of a huge allocation.
 #pragma once
 #include <cstdint>
 

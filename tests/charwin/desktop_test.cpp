@@ -1,6 +1,8 @@
 // The desktop layout file: the field table against the forged writer, a saved desktop coming
 // back in a fresh run (under a character name that tries to leave its folder), hostile files,
-// the paced restore of containers on the stepped clock, and saves that fail or repeat.
+// the paced restore of containers on the stepped clock, and saves that fail or repeat. The item
+// and character windows come from the window factory as in the program; the journal is a
+// stand-in of its kind.
 #include "gumps/desktop.h"
 
 #include <gtest/gtest.h>
@@ -27,9 +29,11 @@
 #include "forge/desktop_files.h"
 #include "forge/world_files.h"
 #include "gumps/gump_manager.h"
+#include "gumps/window_factory.h"
 #include "net/client_sock.h"
 #include "platform/tcp_socket.h"
 #include "support/forged_world.h"
+#include "support/object_window_installer.h"
 #include "support/test_env.h"
 #include "testshard/message_log.h"
 #include "testshard/test_shard.h"
@@ -58,6 +62,14 @@ class RecordingHooks : public DesktopHooks {
     int macroSaves = 0;
 };
 
+// The journal as OpenGump makes it: only its kind and its place matter to the layout.
+class StandInJournal : public CGump {
+  public:
+    StandInJournal() : CGump(0, 0, nullptr, nullptr, 1, 100, 100) {}
+    bool IsTextGump() override { return true; }
+    static CGump* Make(const OpenRequest&) { return new StandInJournal; }
+};
+
 struct Sent {
     uint8_t id;
     uint32_t serial;
@@ -73,6 +85,7 @@ class DesktopTest : public ::testing::Test {
         CGumpManager::startup();
         CGumpManager::ResetDesktop();
         SetDesktopHooks(&hooks_);
+        WindowFactory::SetMaker(OpenGumpArt::kJournal, &StandInJournal::Make);
         pPlayerObject = new CPlayerMobile(kPlayer, 400, 0);
         CApp::state().inWorld = 1;
         g_clientSock = std::make_unique<CClientSock>();
@@ -89,6 +102,7 @@ class DesktopTest : public ::testing::Test {
         pPlayerObject = nullptr;
         g_clientSock.reset();
         SetDesktopHooks(nullptr);
+        WindowFactory::SetMaker(OpenGumpArt::kJournal, nullptr);
         CGumpManager::ResetDesktop();
         CGumpManager::shutdown();
         CApp::state().inWorld = 0;
@@ -156,6 +170,7 @@ class DesktopTest : public ::testing::Test {
     mvtest::ScopedSteppedClock clock_;
     mvtest::ForgedWorld world_;
     RecordingHooks hooks_;
+    mvtest::ScopedObjectWindowFactory windows_;
 };
 
 TEST(DesktopFile, EveryTagOfTheForgedWriterParsesAndFormatsBackToTheSameBytes) {
@@ -464,8 +479,7 @@ TEST_F(DesktopTest, TheTestShardLogsTheRestoreRequestsWithTheClientsTimes) {
     EXPECT_EQ(got[1].time + 3000, got[2].time);
     const std::string log = mvtest::ReadFile(options.messageLogPath);
     EXPECT_NE(log.find(" 0x34 status type 4 0x00000100"), std::string::npos) << log;
-    EXPECT_NE(log.find("t=" + std::to_string(got[2].time) + " c0 0x06 use 0x40000010"), std::string::npos)
-        << log;
+    EXPECT_NE(log.find("t=" + std::to_string(got[2].time) + " c0 0x06 use 0x40000010"), std::string::npos) << log;
 }
 
 TEST(MessageLog, DecodedLinesReadTheirFieldsAndStopAtTheEnd) {

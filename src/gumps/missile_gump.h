@@ -4,7 +4,9 @@
 // per-tick update moves and animates it; the manager owns it) and, unless it stands on a mobile,
 // owns a CMissileDrawItem in the scene's cell lists, which draws it in depth order among the
 // world objects. An effect on a mobile is drawn by the mobile (DrawObjectEffects) and linked
-// into the mobile's effect chain.
+// into the mobile's effect chain. The scene reaches the effects on mobiles through
+// SceneEffects (scene/scene_effects.h), which InstallMissileEffects puts in; the drawing of the
+// pictures is the scene's.
 //
 // World objects are never held by pointer: an effect keeps the object it homes on or stands on
 // as its gump owner (a checked handle; the mobile's destructor closes the effects it finds
@@ -16,18 +18,13 @@
 #include <memory>
 
 #include "gumps/gump.h"
+#include "scene/scene_effects.h"
 #include "world/draw_item.h"
 
 class CObj;
 class CMobile;
 class CSequence;
 class CMissileGump;
-
-// A map point of an effect (cells; z in map units).
-struct EffectPoint {
-    int32_t x = 0, y = 0, z = 0;
-    friend constexpr bool operator==(const EffectPoint&, const EffectPoint&) = default;
-};
 
 // Hue (0: none) and render mode (its low four bits pick the shade table; 0 plain).
 struct EffectHue {
@@ -168,9 +165,6 @@ class CMissileGump : public CGump {
     bool finished_ = false;
 };
 
-// The screen point of a map point: view pixels.
-Point ProjectEffectPoint(const EffectPoint& point, bool lightning = false);
-
 // From an effect message: type 0 moving (homing when a target object is given), 1 lightning,
 // 2 at the source location, 3 on the source object; 1 and 3 need the source object, other
 // types do nothing. While a sequence is being recorded, a record is appended instead. Returns
@@ -189,12 +183,11 @@ CMissileGump* DragEffectObjToLoc(uint16_t graphic, CObj* from, const EffectPoint
                                  uint8_t explode);
 CMissileGump* DragEffectObjToObj(uint16_t graphic, CObj* from, CObj* to, uint8_t speed, uint8_t fixed, uint8_t explode);
 
-// One effect on an object: the art centred on the object's rectangle (world pixels), drawn
-// clipped to clip (view pixels) into the scene's current target.
-void DrawObjectEffects(uint16_t graphic, uint8_t angle, const Rect& objectRect, const Rect& clip, uint32_t hue,
-                       uint32_t renderMode);
 // Every effect of the mobile's chain, over its rectangle.
 void DrawMobileEffects(CMobile* mobile, const Rect& clip);
+// The mobile's rectangle grown on both sides for every effect of its chain whose art is wider or
+// taller.
+Rect GrowForMobileEffects(CMobile* mobile, const Rect& rect);
 // The view scrolled: every effect's screen state moves by (dx, dy).
 void ShiftAllEffects(int32_t dx, int32_t dy);
 // Every effect goes (the view centre was set anew).
@@ -208,3 +201,6 @@ class EffectSequenceHooks {
     virtual void EffectFinished(CSequence* sequence);
 };
 void SetEffectSequenceHooks(EffectSequenceHooks* hooks);  // null: the default
+
+// The effects as the scene's SceneEffects; once at start-up.
+void InstallMissileEffects();

@@ -1,4 +1,4 @@
-#include "scene/missile_gump.h"
+#include "gumps/missile_gump.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,19 +10,15 @@
 #include "core/gfx/graphic_manager.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/skip_draw_handler.h"
-#include "core/gfx/span_handlers.h"
 #include "core/text/sequence.h"
 #include "platform/clock.h"
 #include "scene/rotated_blit.h"
-#include "scene/view_buffer.h"
 #include "world/mobile.h"
 #include "world/obj.h"
 #include "world/tile_data.h"
 
 namespace {
 
-// The projection's map width: the same column key as every other draw item.
-constexpr int64_t kMapWidth = 6144;
 // A chain longer than this is damaged; its walk stops there.
 constexpr int32_t kChainLimit = 4096;
 
@@ -67,32 +63,6 @@ void Relist(CObj* object) {
     if (!object || !object->inList) return;
     object->RemoveFromDrawList();
     object->AddToDrawList();
-}
-
-// Plain, shaded, hued or both, by hue and the render mode's low four bits.
-void DrawArt(const ArtItem& art, uint8_t angle, const Rect& imageRect, const Rect& bounds, const Rect& clip,
-             uint32_t hue, uint32_t renderMode) {
-    const SceneTarget& target = SceneView::CurrentTarget();
-    if (!art || !target.surface.valid()) return;
-    const Surface16 surface = target.surface.clipped(clip.offset({-target.origin.x, -target.origin.y}));
-    const bool shaded = (renderMode & 15) != 0;
-    if (shaded) SelectShadeTable(int(renderMode & 15));
-    if (hue) SetSpanHue(hue);
-    if (angle != 0) {
-        const Rect box = bounds.offset({-imageRect.left, -imageRect.top});
-        const Point at = target.FromWorld(bounds.origin());
-        if (!hue && !shaded)
-            DrawRotatedArt(art, box, surface, at, angle);
-        else if (!hue)
-            DrawRotatedArtShaded(art, box, surface, at, angle);
-        else if (!shaded)
-            DrawRotatedArtHued(art, box, surface, at, angle);
-        else
-            DrawRotatedArtHuedShaded(art, box, surface, at, angle);
-        return;
-    }
-    SpanHandler handler = !hue ? (shaded ? SpanShade : CopyPixels) : (shaded ? SpanHueShade : SpanHueByGreen);
-    SkipDrawHandler::draw(handler, art, surface, target.FromWorld(imageRect.origin()));
 }
 
 bool Recording() { return RecordingSequence() != nullptr; }
@@ -205,15 +175,6 @@ CMissileGump* MakeEffect(int32_t type, CObj* source, CObj* target, uint16_t grap
 
 }  // namespace
 
-// ---- projection -------------------------------------------------------------------------------
-
-Point ProjectEffectPoint(const EffectPoint& p, bool lightning) {
-    const Point corner = DrawManager::ViewCorner();
-    const int64_t x = (int64_t(p.x) - p.y + kMapWidth) * 22 - corner.x;
-    const int64_t y = (int64_t(p.x) + p.y) * 22 - 4 * int64_t(p.z) + (lightning ? 0 : 43) - corner.y;
-    return {ClampToInt32(x), ClampToInt32(y)};
-}
-
 // ---- the draw item ----------------------------------------------------------------------------
 
 CMissileDrawItem::CMissileDrawItem(CMissileGump* owner_) : owner(owner_) {}
@@ -266,16 +227,10 @@ void CMissileDrawItem::ComputeScreenRect() {
 void CMissileDrawItem::DrawClip(const Rect& clip) {
     if (!owner) return;
     if (owner->lightning) {
-        const SceneTarget& target = SceneView::CurrentTarget();
-        const GumpArtItem art = GetGumpArt(owner->currentGraphic);
-        if (!art || !target.surface.valid()) return;
-        const Surface16 surface = target.surface.clipped(clip.offset({-target.origin.x, -target.origin.y}));
-        // Transparent copy: the frame's gaps are 0 and must not blacken the scene.
-        DrawGumpArt(SpanCopy, art, surface, target.FromWorld(imageRect.origin()));
+        DrawEffectGumpArt(owner->currentGraphic, imageRect, clip);
         return;
     }
-    const ArtItem art = GetArt(kFirstItemArt + owner->currentGraphic);
-    DrawArt(art, owner->angle, imageRect, screenRect, clip, owner->hue, owner->renderMode);
+    DrawEffectArt(owner->currentGraphic, owner->angle, imageRect, screenRect, clip, owner->hue, owner->renderMode);
 }
 
 // ---- construction -------------------------------------------------------------------------------
@@ -706,20 +661,6 @@ CMissileGump* DragEffectObjToObj(uint16_t graphic, CObj* from, CObj* to, uint8_t
 
 // ---- drawing on objects, shifting, deleting all -------------------------------------------------------
 
-void DrawObjectEffects(uint16_t graphic, uint8_t angle, const Rect& objectRect, const Rect& clip, uint32_t hue,
-                       uint32_t renderMode) {
-    const ArtItem art = GetArt(kFirstItemArt + graphic);
-    const Size size = SkipDrawHandler::size(art);
-    if (size.empty()) return;
-    const int64_t cx = objectRect.left + (int64_t(objectRect.right) - objectRect.left) / 2;
-    const int64_t cy = objectRect.top + (int64_t(objectRect.bottom) - objectRect.top) / 2;
-    const Rect image =
-        Rect::FromPointSize({ClampToInt32(cx - size.width / 2), ClampToInt32(cy - size.height / 2)}, size);
-    Rect bounds = image;
-    if (angle != 0) RotateRectBounds(angle, bounds);
-    DrawArt(art, angle, image, bounds, clip, hue, renderMode);
-}
-
 void DrawMobileEffects(CMobile* mobile, const Rect& clip) {
     if (!mobile) return;
     int32_t steps = 0;
@@ -728,6 +669,29 @@ void DrawMobileEffects(CMobile* mobile, const Rect& clip) {
         DrawObjectEffects(e->currentGraphic, e->angle, mobile->screenRect, clip, e->hue, e->renderMode);
         g = e->nextEffect.get();
     }
+}
+
+Rect GrowForMobileEffects(CMobile* mobile, const Rect& rect) {
+    Rect r = rect;
+    if (!mobile) return r;
+    // The chain is walked through checked handles; a chain that loops ends at the bound.
+    int32_t steps = 0;
+    for (CGump* g = mobile->effects.get(); g && g->IsMissileGump() && steps < 1024; ++steps) {
+        auto* effect = static_cast<CMissileGump*>(g);
+        const Size s = effect->ImageSize();
+        if (s.width > r.width()) {
+            const int32_t d = s.width - r.width();
+            r.left -= d / 2;
+            r.right += d - d / 2;
+        }
+        if (s.height > r.height()) {
+            const int32_t d = s.height - r.height();
+            r.top -= d / 2;
+            r.bottom += d - d / 2;
+        }
+        g = effect->nextEffect.get();
+    }
+    return r;
 }
 
 void ShiftAllEffects(int32_t dx, int32_t dy) {
@@ -751,3 +715,19 @@ void DeleteAllEffects() {
     }
     next = outer;
 }
+
+// ---- the scene's view of the effects ---------------------------------------------------------------
+
+namespace {
+class MissileEffects final : public SceneEffects {
+  public:
+    Rect GrowForEffects(CMobile* mobile, const Rect& rect) override { return GrowForMobileEffects(mobile, rect); }
+    void DrawEffects(CMobile* mobile, const Rect& clip) override {
+        if (mobile && mobile->effects.get()) DrawMobileEffects(mobile, clip);
+    }
+    void DeleteAllEffects() override { ::DeleteAllEffects(); }
+};
+MissileEffects g_missileEffects;
+}  // namespace
+
+void InstallMissileEffects() { SetSceneEffects(&g_missileEffects); }

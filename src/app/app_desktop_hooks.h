@@ -1,0 +1,16 @@
+// The program's answers to what the desktop layout asks of modules above the window framework:
+// the macros read with the layout, the settings saved with it and the chat window asked of the
+// server when the layout had it open. The windows and files that no module provides yet keep the
+// defaults of DesktopHooks (nothing made, nothing saved). Installed at start-up.
+#pragma once
+#include "gumps/desktop.h"
+
+class AppDesktopHooks : public DesktopHooks {
+  public:
+    void OpenChat() override;
+    void LoadMacros() override;
+    void SaveConfigOptions() override;
+};
+
+// The one instance, living to the end of the program.
+AppDesktopHooks& TheAppDesktopHooks();
