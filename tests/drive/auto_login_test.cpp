@@ -279,8 +279,7 @@ TEST_F(AutoLoginGiveUp, AScreenThatStandsTooLongEndsTheRunWithCode3) {
         EXPECT_EQ(Run(4900), -1) << "the box's showing started the time anew";
         EXPECT_EQ(Run(200), 3);
     });
-    EXPECT_NE(log.find("AutoLogin: gave up after 5 s waiting on a message box \"Connecting...\""),
-              std::string::npos)
+    EXPECT_NE(log.find("AutoLogin: gave up after 5 s waiting on a message box \"Connecting...\""), std::string::npos)
         << log;
 }
 
