@@ -97,7 +97,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteHueFile(abs, error)) return false;
     if (!WriteFontFile(abs, error)) return false;
     if (!WriteUnifontFiles(abs, error)) return false;
-    if (!WriteWorldFiles(abs, error)) return false;
+    if (!WriteWorldFiles(abs, options.hostileRecords, error)) return false;
     if (!WriteKeyFile(abs, error)) return false;
     if (!WriteKeyNames(abs, error)) return false;
     if (!WriteTableFiles(abs, error)) return false;

@@ -14,6 +14,9 @@ struct Options {
     bool cdLayout = false;
     // Extra "key=value" lines appended to mv.cfg (tests override settings this way).
     std::vector<std::string> extraConfig;
+    // Records that a loader must skip with a warning (a region of index 9000), for the tests of
+    // those loaders. Never in the demo install: its start would warn every time.
+    bool hostileRecords = false;
 };
 
 // Write the whole install into dir (created if missing). The registry stand-in goes to
