@@ -10,7 +10,7 @@ namespace forge {
 
 struct Options {
     // Put some data files only in a separate CD folder ("<out>/cd/client/"), registered as
-    // "InstCDPath" = "<out>/cd/".
+    // "InstCDPath" = "cd/" (relative to the registry file, as "ExePath" = "moravel" is).
     bool cdLayout = false;
     // Extra "key=value" lines appended to mv.cfg (tests override settings this way).
     std::vector<std::string> extraConfig;

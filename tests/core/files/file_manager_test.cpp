@@ -117,6 +117,31 @@ TEST_F(Files, AnInstallFolderThatIsMissingOrUnsetIsFatal) {
     }
 }
 
+// The forge names the install folder relative to the registry file, which is taken from the
+// file's own folder: a copied install reads its own files, not the original's. An absolute
+// name (the fixtures' registry) keeps working.
+TEST_F(Files, ACopiedInstallReadsItsOwnFilesThroughItsRelativeRegistry) {
+    for (bool cdLayout : {false, true}) {
+        SCOPED_TRACE(cdLayout ? "cd" : "hd");
+        const std::string original = fs::absolute(mvtest::MakeTempDir("original")).string();
+        const std::string copy = fs::absolute(mvtest::MakeTempDir("copy")).string() + "/install";
+        forge::Options o;
+        o.cdLayout = cdLayout;
+        ASSERT_TRUE(forge::WriteInstall(original, o, nullptr));
+        fs::copy(original, copy, fs::copy_options::recursive);
+        EXPECT_EQ(mvtest::ReadFile(copy + "/registry.txt").find(original), std::string::npos)
+            << "the registry names no folder absolutely";
+        UseRegistry(copy + "/registry.txt");
+        FileManager::startup();
+        EXPECT_EQ(FileManager::getHDPath(), copy + "/");
+        if (cdLayout) {
+            EXPECT_EQ(FileManager::getCDPath(), copy + "/cd/client/");
+        }
+        for (const std::string& p : FileManager::searchPaths()) EXPECT_EQ(p.find(original), std::string::npos) << p;
+        FileManager::shutdown();
+    }
+}
+
 TEST_F(Files, SecondPassMatchesEveryComponentIgnoringCase) {
     Install(false);
     Put("Language/Chat.ENU", "chat");
