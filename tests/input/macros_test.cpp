@@ -700,8 +700,9 @@ TEST_F(MacroFileTest, AFileThatCannotBeReadSaysWhyNotThatItIsMissing) {
         c.make();
         const std::string log = Logged([] { LoadMacros(); });
         EXPECT_NE(log.find(c.line), std::string::npos) << c.what << ": " << log;
-        if (std::string(c.line).find("no macro file") == std::string::npos)
+        if (std::string(c.line).find("no macro file") == std::string::npos) {
             EXPECT_EQ(log.find("no macro file"), std::string::npos) << c.what << ": " << log;
+        }
         EXPECT_EQ(Macros().size(), 1u) << c.what;
     }
 }
