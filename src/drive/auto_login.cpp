@@ -139,7 +139,8 @@ bool Visible(const GumpHandle& h) {
     return g && !g->IsClosed() && g->visible;
 }
 
-void Log(const std::string& text) { MVReport::outputText(("AutoLogin: " + text + "\n").c_str()); }
+// The text holds the server's (box texts, names): never a format.
+void Log(const std::string& text) { MVReport::outputText("AutoLogin: %s\n", text.c_str()); }
 
 // The play confirmation is a top-level window without a handle in the road's state.
 CPlayCharGump* FindPlayConfirmation() {

@@ -269,17 +269,20 @@ TEST_F(AutoLoginGiveUp, AScreenThatStandsTooLongEndsTheRunWithCode3) {
     });
     EXPECT_NE(log.find("AutoLogin: gave up after 5 s waiting on no screen"), std::string::npos) << log;
 
-    // A box without a button ("Connecting..."): the time runs from its showing, and its text is named.
+    // A box without a button: the time runs from its showing, and its text (the server's, so never
+    // a format) is named.
     log = mvtest::LogDuring([&] {
         Begin(5);
         EXPECT_EQ(Run(3000), -1);
-        auto* box = new CWaitingGump(0, 0, "Connecting...", nullptr, 1, 0, 0, nullptr);
+        auto* box = new CWaitingGump(0, 0, "Connecting... 100% %s%s%s%s", nullptr, 1, 0, 0, nullptr);
         box->HideButton();
         Login::state().waiting = GumpHandle(box);
         EXPECT_EQ(Run(4900), -1) << "the box's showing started the time anew";
         EXPECT_EQ(Run(200), 3);
     });
-    EXPECT_NE(log.find("AutoLogin: gave up after 5 s waiting on a message box \"Connecting...\""), std::string::npos)
+    EXPECT_NE(log.find("AutoLogin: gave up after 5 s waiting on a message box \"Connecting... 100% %s%s%s%s\" (it "
+                       "has no button)"),
+              std::string::npos)
         << log;
 }
 
