@@ -196,7 +196,7 @@ void WorldDataSeeds(const std::string& out) {
     Put(out, "world_data", "statics", Prefixed(1, statics));
     Put(out, "world_data", "house", Prefixed(2, forge::HouseBytes()));
     for (uint16_t layout : {uint16_t(64205), uint16_t(64206), uint16_t(64207)})
-        Put(out, "world_data", "regions-" + std::to_string(layout), Prefixed(3, forge::RegionsBytes(layout)));
+        Put(out, "world_data", "regions-" + std::to_string(layout), Prefixed(3, forge::RegionsBytes(layout, true)));
 }
 
 // The stream target's input: mode byte (bit 0 = game mode), the seed of the receive sizes, the

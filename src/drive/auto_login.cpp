@@ -19,6 +19,7 @@
 #include "login/login_state.h"
 #include "login/play_char_gump.h"
 #include "login/shard_gump.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/private_file.h"
@@ -102,7 +103,7 @@ const char* ScreenWords(Screen s) {
         case Screen::None:
             break;
     }
-    return "nothing";
+    return "no screen";
 }
 
 // Drawn frames a screen stands before its picture: the first draws it, the second shows what
@@ -118,6 +119,8 @@ struct Driver {
     uint32_t currentId = 0;  // the screen's gump handle id (0 for the world)
     uint32_t drawnFrames = 0;  // drawn since the current screen showed
     uint32_t ticks = 0;  // ticks since it showed
+    uint32_t shownAt = 0;  // the clock's tick count when it showed (or the driver started)
+    bool gaveUp = false;
     // Its picture: the gumps are drawn into the frame only for the presentation, so the picture
     // is asked for here and written at the next frame shown.
     enum class Shot { Waiting, Asked, Written } shot = Shot::Waiting;
@@ -136,7 +139,8 @@ bool Visible(const GumpHandle& h) {
     return g && !g->IsClosed() && g->visible;
 }
 
-void Log(const std::string& text) { MVReport::outputText(("AutoLogin: " + text + "\n").c_str()); }
+// The text holds the server's (box texts, names): never a format.
+void Log(const std::string& text) { MVReport::outputText("AutoLogin: %s\n", text.c_str()); }
 
 // The play confirmation is a top-level window without a handle in the road's state.
 CPlayCharGump* FindPlayConfirmation() {
@@ -283,6 +287,23 @@ Screen CurrentScreen(uint32_t& id) {
     return Screen::None;
 }
 
+// The road has stood on one screen for the --give-up-after time: the run ends as the window's
+// close does, with its own exit code. The world is the road's end: nothing is given up there.
+bool GiveUpIfStuck(Driver& d) {
+    if (d.gaveUp || d.options.giveUpAfter == 0 || d.current == Screen::World) return d.gaveUp;
+    const uint32_t stood = platform::GetClock().TickCount() - d.shownAt;
+    if (stood < d.options.giveUpAfter * 1000u) return false;
+    d.gaveUp = true;
+    std::string what = ScreenWords(d.current);
+    if (d.current == Screen::Box)
+        if (auto* box = dynamic_cast<CWaitingGump*>(Login::state().waiting.get()))
+            what += " \"" + box->text + "\"" + (box->buttonRect().empty() ? " (it has no button)" : "");
+    Log("gave up after " + std::to_string(d.options.giveUpAfter) + " s waiting on " + what +
+        ": the road does not go on; the client closes with exit code " + std::to_string(kExitGaveUp));
+    PostWindowMessage(MakeMessage(WindowMessageKind::Close, kExitGaveUp));
+    return true;
+}
+
 bool PrintableText(const std::string& s) {
     for (unsigned char c : s)
         if (c < 0x20 || c == 0x7F) return false;
@@ -293,7 +314,8 @@ bool PrintableText(const std::string& s) {
 
 std::string Usage() {
     return "usage: moravel [--auto-login ACCOUNT [--password-file FILE] [--shard N] [--character N]\n"
-           "               [--dismiss-after TICKS] [--shots DIR] [--input-script FILE]]\n"
+           "               [--dismiss-after TICKS] [--give-up-after SECONDS] [--shots DIR]\n"
+           "               [--input-script FILE]]\n"
            "  --auto-login ACCOUNT   log in unattended with this account (the login server is the one\n"
            "                         login.cfg names)\n"
            "  --password-file FILE   the password: the first line of FILE, which must be your own\n"
@@ -301,6 +323,8 @@ std::string Usage() {
            "  --shard N              the Nth server of the list as it shows (from 1; default 1)\n"
            "  --character N          the Nth character of the selection (from 1; default 1)\n"
            "  --dismiss-after TICKS  press a message box's button once it has stood TICKS ticks\n"
+           "  --give-up-after SECONDS  end with exit code 3 when one screen of the road stands that\n"
+           "                         long (default 120; 0: wait for ever)\n"
            "  --shots DIR            write a PNG of the window into DIR as each screen first shows\n"
            "  --input-script FILE    play the keys, clicks and pictures of FILE once in the world\n";
 }
@@ -342,7 +366,10 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::stri
             driverOption = true;
             continue;
         }
-        static const Number kNumbers[] = {{"--shard", 1, 100}, {"--character", 1, 5}, {"--dismiss-after", 1, 1000000}};
+        static const Number kNumbers[] = {{"--shard", 1, 100},
+                                          {"--character", 1, 5},
+                                          {"--dismiss-after", 1, 1000000},
+                                          {"--give-up-after", 0, kMaxGiveUpSeconds}};
         bool numberDone = false;
         for (const Number& n : kNumbers) {
             if (!TakeValue(argc, argv, i, arg, n.name, value, matched) && !matched) continue;
@@ -354,6 +381,7 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::stri
             if (std::strcmp(n.name, "--shard") == 0) out.shard = static_cast<int32_t>(v);
             if (std::strcmp(n.name, "--character") == 0) out.character = static_cast<int32_t>(v);
             if (std::strcmp(n.name, "--dismiss-after") == 0) out.dismissAfter = static_cast<uint32_t>(v);
+            if (std::strcmp(n.name, "--give-up-after") == 0) out.giveUpAfter = static_cast<uint32_t>(v);
             driverOption = numberDone = true;
             break;
         }
@@ -419,9 +447,11 @@ void Start(const Options& options, const std::string& password) {
     d.active = true;
     d.options = options;
     d.password = password;
+    d.shownAt = platform::GetClock().TickCount();
     Log("driving the login road for account '" + options.account + "' (server row " + std::to_string(options.shard) +
         ", character row " + std::to_string(options.character) + ", password " +
-        (password.empty() ? "the remembered one" : "from the password file") + ")");
+        (password.empty() ? "the remembered one" : "from the password file") + ", giving up after " +
+        (options.giveUpAfter ? std::to_string(options.giveUpAfter) + " s" : "never") + " on one screen)");
 }
 
 void Stop() {
@@ -443,6 +473,7 @@ void Tick(bool drewFrame) {
         d.currentId = id;
         d.drawnFrames = 0;
         d.ticks = 0;
+        d.shownAt = platform::GetClock().TickCount();
         d.shot = now == Screen::None ? Driver::Shot::Written : Driver::Shot::Waiting;
         if (now != Screen::None) {
             Log(std::string(ScreenWords(now)) + " shows");
@@ -450,7 +481,7 @@ void Tick(bool drewFrame) {
         }
         return;  // drawn at the next drawing tick at the earliest
     }
-    if (now == Screen::None) return;
+    if (GiveUpIfStuck(d) || now == Screen::None) return;
     ++d.ticks;
     if (drewFrame) ++d.drawnFrames;
     if (d.shot == Driver::Shot::Waiting) {

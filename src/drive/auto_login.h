@@ -5,13 +5,16 @@
 // message box first shows.
 //
 //   moravel --auto-login ACCOUNT --password-file FILE [--shard N] [--character N]
-//           [--dismiss-after TICKS] [--shots DIR] [--input-script FILE]
+//           [--dismiss-after TICKS] [--give-up-after SECONDS] [--shots DIR] [--input-script FILE]
 //
 // N counts from 1 in the order the list shows; both default to 1. Without --password-file the
 // stored password is used when the account-login panel remembers one. The password file must be
 // the user's own regular file that no one else may read (mode 0600): it is refused otherwise.
 // The password is never logged and never put on a command line. An input script (input_script.h)
-// plays its lines once the world has shown and its picture is taken.
+// plays its lines once the world has shown and its picture is taken. A road that cannot go on
+// (no login server answers, a box without a button) ends the run: when one screen has stood
+// --give-up-after seconds (default 120, by the injected clock) before the world, the driver logs
+// the screen it waited on and closes the window; the program then exits with code 3.
 //
 // Main thread only: the driver runs from the game tick.
 #pragma once
@@ -24,6 +27,10 @@ namespace AutoLogin {
 constexpr size_t kMaxPassword = 31;
 // A password file larger than this is no password file.
 constexpr size_t kMaxPasswordFileBytes = 4096;
+// How long one screen of the road may stand before the run gives up, and the exit code then.
+constexpr uint32_t kDefaultGiveUpSeconds = 120;
+constexpr uint32_t kMaxGiveUpSeconds = 86400;
+constexpr int kExitGaveUp = 3;
 
 struct Options {
     bool autoLogin = false;  // --auto-login was given (everything below needs it)
@@ -32,6 +39,7 @@ struct Options {
     int32_t shard = 1;  // the server list's row, from 1, in the order shown
     int32_t character = 1;  // the character list's row, from 1
     uint32_t dismissAfter = 0;  // 0: message boxes stand; else pressed after that many ticks
+    uint32_t giveUpAfter = kDefaultGiveUpSeconds;  // seconds a screen may stand; 0: for ever
     std::string shotsDir;  // empty: no pictures
     std::string inputScript;  // empty: none
 };

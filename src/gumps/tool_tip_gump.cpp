@@ -6,6 +6,7 @@
 
 #include "core/app/mv_report.h"
 #include "core/files/config.h"
+#include "core/files/data_files.h"
 #include "core/gfx/draw_primitives.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/span_handlers.h"
@@ -49,8 +50,17 @@ int32_t WidestWord(const std::u16string& text) {
 bool ToolTipGump::CheckArtSizes() {
     const int32_t wrong = WrongSizedArt();
     if (wrong < 0) return true;
-    const Size s = GetGumpSize(wrong);
-    MVReport::error("ToolTipGump::CheckArtSizes: gump art %d is %d x %d.\n", wrong, s.width, s.height);
+    // The file and item beside the size: a cut or damaged gump-art file is what a user can mend.
+    const Size s = GetGumpSize(wrong), want = kToolTipArtSizes[wrong - kToolTipArtFirst];
+    const std::string& file = DataFile::PathOf(DataFile::GumpArt);
+    const char* name = file.empty() ? DataFile::kTable[DataFile::GumpArt].name : file.c_str();
+    if (s.empty())
+        MVReport::error(
+            "ToolTipGump::CheckArtSizes: gump art %d is missing or cut off, not %d x %d (item %d of '%s').\n", wrong,
+            want.width, want.height, wrong, name);
+    else
+        MVReport::error("ToolTipGump::CheckArtSizes: gump art %d is %d x %d, not %d x %d (item %d of '%s').\n", wrong,
+                        s.width, s.height, want.width, want.height, wrong, name);
     return false;
 }
 

@@ -1,6 +1,8 @@
 #include "input/macros.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "core/app/app.h"
 #include "core/app/mv_report.h"
@@ -457,12 +459,30 @@ void LoadMacros() {
     else
         ParseKeyNames({}, g_keyNames);
 
+    // The character's own file first, else the shared one. Only a file that is not there passes
+    // on to the next: one that is there and refused (too large, a folder) is said as such.
     std::string text;
     std::string perPath;
-    bool read = PerCharacterMacroPath(perPath) && ReadConfigFile(perPath, text);
-    if (!read) read = ReadConfigFile(kMacroFile, text);
-    if (!read) {
+    std::string tried;
+    int error = ENOENT;
+    bool read = false;
+    if (PerCharacterMacroPath(perPath)) {
+        tried = perPath;
+        read = ReadConfigFile(perPath, text, &error);
+    }
+    if (!read && error == ENOENT) {
+        tried = kMacroFile;
+        read = ReadConfigFile(kMacroFile, text, &error);
+    }
+    if (!read && error == ENOENT) {
         MVReport::outputText("LoadMacros: no macro file; the list stays as it was.\n");
+        return;
+    }
+    if (!read) {
+        const std::string why = error == EFBIG ? "it is larger than " + std::to_string(kMaxConfigFileBytes) + " bytes"
+                                               : platform::fs::ErrorText(error);
+        MVReport::warning("LoadMacros: the macro file '%s' is not read: %s; the list stays as it was.\n", tried.c_str(),
+                          why.c_str());
         return;
     }
     std::vector<Macro> macros = ParseMacroText(text, g_keyNames);

@@ -44,7 +44,7 @@ std::unique_ptr<MappedFile> MappedFile::OpenRead(const std::string& path, Failur
         return nullptr;
     }
     if (st.st_size <= 0) {
-        failure = {Stage::CreateMapping, EINVAL};
+        failure = {Stage::CreateMapping, EINVAL, true};
         ::close(fd);
         return nullptr;
     }

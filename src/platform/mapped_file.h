@@ -17,6 +17,7 @@ class MappedFile {
     struct Failure {
         Stage stage = Stage::None;
         int error = 0;
+        bool emptyFile = false;  // the file is there and has no bytes (the error is EINVAL)
         bool outOfMemory() const;
     };
 

@@ -144,6 +144,17 @@ std::string FilePath() {
     return base + "/moravel/registry.txt";
 }
 
+bool ReadPath(const std::string& key, const std::string& name, std::string& out) {
+    if (!ReadString(key, name, out)) return false;
+    const bool absolute = !out.empty() && (out[0] == '/' || out[0] == '\\' || (out.size() > 1 && out[1] == ':'));
+    if (out.empty() || absolute) return true;
+    const std::string file = FilePath();
+    const size_t cut = file.find_last_of('/');
+    const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "" : file.substr(0, cut);
+    out = folder + "/" + out;
+    return true;
+}
+
 bool KeyExists(const std::string& key) {
     auto keys = Load();
     return FindKey(keys, key) != nullptr;

@@ -19,6 +19,10 @@ bool KeyExists(const std::string& key);
 bool ReadString(const std::string& key, const std::string& name, std::string& out);
 bool ReadBinary(const std::string& key, const std::string& name, std::vector<uint8_t>& out);
 bool ReadDword(const std::string& key, const std::string& name, uint32_t& out);
+// A text value that names a file or folder: a relative one ("moravel", "cd/") is taken from the
+// registry file's own folder, so that a copied install with its registry reads its own files.
+// Absolute names ("/games/...", "C:\\...") are as written.
+bool ReadPath(const std::string& key, const std::string& name, std::string& out);
 
 // Writes rewrite the whole file atomically (temporary file, then rename).
 bool WriteString(const std::string& key, const std::string& name, const std::string& value);

@@ -7,9 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "core/app/app.h"
+#include "core/gfx/main_window.h"
 #include "core/gfx/presentation.h"
+#include "dialogs/text/waiting_gump.h"
+#include "gumps/gump_manager.h"
+#include "login/login_state.h"
+#include "platform/video_headless.h"
 #include "support/png_decode.h"
 #include "support/test_env.h"
+#include "support/window_input.h"
 
 namespace {
 
@@ -20,7 +27,7 @@ struct ParseCase {
 };
 
 AutoLogin::Options With(const char* account, const char* file, int32_t shard, int32_t character, uint32_t dismiss,
-                        const char* shots) {
+                        const char* shots, uint32_t giveUp = AutoLogin::kDefaultGiveUpSeconds) {
     AutoLogin::Options o;
     o.autoLogin = account != nullptr;
     o.account = account ? account : "";
@@ -29,6 +36,7 @@ AutoLogin::Options With(const char* account, const char* file, int32_t shard, in
     o.character = character;
     o.dismissAfter = dismiss;
     o.shotsDir = shots ? shots : "";
+    o.giveUpAfter = giveUp;
     return o;
 }
 
@@ -48,6 +56,11 @@ TEST(AutoLoginCommandLine, TakesTheDriverOptionsAndRefusesTheRest) {
              o.inputScript = "walk.txt";
              return o;
          }()},
+        {{"--auto-login", "demo", "--give-up-after", "30"}, nullptr, With("demo", nullptr, 1, 1, 0, nullptr, 30)},
+        {{"--auto-login", "demo", "--give-up-after=0"}, nullptr, With("demo", nullptr, 1, 1, 0, nullptr, 0)},
+        {{"--auto-login", "demo", "--give-up-after", "86401"}, "--give-up-after needs a number from 0 to 86400", {}},
+        {{"--auto-login", "demo", "--give-up-after", "-1"}, "--give-up-after needs a number", {}},
+        {{"--give-up-after", "30"}, "need --auto-login", {}},
         {{"--input-script", "walk.txt"}, "need --auto-login", {}},
         {{"--auto-login", "demo", "--input-script"}, "--input-script needs a file name", {}},
         {{"--auto-login"}, "needs an account name", {}},
@@ -92,6 +105,7 @@ TEST(AutoLoginCommandLine, TakesTheDriverOptionsAndRefusesTheRest) {
         EXPECT_EQ(got.dismissAfter, c.want.dismissAfter) << label;
         EXPECT_EQ(got.shotsDir, c.want.shotsDir) << label;
         EXPECT_EQ(got.inputScript, c.want.inputScript) << label;
+        EXPECT_EQ(got.giveUpAfter, c.want.giveUpAfter) << label;
     }
 }
 
@@ -207,6 +221,78 @@ TEST(AutoLoginShots, ArePicturesOfTheShownFrameNumberedWhenShownAgain) {
     EXPECT_EQ(AutoLogin::TakeShot("login"), "");
     AutoLogin::Stop();
     ResetPresentationForTest();
+}
+
+// A road that cannot go on (no login server answers, a box without a button) ends the run: once
+// one screen has stood --give-up-after seconds by the injected clock, the driver logs the screen
+// it waited on and closes the window with exit code 3. A screen that changes starts the time
+// anew; 0 never gives up; in the world the road is done and nothing is given up.
+class AutoLoginGiveUp : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetMainWindowForTest();
+        platform::SetVideoBackend(&video);
+    }
+    void TearDown() override {
+        AutoLogin::Stop();
+        CGumpManager::DeleteAllGumps();
+        CGumpManager::FlushClosedGumps();
+        Login::state().waiting = GumpHandle();
+        ResetMainWindowForTest();
+        platform::SetVideoBackend(nullptr);
+    }
+    void Begin(uint32_t seconds) {
+        AutoLogin::Options o;
+        o.autoLogin = true;
+        o.account = "demo";
+        o.giveUpAfter = seconds;
+        AutoLogin::Start(o, "");
+    }
+    // Ticks over ms of the stepped clock, 100 ms apart; the exit code the window's messages then
+    // end with (-1: none).
+    int Run(uint32_t ms) {
+        for (uint32_t t = 0; t < ms; t += 100) {
+            clock.clock.Advance(100);
+            AutoLogin::Tick(true);
+        }
+        return mvtest::PumpWindowMessages();
+    }
+    mvtest::ScopedSteppedClock clock;
+    platform::HeadlessVideo video;
+};
+
+TEST_F(AutoLoginGiveUp, AScreenThatStandsTooLongEndsTheRunWithCode3) {
+    std::string log = mvtest::LogDuring([&] {
+        Begin(5);
+        EXPECT_EQ(Run(4900), -1) << "not before the time";
+        EXPECT_EQ(Run(100), 3);
+    });
+    EXPECT_NE(log.find("AutoLogin: gave up after 5 s waiting on no screen"), std::string::npos) << log;
+
+    // A box without a button: the time runs from its showing, and its text (the server's, so never
+    // a format) is named.
+    log = mvtest::LogDuring([&] {
+        Begin(5);
+        EXPECT_EQ(Run(3000), -1);
+        auto* box = new CWaitingGump(0, 0, "Connecting... 100% %s%s%s%s", nullptr, 1, 0, 0, nullptr);
+        box->HideButton();
+        Login::state().waiting = GumpHandle(box);
+        EXPECT_EQ(Run(4900), -1) << "the box's showing started the time anew";
+        EXPECT_EQ(Run(200), 3);
+    });
+    EXPECT_NE(log.find("AutoLogin: gave up after 5 s waiting on a message box \"Connecting... 100% %s%s%s%s\" (it "
+                       "has no button)"),
+              std::string::npos)
+        << log;
+}
+
+TEST_F(AutoLoginGiveUp, ZeroWaitsForEverAndTheWorldIsNeverGivenUp) {
+    Begin(0);
+    EXPECT_EQ(Run(600000), -1);
+    Begin(5);
+    CApp::state().inWorld = 1;
+    EXPECT_EQ(Run(10000), -1);
+    CApp::state().inWorld = 0;
 }
 
 }  // namespace

@@ -142,7 +142,20 @@ TEST(ToolTipArt, WrongSizeIsReportedNotFatal) {
                                           int64_t(piece.size())),
               nullptr);
     std::string log = mvtest::LogDuring([] { EXPECT_FALSE(ToolTipGump::CheckArtSizes()); });
-    EXPECT_NE(log.find("3001 is 200 x 4"), std::string::npos) << log;
+    EXPECT_NE(log.find("3001 is 200 x 4, not 245 x 4 (item 3001 of '" + DataFile::PathOf(DataFile::GumpArt) + "')"),
+              std::string::npos)
+        << log;
+    // A cut gump-art file reads as an item of no size: the line says which file and item to look at.
+    const std::vector<uint8_t> top = forge::EncodeGumpArt(245, 4, [](int, int) { return uint16_t(0x1234); });
+    ASSERT_NE(CDHDCache::AddVersionedItem(DataFile::GumpIdx, DataFile::GumpArt, 3001, 245u << 16 | 4, top.data(),
+                                          int64_t(top.size())),
+              nullptr);
+    ASSERT_NE(CDHDCache::AddVersionedItem(DataFile::GumpIdx, DataFile::GumpArt, 3004, 0, nullptr, 0), nullptr);
+    log = mvtest::LogDuring([] { EXPECT_FALSE(ToolTipGump::CheckArtSizes()); });
+    EXPECT_NE(log.find("gump art 3004 is missing or cut off, not 240 x 240 (item 3004 of '" +
+                       DataFile::PathOf(DataFile::GumpArt) + "')"),
+              std::string::npos)
+        << log;
     ToolTipGump* tip = nullptr;
     EXPECT_EQ(mvtest::FatalTextOf([&] { tip = new ToolTipGump(0, 0, u"x"); }), "");
     ASSERT_NE(tip, nullptr);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/app/app.h"
+#include "core/files/config_file.h"
 #include "core/files/skill_names.h"
 #include "forge/macro_files.h"
 #include "gumps/gump_manager.h"
@@ -661,6 +662,50 @@ TEST_F(MacroFileTest, LoadPrefersTheCharactersFileAndKeepsTheListWithoutMacros) 
     std::filesystem::remove("macros.txt");
     LoadMacros();
     EXPECT_EQ(Macros().size(), 2u);
+}
+
+// A macro file that is there but cannot be read is not a missing file: the line says what
+// happened, and a character's own file that is refused is not replaced by the shared one.
+TEST_F(MacroFileTest, AFileThatCannotBeReadSaysWhyNotThatItIsMissing) {
+    Write("macros.txt", forge::MacroFileText({{"F1 0 0 0", {"Bow"}}}));
+    LoadMacros();
+    ASSERT_EQ(Macros().size(), 1u);
+    const std::string per = ChooseCharacter();
+    const std::string own = per.substr(0, per.rfind('/')) + "/macros.txt";
+    const std::string huge(kMaxConfigFileBytes + 1, '#');
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {"the character's file too large", [&] { Write(own, huge); },
+         "Hero/macros.txt' is not read: it is larger than 4194304 bytes; the list stays as it was.\n"},
+        {"the character's file a folder",
+         [&] {
+             std::filesystem::remove(own);
+             std::filesystem::create_directory(own);
+         },
+         "Hero/macros.txt' is not read: it is a folder, not a file; the list stays as it was.\n"},
+        {"the shared file too large",
+         [&] {
+             std::filesystem::remove(own);
+             Write("macros.txt", huge);
+         },
+         "LoadMacros: the macro file 'macros.txt' is not read: it is larger than 4194304 bytes; the list stays as "
+         "it was.\n"},
+        {"no file at all", [&] { std::filesystem::remove("macros.txt"); },
+         "LoadMacros: no macro file; the list stays as it was.\n"},
+    };
+    for (const Case& c : cases) {
+        c.make();
+        const std::string log = Logged([] { LoadMacros(); });
+        EXPECT_NE(log.find(c.line), std::string::npos) << c.what << ": " << log;
+        if (std::string(c.line).find("no macro file") == std::string::npos) {
+            EXPECT_EQ(log.find("no macro file"), std::string::npos) << c.what << ": " << log;
+        }
+        EXPECT_EQ(Macros().size(), 1u) << c.what;
+    }
 }
 
 TEST_F(MacroFileTest, WithoutKeyNamesTheSavedFileReadsBackWhole) {

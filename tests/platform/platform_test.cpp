@@ -45,6 +45,16 @@ TEST(Registry, TextBinaryAndDwordValuesRoundTrip) {
     EXPECT_TRUE(platform::registry::ReadDword("K", "~MHz", mhz));
     EXPECT_EQ(mhz, 2000u);
     EXPECT_FALSE(platform::registry::ReadDword("K", "missing", mhz));
+
+    // A path value is taken from the registry file's folder unless it is absolute.
+    std::ofstream(file, std::ios::app) << "Rel=cd/\nAbs=/games/cd/\nDrive=C:\\cd\\\n";
+    const std::string folder = file.substr(0, file.rfind('/'));
+    for (const auto& [name, want] : std::vector<std::pair<std::string, std::string>>{
+             {"Rel", folder + "/cd/"}, {"Abs", "/games/cd/"}, {"Drive", "C:\\cd\\"}}) {
+        EXPECT_TRUE(platform::registry::ReadPath("K", name, s)) << name;
+        EXPECT_EQ(s, want) << name;
+    }
+    EXPECT_FALSE(platform::registry::ReadPath("K", "missing", s));
 }
 
 TEST(LaunchProcess, ArgumentVectorWorkingFolderAndBadFolder) {

@@ -10,6 +10,7 @@
 #include "forge/shard_files.h"
 #include "forge/world_files.h"
 #include "support/forged_install.h"
+#include "testshard/item_model.h"
 
 namespace {
 
@@ -326,6 +327,52 @@ TEST_F(ShardWorldTest, TypedCommandsDoTheEventsOnDemand) {
     unicode.push_back(0);
     unicode[2] = uint8_t(unicode.size());
     EXPECT_EQ(Ids(Send(*w, unicode)), std::vector<uint8_t>{0x4E});
+}
+
+// The world scripts/run serves: the walk answered at once, the item world, and the speaker's
+// talk joined in one; a typed line that no piece answers is echoed and goes on to the others'
+// commands.
+TEST_F(ShardWorldTest, ThePlayWorldJoinsTheWalkTheItemsAndTheSpeech) {
+    ASSERT_TRUE(testshard::IsShardWorldScript("play"));
+    auto w = Entered("play");
+    ASSERT_FALSE(entry_.empty());
+    EXPECT_EQ(entry_[0][0], 0x20);
+    auto dressedSerials = [](const Messages& ms) {
+        std::vector<uint32_t> serials;
+        for (const auto& m : ms)
+            if (m[0] == 0x78 && m.size() > 7) serials.push_back(uint32_t(m[3] << 24 | m[4] << 16 | m[5] << 8 | m[6]));
+        return serials;
+    };
+    const std::vector<uint32_t> mobiles = dressedSerials(entry_);
+    EXPECT_NE(std::find(mobiles.begin(), mobiles.end(), w->playerSerial()), mobiles.end()) << "the player dressed";
+    EXPECT_NE(std::find(mobiles.begin(), mobiles.end(), 0x2002u), mobiles.end()) << "the speaker";
+
+    const uint8_t dir = w->facing() == 2 ? 6 : 2;
+    EXPECT_EQ(Ids(Send(*w, Walk(dir, 0))), std::vector<uint8_t>{0x22}) << "a turn";
+    EXPECT_EQ(Ids(Send(*w, Walk(dir, 1))), std::vector<uint8_t>{0x22}) << "a step";
+    EXPECT_TRUE(Logged(*w, "walk sequence 1 direction"));
+    const std::vector<uint8_t> use = {0x06, 0x40, 0x00, 0x02, 0x00};
+    ASSERT_EQ(testshard::ItemSerials::kBackpack, 0x40000200u);
+    EXPECT_EQ(Ids(Send(*w, use)), (std::vector<uint8_t>{0x24, 0x3C})) << "the backpack opens";
+
+    struct Case {
+        const char* text;
+        std::vector<uint8_t> after;  // what follows the echo (0x1C)
+    };
+    const Case cases[] = {
+        {"hello there", {0xAE, 0x1C, 0xAE, 0xAE, 0x1C, 0xAE, 0xC1}},  // the speaker and the shard answer
+        {"accept", {0x29}},  // an item command
+        {"teleport", {0x20}},  // a world command
+        {"nothing to do", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<uint8_t> want{0x1C};
+        want.insert(want.end(), c.after.begin(), c.after.end());
+        EXPECT_EQ(Ids(Send(*w, Speech(c.text))), want);
+    }
+    EXPECT_TRUE(Logged(*w, "no command"));
+    EXPECT_EQ(Ids(w->Tick(750)), std::vector<uint8_t>{0x77}) << "the patroller walks";
 }
 
 TEST_F(ShardWorldTest, CutMessagesAreLoggedAndSkipped) {

@@ -46,7 +46,7 @@ const Expected kLayouts[] = {
 TEST(RegionManagerTest, ThreeLayoutsByTheFirstValue) {
     for (const Expected& e : kLayouts) {
         RegionManager::Clear();
-        std::vector<uint8_t> bytes = forge::RegionsBytes(e.layout);
+        std::vector<uint8_t> bytes = forge::RegionsBytes(e.layout, true);
         std::string log;
         log = mvtest::LogDuring([&] { EXPECT_EQ(RegionManager::LoadBytes(bytes.data(), bytes.size()), 6); });
         EXPECT_NE(log.find("index 9000 outside the table"), std::string::npos) << log;
@@ -64,12 +64,17 @@ TEST(RegionManagerTest, ThreeLayoutsByTheFirstValue) {
 }
 
 TEST(RegionManagerTest, StartupReadsTheInstalledFileOrWarns) {
-    {
-        mvtest::ForgedInstall install;
+    // The demo install holds no hostile record (its start warns of nothing); a test fixture asks
+    // for the one of index 9000.
+    for (bool hostile : {false, true}) {
+        forge::Options options;
+        options.hostileRecords = hostile;
+        mvtest::ForgedInstall install(options);
         ASSERT_TRUE(install.ok());
         FileManager::startup();
         std::string log = mvtest::LogDuring([] { RegionManager::startup(); });
         EXPECT_NE(log.find("RegionManager::readRegionsIntoMemory: ???.\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find("outside the table") != std::string::npos, hostile) << log;
         ExpectForgedRegions(kLayouts[2]);
         FileManager::shutdown();
     }

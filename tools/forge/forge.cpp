@@ -81,14 +81,15 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     }
     std::string abs = fs::absolute(dir).lexically_normal().string();
     if (!abs.empty() && abs.back() == '/') abs.pop_back();
-    std::string cd = options.cdLayout ? abs + "/cd/" : "";
 
     std::string cfg = DefaultConfigText();
     cfg += std::string("AcctID=") + kDemoAccount + "\n";  // the test shard's demo account
     for (const std::string& line : options.extraConfig) cfg += line + "\n";
     if (!WriteText(Join(abs, "mv.cfg"), cfg, error)) return false;
     if (!WriteText(Join(abs, "login.cfg"), "LoginServer=127.0.0.1,7775\n", error)) return false;
-    if (!WriteText(Join(abs, "registry.txt"), RegistryText(abs + "/moravel", cd), error)) return false;
+    // Relative to the registry file's folder: a copy of the folder reads its own files.
+    if (!WriteText(Join(abs, "registry.txt"), RegistryText("moravel", options.cdLayout ? "cd/" : ""), error))
+        return false;
 
     // Data writers of each format are called from here as they arrive.
     if (!WriteDataFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
@@ -97,7 +98,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteHueFile(abs, error)) return false;
     if (!WriteFontFile(abs, error)) return false;
     if (!WriteUnifontFiles(abs, error)) return false;
-    if (!WriteWorldFiles(abs, error)) return false;
+    if (!WriteWorldFiles(abs, options.hostileRecords, error)) return false;
     if (!WriteKeyFile(abs, error)) return false;
     if (!WriteKeyNames(abs, error)) return false;
     if (!WriteTableFiles(abs, error)) return false;

@@ -10,10 +10,13 @@ namespace forge {
 
 struct Options {
     // Put some data files only in a separate CD folder ("<out>/cd/client/"), registered as
-    // "InstCDPath" = "<out>/cd/".
+    // "InstCDPath" = "cd/" (relative to the registry file, as "ExePath" = "moravel" is).
     bool cdLayout = false;
     // Extra "key=value" lines appended to mv.cfg (tests override settings this way).
     std::vector<std::string> extraConfig;
+    // Records that a loader must skip with a warning (a region of index 9000), for the tests of
+    // those loaders. Never in the demo install: its start would warn every time.
+    bool hostileRecords = false;
 };
 
 // Write the whole install into dir (created if missing). The registry stand-in goes to

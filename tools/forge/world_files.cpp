@@ -418,7 +418,7 @@ std::vector<uint8_t> TileDataBytes() {
     return bytes;
 }
 
-std::vector<uint8_t> RegionsBytes(uint16_t layout) {
+std::vector<uint8_t> RegionsBytes(uint16_t layout, bool hostile) {
     ByteWriter w;
     if (layout > 64205) w.u16le(layout);
     // Without a header the first name starts at offset 0: its first two bytes are the layout
@@ -426,15 +426,15 @@ std::vector<uint8_t> RegionsBytes(uint16_t layout) {
     RegionRecord(w, layout, "Brightwater", 0, "town");
     RegionRecord(w, layout, "Old Mill", 1, "mill");
     RegionRecord(w, layout, "first two", 2, "field");
-    RegionRecord(w, layout, "Far Reach", 9000, "nowhere");
+    if (hostile) RegionRecord(w, layout, "Far Reach", 9000, "nowhere");
     RegionRecord(w, layout, "Stonegate", 3, "keep");
     RegionRecord(w, layout, "second two", 2, "meadow");
     return w.take();
 }
 
-bool WriteWorldFiles(const std::string& installDir, std::string* error) {
+bool WriteWorldFiles(const std::string& installDir, bool hostile, std::string* error) {
     return WriteFile(Join(installDir, "tiledata.mul"), TileDataBytes(), error) &&
-           WriteFile(Join(installDir, "regions.mul"), RegionsBytes(kInstalledRegionLayout), error);
+           WriteFile(Join(installDir, "regions.mul"), RegionsBytes(kInstalledRegionLayout, hostile), error);
 }
 
 }  // namespace forge

@@ -159,11 +159,12 @@ constexpr uint32_t kMissingMultiId = 3;
 std::vector<uint8_t> TileDataBytes();
 
 // "regions.mul" in a layout (the first 16-bit value: 64205 or less has no header, 64206, 64207):
-// regions 0 to 3, index 2 twice (the later one named "second two"), one record of index 9000.
-std::vector<uint8_t> RegionsBytes(uint16_t layout);
+// regions 0 to 3, index 2 twice (the later one named "second two"); with hostile, also one
+// record of index 9000 (outside the table: a loader skips it with a warning).
+std::vector<uint8_t> RegionsBytes(uint16_t layout, bool hostile);
 constexpr uint16_t kInstalledRegionLayout = 64207;
 
-// Write "tiledata.mul" and "regions.mul" into the install folder.
-bool WriteWorldFiles(const std::string& installDir, std::string* error);
+// Write "tiledata.mul" and "regions.mul" into the install folder (hostile: Options::hostileRecords).
+bool WriteWorldFiles(const std::string& installDir, bool hostile, std::string* error);
 
 }  // namespace forge

@@ -42,6 +42,14 @@ constexpr uint8_t kPersonalLightLevel = 10;
 constexpr int32_t kTeleporterX = forge::kCourseLeft + forge::kCourseWidth - 1;
 constexpr int32_t kTeleporterY = forge::kCourseTop + forge::kCourseHeight - 1;
 
+// The parts of the test server that a world joins beside the walk of the course. Each subsystem
+// that brings its own part adds a flag here, builds it in ShardWorld::State::compose and gives it
+// its turn in Enter and Receive; the "play" world (what scripts/run serves) joins every part.
+struct WorldPieces {
+    bool items = false;  // item_model.h: the player dressed and carrying, chests, a stack, a mobile
+    bool speech = false;  // shard_speech.h: speech echoed, the speaker by the player answers
+};
+
 // What a script's world does. A request count n counts the walk requests answered with an ack since
 // the world began (1 is the first); 0: never.
 struct WorldScript {
@@ -59,8 +67,7 @@ struct WorldScript {
     // The doorway's 0x21 this long after the request (0: at once), so that the client shows the
     // step into the doorway before it is put back.
     uint32_t doorwayRejectMs = 0;
-    // The item world of item_model.h: the player dressed and carrying, chests, a stack, a mobile.
-    bool items = false;
+    WorldPieces pieces{};
 };
 
 constexpr WorldScript kScripts[] = {
@@ -77,8 +84,11 @@ constexpr WorldScript kScripts[] = {
     {"follow", 0, 0, 0, 0, false, false, false, false, 0, 0, 100, 0, 0},
     {"target", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 100, 0},
     {"death", 0, 0, 0, 0, false, true, false, false, 0, 0, 0, 0, 500},
-    {"items", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, true},
-    {"speech", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0},
+    // The other columns: doorway reject delay, {items, speech}.
+    {"items", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {true, false}},
+    {"speech", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {false, true}},
+    // A world to play in: every step acked, the patroller about, the items and the speaker.
+    {"play", 0, 0, 0, 0, false, true, false, false, 0, 0, 0, 0, 0, 0, {true, true}},
 };
 
 const WorldScript* FindScript(const std::string& name) {
@@ -634,6 +644,23 @@ struct ShardWorld::State {
         setObstacles();
     }
 
+    // The world's parts (WorldPieces), built once the player's place is known.
+    void compose(const forge::ShardDescription& shard) {
+        if (script.pieces.items) {
+            itemModel =
+                std::make_unique<ItemModel>(serial, forge::kCourseStartX, forge::kCourseStartY,
+                                            [this](const std::string& line) { note(lastNow, "%s", line.c_str()); });
+        }
+        if (script.pieces.speech) {
+            ShardSpeaker player{serial, body, shard.characters.empty() ? "Player" : shard.characters[0].name};
+            ShardSpeaker speaker;
+            for (const Mobile& mob : mobiles)
+                if (mob.m.role == forge::ShardMobileRole::Standing)
+                    speaker = {mob.m.serial, mob.m.body, forge::kSpeakerName};
+            speech = std::make_unique<ShardSpeech>(player, speaker);
+        }
+    }
+
     // Typed commands: what a script's timed events do, on demand.
     void command(uint32_t now, const std::string& text, Messages& out) {
         if (itemModel && itemModel->Command(text, out)) return;
@@ -684,20 +711,7 @@ ShardWorld::ShardWorld(const std::string& installDir, const std::string& script)
     for (const forge::ShardWorldMobile& m : forge::ForgedWorldMobiles()) s_->mobiles.push_back({m, false});
     s_->loop = forge::PatrolLoop();
     s_->setObstacles();
-    if (s_->script.items) {
-        State* state = s_.get();
-        s_->itemModel = std::make_unique<ItemModel>(
-            s_->serial, forge::kCourseStartX, forge::kCourseStartY,
-            [state](const std::string& line) { state->note(state->lastNow, "%s", line.c_str()); });
-    }
-    if (std::string(s_->script.name) == "speech") {
-        ShardSpeaker player{s_->serial, s_->body, shard.characters.empty() ? "Player" : shard.characters[0].name};
-        ShardSpeaker speaker;
-        for (const State::Mobile& mob : s_->mobiles)
-            if (mob.m.role == forge::ShardMobileRole::Standing)
-                speaker = {mob.m.serial, mob.m.body, forge::kSpeakerName};
-        s_->speech = std::make_unique<ShardSpeech>(player, speaker);
-    }
+    s_->compose(shard);
     s_->note(0, "script %s; the player 0x%08X at %d,%d,%d facing %u", s_->script.name, unsigned(s_->serial), s_->x,
              s_->y, s_->z, unsigned(s_->facing));
 }
@@ -733,7 +747,10 @@ std::vector<std::vector<uint8_t>> ShardWorld::Receive(const uint8_t* data, size_
                 const std::string sent = DescribeServerSpeech(m);
                 if (!sent.empty()) s.note(now, "sent %s", sent.c_str());
             }
-            return out;
+            // A typed line that the speaker does not answer (only its echo went out) goes on to
+            // the commands of the world and its other parts.
+            const bool typed = data[0] == kTalk || data[0] == kUnicodeTalk;
+            if (!typed || out.size() != 1) return out;
         }
     }
     switch (data[0]) {

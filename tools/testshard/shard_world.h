@@ -38,6 +38,10 @@ class WalkModel;
 //                    equip, and its typed commands ("refuse N", "bounce", "refill", ...).
 //   speech           acks at once; speech is echoed and the mobile by the player talks
 //                    (shard_speech.h has its typed commands).
+//   play             the world scripts/run serves: acks at once, the patroller walks, the items
+//                    world and the speech world joined (a typed line the speaker does not answer
+//                    goes on to the item and world commands). A later subsystem adds its part to
+//                    the world's pieces (WorldPieces in shard_world.cpp) and turns it on here.
 // Every script enters with a 0x20 onto the course's start (kCourseStartX, kCourseStartY of
 // forge/shard_files.h) and sends 0x1A/0x78 for what is within 18 tiles, 0x1D for what leaves.
 // Typed speech commands do the timed events on demand: "teleport", "push" or "push D" (a forced

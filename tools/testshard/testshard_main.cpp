@@ -4,8 +4,8 @@
 // in the variant NAME when given ("road" by default), to one client after another (only one run
 // with --once), and logs each step to stderr and its report log; every client message also goes,
 // decoded where it can be, into DIR/testshard-messages.log. A world script NAME ("walkabout", see
-// shard_world.h) plays the whole road and then the world of the course on the game connection,
-// its decisions logged into DIR/testshard-world.log.
+// shard_world.h; "play" is the one scripts/run starts) plays the whole road and then the world of
+// the course on the game connection, its decisions logged into DIR/testshard-world.log.
 #include <chrono>
 #include <cstdio>
 #include <cstring>

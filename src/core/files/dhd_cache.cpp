@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string_view>
+#include <tuple>
 
 #include "core/app/app.h"
 #include "core/app/mv_report.h"
@@ -64,9 +67,58 @@ void ForgetResults() {
     g_lastResult = {};
 }
 
+// A bad index is asked for again at every frame: a warning about one item of one file is logged
+// the first time, later ones are only counted, and shutdown gives the counts. The table of items
+// is bounded too, so that a hostile index cannot make it grow without limit.
+struct RepeatKey {
+    std::string_view what;  // the kind of line, in words
+    int file;
+    uint32_t item;
+    bool operator<(const RepeatKey& o) const { return std::tie(what, file, item) < std::tie(o.what, o.file, o.item); }
+};
+std::map<RepeatKey, uint64_t> g_repeats;  // each line logged, with how often it came again
+uint64_t g_unlisted = 0;  // lines about further items once the table was full
+constexpr size_t kMaxRepeatKeys = 1024;
+
+// True when the line is to be logged now: its first time for this file and item.
+bool FirstTime(std::string_view what, int file, uint32_t item) {
+    const RepeatKey key{what, file, item};
+    if (auto it = g_repeats.find(key); it != g_repeats.end()) {
+        ++it->second;
+        return false;
+    }
+    if (g_repeats.size() >= kMaxRepeatKeys) {
+        if (g_unlisted++ == 0)
+            MVReport::warning(
+                "CDHDCache: warnings about %zu items are logged; those about further items are only "
+                "counted.\n",
+                kMaxRepeatKeys);
+        return false;
+    }
+    g_repeats.emplace(key, 0);
+    return true;
+}
+
+const char* FileName(int file) { return DataFile::Valid(file) ? kTable[file].name : "?"; }
+
+void ReportRepeats() {
+    for (const auto& [key, n] : g_repeats)
+        if (n)
+            MVReport::warning("CDHDCache: '%.*s' for item %u of '%s' came %llu more times; logged once.\n",
+                              static_cast<int>(key.what.size()), key.what.data(), key.item, FileName(key.file),
+                              static_cast<unsigned long long>(n));
+    if (g_unlisted)
+        MVReport::warning("CDHDCache: %llu warnings about further items were not logged.\n",
+                          static_cast<unsigned long long>(g_unlisted));
+    g_repeats.clear();
+    g_unlisted = 0;
+}
+
 const uint8_t* CacheInChecked(int file, uint32_t record) {
     if (!g_blocks.Ready()) {
-        MVReport::warning("CDHDCache::CacheIn: code would have crashed. returning 0 instead.\n");
+        if (FirstTime("code would have crashed", file, record))
+            MVReport::warning("CDHDCache::CacheIn: code would have crashed. returning 0 instead. (record %u of '%s')\n",
+                              record, FileName(file));
         return nullptr;
     }
     const DataFile::View& slot = FileOf(file);
@@ -93,8 +145,10 @@ const uint8_t* ReadIndexEntryChecked(int file, uint32_t record) {
     if (const PatchData::Patch* p = PatchData::Find(file, record)) {
         if (p->length == 0) return nullptr;
         if (p->length < rs) {
-            MVReport::warning("CDHDCache::ReadIndexEntry: patch of record %u of '%s' is %u bytes, not %u; ignored.\n",
-                              record, kTable[file].name, p->length, static_cast<unsigned>(rs));
+            if (FirstTime("the patch is too short", file, record))
+                MVReport::warning(
+                    "CDHDCache::ReadIndexEntry: patch of record %u of '%s' is %u bytes, not %u; ignored.\n", record,
+                    kTable[file].name, p->length, static_cast<unsigned>(rs));
             return nullptr;
         }
         return PatchData::BytesOf(*p);
@@ -103,7 +157,9 @@ const uint8_t* ReadIndexEntryChecked(int file, uint32_t record) {
     if (!slot.data) return nullptr;
     uint64_t at = static_cast<uint64_t>(record) * rs;
     if (at + rs > slot.size) {
-        MVReport::warning("CDHDCache::ReadIndexEntry: record %u is past the end of '%s'.\n", record, kTable[file].name);
+        if (FirstTime("is past the end", file, record))
+            MVReport::warning("CDHDCache::ReadIndexEntry: record %u is past the end of '%s'.\n", record,
+                              kTable[file].name);
         return nullptr;
     }
     if (slot.onHD) return slot.data + at;
@@ -122,7 +178,7 @@ const uint8_t* GetItem(int indexFile, int dataFile, uint32_t item, uint32_t& len
     if (IsShutdownSequenceStarted()) {
         MVReport::error(
             "CDHDCache::GetCacheItem: 'shutdownSequenceStarted'. program would probably crash if we did not set "
-            "'*size = 0' and 'return NULL'!");
+            "'*size = 0' and 'return NULL'!\n");
         return nullptr;
     }
     if (!DataFile::IsIndexFile(indexFile) || !DataFile::IsItemFile(dataFile)) {
@@ -140,13 +196,17 @@ const uint8_t* GetItem(int indexFile, int dataFile, uint32_t item, uint32_t& len
     const uint8_t* rec = nullptr;
     if (idx.onHD && data.onHD) {
         if (!idx.data) {
-            MVReport::warning("CDHDCache::GetCacheItem(1): code would have crashed. returning 0 instead.\n");
+            if (FirstTime("code would have crashed", indexFile, item))
+                MVReport::warning(
+                    "CDHDCache::GetCacheItem(1): code would have crashed. returning 0 instead. (item %u of '%s')\n",
+                    item, FileName(indexFile));
             return nullptr;
         }
         uint64_t at = static_cast<uint64_t>(item) * DataFile::kIndexRecordSize;
         if (at + DataFile::kIndexRecordSize > idx.size) {
-            MVReport::warning("CDHDCache::GetCacheItem: item %u is past the end of '%s'.\n", item,
-                              kTable[indexFile].name);
+            if (FirstTime("is past the end", indexFile, item))
+                MVReport::warning("CDHDCache::GetCacheItem: item %u is past the end of '%s'.\n", item,
+                                  kTable[indexFile].name);
             return nullptr;
         }
         rec = idx.data + at;
@@ -158,16 +218,20 @@ const uint8_t* GetItem(int indexFile, int dataFile, uint32_t item, uint32_t& len
         else
             rec = ReadIndexEntryChecked(indexFile, item);
         if (!rec) {
-            MVReport::warning("CDHDCache::GetCacheItem(2): code would have crashed. returning 0 instead.\n");
+            if (FirstTime("code would have crashed", indexFile, item))
+                MVReport::warning(
+                    "CDHDCache::GetCacheItem(2): code would have crashed. returning 0 instead. (item %u of '%s')\n",
+                    item, FileName(indexFile));
             return nullptr;
         }
     }
     const DataFile::IndexRecord r = DataFile::ParseIndexRecord(rec);
     if (r.offset < 0 || r.length == 0) return nullptr;
     if (static_cast<int32_t>(r.length) < 0 || static_cast<uint64_t>(r.offset) + r.length > data.size || !data.data) {
-        MVReport::warning(
-            "CDHDCache::GetCacheItem: item %u of '%s' (%u bytes at %d) lies outside the file (%llu bytes).\n", item,
-            kTable[dataFile].name, r.length, r.offset, static_cast<unsigned long long>(data.size));
+        if (FirstTime("lies outside the file", dataFile, item))
+            MVReport::warning(
+                "CDHDCache::GetCacheItem: item %u of '%s' (%u bytes at %d) lies outside the file (%llu bytes).\n", item,
+                kTable[dataFile].name, r.length, r.offset, static_cast<unsigned long long>(data.size));
         return nullptr;
     }
     if (data.onHD) {
@@ -246,6 +310,8 @@ void startup() {
     if (instance != 0 && instance != 1)
         MVReport::fatal("CDHDCache::startup: currently no support for running >2 god clients.\n");
     g_cacheName = CApp::get_HDpath(instance == 0 ? "cache0.mv" : "cache1.mv");
+    g_repeats.clear();
+    g_unlisted = 0;
     g_initDone = false;
 }
 
@@ -313,6 +379,7 @@ void InitInMemory(const MemoryInstall& install) {
 
 void shutdown() {
     MVReport::outputText("CDHDCache::shutdown: shutting down...\n");
+    ReportRepeats();
     ForgetResults();
     g_blocks.Clear();
     bool hadCacheFile = g_cacheMap != nullptr;
@@ -353,13 +420,18 @@ const uint8_t* CacheIn(int file, uint32_t record) {
 
 int GetCacheSpace(int file, uint32_t item, int64_t size) {
     if (!g_blocks.Ready()) {
-        MVReport::warning("CDHDCache::GetCacheSpace: code would have crashed. returning 0 instead.\n");
+        if (FirstTime("code would have crashed", file, item))
+            MVReport::warning(
+                "CDHDCache::GetCacheSpace: code would have crashed. returning 0 instead. (item %u of '%s')\n", item,
+                FileName(file));
         return -1;
     }
     // One item larger than the whole data area would evict everything and still not fit.
     if (size <= 0 || static_cast<uint64_t>(size) > g_blocks.dataSize()) {
-        MVReport::error("CDHDCache::GetCacheSpace: an item of %lld bytes cannot be cached in %llu bytes; not read.\n",
-                        static_cast<long long>(size), static_cast<unsigned long long>(g_blocks.dataSize()));
+        if (FirstTime("cannot be cached", file, item))
+            MVReport::error(
+                "CDHDCache::GetCacheSpace: an item of %lld bytes cannot be cached in %llu bytes; not read.\n",
+                static_cast<long long>(size), static_cast<unsigned long long>(g_blocks.dataSize()));
         return -1;
     }
     int block = g_blocks.Allocate(file, item, size);

@@ -85,7 +85,7 @@ void setPathSeparator(const char* sep) {
 void setHDPath() {
     if (!platform::registry::KeyExists(kRegistryKey)) MVReport::fatal("%s\n", kNotInstalled);
     std::string value;
-    if (!platform::registry::ReadString(kRegistryKey, kExePathValue, value) || value.empty())
+    if (!platform::registry::ReadPath(kRegistryKey, kExePathValue, value) || value.empty())
         MVReport::fatal("%s.\n", kNotInstalled);
     size_t cut = value.find_last_of("/\\");
     if (cut == std::string::npos) MVReport::fatal("%s.\n", kNotInstalled);
@@ -102,7 +102,7 @@ void setCDPath() {
     g_cdPath.clear();
     g_cdSet = true;
     std::string value;
-    if (platform::registry::ReadString(kRegistryKey, kCDPathValue, value) && !value.empty()) {
+    if (platform::registry::ReadPath(kRegistryKey, kCDPathValue, value) && !value.empty()) {
         if (value.size() >= MAX_CD_PATH_LENGTH)
             MVReport::fatal("FileManager::setCDPath: temp >= MAX_CD_PATH_LENGTH.\n");
         g_cdPath = AsFolder(value) + "client/";

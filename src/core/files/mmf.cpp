@@ -52,8 +52,10 @@ const uint8_t* CMMF::Open() {
         const char* fmt = failure.stage == platform::MappedFile::Stage::OpenFile
                               ? "Failed to open mmf %s: Error %d."
                               : "Failed to create mapping for mmf %s: Error %d.";
-        platform::ShowMessageBox("MMF Error", Format(fmt, name_, failure.error) + Cause(failure.error),
-                                 platform::BoxIcon::Error);
+        // An emptied file has nothing to map: its error number alone would read as a fault.
+        const std::string cause =
+            failure.emptyFile ? " The file " + name_ + " is empty (0 bytes)." : Cause(failure.error);
+        platform::ShowMessageBox("MMF Error", Format(fmt, name_, failure.error) + cause, platform::BoxIcon::Error);
         return nullptr;
     }
     view_ = map_->data();

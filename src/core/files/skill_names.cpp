@@ -2,12 +2,20 @@
 
 #include "core/app/mv_report.h"
 #include "core/files/byte_reader.h"
+#include "core/files/data_files.h"
 #include "core/files/dhd_cache.h"
 
 SkillNames g_skillNames;
 
 void LoadSkillNames() {
     SkillNames s;
+    // The macros are read at start-up before the data files open: a try then would fail once per
+    // skill. The names are read again once the files are open.
+    if (!DataFile::FileOf(DataFile::SkillsIdx).data) {
+        g_skillNames = s;
+        MVReport::outputText("LoadSkillNames: the data files are not open yet; no skills.\n");
+        return;
+    }
     for (int n = 0; n < kMaxSkills; ++n) {
         uint32_t length = 0;
         const uint8_t* item =

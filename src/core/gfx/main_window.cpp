@@ -316,12 +316,12 @@ intptr_t MainWndProc(const WindowMessage& m) {
             // Default handling: the window goes, and with it the program unless a mode switch
             // is under way.
             ReleaseWindow();
-            return MainWndProc(MakeMessage(WindowMessageKind::Destroy));
+            return MainWndProc(MakeMessage(WindowMessageKind::Destroy, m.wParam));
         case WindowMessageKind::Destroy:
             if (g_flags.suppressQuit) return 0;
             HandToSink(m);  // the desktop is saved while the window's state is still whole
             g_flags.closing = true;
-            PostWindowMessage(MakeMessage(WindowMessageKind::Quit, 0));
+            PostWindowMessage(MakeMessage(WindowMessageKind::Quit, m.wParam));
             return 0;
         case WindowMessageKind::Size:
             OnSize(m.x, m.y);

@@ -23,8 +23,8 @@ constexpr size_t kMaxTitleBytes = 500;
 
 enum class WindowMessageKind {
     Create,
-    Destroy,
-    Close,
+    Destroy,  // wParam: the exit code of the quit that follows
+    Close,  // wParam: the exit code the program then ends with (0 for a normal close)
     Size,  // x, y: the new client size
     Activate,  // wParam 1 activated, 0 deactivated
     Paint,

@@ -305,6 +305,48 @@ TEST_F(DataCache, HostileFilesAreSkippedNeverReadOutOfBounds) {
     }
 }
 
+// A bad index asked for at every frame: each warning is logged once per file and item, the
+// repeats are counted, and shutdown gives the counts instead of a line per call.
+TEST_F(DataCache, ARepeatedWarningIsLoggedOncePerFileAndItemThenCounted) {
+    auto count = [](const std::string& log, const std::string& part) {
+        size_t n = 0;
+        for (size_t at = log.find(part); at != std::string::npos; at = log.find(part, at + 1)) ++n;
+        return n;
+    };
+    for (bool cd : {false, true}) {
+        SCOPED_TRACE(cd ? "cd" : "hd");
+        Forge({cd, 1, false});
+        // Record 3 of the gump index points far past its data; record 100000 is past the index.
+        ByteWriter w;
+        for (uint32_t i = 0; i < 4; ++i) {
+            w.u32le(i == 3 ? 0x100000u : 0xFFFFFFFFu);
+            w.u32le(i == 3 ? 8u : 0u);
+            w.u32le(0);
+        }
+        ASSERT_TRUE(forge::WriteFile(Where("gumpidx.mul"), w.take(), nullptr));
+        Start();
+        const std::string log = mvtest::LogDuring([&] {
+            for (int i = 0; i < 50; ++i) {
+                EXPECT_TRUE(Item(DataFile::GumpIdx, DataFile::GumpArt, 3).empty());
+                EXPECT_TRUE(Item(DataFile::GumpIdx, DataFile::GumpArt, 100000).empty());
+            }
+            CDHDCache::shutdown();
+        });
+        EXPECT_EQ(count(log, "item 3 of 'gumpart.mul' (8 bytes at 1048576) lies outside the file"), 1u) << log;
+        EXPECT_EQ(count(log, "100000 is past the end of 'gumpidx.mul'"), 1u) << log;
+        if (cd) {
+            EXPECT_EQ(count(log,
+                            "GetCacheItem(2): code would have crashed. returning 0 instead. (item 100000 of "
+                            "'gumpidx.mul')\n"),
+                      1u)
+                << log;
+        }
+        // Each line repeated 49 times, counted once at shutdown.
+        EXPECT_EQ(count(log, "came 49 more times"), cd ? 3u : 2u) << log;
+        EXPECT_LT(count(log, "\n"), 60u) << "no line per call";
+    }
+}
+
 TEST_F(DataCache, MissingDataFilesEndTheProgram) {
     struct Case {
         bool cd;
@@ -450,7 +492,8 @@ TEST_F(DataCache, NothingIsReadOnceShutdownStarted) {
     StartFresh({false, 1, true});
     ASSERT_FALSE(Item(DataFile::ArtIdx, DataFile::Art, 3).empty());
     shutdownSequenceStarted = 1;
-    EXPECT_TRUE(Item(DataFile::ArtIdx, DataFile::Art, 3).empty());
+    const std::string log = mvtest::LogDuring([&] { EXPECT_TRUE(Item(DataFile::ArtIdx, DataFile::Art, 3).empty()); });
+    EXPECT_NE(log.find("'return NULL'!\n"), std::string::npos) << "a whole line: " << log;
 }
 
 TEST_F(DataCache, AddVersionedItemOverwritesShorterAndAppendsLonger) {
@@ -494,7 +537,13 @@ TEST_F(DataCache, SkillNamesSortByBytesAndMissingItemsKeepTheNumbers) {
     for (int i = 0; i + 1 < 49; ++i) EXPECT_LE(names[g_skillNames.sorted[i]], names[g_skillNames.sorted[i + 1]]);
     EXPECT_EQ(names[g_skillNames.sorted[0]], "Alchemy");
 
+    // Asked for before the data files are open (the macros load early at start-up): one line,
+    // not a warning per skill.
     CDHDCache::shutdown();
+    const std::string early = mvtest::LogDuring([] { LoadSkillNames(); });
+    EXPECT_EQ(g_skillNames.count, 0);
+    EXPECT_EQ(early, "LoadSkillNames: the data files are not open yet; no skills.\n");
+
     std::vector<forge::IndexedItem> items;
     auto item = [](uint8_t flag, const std::string& name) {
         ByteWriter w;

@@ -117,6 +117,31 @@ TEST_F(Files, AnInstallFolderThatIsMissingOrUnsetIsFatal) {
     }
 }
 
+// The forge names the install folder relative to the registry file, which is taken from the
+// file's own folder: a copied install reads its own files, not the original's. An absolute
+// name (the fixtures' registry) keeps working.
+TEST_F(Files, ACopiedInstallReadsItsOwnFilesThroughItsRelativeRegistry) {
+    for (bool cdLayout : {false, true}) {
+        SCOPED_TRACE(cdLayout ? "cd" : "hd");
+        const std::string original = fs::absolute(mvtest::MakeTempDir("original")).string();
+        const std::string copy = fs::absolute(mvtest::MakeTempDir("copy")).string() + "/install";
+        forge::Options o;
+        o.cdLayout = cdLayout;
+        ASSERT_TRUE(forge::WriteInstall(original, o, nullptr));
+        fs::copy(original, copy, fs::copy_options::recursive);
+        EXPECT_EQ(mvtest::ReadFile(copy + "/registry.txt").find(original), std::string::npos)
+            << "the registry names no folder absolutely";
+        UseRegistry(copy + "/registry.txt");
+        FileManager::startup();
+        EXPECT_EQ(FileManager::getHDPath(), copy + "/");
+        if (cdLayout) {
+            EXPECT_EQ(FileManager::getCDPath(), copy + "/cd/client/");
+        }
+        for (const std::string& p : FileManager::searchPaths()) EXPECT_EQ(p.find(original), std::string::npos) << p;
+        FileManager::shutdown();
+    }
+}
+
 TEST_F(Files, SecondPassMatchesEveryComponentIgnoringCase) {
     Install(false);
     Put("Language/Chat.ENU", "chat");
@@ -249,7 +274,7 @@ TEST_F(Files, MappedFilesCheckTheirBounds) {
 
 // --- folders and pipes named like files ---
 
-TEST_F(Files, FoldersAndPipesNamedLikeFilesAreRefusedWithTheirCause) {
+TEST_F(Files, FoldersPipesAndEmptyFilesNamedLikeFilesAreRefusedWithTheirCause) {
     Install(false);
     fs::create_directory(dir_ + "/art.mul");
     ASSERT_EQ(std::system(("mkfifo '" + dir_ + "/hues.mul'").c_str()), 0);  // a plain open would wait for ever
@@ -266,13 +291,19 @@ TEST_F(Files, FoldersAndPipesNamedLikeFilesAreRefusedWithTheirCause) {
     EXPECT_NE(log.find("cannot use '" + dir_ + "/art.mul' as a data file: it is a folder, not a file."),
               std::string::npos);
 
+    // An emptied file maps nothing: its error number alone would read as a fault of the system.
+    Put("gumpidx.mul", "");
     CMMF folder((dir_ + "/art.mul").c_str());
     CMMF pipe((dir_ + "/hues.mul").c_str());
+    CMMF empty((dir_ + "/gumpidx.mul").c_str());
     EXPECT_EQ(folder.Open(), nullptr);
     EXPECT_EQ(pipe.Open(), nullptr);
-    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(empty.Open(), nullptr);
+    ASSERT_EQ(boxes_.size(), 3u);
     EXPECT_EQ(boxes_[0], "MMF Error: Failed to open mmf " + dir_ + "/art.mul: Error 21. It is a folder, not a file.");
     EXPECT_NE(boxes_[1].find("It is not a regular file"), std::string::npos) << boxes_[1];
+    EXPECT_EQ(boxes_[2], "MMF Error: Failed to create mapping for mmf " + dir_ + "/gumpidx.mul: Error 22. The file " +
+                             dir_ + "/gumpidx.mul is empty (0 bytes).");
 }
 
 TEST_F(Files, AFolderNamedLikeADataFileFailsTheInstallCheckByName) {
