@@ -154,7 +154,7 @@ class DesktopTest : public ::testing::Test {
     }
 
     mvtest::ScopedSteppedClock clock_;
-    mvtest::ForgedWorld world_;
+    mvtest::ForgedWorld world_{mvtest::ForgedInstall::Access::Writable};  // the desktop is saved below the install
     RecordingHooks hooks_;
 };
 
@@ -464,8 +464,7 @@ TEST_F(DesktopTest, TheTestShardLogsTheRestoreRequestsWithTheClientsTimes) {
     EXPECT_EQ(got[1].time + 3000, got[2].time);
     const std::string log = mvtest::ReadFile(options.messageLogPath);
     EXPECT_NE(log.find(" 0x34 status type 4 0x00000100"), std::string::npos) << log;
-    EXPECT_NE(log.find("t=" + std::to_string(got[2].time) + " c0 0x06 use 0x40000010"), std::string::npos)
-        << log;
+    EXPECT_NE(log.find("t=" + std::to_string(got[2].time) + " c0 0x06 use 0x40000010"), std::string::npos) << log;
 }
 
 TEST(MessageLog, DecodedLinesReadTheirFieldsAndStopAtTheEnd) {
