@@ -99,7 +99,7 @@ struct ContainerArt {
              forge::AppendArtItems(install.dir(), "", arts, &error);
         EXPECT_TRUE(ok) << error;
     }
-    mvtest::ForgedInstall install;
+    mvtest::ForgedInstall install{mvtest::ForgedInstall::Access::Writable};  // the art above goes into its files
     bool ok = false;
 };
 

@@ -168,7 +168,7 @@ class DesktopTest : public ::testing::Test {
     }
 
     mvtest::ScopedSteppedClock clock_;
-    mvtest::ForgedWorld world_;
+    mvtest::ForgedWorld world_{mvtest::ForgedInstall::Access::Writable};  // the desktop is saved below the install
     RecordingHooks hooks_;
     mvtest::ScopedObjectWindowFactory windows_;
 };

@@ -134,7 +134,7 @@ TEST_F(ToolTip, LinksItselfAndClosesOnRightButtonOrLeave) {
 // The art sizes are checked once at start-up; a tooltip over art of a wrong size is still built
 // (what the pieces give, clipped) and the wrong piece is logged.
 TEST(ToolTipArt, WrongSizeIsReportedNotFatal) {
-    mvtest::ForgedGumpArt art;
+    mvtest::ForgedGumpArt art{mvtest::ForgedInstall::Access::Writable};  // the versioned item goes into its files
     ASSERT_TRUE(art.ok());
     EXPECT_TRUE(ToolTipGump::CheckArtSizes());
     const std::vector<uint8_t> piece = forge::EncodeGumpArt(200, 4, [](int, int) { return uint16_t(0x1234); });

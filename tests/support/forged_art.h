@@ -13,7 +13,7 @@ namespace mvtest {
 
 class ForgedArt {
   public:
-    ForgedArt() {
+    explicit ForgedArt(ForgedInstall::Access access = ForgedInstall::Access::ReadOnly) : art_(access) {
         if (!art_.ok()) return;
         HueManager::ResetForTest();
         HueManager::startup();

@@ -15,7 +15,8 @@ namespace mvtest {
 
 class ForgedGumpArt {
   public:
-    ForgedGumpArt() {
+    explicit ForgedGumpArt(ForgedInstall::Access access = ForgedInstall::Access::ReadOnly)
+        : install_(forge::Options{}, ForgedInstall::Contents::Everything, access) {
         g_settings = Settings{};
         FileManager::startup();
         CDHDCache::startup();

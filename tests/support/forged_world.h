@@ -17,8 +17,8 @@ namespace mvtest {
 
 class ForgedWorld {
   public:
-    ForgedWorld() {
-        install_.emplace();
+    explicit ForgedWorld(ForgedInstall::Access access = ForgedInstall::Access::ReadOnly) {
+        install_.emplace(forge::Options{}, ForgedInstall::Contents::Everything, access);
         g_settings = Settings{};
         g_settings.HdUsage = 1;
         g_settings.UseVerData = true;

@@ -65,7 +65,8 @@ class DataCache : public ::testing::Test {
         layout_ = layout;
         forge::Options o;
         o.cdLayout = layout.cd;
-        install_.emplace(o);
+        install_.emplace(mvtest::ForgedInstall::Access::Writable,
+                         o);  // tests change its files, the cache writes patches into them
         dir_ = install_->dir();
         return dir_;
     }

@@ -361,7 +361,7 @@ class FontFile : public ::testing::Test {
         g_settings = Settings{};
     }
     std::string Start(const std::vector<uint8_t>* replacement = nullptr) {
-        install_.emplace();
+        install_.emplace(mvtest::ForgedInstall::Access::Writable);
         EXPECT_TRUE(install_->ok());
         if (replacement) {
             EXPECT_TRUE(forge::WriteFile(install_->where("fonts.mul"), *replacement, nullptr));
@@ -410,7 +410,7 @@ TEST_F(FontFile, TruncatedFileKeepsTheWholeFontsBeforeTheCut) {
 }
 
 TEST_F(FontFile, MissingFileIsFatal) {
-    install_.emplace();
+    install_.emplace(mvtest::ForgedInstall::Access::Writable);
     ASSERT_TRUE(install_->ok());
     ASSERT_EQ(std::remove(install_->where("fonts.mul").c_str()), 0);
     FileManager::startup();
@@ -420,7 +420,7 @@ TEST_F(FontFile, MissingFileIsFatal) {
 }
 
 TEST_F(FontFile, PatchedFontReplacesTheSlotAndKeepsItsHueMode) {
-    install_.emplace();
+    install_.emplace(mvtest::ForgedInstall::Access::Writable);
     ASSERT_TRUE(install_->ok());
     std::vector<uint8_t> patch = forge::FontRecords(2);  // the large font into slot 1
     std::vector<uint8_t> shortPatch(100, 1);

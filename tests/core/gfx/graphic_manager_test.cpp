@@ -38,7 +38,7 @@ class GraphicTables : public ::testing::Test {
     void Start(const std::vector<std::string>& extraConfig = {}) {
         forge::Options o;
         o.extraConfig = extraConfig;
-        install_.emplace(o);
+        install_.emplace(mvtest::ForgedInstall::Access::Writable, o);  // tests put and remove files
         ASSERT_TRUE(install_->ok());
         FileManager::shutdown();
         FileManager::startup();

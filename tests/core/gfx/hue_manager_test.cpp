@@ -41,7 +41,7 @@ class Hues : public ::testing::Test {
     void Start(const std::vector<std::string>& extraConfig = {}) {
         forge::Options o;
         o.extraConfig = extraConfig;
-        install_.emplace(o);
+        install_.emplace(mvtest::ForgedInstall::Access::Writable, o);
         ASSERT_TRUE(install_->ok());
     }
     void ReplaceHues(const std::vector<uint8_t>& bytes) {

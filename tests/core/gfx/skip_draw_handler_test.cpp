@@ -181,7 +181,7 @@ class ForgedArt : public ::testing::Test {
     static std::vector<uint8_t> Bytes(ArtItem a) {
         return a ? std::vector<uint8_t>(a.bytes, a.bytes + a.length) : std::vector<uint8_t>{};
     }
-    mvtest::ForgedInstall install_;
+    mvtest::ForgedInstall install_{mvtest::ForgedInstall::Access::Writable};  // a test replaces the art
 };
 
 // Land ids only: an item id keeps its low 14 bits, and a damaged or missing tile gives tile 0.

@@ -62,7 +62,7 @@ class LanguageManagerTest : public testing::Test {
     void Install(const std::vector<std::string>& extraConfig = {}) {
         forge::Options options;
         options.extraConfig = extraConfig;
-        install_.emplace(options);
+        install_.emplace(mvtest::ForgedInstall::Access::Writable, options);  // tests add and remove language files
         ASSERT_TRUE(install_->ok());
         dir_ = install_->dir();
         fs::current_path(dir_);

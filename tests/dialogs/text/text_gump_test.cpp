@@ -75,7 +75,7 @@ class TextGumpTest : public testing::Test {
         return s;
     }
     mvtest::ScopedSteppedClock clock_;
-    mvtest::ForgedInstall install_;
+    mvtest::ForgedInstall install_{mvtest::ForgedInstall::Access::Writable};  // the journal's art goes into its files
     mvtest::ScopedTextWindows windows_;
 };
 
