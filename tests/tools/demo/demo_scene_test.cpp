@@ -33,12 +33,28 @@ int64_t Differences(const std::vector<uint16_t>& a, const std::vector<uint16_t>&
     return n;
 }
 
-TEST(DemoScene, DrawsTheForgedWorldAndAStepEqualsAWholeRedraw) {
-    mvtest::ForgedInstall install;
-    ASSERT_TRUE(install.ok());
+// The demo run once, on the shared forged install, for the tests that look at its pictures.
+struct SharedRun {
     demo::DemoSceneRun run;
     std::string error;
-    ASSERT_TRUE(demo::RunDemoScene(run, &error)) << error;
+    bool ok = false;
+};
+const SharedRun& DemoRun() {
+    static const SharedRun shared = [] {
+        SharedRun s;
+        mvtest::ForgedInstall install;
+        if (!install.ok())
+            s.error = install.error();
+        else
+            s.ok = demo::RunDemoScene(s.run, &s.error);
+        return s;
+    }();
+    return shared;
+}
+
+TEST(DemoScene, DrawsTheForgedWorldAndAStepEqualsAWholeRedraw) {
+    ASSERT_TRUE(DemoRun().ok) << DemoRun().error;
+    const demo::DemoSceneRun& run = DemoRun().run;
     const size_t n = size_t(demo::kDemoSceneSize.width) * size_t(demo::kDemoSceneSize.height);
     std::map<std::string, const std::vector<uint16_t>*> byName;
     for (const demo::DemoPicture& p : run.pictures) {
@@ -63,11 +79,8 @@ TEST(DemoScene, DrawsTheForgedWorldAndAStepEqualsAWholeRedraw) {
 // picture before the thing came. The explosion shows its own colour; the torch's coloured light
 // is not the white light of the night picture.
 TEST(DemoScene, EachPictureShowsWhatItNamesAtItsSpot) {
-    mvtest::ForgedInstall install;
-    ASSERT_TRUE(install.ok());
-    demo::DemoSceneRun run;
-    std::string error;
-    ASSERT_TRUE(demo::RunDemoScene(run, &error)) << error;
+    ASSERT_TRUE(DemoRun().ok) << DemoRun().error;
+    const demo::DemoSceneRun& run = DemoRun().run;
     std::map<std::string, const demo::DemoPicture*> byName;
     for (const demo::DemoPicture& p : run.pictures) byName[p.name] = &p;
     const Rect frame{0, 0, demo::kDemoSceneSize.width, demo::kDemoSceneSize.height};
