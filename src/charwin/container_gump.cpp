@@ -413,7 +413,9 @@ int32_t CContainerGump::DropHeldItem(int32_t px, int32_t py) {
     if (HeldItem.serial == 0) return 0;
     const int32_t dragWidth = picture ? picture->width : 0, dragHeight = picture ? picture->height : 0;
 
-    if (CItemObj* target = GetItemAt(px, py)) {
+    // A minimised window shows none of its items: what lies under the point there is hidden, and
+    // the drop goes into the container itself.
+    if (CItemObj* target = ShowsMinimised() ? nullptr : GetItemAt(px, py)) {
         if (target->IsContainer()) {
             const Rect area = GetGumpTextRect(GetContainerGumpArt(target->graphic));
             if (area.width() < dragWidth || area.height() < dragHeight) return 0;

@@ -144,7 +144,7 @@ std::string SlotFileName() {
 // Where a system name lives: the per-character files in the install folder, the slot files in
 // the working folder.
 std::string LocalName(const std::string& name, bool perCharacter) {
-    return perCharacter ? CApp::get_HDpath(name) : FileManager::NativeName(name);
+    return perCharacter ? CharacterFolderLocalName(name) : FileManager::NativeName(name);
 }
 
 bool OpenDesktopFile(std::vector<uint8_t>& bytes) {
@@ -376,7 +376,7 @@ bool MakePrivateFolders(const std::string& name) {
     for (int i = 0; i < 4; ++i) {
         at = name.find('\\', at);
         if (at == std::string::npos) return false;
-        const std::string folder = CApp::get_HDpath(name.substr(0, at));
+        const std::string folder = CharacterFolderLocalName(name.substr(0, at));
         if (!platform::fs::MakePrivateDirectory(folder)) {
             MVReport::error("Could not create directory: %s\n:", folder.c_str());
             return false;

@@ -425,14 +425,15 @@ std::string FormatMacroText(const std::vector<Macro>& macros) {
 
 namespace {
 
-// "Desktop\account\server\character\macros.txt" as a local path, when a character is chosen.
+// "Desktop\account\server\character\macros.txt" as a local path, when a character is chosen: in
+// the character's folder beside the desktop file.
 bool PerCharacterMacroPath(std::string& out) {
     out.clear();
     if (g_login.serverName.empty() || g_settings.PlayerName.empty()) return false;
     std::string system;
     if (!MakeCharacterPath(g_settings.AcctID, g_login.serverName, g_settings.PlayerName, kMacroFile, system))
         return false;
-    out = FileManager::NativeName(system);
+    out = CharacterFolderLocalName(system);
     return true;
 }
 

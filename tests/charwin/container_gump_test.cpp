@@ -631,6 +631,11 @@ TEST_F(ContainerGumpTest, DropsOnAContainerAStackOrIntoTheWindow) {
     Put(0x40000011, kStack, 60, 110, chest->serial, 4, 7);  // the same of another hue
     Put(0x40000012, kBag, 100, 110, chest->serial);
     CContainerGump* g = Open(chest, 73);  // item area (18, 105) - (162, 178)
+    // A minimised backpack: art 80's 40 x 30 covers a bag that only the open window shows.
+    CContainerObj* backpack = Chest(0x40000002);
+    Put(0x40000013, kBag, 10, 10, backpack->serial);
+    CContainerGump* pack = Open(backpack, 60);  // item area (44, 65) - (186, 159)
+    CGump::Minimize(pack);
 
     struct Case {
         const char* name;
@@ -639,6 +644,7 @@ TEST_F(ContainerGumpTest, DropsOnAContainerAStackOrIntoTheWindow) {
         bool foreignPane = false;
         int32_t result;
         Bytes sent;  // empty: nothing
+        CContainerGump* window = nullptr;  // null: the chest's window
     };
     const std::vector<Case> cases = {
         {"onto the stack", {31, 111}, {6, 6}, false, 1, Drop(kHeld, 30, 110, 0, 0x40000010)},
@@ -653,6 +659,13 @@ TEST_F(ContainerGumpTest, DropsOnAContainerAStackOrIntoTheWindow) {
         {"near the right edge: moved left", {160, 150}, {20, 10}, false, 1, Drop(kHeld, 142, 145, 0, chest->serial)},
         {"above the area: moved down", {40, 20}, {6, 6}, false, 1, Drop(kHeld, 37, 105, 0, chest->serial)},
         {"the partner's trade pane", {40, 150}, {6, 6}, true, 0, {}},
+        {"minimised: into the window, not the bag under it",
+         {15, 15},
+         {6, 6},
+         false,
+         1,
+         Drop(kHeld, 44, 65, 0, backpack->serial),
+         pack},
     };
     for (const Case& c : cases) {
         auto* picture = new CGump(0, 0, nullptr, nullptr, 1, c.picture.width, c.picture.height);
@@ -665,10 +678,11 @@ TEST_F(ContainerGumpTest, DropsOnAContainerAStackOrIntoTheWindow) {
         HeldItem.dragWindow = picture->handle();
         auto* trade = new CGump(0, 0, nullptr, nullptr, 1, 4, 4);
         CGumpManager::AddGump(trade);
-        g->tradeWindow = c.foreignPane ? trade->handle() : GumpHandle();
-        g->ownTradePane = !c.foreignPane;
+        CContainerGump* w = c.window ? c.window : g;
+        w->tradeWindow = c.foreignPane ? trade->handle() : GumpHandle();
+        w->ownTradePane = !c.foreignPane;
         Sent();
-        EXPECT_EQ(g->DropHeldItem(c.at.x, c.at.y), c.result) << c.name;
+        EXPECT_EQ(w->DropHeldItem(c.at.x, c.at.y), c.result) << c.name;
         const std::vector<Bytes> sent = Sent();
         if (c.sent.empty())
             EXPECT_TRUE(sent.empty()) << c.name;

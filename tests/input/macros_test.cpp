@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/app/app.h"
 #include "core/files/config_file.h"
+#include "core/files/file_manager.h"
 #include "core/files/skill_names.h"
 #include "forge/macro_files.h"
 #include "gumps/gump_manager.h"
@@ -17,6 +19,7 @@
 #include "platform/keyboard.h"
 #include "support/bark_fonts.h"
 #include "support/config_folder.h"
+#include "support/forged_install.h"
 #include "support/screen_messages.h"
 #include "support/test_env.h"
 #include "world/land_tile.h"
@@ -614,10 +617,15 @@ TEST_F(MacroPlaybackTest, TargetNextWalksTheMobileListAndWraps) {
 
 namespace {
 
+// The working folder is the test's own; the install folder, where the characters' folders lie,
+// is another.
 class MacroFileTest : public mvtest::ConfigFolder {
   protected:
     void SetUp() override {
         ConfigFolder::SetUp();
+        install_.emplace(forge::Options{}, mvtest::ForgedInstall::Contents::RegistryOnly);
+        ASSERT_TRUE(install_->ok());
+        FileManager::startup();
         ResetMacrosForTest();
         g_skillNames = SkillNames{};
         g_skillNames.count = 1;  // no skill file to load here
@@ -625,7 +633,17 @@ class MacroFileTest : public mvtest::ConfigFolder {
     void TearDown() override {
         ResetMacrosForTest();
         g_skillNames = SkillNames{};
+        FileManager::shutdown();
+        install_.reset();
         ConfigFolder::TearDown();
+    }
+    // Chooses the character of ConfigFolder::ChooseCharacter, its folder made in the install
+    // folder; the name of its "mv.cfg" there.
+    std::string ChooseCharacter() {
+        ConfigFolder::ChooseCharacter();
+        const std::string folder = install_->dir() + "/Desktop/acct/Shard/Hero";
+        std::filesystem::create_directories(folder);
+        return folder + "/mv.cfg";
     }
     // What the report log of this folder gained while f ran (each test starts a log of its own).
     static std::string Logged(const std::function<void()>& f) {
@@ -635,6 +653,7 @@ class MacroFileTest : public mvtest::ConfigFolder {
         f();
         return Read(log).substr(before);
     }
+    std::optional<mvtest::ForgedInstall> install_;
 };
 
 }  // namespace
@@ -662,6 +681,24 @@ TEST_F(MacroFileTest, LoadPrefersTheCharactersFileAndKeepsTheListWithoutMacros) 
     std::filesystem::remove("macros.txt");
     LoadMacros();
     EXPECT_EQ(Macros().size(), 2u);
+}
+
+// The character's macros are kept in the character's folder of the install folder, beside the
+// desktop file, not in a "Desktop" folder under the working folder.
+TEST_F(MacroFileTest, TheCharactersFileIsInTheInstallFoldersCharacterFolder) {
+    const std::string per = ChooseCharacter();
+    const std::string own = per.substr(0, per.rfind('/')) + "/macros.txt";
+    const std::string stray = "Desktop/acct/Shard/Hero/macros.txt";  // under the working folder
+    Write(stray, forge::MacroFileText({{"F1 0 0 0", {"Bow"}}}));
+    Write(own, forge::MacroFileText({{"F2 0 0 0", {"Salute"}}}));
+    LoadMacros();
+    EXPECT_EQ(FindMacroForKey(vk::F1 + 1, false, false, false), 0);
+    EXPECT_EQ(FindMacroForKey(vk::F1, false, false, false), -1);
+
+    Macros() = {MakeMacro(0x3B, 0, 0, 0, {Step(MacroAction::Bow)})};
+    ASSERT_TRUE(CApp::SaveMacros());
+    EXPECT_EQ(Read(own), "F1 0 0 0\nBow \n########\n");
+    EXPECT_EQ(Read(stray), forge::MacroFileText({{"F1 0 0 0", {"Bow"}}}));
 }
 
 // A macro file that is there but cannot be read is not a missing file: the line says what

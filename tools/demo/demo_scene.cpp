@@ -50,6 +50,25 @@ constexpr uint32_t kCorpseSerial = kItemBit | 0x300;
 // objects are the program's too.
 ObjectWindowGumps g_objectWindows;
 
+// Where the explosion of the effects picture stands: open ground east of the tree, with nothing
+// higher in front of it (nearer the spot the slopes' ridge would cover it).
+constexpr int32_t kExplosionX = kSpotX + 7, kExplosionY = kSpotY - 4;
+
+// The item's rectangle in picture pixels (empty without one).
+Rect InView(const CDrawItem* item) {
+    if (!item) return {};
+    const Point corner = DrawManager::ViewCorner();
+    return item->screenRect.offset({-corner.x, -corner.y});
+}
+
+// The light of the torch nearest the spot, in picture pixels (empty when it is not listed).
+Rect TorchLight(bool coloured) {
+    for (CObj* o = Lists().lightHead; o; o = o->nextLight)
+        if (o->locX == forge::kTorchCells[0][0] && o->locY == forge::kTorchCells[0][1])
+            return thelightthingie::Locate(o, coloured).rect;
+    return {};
+}
+
 // A mobile of body at (x, y) facing direction, as the server announces one.
 CMobile* Announce(uint32_t serial, uint16_t body, int32_t x, int32_t y, uint8_t direction) {
     CObjectManager::HandleMove(serial, body, 0, 1, x, y, 0, direction, 0, 0);
@@ -209,18 +228,18 @@ bool RunDemoScene(DemoSceneRun& run, std::string* error) {
 
     session.Stand(kSpotX, kSpotY, 0);
     session.DrawTick();
-    run.pictures.push_back({"day", session.Picture()});
+    run.pictures.push_back({"day", session.Picture(), {}});
 
     // Inside the house, under its upper floor and roof.
     session.Stand(forge::kInsideX, forge::kInsideY, 0);
     session.DrawTick();
-    run.pictures.push_back({"inside", session.Picture()});
+    run.pictures.push_back({"inside", session.Picture(), {}});
 
     // Behind a wall, seen through the circle.
     g_settings.UseCircleTrans = true;
     session.Stand(forge::kBehindWallX, forge::kBehindWallY, 0);
     session.RedrawWhole();
-    run.pictures.push_back({"circle", session.Picture()});
+    run.pictures.push_back({"circle", session.Picture(), {}});
     g_settings.UseCircleTrans = false;
 
     // People: one seated on the first chair, a rider, a corpse and a creature mid-step.
@@ -230,7 +249,7 @@ bool RunDemoScene(DemoSceneRun& run, std::string* error) {
     Wear(sitter, kItemBit | 0x211, forge::kHairGraphic, 11, 0);
     session.Advance(200);
     session.RedrawWhole();
-    run.pictures.push_back({"seated", session.Picture()});
+    run.pictures.push_back({"seated", session.Picture(), InView(sitter)});
 
     CMobile* rider = Announce(kRider, 401, kSpotX + 3, kSpotY - 3, 2);
     Wear(rider, kItemBit | 0x220, forge::kMountGraphic, 25, 0);
@@ -241,27 +260,28 @@ bool RunDemoScene(DemoSceneRun& run, std::string* error) {
     Announce(kWalker, 200, kSpotX + 5, kSpotY - 2, 2);  // one step east, shown over the next ticks
     session.Advance(100);
     session.RedrawWhole();
-    run.pictures.push_back({"people", session.Picture()});
+    run.pictures.push_back({"people", session.Picture(), InView(rider)});
 
     // A missile flying from the player toward the rider, turned along its path; an explosion
-    // standing where it is aimed.
+    // standing on the open ground beyond.
     const EffectPoint from{kSpotX, kSpotY, 10}, to{kSpotX + 5, kSpotY - 4, 10};
     CreateEffect(EffectType::kMoving, nullptr, nullptr, forge::kEffectMissileGraphic, from, to, {2, 0, 0, 0, 0, 0});
-    CreateEffect(EffectType::kAtLocation, nullptr, nullptr, forge::kEffectExplosionGraphics[0],
-                 {kSpotX + 3, kSpotY - 1, 0}, {}, {0, 20, 0, 0, 0, 0});
+    CMissileGump* explosion = CreateEffect(EffectType::kAtLocation, nullptr, nullptr, forge::kEffectExplosionGraphics[0],
+                                           {kExplosionX, kExplosionY, 0}, {}, {0, 20, 0, 0, 0, 0});
+    const GumpHandle standing = explosion ? explosion->handle() : GumpHandle();
     session.Advance(150);
     session.DrawTick();
-    run.pictures.push_back({"effects", session.Picture()});
+    run.pictures.push_back({"effects", session.Picture(), standing ? InView(explosion->drawItem.get()) : Rect{}});
     DeleteAllEffects();
     session.Stand(kSpotX, kSpotY, 0);
     session.RedrawWhole();
 
     thelightthingie::SetGlobalLightLevel(kNightLevel);
     session.RedrawWhole();
-    run.pictures.push_back({"night", session.Picture()});
+    run.pictures.push_back({"night", session.Picture(), {}});
     g_settings.ColoredLighting = true;
     session.RedrawWhole();
-    run.pictures.push_back({"night-coloured", session.Picture()});
+    run.pictures.push_back({"night-coloured", session.Picture(), TorchLight(true)});
     g_settings.ColoredLighting = false;
     thelightthingie::SetGlobalLightLevel(0);
     session.RedrawWhole();
@@ -270,7 +290,7 @@ bool RunDemoScene(DemoSceneRun& run, std::string* error) {
     session.Step(1, 0);
     session.DrawTick();
     const std::vector<uint16_t> scrolled = session.Unrolled();
-    run.pictures.push_back({"scroll", session.Picture()});
+    run.pictures.push_back({"scroll", session.Picture(), {}});
     session.RedrawWhole();
     const std::vector<uint16_t> whole = session.Unrolled();
     for (size_t i = 0; i < scrolled.size() && i < whole.size(); ++i) run.scrollDifferences += scrolled[i] != whole[i];

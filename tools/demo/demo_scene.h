@@ -59,6 +59,9 @@ class SceneSession {
 struct DemoPicture {
     std::string name;  // file stem
     std::vector<uint16_t> pixels;  // kDemoSceneSize, picture order
+    // Where the thing the picture is named for stands (picture pixels; may reach past the edges):
+    // the sitter, the rider, the explosion, the torch's light. Empty for the views of a place.
+    Rect spot;
 };
 
 struct DemoSceneRun {

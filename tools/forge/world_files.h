@@ -87,7 +87,9 @@ constexpr uint16_t kSceneWallGraphic = 20;  // wall along x, impassable, height 
 constexpr uint16_t kSceneWallYGraphic = 26;  // the same wall along y
 constexpr uint16_t kSceneRoofGraphic = 21;  // roof
 constexpr uint16_t kSceneFloorGraphic = 22;  // surface, height 0: ground and upper floors
-constexpr uint16_t kTorchGraphic = 23;  // light source (light kTorchLightId), animated over 23..25
+// The torch: a light source (light kTorchLightId), animated over 2560..2562, graphics that coloured
+// light gives an orange light.
+constexpr uint16_t kTorchGraphic = 2560;
 constexpr int32_t kTorchFrames = 3;
 constexpr uint8_t kTorchLightId = 3;
 constexpr uint16_t kTreeGraphics[] = {3397, 3398, 3399};  // one foliage group: trunk and two crowns

@@ -42,3 +42,5 @@ bool MakeCharacterPath(std::string_view account, std::string_view server, std::s
     out = path;
     return true;
 }
+
+std::string CharacterFolderLocalName(const std::string& systemName) { return CApp::get_HDpath(systemName); }

@@ -20,3 +20,8 @@ bool MakeSafePathComponent(std::string_view in, std::string& out);
 // "Desktop". False (out empty) when a part is refused.
 bool MakeCharacterPath(std::string_view account, std::string_view server, std::string_view character,
                        std::string_view file, std::string& out);
+
+// The local name of a path in the character's folders (a name MakeCharacterPath gave, or one of
+// its folders). They lie in the install folder, where the desktop writer makes them, so every
+// file kept per character is read and written there, whatever the working folder is.
+std::string CharacterFolderLocalName(const std::string& systemName);

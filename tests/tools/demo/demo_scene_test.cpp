@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/gfx/presentation.h"
+#include "forge/effect_files.h"
 #include "scene/light_manager.h"
 #include "scene/view_buffer.h"
 #include "support/forged_install.h"
@@ -32,12 +33,28 @@ int64_t Differences(const std::vector<uint16_t>& a, const std::vector<uint16_t>&
     return n;
 }
 
-TEST(DemoScene, DrawsTheForgedWorldAndAStepEqualsAWholeRedraw) {
-    mvtest::ForgedInstall install;
-    ASSERT_TRUE(install.ok());
+// The demo run once, on the shared forged install, for the tests that look at its pictures.
+struct SharedRun {
     demo::DemoSceneRun run;
     std::string error;
-    ASSERT_TRUE(demo::RunDemoScene(run, &error)) << error;
+    bool ok = false;
+};
+const SharedRun& DemoRun() {
+    static const SharedRun shared = [] {
+        SharedRun s;
+        mvtest::ForgedInstall install;
+        if (!install.ok())
+            s.error = install.error();
+        else
+            s.ok = demo::RunDemoScene(s.run, &s.error);
+        return s;
+    }();
+    return shared;
+}
+
+TEST(DemoScene, DrawsTheForgedWorldAndAStepEqualsAWholeRedraw) {
+    ASSERT_TRUE(DemoRun().ok) << DemoRun().error;
+    const demo::DemoSceneRun& run = DemoRun().run;
     const size_t n = size_t(demo::kDemoSceneSize.width) * size_t(demo::kDemoSceneSize.height);
     std::map<std::string, const std::vector<uint16_t>*> byName;
     for (const demo::DemoPicture& p : run.pictures) {
@@ -56,6 +73,47 @@ TEST(DemoScene, DrawsTheForgedWorldAndAStepEqualsAWholeRedraw) {
     EXPECT_GT(Brightness(day), 0);
     EXPECT_LT(Brightness(night), Brightness(day) / 2);
     EXPECT_TRUE(run.scrollEqualsWhole) << run.scrollDifferences << " pixels differ";
+}
+
+// Each picture shows the thing it is named for at that thing's spot: there it differs from the
+// picture before the thing came. The explosion shows its own colour; the torch's coloured light
+// is not the white light of the night picture.
+TEST(DemoScene, EachPictureShowsWhatItNamesAtItsSpot) {
+    ASSERT_TRUE(DemoRun().ok) << DemoRun().error;
+    const demo::DemoSceneRun& run = DemoRun().run;
+    std::map<std::string, const demo::DemoPicture*> byName;
+    for (const demo::DemoPicture& p : run.pictures) byName[p.name] = &p;
+    const Rect frame{0, 0, demo::kDemoSceneSize.width, demo::kDemoSceneSize.height};
+    // Pixels of spot where a and b differ, and where a has the colour.
+    struct Count {
+        int64_t differ = 0, coloured = 0;
+    };
+    auto count = [&](const demo::DemoPicture& a, const demo::DemoPicture& b, const Rect& spot, uint16_t colour) {
+        Count c;
+        const Rect r = spot.intersect(frame);
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            for (int32_t x = r.left; x < r.right; ++x) {
+                const size_t i = size_t(y) * size_t(frame.width()) + size_t(x);
+                c.differ += a.pixels[i] != b.pixels[i];
+                c.coloured += a.pixels[i] == colour;
+            }
+        return c;
+    };
+    struct Case {
+        const char* picture;
+        const char* before;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"seated", "day"}, {"people", "seated"}, {"effects", "people"}, {"night-coloured", "night"}}) {
+        ASSERT_TRUE(byName.count(c.picture) && byName.count(c.before)) << c.picture;
+        const demo::DemoPicture& p = *byName[c.picture];
+        ASSERT_FALSE(p.spot.intersect(frame).empty()) << c.picture << " has no spot in view";
+        EXPECT_GT(count(p, *byName[c.before], p.spot, 0).differ, 20) << c.picture << " at its spot";
+    }
+    const demo::DemoPicture& effects = *byName["effects"];
+    EXPECT_GT(count(effects, effects, effects.spot, forge::kEffectExplosionColour).coloured,
+              forge::kEffectExplosionSize * forge::kEffectExplosionSize / 2)
+        << "the explosion is covered";
 }
 
 // After random dirty rectangles, moved objects and scrolls of 1, 5 and 22 pixels either way
