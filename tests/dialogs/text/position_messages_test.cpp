@@ -14,6 +14,7 @@
 #include "input/world_mouse.h"
 #include "net/client_sock.h"
 #include "scene/item_painter.h"
+#include "support/bark_fonts.h"
 #include "support/test_env.h"
 #include "support/world_hooks.h"
 #include "world/map_manager.h"
@@ -56,6 +57,8 @@ class PositionMessagesTest : public ::testing::Test {
     mvtest::ScopedWorldMouse mouse_{MouseManager::WorldMouseImpl()};
     // The texts over objects are bark windows.
     mvtest::ScopedObjectBarks barks_{ObjectBarksImpl()};
+    // Texts in a font that is not loaded make no bark: the bark font is there.
+    mvtest::ScopedBlockFont barkFont_{3};
     void SetUp() override {
         CGumpManager::startup();
         InstallPositionMessages();
