@@ -1,7 +1,8 @@
 // Arbitrary records behind the player's own serial, restored as a desktop file: windows are made
 // and placed, rows and the restore queue filled, then the queue is stepped, containers are
 // "opened" by serial, rows taken, and the layout is formatted again. A read past the input (given
-// in an allocation of its exact size) or a window left outside the reach of the clamp is a crash.
+// in an allocation of its exact size), a window left outside the reach of the clamp, or more
+// windows than one of each kind is a crash.
 #include <algorithm>
 #include <climits>
 #include <cstddef>
@@ -50,6 +51,15 @@ void CheckReach() {
     }
 }
 
+// A load makes at most one window of each kind: status, journal, options, fighting, radar, the
+// web page and the mailbox, and one icon a spell. Records past the budget are not applied.
+void CheckBound() {
+    int64_t windows = 0;
+    for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling) ++windows;
+    if (windows > 7 + kSpellCount) std::abort();
+    if (Desktop().queue.size() > kMaxDesktopRecordsPerLoad || Desktop().rowCount > kMaxPlacementRows) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -63,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CGumpManager::ResetDesktop();
         CGumpManager::RestoreDesktop(file.data(), file.size());
         CheckReach();
+        CheckBound();
         PlacementRow row;
         while (CGumpManager::TakePlacementRow(DSK_PAPERDOLL, row) || CGumpManager::TakePlacementRow(DSK_SKILLS, row)) {}
         for (int i = 0; i < 8 && !CApp::state().desktopRestoreFinished; ++i) {

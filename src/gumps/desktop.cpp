@@ -52,6 +52,16 @@ DesktopState g_desktop;
 DesktopHooks g_noHooks;
 DesktopHooks* g_hooks = &g_noHooks;
 
+// What the current load made or asked for: a later record of the same kind (and spell) moves
+// the window the first one made and asks the server nothing more.
+struct LoadMade {
+    GumpHandle status, journal, options, fighting, radar;
+    std::array<GumpHandle, kSpellCount> spellIcons;
+    bool paperdollAsked = false, statusAsked = false, skillsAsked = false, chatAsked = false;
+    bool tableFullLogged = false;
+};
+LoadMade g_made;
+
 int32_t Clamp32(int64_t v) {
     return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
@@ -89,17 +99,31 @@ void Place(CGump* g, int64_t x, int64_t y) {
     g->Move(Clamp32(x), Clamp32(y));
 }
 
+// A row of the load: a later record of the same tag and serial replaces the row it stored.
 void AddRow(const PlacementRow& row) {
+    for (int32_t i = 0; i < g_desktop.rowCount; ++i) {
+        PlacementRow& stored = g_desktop.rows[size_t(i)];
+        if (stored.tag == row.tag && stored.serial == row.serial) {
+            stored = row;
+            return;
+        }
+    }
     if (g_desktop.rowCount >= kMaxPlacementRows) {
-        MVReport::warning("CGumpManager::LoadDesktop: placement table full; a row of tag %u dropped.\n",
-                          unsigned(row.tag));
+        if (!g_made.tableFullLogged)
+            MVReport::warning("CGumpManager::LoadDesktop: placement table full; a row of tag %u and those after it "
+                              "dropped.\n",
+                              unsigned(row.tag));
+        g_made.tableFullLogged = true;
         return;
     }
     g_desktop.rows[size_t(g_desktop.rowCount++)] = row;
 }
 
+// Each serial is asked for once, whatever number of records name it.
 void QueueRestore(uint32_t serial) {
     if (PlayerIsGhost()) return;
+    for (const RestoreEntry& e : g_desktop.queue)
+        if (e.serial == serial) return;
     g_desktop.queue.push_back(RestoreEntry{serial, 0});
     CApp::state().desktopRestoreFinished = 0;
     g_desktop.backpackOpened = false;
@@ -185,18 +209,29 @@ void ApplyRecord(const DesktopRecord& r) {
         case DSK_PAPERDOLL:
             if (PlayerIsGhost()) break;
             AddRow(PlacementRow{0, 0, minimised, 0, 0, 0, Clamp32(f[0]), Clamp32(f[1])});
-            SendUseObject(PlayerSerial() | 0x80000000u);
+            if (!g_made.paperdollAsked) SendUseObject(PlayerSerial() | 0x80000000u);
+            g_made.paperdollAsked = true;
             break;
         case DSK_STATUS: {
+            if (CGump* made = g_made.status.get()) {
+                Place(made, f[0], f[1]);
+                break;
+            }
             const WindowFactory::StatusMaker make = WindowFactory::GetStatusMaker();
             if (CGump* g = make ? make(pPlayerObject, minimised) : nullptr) {
                 CGumpManager::AddGump(g);
                 Place(g, f[0], f[1]);
+                g_made.status = g->handle();
             }
-            SendStatusRequest(4, PlayerSerial());
+            if (!g_made.statusAsked) SendStatusRequest(4, PlayerSerial());
+            g_made.statusAsked = true;
             break;
         }
         case DSK_TEXT: {
+            if (CGump* made = g_made.journal.get()) {
+                Place(made, f[0], f[1]);
+                break;
+            }
             CGump* g = CGumpManager::OpenGump(nullptr, OpenGumpArt::kJournal, nullptr, false);
             if (!g) {
                 MVReport::warning(
@@ -207,6 +242,7 @@ void ApplyRecord(const DesktopRecord& r) {
             g->Resize(int32_t(f[3]), int32_t(f[4]), 0);
             if (minimised) CGump::Minimize(g);
             Place(g, f[0], f[1]);
+            g_made.journal = g->handle();
             break;
         }
         case DSK_CONTAINER:
@@ -217,8 +253,11 @@ void ApplyRecord(const DesktopRecord& r) {
         case DSK_SKILLS:
             AddRow(PlacementRow{DSK_SKILLS, 0, minimised, 0, uint16_t(f[3]), uint16_t(f[4]), Clamp32(f[0]),
                                 Clamp32(f[1])});
-            SendStatusRequest(5, PlayerSerial());
-            g_hooks->SkillsRequested();
+            if (!g_made.skillsAsked) {
+                SendStatusRequest(5, PlayerSerial());
+                g_hooks->SkillsRequested();
+            }
+            g_made.skillsAsked = true;
             break;
         case DSK_SPELLBOOK:
             AddRow(PlacementRow{DSK_SPELLBOOK, uint32_t(f[4]), minimised, uint8_t(f[3]), 0, 0, Clamp32(f[0]),
@@ -226,6 +265,10 @@ void ApplyRecord(const DesktopRecord& r) {
             QueueRestore(uint32_t(f[4]));
             break;
         case DSK_CLIENTCFG: {
+            if (CGump* made = g_made.options.get()) {
+                Place(made, f[0], f[1]);
+                break;
+            }
             CGump* g = CGumpManager::OpenGump(nullptr, OpenGumpArt::kOptions, nullptr, false);
             if (!g) {
                 MVReport::warning(
@@ -235,11 +278,17 @@ void ApplyRecord(const DesktopRecord& r) {
             }
             if (minimised) CGump::Minimize(g);
             Place(g, f[0], f[1]);
+            g_made.options = g->handle();
             break;
         }
         case DSK_FIGHTING: {
+            if (CGump* made = g_made.fighting.get()) {
+                Place(made, f[0], f[1]);
+                break;
+            }
             CGump* g = g_hooks->MakeFighting(minimised ? 0 : Clamp32(f[0]), minimised ? 0 : Clamp32(f[1]));
             if (!g) break;
+            g_made.fighting = g->handle();
             CGumpManager::Singles().fighting = g->handle();
             CGumpManager::AddGump(g);
             if (minimised) CGump::Minimize(g);
@@ -252,10 +301,16 @@ void ApplyRecord(const DesktopRecord& r) {
                                   static_cast<long long>(f[2]));
                 break;
             }
+            GumpHandle& icon = g_made.spellIcons[size_t(f[2])];
+            if (CGump* made = icon.get()) {
+                Place(made, f[0], f[1]);
+                break;
+            }
             CGump* g = g_hooks->MakeSpellIcon(Clamp32(f[0]), Clamp32(f[1]), int32_t(f[2]));
             if (!g) break;
             CGumpManager::AddGump(g);
             Place(g, f[0], f[1]);
+            icon = g->handle();
             break;
         }
         case DSK_POPUPHELP:
@@ -265,8 +320,11 @@ void ApplyRecord(const DesktopRecord& r) {
             ChatPlacement& c = g_desktop.chat;
             c = ChatPlacement{Clamp32(f[0]), Clamp32(f[1]), Clamp32(f[2]),    Clamp32(f[3]),
                               Clamp32(f[4]), Clamp32(f[5]), f[6] == 1 ? 1 : 0};
-            if (f[7] != 0 && !CGumpManager::Singles().chat && g_clientSock && g_clientSock->isConnected())
+            if (f[7] != 0 && !g_made.chatAsked && !CGumpManager::Singles().chat && g_clientSock &&
+                g_clientSock->isConnected()) {
                 g_hooks->OpenChat();
+                g_made.chatAsked = true;
+            }
             break;
         }
         case DSK_MAINWINDOW_OLD:
@@ -286,8 +344,15 @@ void ApplyRecord(const DesktopRecord& r) {
             break;
         }
         case DSK_RADAR: {
+            if (CGump* made = g_made.radar.get()) {
+                Place(made, f[0], f[1]);
+                break;
+            }
             const int32_t art = f[2] == 1 ? OpenGumpArt::kSmallRadar : OpenGumpArt::kLargeRadar;
-            if (CGump* g = CGumpManager::OpenGump(nullptr, art, nullptr, false)) Place(g, f[0], f[1]);
+            if (CGump* g = CGumpManager::OpenGump(nullptr, art, nullptr, false)) {
+                Place(g, f[0], f[1]);
+                g_made.radar = g->handle();
+            }
             break;
         }
         default:
@@ -498,7 +563,19 @@ void RestoreDesktop(const uint8_t* data, size_t size) {
 
     g_desktop.pending = true;
     g_desktop.rowCount = 0;
-    for (const DesktopRecord& r : file.records) ApplyRecord(r);
+    g_made = LoadMade{};
+    size_t applied = 0;
+    for (const DesktopRecord& r : file.records) {
+        if (applied == kMaxDesktopRecordsPerLoad) {
+            MVReport::warning("CGumpManager::LoadDesktop: the record budget of %zu is spent; %zu more record(s) "
+                              "skipped.\n",
+                              kMaxDesktopRecordsPerLoad, file.records.size() - applied);
+            break;
+        }
+        ApplyRecord(r);
+        ++applied;
+    }
+    g_made = LoadMade{};  // the windows are the gump manager's from here on
     if (g_desktop.rowCount == 0) g_desktop.pending = false;
 }
 

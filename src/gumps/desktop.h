@@ -5,8 +5,11 @@
 // restore queue (containers and spellbooks, asked for one at a time).
 //
 // The file is outside input: read whole through ByteReader, each record by the field table below;
-// a record cut short is dropped and ends the load. Saves build the whole file in memory and
-// replace the old one atomically, so a failed save leaves the previous layout untouched.
+// a record cut short is dropped and ends the load. A load makes one window of each kind (one
+// icon a spell) and asks the server once for each; a later record of the kind only moves that
+// window or replaces its row, and at most kMaxDesktopRecordsPerLoad records are applied. Saves
+// build the whole file in memory and replace the old one atomically, so a failed save leaves the
+// previous layout untouched.
 // Main thread only.
 #pragma once
 #include <array>
@@ -46,6 +49,9 @@ constexpr const char* kDesktopFileName = "desktop.mvs";
 constexpr int32_t kDesktopSlotFiles = 5;  // "desktop.mv1" .. "desktop.mv5" for slots 0..4
 constexpr size_t kMaxDesktopFileBytes = 1u << 20;  // larger is no layout of ours
 constexpr int32_t kMaxPlacementRows = 50;
+// Records applied per load: a layout of ours has a few dozen; the rest of a larger file is
+// skipped (a file of repeated records once made a window for each).
+constexpr size_t kMaxDesktopRecordsPerLoad = 256;
 constexpr int64_t kRestoreRequestSeconds = 3;
 // A container asked for this many times without the server opening it is given up.
 constexpr int32_t kMaxRestoreRequests = 3;

@@ -2,7 +2,7 @@
 
 #include "core/app/mv_report.h"
 #include "dialogs/text/speech_messages.h"
-#include "input/screen_messages.h"
+#include "gumps/gump_manager.h"
 #include "platform/process.h"
 
 bool IsSafeWebAddress(const std::string& url) {
@@ -36,8 +36,7 @@ LaunchOutcome LaunchRegisteredBrowser(const std::string& url, const std::string&
 int OpenWebBrowser(const std::string& url) {
     LaunchOutcome r = LaunchRegisteredBrowser(url, "");
     if (r.result > 0) return 1;
-    // The message gump comes with the gump framework; the line goes to the system-message stack.
-    if (!r.invalidFolder && !r.refused) ShowSystemLine("Web browser not found!");
+    if (!r.invalidFolder && !r.refused) CGumpManager::ShowMessage("Web browser not found!", nullptr, 0, 0, nullptr);
     return 0;
 }
 

@@ -16,8 +16,9 @@ struct LaunchOutcome {
 };
 LaunchOutcome LaunchRegisteredBrowser(const std::string& url, const std::string& workFolder);
 
-// 1 when a browser was started, else 0. "Web browser not found!" is shown only when that is the
-// cause: not for a bad working folder, and not for a refused address (which is logged).
+// 1 when a browser was started, else 0. "Web browser not found!" is shown in a message box only
+// when that is the cause: not for a bad working folder, and not for a refused address (which is
+// logged).
 int OpenWebBrowser(const std::string& url);
 
 // Installs the registered browser and its address filter as the browser of the server's web page

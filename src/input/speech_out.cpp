@@ -30,6 +30,14 @@ void Send(const std::vector<uint8_t>& message, size_t n) {
 }
 }  // namespace
 
+void CollapseSpaces(char* text) {
+    if (!text || !text[0] || !text[1]) return;
+    char* out = text;
+    for (const char* in = text; *in; ++in)
+        if (*in != ' ' || out == text || out[-1] != ' ') *out++ = *in;
+    *out = 0;
+}
+
 void InstallSpeechOut() { SetSpeechOutput(&g_speechOutput); }
 void UninstallSpeechOut() { SetSpeechOutput(nullptr); }
 
@@ -40,8 +48,11 @@ void SendSpeech(const char* text, int lengthWithTerminator, int speechType) {
         QueueSpeech(text, lengthWithTerminator, speechType);
         return;
     }
-    const size_t length = std::strlen(text);
-    const std::string line = speechType == 2 ? "*" + std::string(text) + "*" : std::string(text);
+    const size_t length = std::strlen(text);  // the budget is charged the line as typed
+    std::string line(text, length);
+    CollapseSpaces(line.data());
+    line.resize(std::strlen(line.c_str()));
+    if (speechType == 2) line = "*" + line + "*";
     std::vector<uint8_t> message(line.size() + 9);
     Send(message, PacketManager::buildAsciiSpeechRequest(message.data(), message.size(), line.c_str(), line.size(),
                                                          static_cast<uint8_t>(speechType)));

@@ -10,8 +10,12 @@
 void InstallSpeechOut();
 void UninstallSpeechOut();
 
+// In place: every run of spaces becomes one space; texts shorter than 2 characters stay.
+void CollapseSpaces(char* text);
+
 // Sends a typed line (length with terminator; type 0 say, 2 emote, 8 whisper, 9 yell), or queues
-// it while the speech budget is spent. A typed line is speech: nothing in it is run.
+// it while the speech budget is spent. Runs of spaces go out as one; the budget is charged the
+// length as typed. A typed line is speech: nothing in it is run.
 void SendSpeech(const char* text, int lengthWithTerminator, int speechType);
 // The UTF-16 form: sends the line (0xAD) and adds its units to the budget, or queues it while
 // the budget is spent.

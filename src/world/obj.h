@@ -333,6 +333,9 @@ class ObjectBarks {
     // The record over the speaker again, with its birth tick and lifetime, and without a second
     // journal line (it was said once already).
     virtual GumpHandle RestoreBark(CObj* speaker, const BarkRecord& record) = 0;
+    // The next text's journal line starts with this speaker's name and ": " (the text over the
+    // object shows without it).
+    virtual void SetSpeakerName(const char* name) = 0;
 };
 class NoBarks : public ObjectBarks {
   public:
@@ -344,6 +347,7 @@ class NoBarks : public ObjectBarks {
     void StackBarks() override {}
     bool ReadBark(const GumpHandle&, BarkRecord*) override { return false; }
     GumpHandle RestoreBark(CObj*, const BarkRecord&) override { return {}; }
+    void SetSpeakerName(const char*) override {}
 };
 void SetObjectBarks(ObjectBarks* barks);  // null: NoBarks
 ObjectBarks& Barks();

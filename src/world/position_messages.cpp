@@ -107,12 +107,14 @@ void handleFollow(MessageView message, CClientSock&) {
     CPlayerMobile* p = PlayerFor(kName);
     if (!p) return;
     if (follower == 0 || followed == 0) {
+        Barks().SetSpeakerName("YOU");
         Bark(p, "No longer following.");
         p->following = 0;
         Walk().acknowledgedOnly = false;
     }
     CObj* o = CObjectManager::FindObject(followed);
     if (!o) return;
+    Barks().SetSpeakerName("???");
     Bark(o, "Now following.");
     // The followed serial and distance, as the game view's follow click keeps them, so that
     // following walks toward this object and not one named earlier.

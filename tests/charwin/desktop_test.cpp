@@ -391,6 +391,61 @@ TEST_F(DesktopTest, HostileFilesRestoreWhatIsWholeAndNothingElse) {
     }
 }
 
+// A file that repeats its records makes one window of each kind (one a serial or spell where the
+// kind has one) and asks the server once for each: a later record only moves what the first made.
+TEST_F(DesktopTest, RepeatedRecordsMakeOneWindowOfEachKindAndAskOnce) {
+    MakeBackpack();
+    forge::DesktopFileWriter w(kPlayer);
+    for (int i = 0; i < 20; ++i) {
+        w.status(10 + i, 20, 0).journal(30 + i, 40, 0, 200, 150).paperdoll(50 + i, 60, 0).skills(70 + i, 80, 0, 200, 300);
+        w.container(90 + i, 100, kPack, 0).container(5, 5, kBag, 0).spellbook(1 + i, 2, 0, 1, kBox).spellIcon(i, i, 7);
+    }
+    WriteLayout(w);
+    CGumpManager::LoadDesktop();
+
+    EXPECT_EQ(Count(&CGump::IsStatusGump), 1);
+    EXPECT_EQ(First(&CGump::IsStatusGump)->x, 10 + 19);
+    EXPECT_EQ(Count(&CGump::IsTextGump), 1);
+    EXPECT_EQ(First(&CGump::IsTextGump)->x, 30 + 19);
+    EXPECT_EQ(hooks_.spells, std::vector<int32_t>{7});
+    const std::vector<Sent> sent = TakeSent();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].id, 0x34);
+    EXPECT_EQ(sent[0].type, 4);
+    EXPECT_EQ(sent[1].id, 0x06);
+    EXPECT_EQ(sent[2].type, 5);
+    // One row each for the paperdoll, the skills, the two containers and the book, at the last place.
+    EXPECT_EQ(Desktop().rowCount, 5);
+    ASSERT_EQ(Desktop().queue.size(), 3u);
+    EXPECT_EQ(Desktop().queue[0].serial, kPack);
+    EXPECT_EQ(Desktop().queue[2].serial, kBox);
+    PlacementRow row;
+    ASSERT_TRUE(CGumpManager::TakePlacementRow(DSK_PAPERDOLL, row));
+    EXPECT_EQ(row.x, 50 + 19);
+    EXPECT_FALSE(CGumpManager::TakePlacementRow(DSK_PAPERDOLL, row));
+    CGump* pack = OpenContainer(kPack, 0, 0);
+    CGumpManager::ApplySavedContainerPlacement(kPack, pack, nullptr);
+    EXPECT_EQ(pack->x, 90 + 19);
+}
+
+// A file of the largest size read, all records: only a budget of records is applied per load,
+// and reaching it is logged once.
+TEST_F(DesktopTest, ALoadAppliesABudgetOfRecords) {
+    forge::DesktopFileWriter w(kPlayer);
+    const uint32_t many = uint32_t(kMaxDesktopRecordsPerLoad) + 40;
+    for (uint32_t i = 0; i < many; ++i) w.container(0, 0, 0x40001000u + i, 0);
+    WriteLayout(w);
+    const std::string log = mvtest::LogDuring([] { CGumpManager::LoadDesktop(); });
+    EXPECT_EQ(Desktop().queue.size(), kMaxDesktopRecordsPerLoad);
+    const size_t first = log.find("record budget");
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("record budget", first + 1), std::string::npos) << log;
+    // The full placement table is told once, not once a record.
+    const size_t full = log.find("placement table full");
+    ASSERT_NE(full, std::string::npos) << log;
+    EXPECT_EQ(log.find("placement table full", full + 1), std::string::npos) << log;
+}
+
 TEST_F(DesktopTest, RestoreRequestsArePacedAndAContainerThatNeverOpensIsGivenUp) {
     MakeBackpack();
     forge::DesktopFileWriter w(kPlayer);

@@ -26,6 +26,7 @@
 #include "platform/double_click.h"
 #include "platform/tcp_socket.h"
 #include "scene/item_painter.h"
+#include "support/bark_fonts.h"
 #include "support/forged_world.h"
 #include "support/test_env.h"
 #include "support/world_hooks.h"
@@ -75,6 +76,8 @@ class MapGumpTest : public ::testing::Test {
     mvtest::ScopedWorldMouse mouse_{MouseManager::WorldMouseImpl()};
     // The texts over objects are bark windows.
     mvtest::ScopedObjectBarks barks_{ObjectBarksImpl()};
+    // Texts in a font that is not loaded make no bark: the bark font is there.
+    mvtest::ScopedBlockFont barkFont_{3};
     void SetUp() override {
         ASSERT_TRUE(world_.ok());
         CApp::state().inWorld = 1;  // the cursor kinds the view asks for hold only in the world

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialogs/text/speech_messages.h"
+#include "gumps/window_factory.h"
 #include "platform/process.h"
 #include "support/screen_messages.h"
 #include "support/test_env.h"
@@ -28,6 +29,23 @@ struct RecorderBrowser {
     }
     std::string record;
     mvtest::ScopedEnv env;
+};
+
+// The texts of the message boxes asked for while it lives (none is made).
+std::vector<std::string>& Texts() {
+    static std::vector<std::string> texts;
+    return texts;
+}
+CGump* RecordBox(const char* text, CGump*, int, int, const char16_t*) {
+    Texts().push_back(text ? text : "");
+    return nullptr;
+}
+struct ScopedMessageBoxes {
+    ScopedMessageBoxes() {
+        Texts().clear();
+        WindowFactory::SetMessageBoxMaker(&RecordBox);
+    }
+    ~ScopedMessageBoxes() { WindowFactory::SetMessageBoxMaker(nullptr); }
 };
 }  // namespace
 
@@ -89,9 +107,20 @@ TEST(WebBrowser, OnlyPlainWebAddressesReachTheBrowserAsOneArgument) {
     platform::WaitProcess(r.result);
     EXPECT_EQ(mvtest::ReadFile(rec), "1 http://example.invalid/x");
 
+}
+
+// A missing browser is told in a message box, not on the system-message stack; a refused
+// address opens none.
+TEST(WebBrowser, AMissingBrowserIsToldInAMessageBox) {
+    mvtest::ScopedScreenMessages screenLines;
+    ScopedMessageBoxes boxes;
+    RecorderBrowser browser;
     browser.env.Set("MORAVEL_BROWSER", "/nonexistent/browser");
+    EXPECT_EQ(OpenWebBrowser("javascript:alert(1)"), 0);
+    EXPECT_TRUE(Texts().empty());
     EXPECT_EQ(OpenWebBrowser("http://example.invalid/"), 0);
-    EXPECT_EQ(screenLines.Newest(), "Web browser not found!");
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Web browser not found!"});
+    EXPECT_TRUE(screenLines.lines.empty());
 }
 
 // The server's web page reaches the browser only once it is installed, and then only for an

@@ -105,6 +105,51 @@ TEST_F(SpeechOut, PromptAnswerBytes) {
     EXPECT_FALSE(g_prompt.pending);
 }
 
+// A typed 8-bit line goes out with its runs of spaces made one (an emote's stars around that),
+// while the budget is charged the length as typed.
+TEST_F(SpeechOut, TypedLinesLoseTheirRunsOfSpaces) {
+    const struct {
+        const char* typed;
+        int type;
+        const char* sent;
+    } cases[] = {
+        {"a   b", 0, "a b"},
+        {"  two  runs  ", 9, " two runs "},
+        {"wave  hand", 2, "*wave hand*"},
+        {"x", 0, "x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ResetSpeechThrottle();
+        g_clientSock->clearPendingForTest();
+        const std::string typed = c.typed;
+        SendSpeech(typed.c_str(), int(typed.size()) + 1, c.type);
+        const std::vector<Bytes> sent = Messages();
+        ASSERT_EQ(sent.size(), 1u);
+        ASSERT_GT(sent[0].size(), 8u);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&sent[0][8])), c.sent);
+        EXPECT_EQ(SpeechBudget(), int64_t(typed.size()));
+        EXPECT_EQ(typed, c.typed);  // the caller's text is left as it was
+    }
+}
+
+TEST(CollapseSpaces, RunsBecomeOneSpaceAndNothingIsTrimmed) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""},
+        {" ", " "},
+        {"  ", " "},
+        {"a", "a"},
+        {"a  b", "a b"},
+        {"   hello    there  ", " hello there "},
+        {"no runs", "no runs"},
+    };
+    for (auto [in, out] : cases) {
+        std::string s = in;
+        CollapseSpaces(s.data());
+        EXPECT_EQ(std::string(s.c_str()), out) << '"' << in << '"';
+    }
+}
+
 // 8-bit and UTF-16 lines share one queue: sent in the order typed, an 8-bit line costing its
 // bytes before the emote stars, a UTF-16 line its units; the notice counts both.
 TEST_F(SpeechOut, MixedQueueKeepsOrderAndCosts) {

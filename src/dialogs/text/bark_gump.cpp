@@ -32,6 +32,14 @@ BarkGameView* g_gameView = &g_noGameView;
 // Fonts whose missing picture was logged already.
 std::set<int> g_missingFontLogged;
 
+// True (logged once per font) when texts in the font cannot be shown.
+bool FontMissing(uint16_t font) {
+    if (FontManager::IsFontLoaded(font)) return false;
+    if (g_missingFontLogged.insert(font).second)
+        MVReport::warning("CBarkGump::CBarkGump: font %d is not loaded; its texts are not shown.\n", int(font));
+    return true;
+}
+
 class SuppressRestack {
   public:
     SuppressRestack() : old_(CBarkGump::suppressRestack) { CBarkGump::suppressRestack = true; }
@@ -162,8 +170,8 @@ CBarkGump::CBarkGump(CObj* speaker_, const char* text_, uint16_t hue_, uint16_t 
     if (auto info = FontManager::CalcInfoWrap(font, measured, WrapWidth(), 0)) {
         w = std::clamp(info->widestLine, 0, 0xFFFF);
         h = std::clamp(info->totalHeight, 0, 0xFFFF);
-    } else if (g_missingFontLogged.insert(font).second) {
-        MVReport::warning("CBarkGump::CBarkGump: font %d is not loaded; its texts are not shown.\n", int(font));
+    } else {
+        FontMissing(font);
     }
     PlaceMeasured(w, h);
     if (w > 0 && h > 0) {
@@ -279,13 +287,15 @@ void CBarkGump::RestackBarks() {
     std::vector<CBarkGump*> barks = LiveBarks(list);
     if (barks.empty()) return;
     const int64_t available = (UsesGameAreaOffset() ? GameAreaSize().height : ScreenSize().height) - 1;
+    // Every bark counts as at least one line, so that texts without height cannot pile up.
+    auto counted = [](const CBarkGump* b) { return std::max<int64_t>(b->height, BarkText::kLineHeight); };
     int64_t sum = 0;
-    for (CBarkGump* b : barks) sum += b->height;
+    for (CBarkGump* b : barks) sum += counted(b);
     size_t oldest = 0;
     {
         SuppressRestack quiet;
         while (sum > available && barks[oldest] != this && oldest + 1 < barks.size()) {
-            sum -= barks[oldest]->height;
+            sum -= counted(barks[oldest]);
             CGumpManager::DeleteGump(barks[oldest]);
             ++oldest;
         }
@@ -363,13 +373,15 @@ bool IsCovered(CBarkGump* bark) {
 
 void CBarkGump::Draw(const Rect& dirty) {
     if (!visible) return;
+    // Without a picture there is nothing to draw: the walk over the windows above is skipped.
+    Bitmap16* bmp = currentBitmap();
+    if (!bmp || bmp->pixels.empty()) return;
     if (!IsCovered(this)) {
         CGump::Draw(dirty);
         return;
     }
     const CGumpManager::DrawTarget& t = CGumpManager::CurrentDrawTarget();
-    Bitmap16* bmp = currentBitmap();
-    if (!t.ready() || !bmp || bmp->pixels.empty()) return;
+    if (!t.ready()) return;
     int32_t sx = 0, sy = 0;
     GumpToScreenCoords(this, sx, sy);
     const Rect have{sx, sy, sx + std::min<int32_t>(width, bmp->width), sy + std::min<int32_t>(height, bmp->height)};
@@ -491,7 +503,8 @@ bool ShownInClosedContainer(CObj* o) {
 namespace SpeakerBarks {
 
 GumpHandle Add(CObj* speaker, const char* text, uint16_t hue, uint16_t font, CGump* parentGump, bool persistent) {
-    if (BarkJournal::ShownInClosedContainer(speaker)) {
+    // A bark that shows nothing would still stand in its list: persistent ones would pile up.
+    if (BarkJournal::ShownInClosedContainer(speaker) || FontMissing(font)) {
         BarkJournal::RecordOnly(text, hue);
         return {};
     }

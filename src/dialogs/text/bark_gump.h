@@ -72,12 +72,11 @@ const char* JournalSpeakerName();
 
 class CBarkGump : public CGump {
   public:
-    // Builds, records, places and registers a bark (the gump manager owns it). In a font that is
-    // not loaded the bark is made without a picture (0 x 0: nothing shows; logged once per
-    // font), so its line is recorded and the speaker's list stays as with any bark. An item inside a
-    // container whose window is closed gets no bark: use CObj::AddBark, which records the
-    // journal line and returns no handle then; a bark made directly for such an item closes
-    // itself at once.
+    // Builds, records, places and registers a bark (the gump manager owns it). A bark made
+    // directly in a font that is not loaded has no picture (0 x 0: nothing shows). Use
+    // CObj::AddBark: for a font that is not loaded (logged once per font) and for an item inside
+    // a container whose window is closed it records the journal line and makes no bark (no
+    // handle); a bark made directly for such an item closes itself at once.
     CBarkGump(CObj* speaker, const char* text, uint16_t hue, uint16_t font, CGump* anchor, bool persistent);
     ~CBarkGump() override;
 

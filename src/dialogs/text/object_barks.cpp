@@ -33,6 +33,7 @@ class TextBarks final : public ObjectBarks {
     }
 
     void StackBarks() override { CGumpManager::StackBarks(); }
+    void SetSpeakerName(const char* name) override { SetBarkPrefix(name, BarkText::kPrefixSpeaker); }
 
     bool ReadBark(const GumpHandle& handle, BarkRecord* record) override {
         CBarkGump* b = AsBark(handle);

@@ -7,6 +7,7 @@
 
 #include "controls/input_control_gump.h"
 #include "core/app/mv_report.h"
+#include "core/app/popup_help.h"
 #include "core/app/speech_lists.h"
 #include "core/files/config.h"
 #include "core/files/config_file.h"
@@ -450,6 +451,7 @@ void handlePopupHelp(MessageView message, CClientSock&) {
     h.text = ReadUnits(r, kMaxText);
     BlankControls(h.text);
     if (!CObjectManager::FindObject(h.serial)) return;
+    InitPopupHelpDefault();  // the first text chooses the default by the user's language
     if (!g_settings.PopupHelpEnabled) return;
     GetServerWindowSink().openPopupHelp(h);
 }

@@ -194,11 +194,3 @@ void closeJournalLog() {
     g_journalLog = nullptr;
 }
 }  // namespace TextManager
-
-void CollapseSpaces(char* text) {
-    if (!text || !text[0] || !text[1]) return;
-    char* out = text;
-    for (const char* in = text; *in; ++in)
-        if (*in != ' ' || out == text || out[-1] != ' ') *out++ = *in;
-    *out = 0;
-}

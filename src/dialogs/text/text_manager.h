@@ -67,6 +67,3 @@ const JournalEntry* findEntry(uint64_t sequence);
 // The journal log file while journal saving is on; the program's entry closes it after the loop.
 void closeJournalLog();
 }  // namespace TextManager
-
-// In place: every run of spaces becomes one space; texts shorter than 2 characters stay.
-void CollapseSpaces(char* text);

@@ -123,6 +123,33 @@ TEST_F(BarkTest, PersistentTextsAreNeverTrimmed) {
     EXPECT_TRUE(speaker_->barks.empty());
 }
 
+// A text in a font nobody has leaves its journal line and no window, persistent or not, however
+// many come.
+TEST_F(BarkTest, AFontThatIsNotLoadedRecordsTheLineAndMakesNoWindow) {
+    const uint64_t journal = TextManager::nextSequence();
+    const std::string log = mvtest::LogDuring([&] {
+        for (int i = 0; i < 200; ++i) EXPECT_FALSE(speaker_->AddBark("unseen", 0, 24, nullptr, i % 2 == 0).get());
+    });
+    EXPECT_TRUE(speaker_->barks.empty());
+    EXPECT_EQ(CGumpManager::TopGump(), nullptr);
+    EXPECT_EQ(TextManager::nextSequence(), journal + 200);  // a line each
+    EXPECT_EQ(LastJournal(), "unseen");
+    EXPECT_NE(log.find("font 24 is not loaded"), std::string::npos) << log;
+}
+
+// Persistent texts are dropped only by the height rule: a text lower than a line still counts
+// as one, so a flood of tiny ones keeps no more than the area has lines.
+TEST_F(BarkTest, TinyPersistentTextsCountAsALineEach) {
+    mvtest::ScopedBlockFont tiny(4, kGlyphW, 1);
+    std::vector<GumpHandle> hs;
+    for (int i = 0; i < 300; ++i) hs.push_back(speaker_->AddBark("x", 0, 4, nullptr, true));
+    size_t live = 0;
+    for (const GumpHandle& h : speaker_->barks) live += h.get() != nullptr;
+    EXPECT_LE(live, size_t(GetGameViewSize().height / BarkText::kLineHeight));
+    EXPECT_GT(live, 0u);
+    EXPECT_TRUE(hs.back().get());  // the newest always stands
+}
+
 // The speaker's anchor is the centre of its rectangle and its top + 4 in game-area pixels; a
 // new bark sits with its bottom edge there, pushing the older ones up by its own height.
 TEST_F(BarkTest, NewBarksStandOnTheAnchorAndPushTheOlderOnesUp) {

@@ -12,6 +12,7 @@
 #include "dialogs/text/unicode_bark_gump.h"
 #include "forge/world_files.h"
 #include "scene/item_painter.h"
+#include "support/bark_fonts.h"
 #include "support/forged_world.h"
 #include "support/test_env.h"
 #include "support/world_hooks.h"
@@ -52,6 +53,8 @@ class ObjectBarksTest : public ::testing::Test {
     mvtest::ScopedSteppedClock clock_;
     mvtest::ForgedWorld world_;
     mvtest::ScopedObjectBarks barks_{ObjectBarksImpl()};
+    // Texts in a font that is not loaded make no bark: the bark font is there.
+    mvtest::ScopedBlockFont barkFont_{3};
 };
 
 TEST_F(ObjectBarksTest, KeptTextsComeBackUntilTheFifthAgeing) {

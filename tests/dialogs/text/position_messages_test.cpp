@@ -9,10 +9,12 @@
 
 #include "dialogs/text/bark_gump.h"
 #include "dialogs/text/object_barks.h"
+#include "dialogs/text/text_manager.h"
 #include "gumps/gump_manager.h"
 #include "input/world_mouse.h"
 #include "net/client_sock.h"
 #include "scene/item_painter.h"
+#include "support/bark_fonts.h"
 #include "support/test_env.h"
 #include "support/world_hooks.h"
 #include "world/map_manager.h"
@@ -55,6 +57,8 @@ class PositionMessagesTest : public ::testing::Test {
     mvtest::ScopedWorldMouse mouse_{MouseManager::WorldMouseImpl()};
     // The texts over objects are bark windows.
     mvtest::ScopedObjectBarks barks_{ObjectBarksImpl()};
+    // Texts in a font that is not loaded make no bark: the bark font is there.
+    mvtest::ScopedBlockFont barkFont_{3};
     void SetUp() override {
         CGumpManager::startup();
         InstallPositionMessages();
@@ -176,6 +180,19 @@ TEST_F(PositionMessagesTest, FollowTextsFlagSerialAndDistance) {
     Send(Serials(0x15, kPlayer, 0x777));  // neither 0 nor known: nothing
     EXPECT_EQ(Barks(pPlayerObject).size(), 2u);
     EXPECT_EQ(pPlayerObject->following, 0);
+}
+
+// The follow texts' journal lines name their speakers: the player as "YOU", the followed object
+// as "???"; the bark itself shows the text alone.
+TEST_F(PositionMessagesTest, FollowJournalLinesNameTheSpeakers) {
+    TextManager::startup();
+    CMobile* m = MakeMobile(kCentre + 1, kCentre);
+    Send(Serials(0x15, 0, kMobile));
+    ASSERT_EQ(TextManager::journalCount(), 2u);
+    EXPECT_EQ(TextManager::journalAt(0).text, "YOU: No longer following.");
+    EXPECT_EQ(TextManager::journalAt(1).text, "???: Now following.");
+    EXPECT_EQ(Barks(m), std::vector<std::string>{"Now following."});
+    TextManager::shutdown();
 }
 
 TEST_F(PositionMessagesTest, GroupTexts) {

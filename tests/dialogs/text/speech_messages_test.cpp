@@ -434,6 +434,8 @@ struct RecordingSink : ServerWindowSink {
     std::vector<ItemMenuRecord> menus;
     std::vector<GenericGumpRecord> gumps;
     std::vector<std::string> pages;
+    std::vector<PopupHelpRecord> popups;
+    void openPopupHelp(const PopupHelpRecord& h) override { popups.push_back(h); }
     void openTips(const TipRecord& t) override { tips.push_back(t); }
     void openTextEntry(const TextEntryRecord& e) override { entries.push_back(e); }
     void openItemMenu(const ItemMenuRecord& m) override { menus.push_back(m); }
@@ -550,6 +552,29 @@ TEST_F(ServerWindowTest, WindowMessagesBecomeBoundedRecords) {
     for (char c : std::string("https://example.org/a")) page.push_back(uint8_t(c));
     Dispatch(Var(page));
     EXPECT_EQ(sink_.pages, std::vector<std::string>{"https://example.org/a"});
+}
+
+// The first popup text of a known object chooses the default by the user's language: an English
+// user's popup help goes off before anything opens. An unknown object's text chooses nothing.
+TEST_F(ServerWindowTest, TheFirstPopupTextTurnsPopupHelpOffForEnglish) {
+    mvtest::ForgedInstall install;
+    ASSERT_TRUE(install.ok());
+    mvtest::ScopedEnv env{{"LC_ALL", "en_US.UTF-8"}};
+    FileManager::startup();
+    auto popup = [](uint32_t serial) {
+        Bytes m = {0xB7, 0, 0};
+        Put32(m, serial), Put16(m, 'h'), Put16(m, 'i');
+        return Var(m);
+    };
+    g_settings.PopupHelpEnabled = true;
+    Dispatch(popup(kUnknown));
+    EXPECT_TRUE(g_settings.PopupHelpEnabled);
+    EXPECT_TRUE(sink_.popups.empty());
+    Dispatch(popup(kMobile));
+    EXPECT_FALSE(g_settings.PopupHelpEnabled);
+    EXPECT_TRUE(sink_.popups.empty());
+    LanguageManager::shutdown();
+    FileManager::shutdown();
 }
 
 // The default sink opens nothing: a refused address is logged and never reaches the browser.

@@ -130,23 +130,6 @@ TEST_F(JournalTest, TheLogIsOpenedWhenALineCanBeWritten) {
     EXPECT_EQ(mvtest::ReadFile(path), "saved\r\nappended\r\n");
 }
 
-TEST(CollapseSpaces, RunsBecomeOneSpaceAndNothingIsTrimmed) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"", ""},
-        {" ", " "},
-        {"  ", " "},
-        {"a", "a"},
-        {"a  b", "a b"},
-        {"   hello    there  ", " hello there "},
-        {"no runs", "no runs"},
-    };
-    for (auto [in, out] : cases) {
-        std::string s = in;
-        CollapseSpaces(s.data());
-        EXPECT_EQ(std::string(s.c_str()), out) << '"' << in << '"';
-    }
-}
-
 // The change gathered per skill is reported at the threshold in either direction, naming the
 // change of the update that reached it; 32-bit, so large rises and falls are not lost.
 class SkillReportTest : public testing::Test {
