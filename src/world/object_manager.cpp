@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <list>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/app/mv_report.h"
@@ -43,12 +44,12 @@ bool g_movesPerTileBoxShown = false;
 // ---- deferred releases ----
 int32_t g_walkDepth = 0;
 // Objects released during a walk; none is freed (or reused by a pool) before the walk ends, so
-// the pointers stay unique and the walkers can skip them.
+// the pointers stay unique and the walkers can skip them. The list keeps the order of release;
+// the set answers the walkers' look-ups, which a teleport makes once per object it leaves behind.
 std::vector<CObj*> g_deferred;
+std::unordered_set<const CObj*> g_deferredSet;
 
-bool IsDeferred(const CObj* object) {
-    return !g_deferred.empty() && std::find(g_deferred.begin(), g_deferred.end(), object) != g_deferred.end();
-}
+bool IsDeferred(const CObj* object) { return !g_deferredSet.empty() && g_deferredSet.contains(object); }
 
 // A walk over the world's lists: releases inside it are deferred to its end.
 class WalkScope {
@@ -673,7 +674,7 @@ void DeferRelease(CObj* object) {
         object->Release();
         return;
     }
-    if (!IsDeferred(object)) g_deferred.push_back(object);
+    if (g_deferredSet.insert(object).second) g_deferred.push_back(object);
 }
 
 void FlushDeferredReleases() {
@@ -684,6 +685,7 @@ void FlushDeferredReleases() {
     handles.reserve(g_deferred.size());
     for (CObj* o : g_deferred) handles.push_back(o->handle());
     g_deferred.clear();
+    g_deferredSet.clear();
     for (const ObjHandle& h : handles)
         if (CObj* o = h.get()) o->Release();
 }
