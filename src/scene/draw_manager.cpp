@@ -9,6 +9,7 @@
 #include "core/app/mv_report.h"
 #include "core/files/config.h"
 #include "scene/circle_trans.h"
+#include "scene/death_fade.h"
 #include "scene/item_draw.h"
 #include "scene/light_manager.h"
 #include "scene/mobile_draw.h"
@@ -212,6 +213,7 @@ class ViewSceneHooks final : public SceneHooks {
     }
     void ViewCentreReset() override { TheSceneEffects().DeleteAllEffects(); }
     void UpdateRoofClip() override { DrawManager::updateRoofClip(); }
+    bool DeathFadeOn() override { return DeathFade::Step() != 0; }
     CDrawItem* ItemAtScreenPoint(int32_t x, int32_t y, bool excludeLand) override {
         return DrawManager::getObjectAtScreenPoint(x, y, excludeLand);
     }

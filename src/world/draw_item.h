@@ -103,6 +103,8 @@ class SceneHooks {
     virtual void ViewCentreReset() {}
     // The player was placed or stepped: the roof level is found anew.
     virtual void UpdateRoofClip() {}
+    // The view darkens for the player's death: the player's steps wait until it is over.
+    virtual bool DeathFadeOn() { return false; }
     // The frontmost item drawn at view point (x, y) (the scene's picking), or null.
     virtual CDrawItem* ItemAtScreenPoint(int32_t x, int32_t y, bool excludeLand) {
         return (void)x, (void)y, (void)excludeLand, nullptr;

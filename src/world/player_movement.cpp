@@ -400,7 +400,7 @@ bool WalkInvariantsHold(std::string* why) {
 
 void UpdatePlayerStep() {
     CPlayerMobile* p = pPlayerObject;
-    if (!p) return;
+    if (!p || DrawManager::Scene().DeathFadeOn()) return;
     const bool waiting = g_walk.shown < g_walk.count;
     const StepQueueEntry* e = waiting ? &g_walk.entries[g_walk.shown] : nullptr;
     // 1. The fall of the step to show.
