@@ -201,6 +201,7 @@ class ViewSceneHooks final : public SceneHooks {
     void InvalidateView() override { SceneView::InvalidateView(); }
     void LightSourceAdded(CObj* object) override { thelightthingie::AddSource(object); }
     void LightSourceRemoved(CObj* object) override { thelightthingie::RemoveSource(object); }
+    void DirtyLightRect(CObj* object) override { ::DirtyLightRect(object); }
     // The effects keep their place in the world while the view moves under them; the circle stays
     // where the view shows the player while what it blended scrolls away.
     void FollowPlayer(int32_t x, int32_t y, int32_t drawZ, Point stepOffset) override {

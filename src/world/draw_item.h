@@ -92,6 +92,8 @@ class SceneHooks {
     virtual void InvalidateView() {}
     virtual void LightSourceAdded(CObj* object) { (void)object; }
     virtual void LightSourceRemoved(CObj* object) { (void)object; }
+    // A listed light source's light is redrawn where it falls now (its carrier moved).
+    virtual void DirtyLightRect(CObj* object) { (void)object; }
     virtual void RefreshRadar() {}
     // The player stands at a new place (x, y, the height it is drawn at and the pixel offset of
     // the step being shown): the view follows.

@@ -246,6 +246,7 @@ void UpdateMobile(CMobile* m, uint32_t now) {
     const bool stepping = m->stepFramesLeft != 0 || m->stepCount > 0;
     if (stepping) {
         m->lastMoveTime = now;
+        m->RefreshAttachedRects();
         m->DirtyScreenRect();
         DirtyWornItems(m);
         if (m->inList) {
@@ -285,6 +286,7 @@ void UpdateMobile(CMobile* m, uint32_t now) {
         m->AddToDrawList();
         if (stepping) {
             DirtyWornItems(m);
+            m->RefreshAttachedRects();
             Barks().SpeakerMoved(m);
         }
     }
@@ -366,6 +368,7 @@ void HandleMove(uint32_t serial, uint16_t graphic, int8_t graphicOffset, uint16_
         m->lastMoveTime = Now();
         if (m->stepCount >= CMobile::kStepQueue) {
             // Too far behind: jump to the announced state.
+            m->RefreshAttachedRects();
             if (m->inList) m->RemoveFromDrawList();
             m->locX = static_cast<int16_t>(x);
             m->locY = static_cast<int16_t>(y);
@@ -379,6 +382,7 @@ void HandleMove(uint32_t serial, uint16_t graphic, int8_t graphicOffset, uint16_
             SetServerFlags(m, flags);
             m->atRest = 0;
             m->AddToDrawList();
+            m->RefreshAttachedRects();
         } else {
             m->atRest = 0;
             if (m->inList) {

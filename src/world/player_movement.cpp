@@ -428,6 +428,7 @@ void UpdatePlayerStep() {
     p->StopAction();
     for (CItemObj* worn : p->layers)
         if (worn) worn->DirtyScreenRect();
+    p->RefreshAttachedRects();
     p->DirtyScreenRect();
     const bool listed = p->inList != 0;
     if (listed) p->RemoveFromDrawList();
@@ -447,6 +448,7 @@ void UpdatePlayerStep() {
     p->ComputeStepOffset();
     if (DrawManager::ViewCorner() != viewBefore) Barks().StackBarks();
     if (listed) p->AddToDrawList();
+    p->RefreshAttachedRects();
     if (p->locX != beforeX || p->locY != beforeY || p->z != beforeZ) DrawManager::Scene().UpdateRoofClip();
 }
 

@@ -85,6 +85,8 @@ struct ViewHooks : SceneHooks {
     std::vector<int32_t> drawZs;
     bool deathFade = false;
     bool DeathFadeOn() override { return deathFade; }
+    std::vector<std::pair<CObj*, Point>> lit;  // each light redrawn, with the view's step offset then
+    void DirtyLightRect(CObj* o) override { lit.push_back({o, Walk().viewOffset}); }
     void FollowPlayer(int32_t, int32_t, int32_t drawZ, Point stepOffset) override {
         offsets.push_back(stepOffset);
         drawZs.push_back(drawZ);
@@ -671,6 +673,27 @@ TEST_F(PlayerStepShowingTest, NoStepIsShownWhileTheDeathFadeRuns) {
     view_.deathFade = false;
     EXPECT_EQ(FramesOfSteps(), std::vector<int>{4});
     EXPECT_EQ(pPlayerObject->locX, kCentre + 1);
+}
+
+// The player's torch is redrawn where its light fell before each frame of a step and where it
+// falls after.
+TEST_F(PlayerStepShowingTest, ACarriedLightIsRedrawnBeforeAndAfterEachFrameOfAStep) {
+    auto* torch = new CItemObj();  // the player releases what it wears
+    torch->serial = 0x40000077;
+    torch->graphic = 14612;  // a graphic that always gives light
+    ASSERT_TRUE(torch->Equip(pPlayerObject, 2));
+    ASSERT_TRUE(torch->inLightList);
+    pPlayerObject->AddToDrawList();
+    ASSERT_EQ(RequestWalk(3, 0), 1);
+    std::vector<std::pair<CObj*, Point>> expected;
+    Point before{};
+    for (int frame = 0; frame < 4; ++frame) {
+        UpdatePlayerStep();
+        expected.push_back({torch, before});
+        before = Walk().viewOffset;
+        expected.push_back({torch, before});
+    }
+    EXPECT_EQ(view_.lit, expected);
 }
 
 }  // namespace
