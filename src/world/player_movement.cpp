@@ -200,6 +200,8 @@ bool TestWalkTile(int32_t x, int32_t y, int32_t z, int32_t direction, int32_t& z
     return WalkRules::TestWalkCell(x, y, z, direction, &zOut);
 }
 
+int32_t WalkFacing() { return CurrentFacing(); }
+
 void WalkStart(int32_t* x, int32_t* y, int32_t* z) {
     *x = MapManager::CenterX(), *y = MapManager::CenterY(), *z = MapManager::CenterZ();
     for (int32_t i = 0; i < g_walk.count; ++i) {
