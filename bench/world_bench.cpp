@@ -1,6 +1,8 @@
 // 100,000 world messages through CObjectManager::HandleMove for 500 items moving around the
 // player (each move takes the item out of its sorted cell list and inserts it again, after the
 // linear serial lookup) beside the same count of plain position writes into an array of 500.
+// Then a teleport that leaves n items out of range, all released in one walk of the world's lists,
+// at two sizes: the time per item stays level when the walk is linear in n.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -73,5 +75,29 @@ void BM_PlainArrayUpdates500(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kUpdates);
 }
 BENCHMARK(BM_PlainArrayUpdates500)->Unit(benchmark::kMillisecond);
+
+// The centre jumps away from n items lying around it: one walk releases them all.
+void BM_TeleportReleases(benchmark::State& state) {
+    const int32_t n = static_cast<int32_t>(state.range(0));
+    DrawManager::buildDrawOrder();
+    DrawManager::clearMap();
+    MapManager::startup();
+    for (auto _ : state) {
+        state.PauseTiming();
+        MapManager::SetCenter(kCentre, kCentre, 0, 0);
+        for (int32_t i = 0; i < n; ++i)
+            CObjectManager::HandleMove(kFirstSerial + i, 100, 0, 1, kCentre - 15 + i % 31, kCentre - 15 + i / 31 % 31,
+                                       0, 0, 0, 0);
+        MapManager::SetCenter(kCentre + 100, kCentre, 0, 0);
+        state.ResumeTiming();
+        CObjectManager::UpdateMovement();
+        benchmark::ClobberMemory();
+    }
+    CObjectManager::DeleteAllObjects();
+    MapManager::Reset();
+    DrawManager::clearMap();
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_TeleportReleases)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -366,21 +366,16 @@ void CMapGump::WalkToClick(int32_t px, int32_t py) {
         return;
     CDrawItem* t = PickAt(px, py, false);
     if (!t) return;
-    // The start: the player moved over the queued steps that move.
-    int32_t x = pPlayerObject->locX, y = pPlayerObject->locY, z = pPlayerObject->z;
-    const WalkState& w = Walk();
-    for (int32_t i = 0; i < w.count; ++i) {
-        const StepQueueEntry& e = w.entries[i];
-        if (!e.isMove()) continue;
-        x += kPathDirX[e.direction & 7], y += kPathDirY[e.direction & 7], z = e.z;
-    }
+    // The start: where the next step starts, as the step check sees it.
+    int32_t x = 0, y = 0, z = 0;
+    WalkStart(&x, &y, &z);
     PathNode* goal = PathManager::FindPath(x, y, z, t->locX, t->locY, t->z, PathManager::kClickLimit, 0);
     if (!goal) goal = PathManager::FindPath(x, y, z, t->locX, t->locY, t->z, PathManager::kClickLimit, 1);
     if (!goal) {
         BarkOverPlayer(GameViewText::kCantGetThere);
         return;
     }
-    BeginPathWalk(goal, pPlayerObject->direction & 7);
+    BeginPathWalk(goal, WalkFacing());
     BarkOverPlayer(GameViewText::kPathfinding);
 }
 

@@ -726,6 +726,7 @@ class MissileEffects final : public SceneEffects {
         if (mobile && mobile->effects.get()) DrawMobileEffects(mobile, clip);
     }
     void DeleteAllEffects() override { ::DeleteAllEffects(); }
+    void ShiftAllEffects(int32_t dx, int32_t dy) override { ::ShiftAllEffects(dx, dy); }
 };
 MissileEffects g_missileEffects;
 }  // namespace

@@ -1,5 +1,7 @@
 #include "scene/draw_manager.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "core/app/mv_report.h"
 #include "core/files/config.h"
 #include "scene/circle_trans.h"
+#include "scene/death_fade.h"
 #include "scene/item_draw.h"
 #include "scene/light_manager.h"
 #include "scene/mobile_draw.h"
@@ -189,6 +192,8 @@ void PaintSceneRect(const Rect& rect) {
 }
 
 namespace {
+int32_t Clamped(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
 // The world's lists reach the view buffer and the light pass through these.
 class ViewSceneHooks final : public SceneHooks {
   public:
@@ -196,13 +201,20 @@ class ViewSceneHooks final : public SceneHooks {
     void InvalidateView() override { SceneView::InvalidateView(); }
     void LightSourceAdded(CObj* object) override { thelightthingie::AddSource(object); }
     void LightSourceRemoved(CObj* object) override { thelightthingie::RemoveSource(object); }
-    // The circle stays where the view shows the player while what it blended scrolls away.
+    void DirtyLightRect(CObj* object) override { ::DirtyLightRect(object); }
+    // The effects keep their place in the world while the view moves under them; the circle stays
+    // where the view shows the player while what it blended scrolls away.
     void FollowPlayer(int32_t x, int32_t y, int32_t drawZ, Point stepOffset) override {
+        const Point before = DrawManager::ViewCorner();
         SceneView::FollowPlayer(x, y, drawZ, stepOffset);
+        const Point after = DrawManager::ViewCorner();
+        if (after != before) TheSceneEffects().ShiftAllEffects(Clamped(int64_t{before.x} - after.x),
+                                                               Clamped(int64_t{before.y} - after.y));
         if (CircleTrans::IsOn()) SceneView::DirtyRect(CircleTrans::ScreenRect());
     }
     void ViewCentreReset() override { TheSceneEffects().DeleteAllEffects(); }
     void UpdateRoofClip() override { DrawManager::updateRoofClip(); }
+    bool DeathFadeOn() override { return DeathFade::Step() != 0; }
     CDrawItem* ItemAtScreenPoint(int32_t x, int32_t y, bool excludeLand) override {
         return DrawManager::getObjectAtScreenPoint(x, y, excludeLand);
     }

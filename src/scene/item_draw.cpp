@@ -191,8 +191,9 @@ void Draw(CObj* o, const Rect& rect) {
     const SpanHandler handler =
         drawnHue == 0 && g_settings.CensorBlood && o->IsBlood() ? SpanTintRed : HandlerForMode(mode);
 
-    // Statics in the circle of transparency go through the circle's blender, in view pixels.
-    const bool throughCircle = CircleTrans::IsOn() && CircleTrans::contains(o);
+    // Statics in the circle of transparency go through the circle's blender, in view pixels; culled
+    // foliage is see-through already and keeps its own handler.
+    const bool throughCircle = CircleTrans::IsOn() && handler != SpanBlendReverse && CircleTrans::contains(o);
     SkipDrawHandler::setTarget(t.surface);
     auto blit = [&](Point p) {
         if (throughCircle)

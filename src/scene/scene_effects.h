@@ -33,8 +33,8 @@ void DrawEffectGumpArt(int32_t gumpArt, const Rect& imageRect, const Rect& clip)
 void DrawObjectEffects(uint16_t graphic, uint8_t angle, const Rect& objectRect, const Rect& clip, uint32_t hue,
                        uint32_t renderMode);
 
-// The effects that stand on mobiles and the view's reset. Without one installed
-// (NoSceneEffects) a mobile has none and a reset drops nothing.
+// The effects that stand on mobiles, the view's reset and its scroll. Without one installed
+// (NoSceneEffects) a mobile has none, a reset drops nothing and a scroll moves nothing.
 class SceneEffects {
   public:
     virtual ~SceneEffects() = default;
@@ -44,12 +44,15 @@ class SceneEffects {
     virtual void DrawEffects(CMobile* mobile, const Rect& clip) = 0;
     // The view centre was set anew: every effect goes.
     virtual void DeleteAllEffects() = 0;
+    // The view corner moved: what lies under the effects moved by (dx, dy) view pixels.
+    virtual void ShiftAllEffects(int32_t dx, int32_t dy) = 0;
 };
 class NoSceneEffects : public SceneEffects {
   public:
     Rect GrowForEffects(CMobile* mobile, const Rect& rect) override { return (void)mobile, rect; }
     void DrawEffects(CMobile* mobile, const Rect& clip) override { (void)mobile, (void)clip; }
     void DeleteAllEffects() override {}
+    void ShiftAllEffects(int32_t dx, int32_t dy) override { (void)dx, (void)dy; }
 };
 void SetSceneEffects(SceneEffects* effects);  // null: NoSceneEffects
 SceneEffects& TheSceneEffects();

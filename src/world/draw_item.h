@@ -92,6 +92,8 @@ class SceneHooks {
     virtual void InvalidateView() {}
     virtual void LightSourceAdded(CObj* object) { (void)object; }
     virtual void LightSourceRemoved(CObj* object) { (void)object; }
+    // A listed light source's light is redrawn where it falls now (its carrier moved).
+    virtual void DirtyLightRect(CObj* object) { (void)object; }
     virtual void RefreshRadar() {}
     // The player stands at a new place (x, y, the height it is drawn at and the pixel offset of
     // the step being shown): the view follows.
@@ -103,6 +105,8 @@ class SceneHooks {
     virtual void ViewCentreReset() {}
     // The player was placed or stepped: the roof level is found anew.
     virtual void UpdateRoofClip() {}
+    // The view darkens for the player's death: the player's steps wait until it is over.
+    virtual bool DeathFadeOn() { return false; }
     // The frontmost item drawn at view point (x, y) (the scene's picking), or null.
     virtual CDrawItem* ItemAtScreenPoint(int32_t x, int32_t y, bool excludeLand) {
         return (void)x, (void)y, (void)excludeLand, nullptr;

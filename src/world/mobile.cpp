@@ -187,6 +187,12 @@ void CMobile::TakeOff(CItemObj* item) {
 
 CItemObj* CMobile::Layer(int32_t layer) const { return layer >= 0 && layer < kLayers ? layers[layer] : nullptr; }
 
+void CMobile::RefreshAttachedRects() {
+    if (!inList) return;
+    for (CItemObj* item : layers)
+        if (item && item->inLightList) DrawManager::Scene().DirtyLightRect(item);
+}
+
 bool CItemObj::Equip(CMobile* mobile, int32_t layer_) {
     if (!mobile) return false;
     if (layer_ < 0 || layer_ >= CMobile::kLayers) {

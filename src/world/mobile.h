@@ -75,6 +75,9 @@ class CMobile : public CContainerObj {
     CItemObj* Layer(int32_t layer) const;
     // The cell of the list: in front of both cells of a step in progress.
     virtual Point StepListCell();
+    // While listed: the light of every worn light source is redrawn where it falls now. Called
+    // before and after each frame of a step, since the lights follow their carrier.
+    void RefreshAttachedRects();
     Point RangePosition() override;
 
     // ---- fields ----

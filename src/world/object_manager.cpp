@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <list>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/app/mv_report.h"
@@ -43,12 +44,12 @@ bool g_movesPerTileBoxShown = false;
 // ---- deferred releases ----
 int32_t g_walkDepth = 0;
 // Objects released during a walk; none is freed (or reused by a pool) before the walk ends, so
-// the pointers stay unique and the walkers can skip them.
+// the pointers stay unique and the walkers can skip them. The list keeps the order of release;
+// the set answers the walkers' look-ups, which a teleport makes once per object it leaves behind.
 std::vector<CObj*> g_deferred;
+std::unordered_set<const CObj*> g_deferredSet;
 
-bool IsDeferred(const CObj* object) {
-    return !g_deferred.empty() && std::find(g_deferred.begin(), g_deferred.end(), object) != g_deferred.end();
-}
+bool IsDeferred(const CObj* object) { return !g_deferredSet.empty() && g_deferredSet.contains(object); }
 
 // A walk over the world's lists: releases inside it are deferred to its end.
 class WalkScope {
@@ -245,6 +246,7 @@ void UpdateMobile(CMobile* m, uint32_t now) {
     const bool stepping = m->stepFramesLeft != 0 || m->stepCount > 0;
     if (stepping) {
         m->lastMoveTime = now;
+        m->RefreshAttachedRects();
         m->DirtyScreenRect();
         DirtyWornItems(m);
         if (m->inList) {
@@ -284,6 +286,7 @@ void UpdateMobile(CMobile* m, uint32_t now) {
         m->AddToDrawList();
         if (stepping) {
             DirtyWornItems(m);
+            m->RefreshAttachedRects();
             Barks().SpeakerMoved(m);
         }
     }
@@ -365,6 +368,7 @@ void HandleMove(uint32_t serial, uint16_t graphic, int8_t graphicOffset, uint16_
         m->lastMoveTime = Now();
         if (m->stepCount >= CMobile::kStepQueue) {
             // Too far behind: jump to the announced state.
+            m->RefreshAttachedRects();
             if (m->inList) m->RemoveFromDrawList();
             m->locX = static_cast<int16_t>(x);
             m->locY = static_cast<int16_t>(y);
@@ -378,6 +382,7 @@ void HandleMove(uint32_t serial, uint16_t graphic, int8_t graphicOffset, uint16_
             SetServerFlags(m, flags);
             m->atRest = 0;
             m->AddToDrawList();
+            m->RefreshAttachedRects();
         } else {
             m->atRest = 0;
             if (m->inList) {
@@ -673,7 +678,7 @@ void DeferRelease(CObj* object) {
         object->Release();
         return;
     }
-    if (!IsDeferred(object)) g_deferred.push_back(object);
+    if (g_deferredSet.insert(object).second) g_deferred.push_back(object);
 }
 
 void FlushDeferredReleases() {
@@ -684,6 +689,7 @@ void FlushDeferredReleases() {
     handles.reserve(g_deferred.size());
     for (CObj* o : g_deferred) handles.push_back(o->handle());
     g_deferred.clear();
+    g_deferredSet.clear();
     for (const ObjHandle& h : handles)
         if (CObj* o = h.get()) o->Release();
 }

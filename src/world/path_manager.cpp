@@ -402,14 +402,16 @@ bool BeginPathWalk(PathNode* goal, int32_t facing) {
 void EndPathWalk() { PathManager::FreeNodes(); }
 
 bool StartFollowPath(int32_t x, int32_t y, int32_t z) {
-    CPlayerMobile* p = pPlayerObject;
-    if (!p) return false;
-    PathNode* goal = PathManager::FindPath(p->locX, p->locY, p->z, x, y, z, kFollowLimit, 1);
+    if (!pPlayerObject) return false;
+    // From where the next step starts (the player's shown cell lags behind the queued steps).
+    int32_t sx = 0, sy = 0, sz = 0;
+    WalkStart(&sx, &sy, &sz);
+    PathNode* goal = PathManager::FindPath(sx, sy, sz, x, y, z, kFollowLimit, 1);
     if (!goal) {
         EndPathWalk();
         return false;
     }
-    return BeginPathWalk(goal, p->direction & 7);
+    return BeginPathWalk(goal, WalkFacing());
 }
 
 int32_t PathDirectionOf(int32_t dx, int32_t dy) {
@@ -436,13 +438,19 @@ void StepAlongPath() {
         EndPathWalk();
         return;
     }
-    const bool moves = d == c->direction;
     // Only a step the walk took counts: a refused one would leave the walker ahead of the player.
     if (!RequestWalk(d + 1, -1)) {
         EndPathWalk();
         return;
     }
-    PathNode* now = moves ? n : c;
+    // What was queued decides where the walker stands: a move toward the node goes there, a turn
+    // toward it stays; a step that slid elsewhere has left the path, which ends.
+    const StepQueueEntry& queued = Walk().entries[Walk().count - 1];
+    if (queued.direction != d) {
+        EndPathWalk();
+        return;
+    }
+    PathNode* now = queued.isMove() ? n : c;
     now->direction = d;
     g_path.current = now;
 }

@@ -200,6 +200,8 @@ bool TestWalkTile(int32_t x, int32_t y, int32_t z, int32_t direction, int32_t& z
     return WalkRules::TestWalkCell(x, y, z, direction, &zOut);
 }
 
+int32_t WalkFacing() { return CurrentFacing(); }
+
 void WalkStart(int32_t* x, int32_t* y, int32_t* z) {
     *x = MapManager::CenterX(), *y = MapManager::CenterY(), *z = MapManager::CenterZ();
     for (int32_t i = 0; i < g_walk.count; ++i) {
@@ -400,7 +402,7 @@ bool WalkInvariantsHold(std::string* why) {
 
 void UpdatePlayerStep() {
     CPlayerMobile* p = pPlayerObject;
-    if (!p) return;
+    if (!p || DrawManager::Scene().DeathFadeOn()) return;
     const bool waiting = g_walk.shown < g_walk.count;
     const StepQueueEntry* e = waiting ? &g_walk.entries[g_walk.shown] : nullptr;
     // 1. The fall of the step to show.
@@ -428,6 +430,7 @@ void UpdatePlayerStep() {
     p->StopAction();
     for (CItemObj* worn : p->layers)
         if (worn) worn->DirtyScreenRect();
+    p->RefreshAttachedRects();
     p->DirtyScreenRect();
     const bool listed = p->inList != 0;
     if (listed) p->RemoveFromDrawList();
@@ -447,6 +450,7 @@ void UpdatePlayerStep() {
     p->ComputeStepOffset();
     if (DrawManager::ViewCorner() != viewBefore) Barks().StackBarks();
     if (listed) p->AddToDrawList();
+    p->RefreshAttachedRects();
     if (p->locX != beforeX || p->locY != beforeY || p->z != beforeZ) DrawManager::Scene().UpdateRoofClip();
 }
 

@@ -88,6 +88,8 @@ bool TestWalkTile(int32_t x, int32_t y, int32_t z, int32_t direction, int32_t& z
 // Where the next step starts: the view centre moved through every queued move not yet
 // acknowledged.
 void WalkStart(int32_t* x, int32_t* y, int32_t* z);
+// The facing the next step starts from: the last queued step's direction, or the player's own.
+int32_t WalkFacing();
 // Whether the step in *direction (0..7) can be taken from WalkStart: a straight step needs its
 // cell; a diagonal needs its cell and both side cells, else it slides to the open side (+1 first;
 // direction and z replaced); a refused step still turns the player when it faces another way.

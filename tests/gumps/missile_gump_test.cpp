@@ -472,6 +472,30 @@ TEST_F(EffectTest, ShiftAndDeleteAllEffects) {
     EXPECT_FALSE(window->IsClosed());
 }
 
+// The view follows the player's step: the effects move on the screen with the world under them.
+TEST_F(EffectTest, TheViewFollowingThePlayerMovesTheEffects) {
+    CMissileGump* moving = CreateEffect(EffectType::kMoving, nullptr, nullptr, 3000, kHere, {1005, 1000, 0}, {});
+    CMissileGump* still = CreateEffect(EffectType::kAtLocation, nullptr, nullptr, 3000, kHere, {}, {10, 50, 0, 0, 0, 0});
+    ASSERT_TRUE(moving && still);
+    SceneView::InstallSceneHooks();
+    DrawManager::SetViewCorner(SceneView::PlayerViewCorner(1000, 1000, 0));
+    const Point here = ProjectEffectPoint(kHere), there = ProjectEffectPoint({1005, 1000, 0});
+    moving->x = here.x, moving->y = here.y, moving->screenX = here.x, moving->screenY = here.y;
+    moving->targetScreenX = there.x, moving->targetScreenY = there.y;
+    still->x = here.x, still->y = here.y;
+    // A quarter step east, then the whole step.
+    for (const Point offset : {Point{11, 11}, Point{0, 0}}) {
+        DrawManager::Scene().FollowPlayer(offset.x ? 1000 : 1001, 1000, 0, offset);
+        const Point nowHere = ProjectEffectPoint(kHere), nowThere = ProjectEffectPoint({1005, 1000, 0});
+        EXPECT_EQ(Point(moving->x, moving->y), nowHere);
+        EXPECT_EQ(moving->screenX, nowHere.x);
+        EXPECT_EQ(Point(moving->targetScreenX, moving->targetScreenY), nowThere);
+        EXPECT_EQ(Point(still->x, still->y), nowHere);
+    }
+    DrawManager::SetSceneHooks(nullptr);
+    SceneView::ResetForTest();
+}
+
 // The cell lists release a dynamic item they purge: the effect loses its draw item and ends.
 TEST_F(EffectTest, ADrawItemReleasedByTheListsEndsItsEffect) {
     CMissileGump* e = CreateEffect(EffectType::kAtLocation, nullptr, nullptr, 3000, kHere, {}, {10, 50, 0, 0, 0, 0});

@@ -10,6 +10,7 @@
 #include "core/gfx/skip_draw_handler.h"
 #include "forge/art_files.h"
 #include "forge/world_files.h"
+#include "scene/circle_trans.h"
 #include "scene/item_painter.h"
 #include "support/canvas.h"
 #include "support/forged_world.h"
@@ -332,6 +333,45 @@ TEST_F(ItemDrawTest, PreviewIsTranslucentAndLeavesTheTileFlags) {
     EXPECT_EQ(TileData::ItemFlags(kPlain), 0u);
     CPreviewObj::DeleteAll();
     DrawManager::clearMap();
+}
+
+// The circle of transparency blends the statics over it, but a culled foliage static is already
+// drawn see-through by its own handler and is drawn as it would be without the circle.
+TEST_F(ItemDrawTest, TheCircleBlendsStaticsButNotCulledFoliage) {
+    struct Case {
+        const char* what;
+        uint16_t graphic;
+        bool blended;
+    } cases[] = {
+        {"plain static", kPlain, true},
+        {"culled foliage", kFoliageDrawn, false},
+    };
+    const Settings saved = g_settings;
+    pPlayerObject = new CPlayerMobile(0x55, 400, 0);
+    pPlayerObject->z = -20;  // the statics stand well above the player
+    CircleTrans::setRadius(4);
+    const Point centre = kAt + Point{5, 5};
+    CircleTrans::setCentre(centre.x, centre.y);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CObj stat;
+        stat.graphic = c.graphic;
+        stat.columnKey = 100, stat.rowKey = 50;
+        stat.ComputeScreenRect();
+        DrawManager::SetViewCorner(stat.screenRect.origin() - kAt);
+        Canvas plain(64, 48, kBg), circled(64, 48, kBg);
+        g_settings.UseCircleTrans = false;
+        Draw(&stat, plain);
+        g_settings.UseCircleTrans = true;
+        ASSERT_TRUE(CircleTrans::contains(&stat));
+        Draw(&stat, circled);
+        EXPECT_NE(plain.at(centre.x, centre.y), kBg);
+        EXPECT_EQ(circled.at(centre.x, centre.y), c.blended ? kBg : plain.at(centre.x, centre.y));
+        EXPECT_EQ(circled.at(kAt.x + 1, kAt.y), plain.at(kAt.x + 1, kAt.y));  // outside the circle
+    }
+    g_settings = saved;
+    CircleTrans::ResetForTest();
+    DrawManager::SetViewCorner({0, 0});
 }
 
 }  // namespace

@@ -178,6 +178,46 @@ TEST_F(ObjectManagerTest, UpdateMovementTakesQueuedStepsWithDropsAndJumps) {
     EXPECT_EQ(m->stepOffsetX, 0);
 }
 
+// A light a mobile carries follows it: each frame of a step redraws the light where it fell before
+// the frame and where it falls after; a worn item that gives no light asks for nothing.
+TEST_F(ObjectManagerTest, ALightCarriedByAStepperIsRedrawnBeforeAndAfterEachFrame) {
+    struct LightHooks : SceneHooks {
+        CMobile* carrier = nullptr;
+        std::vector<std::pair<CObj*, Point>> lit;  // the light and its carrier's step offset then
+        void DirtyLightRect(CObj* o) override { lit.push_back({o, {carrier->stepOffsetX, carrier->stepOffsetY}}); }
+    } hooks;
+    const uint32_t mob = 0x2004, torch = kItem | 20, worn = kItem | 21;
+    Move(mob, 400, kCentre + 1, kCentre, 0, 2);
+    CMobile* m = MobileOf(mob);
+    ASSERT_TRUE(m);
+    Move(torch, forge::kLightGraphic, kCentre + 1, kCentre);
+    Move(worn, forge::kWornGraphic, kCentre + 1, kCentre);
+    auto* light = static_cast<CItemObj*>(CObjectManager::FindObject(torch));
+    auto* cloth = static_cast<CItemObj*>(CObjectManager::FindObject(worn));
+    ASSERT_TRUE(light && cloth);
+    ASSERT_TRUE(light->Equip(m, 2));
+    ASSERT_TRUE(cloth->Equip(m, forge::kWornLayer));
+    ASSERT_TRUE(light->inLightList);
+    hooks.carrier = m;
+    DrawManager::SetSceneHooks(&hooks);
+    struct Uninstall {
+        ~Uninstall() { DrawManager::SetSceneHooks(nullptr); }
+    } uninstall;
+
+    CObjectManager::UpdateMovement();  // standing: nothing moves
+    EXPECT_TRUE(hooks.lit.empty());
+    Move(mob, 400, kCentre + 2, kCentre, 0, 2);
+    for (int32_t frame = 0; frame < 64 && (m->stepFramesLeft || m->stepCount); ++frame) {
+        SCOPED_TRACE(frame);
+        hooks.lit.clear();
+        const Point before{m->stepOffsetX, m->stepOffsetY};
+        CObjectManager::UpdateMovement();
+        ASSERT_EQ(hooks.lit.size(), 2u);
+        EXPECT_EQ(hooks.lit[0], std::make_pair(static_cast<CObj*>(light), before));
+        EXPECT_EQ(hooks.lit[1], std::make_pair(static_cast<CObj*>(light), Point{m->stepOffsetX, m->stepOffsetY}));
+    }
+}
+
 TEST_F(ObjectManagerTest, AMobileStandingStillComesToRestAfterTwoSeconds) {
     const uint32_t serial = 0x2002;
     Move(serial, 400, kCentre + 1, kCentre);

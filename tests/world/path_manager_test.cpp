@@ -198,6 +198,91 @@ TEST_F(PathOrderTest, AClosedNodeMadeCheaperPassesItOnToItsNeighbours) {
 
 // Every step answered stands at a height never answered before, so no node is ever met again:
 // each expansion makes eight new nodes, the most a search can make, and the pool holds them all.
+// The client's path walker against the walk queue: the player steps from the centre moved over the
+// queued steps, facing the last queued direction, so the walker's path starts there too.
+class PathWalkerTest : public PathManagerTest {
+  protected:
+    static constexpr int32_t kC = 1000;
+    struct ConnectedSink : WalkSink {
+        bool Connected() override { return true; }
+    };
+    void SetUp() override {
+        PathManagerTest::SetUp();
+        SetWalkSink(&sink_);
+        ResetWalkState();
+        MapManager::SetPlayerPlaced(false);
+        MapManager::SetCenter(kC, kC, 0, 0);
+        pPlayerObject = new CPlayerMobile(0x100, 400, 0);
+        pPlayerObject->locX = pPlayerObject->locY = kC;
+    }
+    void TearDown() override {
+        EndPathWalk();
+        delete pPlayerObject;
+        pPlayerObject = nullptr;
+        SetWalkSink(nullptr);
+        ResetWalkState();
+        MapManager::Reset();
+        PathManagerTest::TearDown();
+    }
+    // One game tick of the walker: a step along the path, the server's answer, the step shown.
+    void Tick() {
+        StepAlongPath();
+        AnswerAndShow();
+    }
+    static void AnswerAndShow() {
+        std::vector<uint8_t> unanswered;
+        for (int32_t i = 0; i < Walk().count; ++i)
+            if (!Walk().entries[i].acknowledged) unanswered.push_back(Walk().entries[i].sequence);
+        for (uint8_t sequence : unanswered) HandleWalkAck(sequence);
+        for (int i = 0; i < 16 && Walk().shown < Walk().count; ++i) UpdatePlayerStep();
+    }
+    // While the walk is on, its node is the cell the next step starts from.
+    void ExpectWalkerOnTheStart() {
+        if (!ClientPath().active) return;
+        int32_t x = 0, y = 0, z = 0;
+        WalkStart(&x, &y, &z);
+        EXPECT_EQ(ClientPath().current->x, x);
+        EXPECT_EQ(ClientPath().current->y, y);
+    }
+    ConnectedSink sink_;
+};
+
+TEST_F(PathWalkerTest, TheWalkerStaysOnTheCellThePlayerStepsFrom) {
+    struct Case {
+        const char* what;
+        uint8_t facing;
+        std::vector<int32_t> queued;  // direction codes requested before the walk begins
+        std::pair<int32_t, int32_t> blockedAfterSearch;
+        int32_t goalX, goalY;
+        std::pair<int32_t, int32_t> end;  // where the player ends
+    } cases[] = {
+        {"nothing queued", 2, {}, {0, 0}, kC + 4, kC, {kC + 3, kC}},
+        {"a step east queued", 2, {3}, {0, 0}, kC + 4, kC, {kC + 3, kC}},
+        {"a turn south queued", 2, {5}, {0, 0}, kC + 4, kC, {kC + 3, kC}},
+        // The east side of the first diagonal closes: the step slides into a turn south.
+        {"a diagonal that slides", 3, {}, {kC + 1, kC}, kC + 3, kC + 3, {kC, kC}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetWalkState();
+        MapManager::SetCenter(kC, kC, 0, 0);
+        pPlayerObject->locX = pPlayerObject->locY = kC;
+        pPlayerObject->direction = c.facing;
+        walls_.blocked.clear();
+        for (int32_t code : c.queued) ASSERT_EQ(RequestWalk(code, 0), 1);
+        ASSERT_TRUE(StartFollowPath(c.goalX, c.goalY, 0));
+        ExpectWalkerOnTheStart();
+        if (c.blockedAfterSearch.first) walls_.blocked.insert(c.blockedAfterSearch);
+        for (int tick = 0; tick < 12 && ClientPath().active; ++tick) {
+            Tick();
+            ExpectWalkerOnTheStart();
+        }
+        AnswerAndShow();
+        EXPECT_FALSE(ClientPath().active);
+        EXPECT_EQ(std::make_pair(int32_t(pPlayerObject->locX), int32_t(pPlayerObject->locY)), c.end);
+    }
+}
+
 TEST(PathPoolTest, ASearchMakingEightNodesPerExpansionStaysInThePool) {
     struct Climb : WalkTileTest {
         int32_t height = 0;

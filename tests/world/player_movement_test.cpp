@@ -83,6 +83,10 @@ struct MapTileTest : WalkTileTest {
 struct ViewHooks : SceneHooks {
     std::vector<Point> offsets;
     std::vector<int32_t> drawZs;
+    bool deathFade = false;
+    bool DeathFadeOn() override { return deathFade; }
+    std::vector<std::pair<CObj*, Point>> lit;  // each light redrawn, with the view's step offset then
+    void DirtyLightRect(CObj* o) override { lit.push_back({o, Walk().viewOffset}); }
     void FollowPlayer(int32_t, int32_t, int32_t drawZ, Point stepOffset) override {
         offsets.push_back(stepOffset);
         drawZs.push_back(drawZ);
@@ -654,6 +658,42 @@ TEST_F(PlayerStepShowingTest, ABigDropIsDrawnFallingAfterTwoFrames) {
     EXPECT_EQ(frames, std::vector<int>{8}) << "walk 4 + 22 / 11 * 2";
     // Frames 1..7 of 8, then on the cell: 22, 22 (frames 0-1 at the start), then 22 - 22 * (g - 2) / 6.
     EXPECT_EQ(view_.drawZs, (std::vector<int32_t>{22, 22, 19, 15, 11, 8, 4, 0}));
+}
+
+// While the death fade darkens the view nothing of the player moves; the queued step is shown once
+// the fade is over.
+TEST_F(PlayerStepShowingTest, NoStepIsShownWhileTheDeathFadeRuns) {
+    ASSERT_EQ(RequestWalk(3, 0), 1);
+    view_.deathFade = true;
+    for (int t = 0; t < 8; ++t) UpdatePlayerStep();
+    EXPECT_EQ(Walk().stepFrame, 0);
+    EXPECT_EQ(Walk().shown, 0);
+    EXPECT_EQ(pPlayerObject->locX, kCentre);
+    EXPECT_TRUE(view_.offsets.empty());
+    view_.deathFade = false;
+    EXPECT_EQ(FramesOfSteps(), std::vector<int>{4});
+    EXPECT_EQ(pPlayerObject->locX, kCentre + 1);
+}
+
+// The player's torch is redrawn where its light fell before each frame of a step and where it
+// falls after.
+TEST_F(PlayerStepShowingTest, ACarriedLightIsRedrawnBeforeAndAfterEachFrameOfAStep) {
+    auto* torch = new CItemObj();  // the player releases what it wears
+    torch->serial = 0x40000077;
+    torch->graphic = 14612;  // a graphic that always gives light
+    ASSERT_TRUE(torch->Equip(pPlayerObject, 2));
+    ASSERT_TRUE(torch->inLightList);
+    pPlayerObject->AddToDrawList();
+    ASSERT_EQ(RequestWalk(3, 0), 1);
+    std::vector<std::pair<CObj*, Point>> expected;
+    Point before{};
+    for (int frame = 0; frame < 4; ++frame) {
+        UpdatePlayerStep();
+        expected.push_back({torch, before});
+        before = Walk().viewOffset;
+        expected.push_back({torch, before});
+    }
+    EXPECT_EQ(view_.lit, expected);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "core/gfx/presentation.h"
 #include "forge/effect_files.h"
+#include "forge/world_files.h"
 #include "scene/light_manager.h"
 #include "scene/view_buffer.h"
 #include "support/forged_install.h"
@@ -116,18 +117,25 @@ TEST(DemoScene, EachPictureShowsWhatItNamesAtItsSpot) {
         << "the explosion is covered";
 }
 
+// The forged scene corner at night, the player standing before the house.
+class DemoSceneAtNight : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(install.ok());
+        std::string error;
+        ASSERT_TRUE(session.Start(demo::kDemoSceneSize, &error)) << error;
+        session.Stand(1006, 1000, 0);
+        thelightthingie::SetGlobalLightLevel(20);
+    }
+    mvtest::ForgedInstall install;
+    demo::SceneSession session;
+};
+
 // After random dirty rectangles, moved objects and scrolls of 1, 5 and 22 pixels either way
 // (across the ring's wrap), the picture drawn piece by piece equals the whole redraw, lit by the
 // night's light: a drawer that writes outside its clip, or a rectangle drawn at the wrong place
 // in the ring, shows as a difference.
-TEST(DemoScene, IncrementalRedrawsEqualWholeRedraws) {
-    mvtest::ForgedInstall install;
-    ASSERT_TRUE(install.ok());
-    demo::SceneSession session;
-    std::string error;
-    ASSERT_TRUE(session.Start(demo::kDemoSceneSize, &error)) << error;
-    session.Stand(1006, 1000, 0);
-    thelightthingie::SetGlobalLightLevel(20);
+TEST_F(DemoSceneAtNight, IncrementalRedrawsEqualWholeRedraws) {
     session.RedrawWhole();
 
     std::vector<CObj*> movable;
@@ -163,6 +171,34 @@ TEST(DemoScene, IncrementalRedrawsEqualWholeRedraws) {
         const int32_t ring = SceneView::RingOffset();
         session.RedrawWhole();
         EXPECT_EQ(Differences(incremental, session.Unrolled()), 0) << "ring offset " << ring;
+    }
+}
+
+// A mobile carrying a light walks at night: each tick drawn from its dirty rectangles alone equals
+// the whole redraw, so the light is neither left behind nor cut where it came from.
+TEST_F(DemoSceneAtNight, ACarriedLightWalkingMatchesAWholeRedrawEachTick) {
+    constexpr uint32_t kBearer = 0x250, kLamp = 0x40000250;
+    constexpr int32_t kY = 998;
+    CObjectManager::HandleMove(kBearer, 400, 0, 1, 1007, kY, 0, 2, 0, 0);
+    auto* bearer = static_cast<CMobile*>(CObjectManager::FindObject(kBearer));
+    ASSERT_TRUE(bearer && bearer->IsMobile());
+    CObjectManager::HandleMove(kLamp, forge::kLightGraphic, 0, 1, 1007, kY, 0, 0, 0, 0);
+    auto* lamp = static_cast<CItemObj*>(CObjectManager::FindObject(kLamp));
+    ASSERT_TRUE(lamp && lamp->Equip(bearer, 2));
+    ASSERT_TRUE(lamp->inLightList);
+    bearer->RemoveFromDrawList();
+    bearer->AddToDrawList();
+    session.Advance(100);
+    session.RedrawWhole();
+    for (int32_t x = 1008; x <= 1010; ++x) {
+        CObjectManager::HandleMove(kBearer, 400, 0, 1, x, kY, 0, 2, 0, 0);
+        for (int tick = 0; tick < 6; ++tick) {
+            session.Advance(50);
+            session.DrawTick();
+            const std::vector<uint16_t> incremental = session.Unrolled();
+            session.RedrawWhole();
+            EXPECT_EQ(Differences(incremental, session.Unrolled()), 0) << "cell " << x << ", tick " << tick;
+        }
     }
 }
 
