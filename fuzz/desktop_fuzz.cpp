@@ -1,7 +1,8 @@
 // Arbitrary records behind the player's own serial, restored as a desktop file: windows are made
 // and placed, rows and the restore queue filled, then the queue is stepped, containers are
 // "opened" by serial, rows taken, and the layout is formatted again. A read past the input (given
-// in an allocation of its exact size) or a window left outside the reach of the clamp is a crash.
+// in an allocation of its exact size), a window left outside the reach of the clamp, or more
+// windows than one per kind of record and one per spell icon, is a crash.
 #include <algorithm>
 #include <climits>
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include "core/app/mv_report.h"
 #include "core/gfx/main_window.h"
 #include "core/gfx/presentation.h"
+#include "fuzz_bounds.h"
 #include "fuzz_fatal.h"
 #include "fuzz_world.h"
 #include "gumps/desktop.h"
@@ -48,6 +50,8 @@ void CheckReach() {
         // Move's clamp keeps at least a corner of every window on the frame.
         if (int64_t(g->x) + w < 0 || int64_t(g->y) + h < 0 || g->x > sw || g->y > sh) std::abort();
     }
+    // However many records a file repeats, a layout is one window of each kind and an icon per spell.
+    fuzzing::Bound("windows of a restored desktop", fuzzing::TopLevelWindows(), size_t(DSK_TAG_COUNT + kSpellCount));
 }
 
 }  // namespace
@@ -71,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!Desktop().queue.empty())
                 CGumpManager::ApplySavedContainerPlacement(Desktop().queue.front().serial, nullptr, nullptr);
         }
+        CheckReach();
         DesktopFile parsed;
         if (ParseDesktopFile(file.data(), file.size(), parsed)) {
             const std::vector<uint8_t> again = FormatDesktopFile(parsed);
