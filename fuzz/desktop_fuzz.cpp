@@ -2,7 +2,7 @@
 // and placed, rows and the restore queue filled, then the queue is stepped, containers are
 // "opened" by serial, rows taken, and the layout is formatted again. A read past the input (given
 // in an allocation of its exact size), a window left outside the reach of the clamp, or more
-// windows than one of each kind is a crash.
+// windows than one of each kind and one per spell icon, is a crash.
 #include <algorithm>
 #include <climits>
 #include <cstddef>
@@ -15,6 +15,7 @@
 #include "core/app/mv_report.h"
 #include "core/gfx/main_window.h"
 #include "core/gfx/presentation.h"
+#include "fuzz_bounds.h"
 #include "fuzz_fatal.h"
 #include "fuzz_world.h"
 #include "gumps/desktop.h"
@@ -54,9 +55,8 @@ void CheckReach() {
 // A load makes at most one window of each kind: status, journal, options, fighting, radar, the
 // web page and the mailbox, and one icon a spell. Records past the budget are not applied.
 void CheckBound() {
-    int64_t windows = 0;
-    for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling) ++windows;
-    if (windows > 7 + kSpellCount) std::abort();
+    // However many records a file repeats.
+    fuzzing::Bound("windows of a restored desktop", fuzzing::TopLevelWindows(), size_t(7 + kSpellCount));
     if (Desktop().queue.size() > kMaxDesktopRecordsPerLoad || Desktop().rowCount > kMaxPlacementRows) std::abort();
 }
 
@@ -82,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!Desktop().queue.empty())
                 CGumpManager::ApplySavedContainerPlacement(Desktop().queue.front().serial, nullptr, nullptr);
         }
+        CheckReach();
         DesktopFile parsed;
         if (ParseDesktopFile(file.data(), file.size(), parsed)) {
             const std::vector<uint8_t> again = FormatDesktopFile(parsed);

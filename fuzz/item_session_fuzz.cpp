@@ -3,7 +3,8 @@
 // chest beside the player, the backpack, chest and stack windows open and an item held at the
 // start of every input. After each step: at most one picture, the held flags agree with it,
 // every item window's owner resolves and links back, serials are unique, no container chain
-// loops, and worn layers and contents agree with their items' parents.
+// loops, worn layers and contents agree with their items' parents, and the windows, objects and
+// texts over objects keep the bounds of fuzz_bounds.h (every input starts with the same world).
 //
 // Input: records of a selector byte and its data.
 //   selector % 16 < 9: a message of that id (kIds); the payload comes from the input as far as
@@ -35,7 +36,9 @@
 #include "core/files/file_manager.h"
 #include "forge/forge.h"
 #include "forge/item_files.h"
+#include "fuzz_bounds.h"
 #include "fuzz_fatal.h"
+#include "fuzz_leaks.h"
 #include "fuzz_world.h"
 #include "gumps/gump_callbacks.h"
 #include "gumps/gump_manager.h"
@@ -175,8 +178,9 @@ void Require(bool holds, int line) {
     std::abort();
 }
 
-void Check() {
+void Check(const fuzzing::Growth& start, size_t steps, size_t bytesRead) {
     Require(pPlayerObject != nullptr, __LINE__);
+    start.Check(steps, bytesRead);
     // One picture, and the flags agree with it; item windows' owners resolve and link back.
     HeldItemBusy();
     int pictures = 0;
@@ -200,6 +204,7 @@ void Check() {
     std::set<uint32_t> serials;
     for (CItemObj* o : DynamicObjects()) {
         Require(serials.insert(o->serial).second, __LINE__);
+        fuzzing::CheckBarksOf(*o);
         int32_t depth = 0;
         for (CItemObj* p = o->parent; p; p = p->parent) Require(++depth <= kMaxDepth, __LINE__);
         if (CItemObj* p = o->parent) {
@@ -223,16 +228,7 @@ void Check() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    static std::vector<char*> args;
-    for (int i = 0; i < *argc; ++i) {
-        if (std::string((*argv)[i]).rfind("-detect_leaks=", 0) == 0) return 0;
-        args.push_back((*argv)[i]);
-    }
-    static char off[] = "-detect_leaks=0";
-    args.push_back(off);
-    args.push_back(nullptr);
-    *argc = int(args.size()) - 1;
-    *argv = args.data();
+    fuzzing::TurnOffPerInputLeakCheck(argc, argv);
     return 0;
 }
 
@@ -240,13 +236,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup setup;
     try {
         Build();
-        Check();
-        size_t at = 0;
+        const fuzzing::Growth start = fuzzing::Growth::Now();
+        fuzzing::CheckSameStart(start);
+        Check(start, 0, 0);
+        size_t at = 0, steps = 0;
         auto next = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
         std::vector<uint8_t> message;
         while (at < size) {
             const uint8_t selector = data[at++];
             const uint8_t action = selector % kActions;
+            ++steps;
             if (action < kMessageKinds) {
                 const uint8_t id = kIds[action];
                 const uint16_t table = PacketLengthOf(id);
@@ -316,7 +315,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             CObjectManager::FlushDeferredReleases();
             g_clientSock->clearPendingForTest();
             CGumpManager::FlushClosedGumps();
-            Check();
+            Check(start, steps, at);
         }
     } catch (const fuzzing::FatalReport&) {}
     CGumpManager::DeleteAllGumps();

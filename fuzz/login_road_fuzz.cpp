@@ -1,8 +1,10 @@
 // Random sequences of the login road's server messages into the live login screens, in the login
 // phase and in the game phase: every handler runs on what it is given, the relay through an
 // injected connector that fails or connects to a local listener, and the box's button is
-// pressed now and then (which may log out to the main menu). After each message: at most one
-// main menu, and the message box slot empty or holding a live, linked box.
+// pressed now and then (which may log out to the main menu). Each input starts from the main
+// menu (and, when asked, the selection window), built once and reset. After each message: at most
+// one main menu, the message box slot empty or holding a live, linked box, and the top-level
+// windows grown by at most 3 a step (fuzz_bounds.h).
 //
 // Input: byte 0 bit 0 = game phase at the start, bit 1 = a selection window at the start; then
 // records of a selector byte (the message, or 0xFF: press the box's button) and, for a variable
@@ -14,8 +16,14 @@
 #include <vector>
 
 #include "core/app/app.h"
+#include "core/gfx/graphic_manager.h"
+#include "core/gfx/main_window.h"
+#include "core/gfx/presentation.h"
+#include "controls/input_control_gump.h"
 #include "dialogs/text/waiting_gump.h"
+#include "fuzz_bounds.h"
 #include "fuzz_fatal.h"
+#include "fuzz_leaks.h"
 #include "fuzz_world.h"
 #include "gumps/gump_manager.h"
 #include "login/acct_login_gump.h"
@@ -36,6 +44,7 @@ namespace {
 
 constexpr uint8_t kIds[] = {0x82, 0x53, 0xA8, 0x8C, 0xA9, 0x81, 0x86, 0x85, 0x55, 0xBD, 0xBE, 0x1B, 0x76, 0x20};
 constexpr uint8_t kPress = 0xFF;
+constexpr Size kScreen{640, 480};
 
 struct Setup {
     platform::SteppedClock clock;
@@ -44,6 +53,7 @@ struct Setup {
         fuzzing::InstallThrowingFatalHandler();
         fuzzing::InstallWorldInterfaces();
         platform::SetClock(&clock);
+        SetFillTestPattern(false);  // the frames the road makes are never looked at here
         CGumpManager::startup();
         MapManager::startup();
         pPlayerObject = new CPlayerMobile(0x100, 400, 0);
@@ -62,7 +72,8 @@ struct Setup {
     }
 };
 
-void Check() {
+void Check(const fuzzing::Growth& start, size_t steps, size_t bytesRead) {
+    start.Check(steps, bytesRead);
     int menus = 0;
     for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling)
         if (dynamic_cast<CMainMenuGump*>(g)) ++menus;
@@ -75,39 +86,106 @@ void Check() {
     }
 }
 
-void Reset(bool gamePhase, bool withSelection) {
-    CGumpManager::DeleteAllGumps();
+// The road's start screens are built once and reset for each input: a new main menu (its frame
+// buffer, its pictures, its panel) costs more than most inputs do. One that an input closed (a
+// log-out makes a new menu) is what the next input starts from, reset the same way.
+GumpHandle g_selection;
+
+void ResetMenu(CMainMenuGump* menu) {
+    g_inGame = false;
+    // What entering the world changed of the display: the menu's constructor sets it so.
+    if (GetGameViewSize() != kScreen || g_frame.size != kScreen) {
+        GraphicManager::setGameplayWindowPixelWidthAndHeight(kScreen.width, kScreen.height);
+        CGumpManager::RecreateDrawContext();
+        SetMainWindowRect({0, 0}, kScreen);
+    }
+    menu->visible = 1;
+    if (CAcctLoginGump* panel = menu->Panel()) {
+        panel->visible = 1;
+        panel->accountField->SetText("");
+        panel->passwordField->SetText("");
+        Login::state().acctLogin = GumpHandle(panel);
+    }
+    Login::state().mainMenu = GumpHandle(menu);
+}
+
+void ResetSelection(CLoginGump* selection) {
+    selection->visible = 1;
+    selection->RemoveAllCharacters();
+    selection->AddCharacter("Tamsin", "", 0);
+    selection->AddCharacter("Orrin", "", 2);
+    Login::state().charSelect = GumpHandle(selection);
+}
+
+CMainMenuGump* KeptMenu() {
+    for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling)
+        if (auto* menu = dynamic_cast<CMainMenuGump*>(g)) return menu;
+    return nullptr;
+}
+
+// After an input: everything it opened goes but the start screens, and the road forgets it, so
+// that an input frees what it made (the leak check then has nothing to look into).
+void Tidy() {
+    CMainMenuGump* menu = KeptMenu();
+    CGump* selection = g_selection.get();
+    for (CGump* g = CGumpManager::TopGump(); g;) {
+        CGump* next = g->nextSibling;
+        if (g != menu && g != selection) g->Close();
+        g = next;
+    }
+    CGumpManager::FlushClosedGumps();
     Login::ResetStateForTest();
+    g_clientSock.reset();
+}
+
+void Reset(bool gamePhase, bool withSelection) {
+    Tidy();
+    if (!withSelection && g_selection.get()) {
+        g_selection.get()->Close();
+        CGumpManager::FlushClosedGumps();
+    }
     g_clientSock = std::make_unique<CClientSock>();
     PollClientConnection();
     g_connected = false;
     g_inGame = false;
     CApp::state().inWorld = 0;
     Login::state().gamePhase = gamePhase;
-    Login::ReplaceMainMenu();
-    auto* panel = new CAcctLoginGump();
-    CGumpManager::AddGump(panel);
-    Login::state().acctLogin = GumpHandle(panel);
+    if (CMainMenuGump* menu = KeptMenu())
+        ResetMenu(menu);
+    else
+        Login::ReplaceMainMenu();
     if (withSelection) {
-        auto* selection = new CLoginGump();
-        CGumpManager::AddGump(selection);
-        Login::state().charSelect = GumpHandle(selection);
-        selection->AddCharacter("Tamsin", "", 0);
-        selection->AddCharacter("Orrin", "", 2);
+        auto* kept = static_cast<CLoginGump*>(g_selection.get());
+        if (!kept) {
+            kept = new CLoginGump();
+            CGumpManager::AddGump(kept);
+            g_selection = GumpHandle(kept);
+        }
+        ResetSelection(kept);
     }
 }
 
 }  // namespace
 
+// The screens stay from one input to the next, and so do the art and fonts they load.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzing::TurnOffPerInputLeakCheck(argc, argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup setup;
     if (size < 1) return 0;
     try {
-        Reset(data[0] & 1, data[0] & 2);
-        size_t at = 1;
+        const bool withSelection = data[0] & 2;
+        Reset(data[0] & 1, withSelection);
+        const fuzzing::Growth start = fuzzing::Growth::Now();
+        fuzzing::Bound("top-level windows at an input's start", start.windows, withSelection ? 2 : 1);
+        size_t at = 1, steps = 0;
         std::vector<uint8_t> message;
         while (at < size) {
             const uint8_t selector = data[at++];
+            ++steps;
             if (selector == kPress) {
                 if (auto* box = dynamic_cast<CWaitingGump*>(Login::WaitingGump())) box->PressButton();
             } else {
@@ -130,9 +208,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             PollClientConnection();
             CGumpManager::FlushClosedGumps();
-            Check();
+            Check(start, steps, at);
         }
     } catch (const fuzzing::FatalReport&) {}
-    CGumpManager::DeleteAllGumps();
+    Tidy();
     return 0;
 }

@@ -1,8 +1,10 @@
 // Writes the seed corpora of the fuzz targets, small forged files (a few KB each), into
 // <out>/<target>/ for each target: `seed_corpus fuzz/corpus` from the repository root. The seeds
 // are committed; run this again when a format's writer changes.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -19,8 +21,11 @@
 #include "forge/shard_files.h"
 #include "forge/speech_list_files.h"
 #include "forge/table_files.h"
+#include "forge/scene_land_files.h"
 #include "forge/world_files.h"
 #include "testshard/huffman_encoder.h"
+#include "testshard/login_replies.h"
+#include "testshard/shard_speech.h"
 
 namespace {
 
@@ -342,6 +347,239 @@ void WorldMessageSeeds(const std::string& out) {
     Put(out, t, "position", position.bytes);
 }
 
+// The login-road target's input: a flags byte (bit 0 the game phase, bit 1 a selection window),
+// then records of the message's index in the target's id list (0xFF: press the box's button) and
+// its payload; a variable message's payload is announced in units of 4 bytes (zero-padded here).
+struct LoginInput {
+    std::vector<uint8_t> bytes;
+    explicit LoginInput(uint8_t flags) : bytes{flags} {}
+    LoginInput& Message(uint8_t index, const std::vector<uint8_t>& m, bool variable = false) {
+        bytes.push_back(index);
+        const size_t from = variable ? 3 : 1;
+        std::vector<uint8_t> payload(m.begin() + static_cast<std::ptrdiff_t>(from), m.end());
+        if (variable) {
+            const size_t units = (payload.size() + 3) / 4;
+            bytes.push_back(static_cast<uint8_t>(units));
+            payload.resize(units * 4);
+        }
+        bytes.insert(bytes.end(), payload.begin(), payload.end());
+        return *this;
+    }
+    LoginInput& Press() {
+        bytes.push_back(0xFF);
+        return *this;
+    }
+};
+
+void LoginRoadSeeds(const std::string& out) {
+    const std::string t = "login_road";
+    // The target's id list: 0x82 0x53 0xA8 0x8C 0xA9 0x81 0x86 0x85 0x55 0xBD 0xBE 0x1B 0x76 0x20.
+    enum : uint8_t { kRefused, kError, kServers, kRelay, kCharacters, kOldList, kUpdate, kDelete, kComplete,
+                     kVersion, kAssist, kEnter, kChange, kPlayer };
+    const std::vector<testshard::ServerListEntry> servers = {{1, "Moravel", 16, 0, 0x7F000001},
+                                                             {7, "", 90, -5, 0x0A000001}};
+    const std::vector<testshard::CharacterEntry> characters = {{"Tamsin", ""}, {}, {"Orrin", "x"}};
+    const std::vector<testshard::CityEntry> cities = {{0, "Harbour", "The Docks"}, {3, "Hillfort", "Gate"}};
+    // The login phase: a list of two servers, a relay (the injected connector fails every other
+    // try), then the game server's list of characters.
+    LoginInput road(0);
+    road.Message(kServers, testshard::BuildServerList(3, servers), true)
+        .Message(kRelay, testshard::BuildRelay(0x7F000001, 2593, 0x01020304))
+        .Message(kRelay, testshard::BuildRelay(0x7F000001, 2593, 0x01020304))
+        .Message(kCharacters, testshard::BuildCharacterList(characters, cities), true)
+        .Message(kVersion, testshard::BuildClientVersionRequest(), true)
+        .Message(kAssist, testshard::BuildAssistVersionRequest(0x1234), true);
+    Put(out, t, "servers-relay-characters", road.bytes);
+    // The game phase with a selection window: the world entered, completed, moved and updated.
+    testshard::EnterWorldFields enter;
+    enter.serial = 0x100;
+    enter.body = 400;
+    enter.x = 1000, enter.y = 1000;
+    enter.areaWidth = 6144, enter.areaHeight = 4096;
+    testshard::ServerChangeFields change;
+    change.x = 1010, change.y = 990, change.areaWidth = 6144, change.areaHeight = 4096;
+    testshard::PlayerUpdateFields player;
+    player.serial = 0x100, player.body = 400, player.x = 1011, player.y = 990;
+    LoginInput world(3);
+    world.Message(kUpdate, testshard::BuildCharacterListUpdate(characters), true)
+        .Message(kEnter, testshard::BuildEnterWorld(enter))
+        .Message(kComplete, testshard::BuildLoginComplete())
+        .Message(kChange, testshard::BuildServerChange(change))
+        .Message(kPlayer, testshard::BuildPlayerUpdate(player));
+    Put(out, t, "enter-world", world.bytes);
+    // Refusals and errors, each answered with the box's button, and the older combined list.
+    LoginInput refusals(2);
+    refusals.Message(kRefused, testshard::BuildLoginRefused(3)).Press();
+    refusals.Message(kDelete, testshard::BuildDeleteRefused(1)).Press();
+    refusals.Message(kError, testshard::BuildErrorMessage(2)).Press();
+    refusals.Message(kOldList, testshard::BuildCharacterServerList(5, characters, {{1, "Old"}}, cities), true).Press();
+    Put(out, t, "refusals", refusals.bytes);
+}
+
+// The item-session target's input: records of a selector and its data (see item_session_fuzz.cpp):
+// a message's index in the target's id list (plus 16 times a serial choice), a variable message's
+// payload size in units of 2 bytes, the payload; 9 a lift, 10 a drop, 11 a key to the stack
+// window, 12 its OK, 13 a right click, 14 a tick, 15 the connection lost.
+struct ItemInput {
+    std::vector<uint8_t> bytes;
+    ItemInput& Message(uint8_t selector, std::vector<uint8_t> payload, bool variable = false) {
+        bytes.push_back(selector);
+        if (variable) {
+            payload.resize((payload.size() + 1) / 2 * 2);
+            bytes.push_back(static_cast<uint8_t>(payload.size() / 2));
+        }
+        bytes.insert(bytes.end(), payload.begin(), payload.end());
+        return *this;
+    }
+    ItemInput& Action(std::initializer_list<uint8_t> v) {
+        bytes.insert(bytes.end(), v);
+        return *this;
+    }
+};
+
+std::vector<uint8_t> Be32(uint32_t v) {
+    return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+}
+
+void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& more) { to.insert(to.end(), more.begin(), more.end()); }
+
+void ItemSessionSeeds(const std::string& out) {
+    const std::string t = "item_session";
+    // Ids: 0 0x24, 1 0x25, 2 0x3C, 3 0x2E, 4 0x27, 5 0x28, 6 0x29, 7 0x1A, 8 0x1D; times 16: 2 the
+    // backpack, 3 the chest, 4 the held serial.
+    constexpr uint32_t kPack = 0x40000100, kChest = 0x40000200;
+    // The held item dropped into the backpack's window and acknowledged; the stack lifted in part,
+    // refused, lifted whole and dropped on the ground.
+    ItemInput drop;
+    drop.Action({10, 40, 60}).Message(6, {}).Action({14, 100});
+    drop.Action({9, 1, 5}).Message(4, {1}).Action({9, 1, 0, 10, 200, 200}).Message(5, {0, 0, 0, 0}).Action({14, 255});
+    Put(out, t, "drop-lift", drop.bytes);
+    // The stack window: digits, a backspace, Enter, OK; right clicks on it and on a container.
+    ItemInput stack;
+    stack.Action({11, '1', 11, '2', 11, 200, 11, '7', 11, 201, 12, 13, 1, 13, 0, 14, 50});
+    Put(out, t, "stack-window", stack.bytes);
+    // Contents for the chest (two items, one inside the other), an item added to the backpack, one
+    // worn, the held one deleted, the backpack opened again and the connection lost.
+    std::vector<uint8_t> contents = {0, 2};
+    for (uint32_t serial : {0x40000700u, 0x40000701u}) {
+        Append(contents, Be32(serial));
+        Append(contents, {0x0E, 0x75, 0, 0, 1, 0, 20, 0, 30});
+        Append(contents, Be32(serial == 0x40000700u ? kChest : 0x40000700u));
+        Append(contents, {0, 0});
+    }
+    std::vector<uint8_t> added = Be32(0x40000702);
+    Append(added, {0x0F, 0x3F, 0, 0, 12, 0, 50, 0, 60});
+    Append(added, Be32(kPack));
+    Append(added, {0, 0});
+    std::vector<uint8_t> worn = Be32(0x40000703);
+    Append(worn, {0x14, 0x15, 0, 2});
+    Append(worn, Be32(0x100));
+    Append(worn, {0, 0});
+    ItemInput world;
+    world.Message(2, contents, true).Message(1, added).Message(3, worn).Message(8 + 4 * 16, {0, 0, 0, 0});
+    world.Message(0 + 2 * 16, {0, 0, 0, 0, 0, 60}).Action({13, 0, 15});
+    Put(out, t, "contents", world.bytes);
+    // A ground item beside the player, the chest's window opened twice, the chest deleted.
+    std::vector<uint8_t> beside = Be32(0x40000800);
+    Append(beside, {0x0E, 0x75, 0x03, 0xE9, 0x03, 0xE8, 0});
+    ItemInput ground;
+    ground.Message(7, beside, true).Message(0 + 3 * 16, {0, 0, 0, 0, 0, 66}).Message(0 + 3 * 16, {0, 0, 0, 0, 0, 66});
+    ground.Message(8 + 3 * 16, {0, 0, 0, 0}).Action({14, 10});
+    Put(out, t, "ground-chest", ground.bytes);
+}
+
+// The speech target's input: records of a message's index in the target's id list, its payload
+// size and payload (serials written as they are), or 12 and a tick's length; a first byte 0xFF
+// reads the rest as a list file instead.
+struct SpeechInput {
+    std::vector<uint8_t> bytes;
+    SpeechInput& Message(uint8_t index, const std::vector<uint8_t>& m) {
+        if (m.size() < 3 || m.size() - 3 > 255) return *this;  // the target's payloads are at most 255
+        bytes.push_back(index);
+        bytes.push_back(static_cast<uint8_t>(m.size() - 3));
+        bytes.insert(bytes.end(), m.begin() + 3, m.end());
+        return *this;
+    }
+    SpeechInput& Tick(uint8_t steps) {
+        bytes.insert(bytes.end(), {12, steps});
+        return *this;
+    }
+};
+
+void SpeechDispatchSeeds(const std::string& out) {
+    using testshard::ShardSpeech;
+    const std::string t = "speech_dispatch";
+    // Ids: 0 0x1C 1 0xAE 2 0xC1 3 0x9A 4 0xC2 5 0x98 6 0xA6 7 0xAB 8 0xB0 9 0x7C 10 0xA5 11 0xB7.
+    constexpr uint32_t kPlayer = 0x01, kMobile = 0x55, kIgnored = 0x66, kGround = 0x40000010;
+    constexpr uint32_t kInOpen = 0x40000021, kInClosed = 0x40000031;
+    // Barks over one speaker: four plain ones (the oldest goes), persistent ones, a replacement,
+    // then ticks that outlive them all.
+    SpeechInput barks;
+    for (const char* text : {"one", "two", "three", "four"})
+        barks.Message(0, ShardSpeech::AsciiSpeech(kMobile, 400, 0, 0x34, 3, "Orrin", text));
+    for (const char* text : {"kept", "kept too"})
+        barks.Message(0, ShardSpeech::AsciiSpeech(kMobile, 400, 10, 0x34, 3, "Orrin", text));
+    barks.Message(0, ShardSpeech::AsciiSpeech(kMobile, 400, 7, 0x34, 3, "Orrin", "instead"));
+    barks.Message(1, ShardSpeech::UnicodeSpeech(kMobile, 400, 10, 0x34, 3, "enu", "Orrin", u"kept unicode"));
+    barks.Tick(20).Tick(255).Tick(255);
+    Put(out, t, "barks", barks.bytes);
+    // Every kind of speaker: the player, an ignored one, items on the ground and in open and
+    // closed containers, none (a system line), labels and localized lines.
+    SpeechInput speakers;
+    speakers.Message(1, ShardSpeech::UnicodeSpeech(kPlayer, 400, 0, 0x3B2, 3, "enu", "Tamsin", u"hail"))
+        .Message(0, ShardSpeech::AsciiSpeech(kIgnored, 400, 0, 0, 3, "pest", "buy my wares"))
+        .Message(0, ShardSpeech::AsciiSpeech(kGround, 0x0E75, 6, 0, 3, "", "a chest"))
+        .Message(0, ShardSpeech::AsciiSpeech(kInOpen, 0x0F3F, 6, 0, 3, "", "an arrow"))
+        .Message(0, ShardSpeech::AsciiSpeech(kInClosed, 0x0F3F, 0, 0, 3, "", "unseen"))
+        .Message(0, ShardSpeech::AsciiSpeech(0xFFFFFFFF, 0, 1, 0, 3, "System", "the shard restarts"))
+        .Message(2, ShardSpeech::Localized(kMobile, 400, 0, 0, 3, 1000000, "Orrin"))
+        .Message(2, ShardSpeech::Localized(0xFFFFFFFF, 0, 6, 0, 3, 1000001, ""));
+    Put(out, t, "speakers", speakers.bytes);
+    // Prompts, a tip, web pages (one the filter refuses) and what the test server calls hostile.
+    SpeechInput windows;
+    windows.Message(3, ShardSpeech::AsciiPrompt(kMobile, 7, "Name your pet"))
+        .Message(4, ShardSpeech::UnicodePrompt(kMobile, 8, u"Your rune's name"))
+        .Message(6, ShardSpeech::Tip(0, 3, "Drink water."))
+        .Message(10, ShardSpeech::WebPage("http://example.net/guide"))
+        .Message(10, ShardSpeech::WebPage("file:///etc/passwd"));
+    for (const std::vector<uint8_t>& m : ShardSpeech::HostileMessages(kMobile))
+        for (uint8_t index = 0; index < 12; ++index) {
+            static constexpr uint8_t kIds[] = {0x1C, 0xAE, 0xC1, 0x9A, 0xC2, 0x98, 0xA6, 0xAB, 0xB0, 0x7C, 0xA5, 0xB7};
+            if (!m.empty() && m[0] == kIds[index]) windows.Message(index, m);
+        }
+    Put(out, t, "windows", windows.bytes);
+    Put(out, t, "ignore-list", Prefixed(0xFF, Prefixed(1, forge::IgnoreListBytes(forge::ForgedIgnoreList()))));
+    Put(out, t, "word-list", Prefixed(0xFF, Prefixed(0, forge::ObsceneListBytes(forge::ForgedObsceneWords()))));
+}
+
+// The light target's input: mode, source count, 4 bytes per source, the triangle (4 bytes a
+// corner), the lit rectangle (4 bytes), the sizes of the light index and images (16-bit
+// little-endian), the two, then the texture. The light files are the forged ones cut to three.
+void SceneLightSeeds(const std::string& out) {
+    std::vector<uint8_t> index, images;
+    forge::BuildLightFiles(&index, &images);
+    constexpr size_t kLights = 3, kRecord = 12;
+    index.resize(kLights * kRecord);
+    ByteReader last(index.data() + (kLights - 1) * kRecord, kRecord);
+    const uint32_t offset = last.u32le(), length = last.u32le();
+    images.resize(offset + length);
+    auto input = [&](uint8_t mode, std::initializer_list<uint8_t> geometry) {
+        std::vector<uint8_t> v{mode, 3};
+        v.insert(v.end(), {0, 0, 0x88, 0, 3, 1, 0x97, 5, 8, 2, 0x79, 0xFE});
+        v.insert(v.end(), geometry);
+        v.insert(v.end(), {uint8_t(index.size()), uint8_t(index.size() >> 8), uint8_t(images.size()),
+                           uint8_t(images.size() >> 8)});
+        Append(v, index);
+        Append(v, images);
+        for (uint32_t i = 0; i < 64; ++i) v.push_back(uint8_t(i * 7));
+        return v;
+    };
+    Put(out, "scene_light", "plain-64",
+        input(0x20, {0, 0, 0, 10, 40, 0, 5, 20, 0, 30, 10, 30, 0, 0, 20, 20}));
+    Put(out, "scene_light", "coloured-128",
+        input(0xC4, {0xF0, 0xF0, 0, 0, 70, 10, 0xFB, 31, 10, 60, 20, 0, 0xF8, 4, 200, 100}));
+}
+
 void ShardDescriptionSeeds(const std::string& out) {
     Put(out, "shard_description", "forged", Text(forge::FormatShardDescription(forge::ForgedShard())));
 }
@@ -375,5 +613,9 @@ int main(int argc, char** argv) {
     DesktopSeeds(out);
     ShardDescriptionSeeds(out);
     WorldMessageSeeds(out);
+    LoginRoadSeeds(out);
+    ItemSessionSeeds(out);
+    SpeechDispatchSeeds(out);
+    SceneLightSeeds(out);
     return g_ok ? 0 : 1;
 }

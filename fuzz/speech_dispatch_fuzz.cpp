@@ -1,8 +1,9 @@
 // Random server texts into dispatch over a small world: the player, a mobile, an ignored mobile,
 // an item on the ground, items in an open and in a closed container, and a browser that records
 // what it is asked to open. After every action the journal holds at most 100 lines, no speaker
-// has more than 3 barks that are not persistent, and no address the web filter refuses ever
-// reached the browser.
+// has more than 3 barks that are not persistent, the top-level windows grew at most 3 a step, and
+// no address the web filter refuses ever reached the browser; after a tick no bark, persistent or
+// not, is past its lifetime; every input starts with the same windows (fuzz_bounds.h).
 //
 // Input: records of a selector byte and its data.
 //   selector % 13 < 12: a message of that id (kIds) with a valid header; a length byte gives its
@@ -29,6 +30,7 @@
 #include "dialogs/text/text_manager.h"
 #include "forge/font_files.h"
 #include "forge/unifont_files.h"
+#include "fuzz_bounds.h"
 #include "fuzz_fatal.h"
 #include "fuzz_world.h"
 #include "gumps/gump_manager.h"
@@ -125,14 +127,10 @@ Setup& World() {
     return *s;
 }
 
-void Check(const Setup& s) {
-    if (TextManager::journalCount() > TextManager::kMaxJournalEntries) std::abort();
-    for (CObj* o : s.Speakers()) {
-        size_t plain = 0;
-        for (const GumpHandle& h : o->barks)
-            if (CGump* g = h.get(); g && g->IsBarkGump() && !static_cast<CBarkGump*>(g)->IsPersistent()) ++plain;
-        if (plain > 3) std::abort();
-    }
+void Check(const Setup& s, const fuzzing::Growth& start, size_t steps, size_t bytesRead) {
+    fuzzing::Bound("journal lines", TextManager::journalCount(), TextManager::kMaxJournalEntries);
+    for (CObj* o : s.Speakers()) fuzzing::CheckBarksOf(*o);
+    start.Check(steps, bytesRead);
 }
 
 void Reset(Setup& s) {
@@ -170,17 +168,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Setup& s = World();
     Reset(s);
-    size_t at = 0;
+    const fuzzing::Growth start = fuzzing::Growth::Now();
+    fuzzing::CheckSameStart(start);
+    size_t at = 0, steps = 0;
     auto next = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
     try {
         while (at < size) {
             const uint8_t selector = next();
             const uint8_t action = selector % kActions;
+            ++steps;
             if (action == kMessageKinds) {
                 s.clock.Advance(uint32_t(next() + 1) * 64);
                 CGumpManager::Update();
                 CGumpManager::FlushClosedGumps();
-                Check(s);
+                fuzzing::CheckNoExpiredBarks(s.clock.TickCount());
+                Check(s, start, steps, at);
                 continue;
             }
             const uint8_t id = kIds[action];
@@ -198,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             m[1] = uint8_t(m.size() >> 8), m[2] = uint8_t(m.size());
             PacketManager::DispatchMessage({m.data(), m.size()}, *g_clientSock);
             CGumpManager::FlushClosedGumps();
-            Check(s);
+            Check(s, start, steps, at);
         }
     } catch (const fuzzing::FatalReport&) {}
     g_clientSock->clearPendingForTest();

@@ -1,7 +1,8 @@
 // Random sequences of the server's world messages, walk keys, game ticks, target picks and
 // cancels into a live world: the forged install's map around the forged entry point, entered
 // with a real 0x1B at the start of every input. After each action the player mobile must still
-// exist and, outside a resync, the walk's invariants must hold.
+// exist, outside a resync the walk's invariants must hold, and the windows, objects and texts
+// over objects keep the bounds of fuzz_bounds.h (every input starts with the same world).
 //
 // Input: records of a selector byte and its data.
 //   selector % 24 < 17: a message of that id (kIds); a variable one takes a length byte (its
@@ -27,7 +28,9 @@
 #include "core/files/file_manager.h"
 #include "forge/forge.h"
 #include "forge/shard_files.h"
+#include "fuzz_bounds.h"
 #include "fuzz_fatal.h"
+#include "fuzz_leaks.h"
 #include "fuzz_world.h"
 #include "gumps/gump_manager.h"
 #include "login/enter_world.h"
@@ -173,29 +176,18 @@ CDrawItem* Pick(uint8_t choice) {
     }
 }
 
-void Check() {
+void Check(const fuzzing::Growth& start, size_t steps, size_t bytesRead) {
     if (!pPlayerObject) std::abort();
     std::string why;
     if (!IsWalkResyncing() && !WalkInvariantsHold(&why)) std::abort();
+    start.Check(steps, bytesRead);
+    for (CItemObj* o = Lists().dynamicHead; o; o = o->nextDynamic) fuzzing::CheckBarksOf(*o);
 }
 
 }  // namespace
 
-// The world an input builds stays until the next input's 0x1B clears it, so nearly every input
-// ends with more allocations than frees, and the per-input leak check would scan the whole heap
-// after each (ten times slower, and it finds only reachable world objects). It is off unless the
-// command line asks for it; the sanitizer's leak check at exit still runs.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    static std::vector<char*> args;
-    for (int i = 0; i < *argc; ++i) {
-        if (std::string((*argv)[i]).rfind("-detect_leaks=", 0) == 0) return 0;
-        args.push_back((*argv)[i]);
-    }
-    static char off[] = "-detect_leaks=0";
-    args.push_back(off);
-    args.push_back(nullptr);
-    *argc = int(args.size()) - 1;
-    *argv = args.data();
+    fuzzing::TurnOffPerInputLeakCheck(argc, argv);
     return 0;
 }
 
@@ -203,11 +195,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup setup;
     try {
         EnterWorld(setup);
-        size_t at = 0;
+        const fuzzing::Growth start = fuzzing::Growth::Now();
+        fuzzing::CheckSameStart(start);
+        size_t at = 0, steps = 0;
         std::vector<uint8_t> message;
         while (at < size) {
             const uint8_t selector = data[at++];
             const uint8_t action = selector % kActions;
+            ++steps;
             const uint8_t arg = at < size ? data[at] : 0;
             if (action < kMessageKinds) {
                 const uint8_t id = kIds[action];
@@ -248,7 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             g_clientSock->clearPendingForTest();
             CGumpManager::FlushClosedGumps();
-            Check();
+            Check(start, steps, at);
         }
     } catch (const fuzzing::FatalReport&) {}
     CGumpManager::DeleteAllGumps();

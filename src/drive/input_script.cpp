@@ -331,7 +331,7 @@ Runner& R() {
     return r;
 }
 
-void Log(const std::string& text) { MVReport::outputText(("InputScript: " + text + "\n").c_str()); }
+void Log(const std::string& text) { MVReport::outputText("InputScript: %s\n", text.c_str()); }
 
 std::string LineWords(const Step& s) { return "line " + std::to_string(s.line) + " '" + s.text + "'"; }
 

@@ -297,6 +297,13 @@ TEST_F(InputScriptRun, WaitsOnTheClientsStateAndQueuesThePlayersInput) {
     EXPECT_NE(log.find("the script is done (player at 10,11"), std::string::npos) << log;
 }
 
+// A script's text reaches the log as it stands: a '%' in it is no format.
+TEST_F(InputScriptRun, LogsTheScriptsTextAsItStands) {
+    Load("say 100%d%x off\n");
+    const std::string log = mvtest::LogDuring([] { InputScript::Run(false); });
+    EXPECT_NE(log.find("line 1 'say 100%d%x off'"), std::string::npos) << log;
+}
+
 TEST_F(InputScriptRun, NothingPlaysOutsideTheWorld) {
     Load("key down\n");
     CApp::state().inWorld = 0;
