@@ -297,6 +297,14 @@ TEST_F(InputScriptRun, WaitsOnTheClientsStateAndQueuesThePlayersInput) {
     EXPECT_NE(log.find("the script is done (player at 10,11"), std::string::npos) << log;
 }
 
+// The script's lines (and the player's name) reach the log as they are: never as a format.
+TEST_F(InputScriptRun, ALinesTextIsLoggedAsItIs) {
+    Load("say 100% %s%s%s%s%s%s%s%s\n");
+    const std::string log = mvtest::LogDuring([] { InputScript::Run(false); });
+    EXPECT_TRUE(InputScript::Done());
+    EXPECT_NE(log.find("InputScript: line 1 'say 100% %s%s%s%s%s%s%s%s'"), std::string::npos) << log;
+}
+
 TEST_F(InputScriptRun, NothingPlaysOutsideTheWorld) {
     Load("key down\n");
     CApp::state().inWorld = 0;
