@@ -63,10 +63,18 @@ CContainerObj* AsContainer(CObj* object) {
 
 // The types OpenGump builds a window class of its own for; every other type shows its gump art.
 // The journal (7) and the options screen (5000) are windows of the dialogs above this module.
-constexpr uint16_t kJournalWindowType = 7, kOptionsWindowType = 5000;
+constexpr uint16_t kStatusWindowType = 8, kJournalWindowType = 7, kOptionsWindowType = 5000;
 bool HasOwnWindowClass(uint16_t type) {
-    return type == kJournalWindowType || type == 8 || type == CPaperdollGump::kArt || type == CShopGump::kArt ||
-           type == kOptionsWindowType || type == CRadarGump::kSmallArt || type == CRadarGump::kLargeArt;
+    return type == kJournalWindowType || type == kStatusWindowType || type == CPaperdollGump::kArt ||
+           type == CShopGump::kArt || type == kOptionsWindowType || type == CRadarGump::kSmallArt ||
+           type == CRadarGump::kLargeArt;
+}
+
+// The journal and the options screen belong to no object, and a status window only to a mobile:
+// named for anything else they would become a window that it owns (a status window of a chest).
+bool IsRefusedWindowFor(uint16_t type, CObj* object) {
+    if (type == kStatusWindowType) return !AsMobile(object);
+    return type == kJournalWindowType || type == kOptionsWindowType;
 }
 
 // A window of a gump art of size 0 could be neither seen nor closed.
@@ -157,6 +165,11 @@ void handleOpenContainer(MessageView message, CClientSock&) {
         return;
     }
     CObj* object = ObjectOf(serial);
+    if (IsRefusedWindowFor(type, object)) {
+        MVReport::error("PacketManager::handleOpenContainer: gump type %u is no window of 0x%08x; ignored.\n",
+                        unsigned(type), serial);
+        return;
+    }
 
     if (type == kSpellbook) {
         CContainerObj* book = AsContainer(object);

@@ -331,6 +331,7 @@ Runner& R() {
     return r;
 }
 
+// The text holds the script's lines and the player's name: never a format.
 void Log(const std::string& text) { MVReport::outputText("InputScript: %s\n", text.c_str()); }
 
 std::string LineWords(const Step& s) { return "line " + std::to_string(s.line) + " '" + s.text + "'"; }

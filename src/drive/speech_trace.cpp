@@ -1,5 +1,6 @@
 #include "drive/speech_trace.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 #include "core/app/mv_report.h"
@@ -63,9 +64,13 @@ std::string Text16(ByteReader& r, bool littleEndian) {
     return out;
 }
 
-std::string Field(const char* fmt, unsigned a) {
+std::string Field(const char* fmt, ...) MV_PRINTF(1, 2);
+std::string Field(const char* fmt, ...) {
     char text[64];
-    std::snprintf(text, sizeof text, fmt, a);
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
     return text;
 }
 

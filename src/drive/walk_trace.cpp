@@ -36,7 +36,8 @@ Trace& T() {
     return t;
 }
 
-void Log(const char* fmt, const std::string& a) { MVReport::outputText(fmt, a.c_str()); }
+// The line holds the server's numbers and names: an argument, never the format.
+void Log(const std::string& line) { MVReport::outputText("WalkTrace: %s\n", line.c_str()); }
 
 std::string Place() {
     CPlayerMobile* p = pPlayerObject;
@@ -106,7 +107,7 @@ void Traced(MessageView message, CClientSock& connection) {
     Look();  // the requests queued before it come first
     const std::string said = Describe(message);
     if (MessageHandler h = t.before[message.id()]) h(message, connection);
-    Log("WalkTrace: %s\n", said + " -> " + Place());
+    Log(said + " -> " + Place());
     Look();
 }
 
@@ -153,9 +154,9 @@ void Look() {
         char text[120];
         std::snprintf(text, sizeof text, "request sequence %u direction %u%s (%s, to z %d)", unsigned(e.sequence),
                       unsigned(e.direction & 7), e.run ? " running" : "", e.isMove() ? "a step" : "a turn", int(e.z));
-        Log("WalkTrace: %s\n", std::string(text) + " -> " + Place());
+        Log(std::string(text) + " -> " + Place());
     }
-    if (w.resyncSent && !t.resyncSent) Log("WalkTrace: %s\n", "resync sent (0x22 0 0) -> " + Place());
+    if (w.resyncSent && !t.resyncSent) Log("resync sent (0x22 0 0) -> " + Place());
     t.resyncSent = w.resyncSent;
     CPlayerMobile* p = pPlayerObject;
     if (!p) return;
@@ -163,7 +164,7 @@ void Look() {
     if (!t.placed || x != t.x || y != t.y || z != t.z || facing != t.facing) {
         t.placed = true;
         t.x = x, t.y = y, t.z = z, t.facing = facing;
-        Log("WalkTrace: %s\n", "position: " + Place());
+        Log("position: " + Place());
     }
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/app/app.h"
 #include "core/app/mv_report.h"
 #include "core/gfx/graphic_manager.h"
 #include "net/huffman_decoder.h"
@@ -203,8 +202,9 @@ void CClientSock::connectionLost() {
     }
     if (--g_retryCountdown <= 0) {
         g_retryCountdown = kRetryEvery;
-        // Outside the game a fresh connection replaces this one once its poll has returned.
-        if (!CApp::state().inWorld) rebuild_ = true;
+        // Until the login has completed (in the world or not) a fresh connection replaces this one
+        // once its poll has returned; in the game the player leaves through the box.
+        if (!g_inGame) rebuild_ = true;
     }
     GraphicManager::drawOverlay();
     platform::GetClock().SleepMs(kLossPauseMs);

@@ -33,10 +33,7 @@ std::unordered_set<int64_t> g_reported;
 bool PlayerIsGhost() { return pPlayerObject && pPlayerObject->IsGhost(); }
 
 // A damaged object is reported the first time it is met, not at every rectangle it touches.
-void ReportOnce(int64_t key, const char* fmt, int64_t value) {
-    if (!g_reported.insert(key).second) return;
-    MVReport::warning(fmt, static_cast<long long>(value));
-}
+bool FirstReport(int64_t key) { return g_reported.insert(key).second; }
 
 // What an object looks like this draw. `bad` objects are neither drawn nor picked.
 struct Look {
@@ -52,7 +49,9 @@ Look LookOf(CObj* o) {
     Look l;
     const int64_t id = int64_t{o->graphic} + o->graphicOffset;
     if (id < 0 || id >= TileData::kRecords) {
-        ReportOnce(id, "ItemDraw: object graphic %lld is outside the tile data: not drawn\n", id);
+        if (FirstReport(id))
+            MVReport::warning("ItemDraw: object graphic %lld is outside the tile data: not drawn\n",
+                              static_cast<long long>(id));
         l.bad = true;
         return l;
     }
@@ -63,7 +62,8 @@ Look LookOf(CObj* o) {
     if (!l.art) return l;
     l.size = SkipDrawHandler::size(l.art);
     if (l.size.width <= 0 || l.size.height <= 0) {
-        ReportOnce(int64_t{1} << 40 | artId, "ItemDraw: art %lld is damaged: not drawn\n", artId);
+        if (FirstReport(int64_t{1} << 40 | artId))
+            MVReport::warning("ItemDraw: art %lld is damaged: not drawn\n", static_cast<long long>(artId));
         l.bad = true;
         return l;
     }

@@ -98,6 +98,27 @@ TEST_F(ItemMessagesTest, OpenContainerBranches) {
     EXPECT_FALSE(w->minimised);
 }
 
+// The status window, the journal, the options screen and the radar are never an item's: naming
+// one for a container is refused and opens nothing that the container would own.
+TEST_F(ItemMessagesTest, OpenContainerRefusesTheWindowsNoItemOwns) {
+    Put(kBag, kPack, forge::kContainerGraphic);
+    ASSERT_TRUE(ContainerOf(kBag));
+    CObj* bag = Find(kBag);
+    for (uint16_t type : {uint16_t(8), uint16_t(7), uint16_t(5000), uint16_t(CRadarGump::kLargeArt)}) {
+        SCOPED_TRACE(type);
+        const int before = CountWindows([](CGump*) { return true; });
+        const std::string log = Dispatch(OpenContainer(kBag, type));
+        EXPECT_EQ(CountWindows([bag](CGump* g) { return g->owner() == bag; }), 0);
+        EXPECT_EQ(CountWindows([](CGump*) { return true; }), before);
+        if (type != CRadarGump::kLargeArt) {
+            EXPECT_NE(log.find("gump type " + std::to_string(type)), std::string::npos) << log;
+        }
+    }
+    // A mobile's status window is still its own.
+    Dispatch(OpenContainer(kPlayer, 8));
+    EXPECT_EQ(CountWindows([](CGump* g) { return g->owner() == pPlayerObject; }), 1);
+}
+
 TEST_F(ItemMessagesTest, SpellbookTypeRedrawsAnOpenBookAndOpensNoSecondWindow) {
     Put(kBook, kPack, forge::kContainerGraphic);
     auto books = [] { return CountWindows([](CGump* g) { return g->IsSpellbookGump(); }); };

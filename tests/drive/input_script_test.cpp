@@ -297,11 +297,12 @@ TEST_F(InputScriptRun, WaitsOnTheClientsStateAndQueuesThePlayersInput) {
     EXPECT_NE(log.find("the script is done (player at 10,11"), std::string::npos) << log;
 }
 
-// A script's text reaches the log as it stands: a '%' in it is no format.
-TEST_F(InputScriptRun, LogsTheScriptsTextAsItStands) {
-    Load("say 100%d%x off\n");
+// The script's lines (and the player's name) reach the log as they are: never as a format.
+TEST_F(InputScriptRun, ALinesTextIsLoggedAsItIs) {
+    Load("say 100% %s%s%s%s%s%s%s%s\n");
     const std::string log = mvtest::LogDuring([] { InputScript::Run(false); });
-    EXPECT_NE(log.find("line 1 'say 100%d%x off'"), std::string::npos) << log;
+    EXPECT_TRUE(InputScript::Done());
+    EXPECT_NE(log.find("InputScript: line 1 'say 100% %s%s%s%s%s%s%s%s'"), std::string::npos) << log;
 }
 
 TEST_F(InputScriptRun, NothingPlaysOutsideTheWorld) {

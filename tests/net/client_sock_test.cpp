@@ -39,6 +39,7 @@ class Connection : public ::testing::Test {
         g_connected = false;
         g_quiet = false;
         g_retryCountdown = 0;
+        g_inGame = false;
         CApp::state().inWorld = 0;
     }
     void TearDown() override {
@@ -46,6 +47,7 @@ class Connection : public ::testing::Test {
         SetConnectionLossSink(nullptr);
         g_clientSock.reset();
         g_connected = false;
+        g_inGame = false;
     }
     // Feeds all bytes, as much as there is room for at a time.
     static void Feed(CClientSock& sock, const Bytes& bytes) {
@@ -240,12 +242,26 @@ TEST_F(Connection, ALossRebuildsOutsideTheGameAtOnceThenEvery13thTimeAfterThePol
     EXPECT_EQ(loss.reconnects, 3);
     EXPECT_NE(g_clientSock.get(), nullptr);
 
-    // In the game nothing is rebuilt; the box says it.
-    CApp::state().inWorld = 1;
-    loss.reconnects = 0;
-    for (int i = 0; i < 30; ++i) PollClientConnection();
-    EXPECT_EQ(loss.reconnects, 0);
+    // Only the game itself (after the login completed) stops the rebuild: a loss between entering
+    // the world and the login's completion still logs in again.
+    struct Phase {
+        const char* name;
+        uint32_t inWorld;
+        bool inGame;
+        int reconnects;
+    };
+    for (const Phase& phase :
+         {Phase{"entered the world, login not complete", 1, false, 3}, Phase{"in the game", 1, true, 0}}) {
+        SCOPED_TRACE(phase.name);
+        CApp::state().inWorld = phase.inWorld;
+        g_inGame = phase.inGame;
+        g_retryCountdown = 0;
+        loss.reconnects = 0;
+        for (int i = 0; i < 27; ++i) PollClientConnection();
+        EXPECT_EQ(loss.reconnects, phase.reconnects);
+    }
     CApp::state().inWorld = 0;
+    g_inGame = false;
 
     // Quiet: a closed handle is not reported.
     g_quiet = true;

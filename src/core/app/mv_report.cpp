@@ -49,7 +49,7 @@ void boxToLog(const std::string& caption, const std::string& text) {
     writeLog("\n");
 }
 
-void report(unsigned mask, const char* fmt, va_list ap);
+void report(unsigned mask, const char* fmt, va_list ap) MV_PRINTF(2, 0);
 void reportf(unsigned mask, const char* fmt, ...) MV_PRINTF(2, 3);
 
 void reportf(unsigned mask, const char* fmt, ...) {
@@ -59,9 +59,10 @@ void reportf(unsigned mask, const char* fmt, ...) {
     va_end(ap);
 }
 
-void openFile(const char* pattern) {
+// The log of this instance, or its errata file.
+void openFile(bool errata) {
     char name[64];
-    std::snprintf(name, sizeof name, pattern, g_instance);
+    std::snprintf(name, sizeof name, errata ? "MVErrata%d.log" : "MVReport%d.log", g_instance);
     if (g_file) std::fclose(g_file);
     g_file = platform::fs::CreateOwnFile(name);
     g_file_name = g_file ? name : "";
@@ -120,7 +121,7 @@ void start() {
                 g_instance = slot;
             g_instance_known = true;
         }
-        openFile("MVReport%d.log");
+        openFile(false);
     } else if (g_started && !g_stopped) {
         reportf(kPlainMask, "MVReport::start: already started!\n");
     } else if (g_started && g_stopped && !g_errata) {
@@ -129,7 +130,7 @@ void start() {
         std::snprintf(name, sizeof name, "MVErrata%d.log", g_instance);
         reportf(kPlainMask, "MVReport::start: already started & stopped! look in file '%s' for further information.\n",
                 name);
-        openFile("MVErrata%d.log");
+        openFile(true);
     } else if (!g_started && g_stopped) {
         freak = true;
     }

@@ -1,6 +1,7 @@
 #include "core/files/mmf.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -16,9 +17,13 @@ std::string CheckedName(const char* name) {
     return name;
 }
 
-std::string Format(const char* fmt, const std::string& name, int error) {
+std::string Format(const char* fmt, ...) MV_PRINTF(1, 2);
+std::string Format(const char* fmt, ...) {
     char text[1400];
-    std::snprintf(text, sizeof text, fmt, name.c_str(), error);
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
     return text;
 }
 // A name that is there but is no file gets its cause in words: its error number alone would
@@ -49,13 +54,14 @@ const uint8_t* CMMF::Open() {
     map_ = platform::MappedFile::OpenRead(name_, failure);
     if (!map_) {
         if (failure.outOfMemory()) ReportOutOfMemory();
-        const char* fmt = failure.stage == platform::MappedFile::Stage::OpenFile
-                              ? "Failed to open mmf %s: Error %d."
-                              : "Failed to create mapping for mmf %s: Error %d.";
         // An emptied file has nothing to map: its error number alone would read as a fault.
         const std::string cause =
             failure.emptyFile ? " The file " + name_ + " is empty (0 bytes)." : Cause(failure.error);
-        platform::ShowMessageBox("MMF Error", Format(fmt, name_, failure.error) + cause, platform::BoxIcon::Error);
+        const std::string text =
+            failure.stage == platform::MappedFile::Stage::OpenFile
+                ? Format("Failed to open mmf %s: Error %d.", name_.c_str(), failure.error)
+                : Format("Failed to create mapping for mmf %s: Error %d.", name_.c_str(), failure.error);
+        platform::ShowMessageBox("MMF Error", text + cause, platform::BoxIcon::Error);
         return nullptr;
     }
     view_ = map_->data();
@@ -95,11 +101,13 @@ uint8_t* CMMF_Wr::Open() {
         if (failure.outOfMemory()) ReportOutOfMemory();
         if (failure.stage == platform::MappedFile::Stage::OpenFile) {
             platform::ShowMessageBox(
-                "MMF Error", Format("Failed to open mmf_wr %s: Error %d.", name_, failure.error) + Cause(failure.error),
+                "MMF Error",
+                Format("Failed to open mmf_wr %s: Error %d.", name_.c_str(), failure.error) + Cause(failure.error),
                 platform::BoxIcon::Error);
         } else {
-            MVReport::error("CMMF_Wr::Open: %s\n",
-                            Format("Failed to create mapping for mmf_wr %s: Error %d.", name_, failure.error).c_str());
+            MVReport::error(
+                "CMMF_Wr::Open: %s\n",
+                Format("Failed to create mapping for mmf_wr %s: Error %d.", name_.c_str(), failure.error).c_str());
         }
         return nullptr;
     }
