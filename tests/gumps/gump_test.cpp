@@ -241,11 +241,11 @@ TEST_F(GumpTest, CoordinateChainAddsTheGameAreaOffsetOnce) {
     CGumpManager::AddGump(leaf, mid);
     int32_t x = 0, y = 0;
     CGump::GumpToScreenCoords(leaf, x, y);
-    EXPECT_EQ(Point(x, y), (Point{114, 75}));
+    EXPECT_EQ((Point{x, y}), (Point{114, 75}));
     CGump::ScreenToGumpCoords(leaf, x, y);
-    EXPECT_EQ(Point(x, y), (Point{0, 0}));
+    EXPECT_EQ((Point{x, y}), (Point{0, 0}));
     CGump::GumpToScreenCoords(nullptr, x, y);
-    EXPECT_EQ(Point(x, y), (Point{0, 0}));
+    EXPECT_EQ((Point{x, y}), (Point{0, 0}));
     g_gameAreaOffset = {};
 }
 
@@ -326,7 +326,7 @@ TEST_F(GumpTest, MoveKeepsPartOfTheWindowOnTheScreen) {
         g->minimisedWidth = 20;
         g->minimisedHeight = 10;
         g->Move(c.move.x, c.move.y);
-        EXPECT_EQ(Point(g->x, g->y), c.want)
+        EXPECT_EQ((Point{g->x, g->y}), c.want)
             << c.size.width << "x" << c.size.height << " by " << c.move.x << "," << c.move.y;
         CGumpManager::DeleteGump(g);
     }
@@ -340,12 +340,12 @@ TEST_F(GumpTest, MoveKeepsPartOfTheWindowOnTheScreen) {
     right->edges = {left, right, left, right};
     Point moved;
     right->Move(5000, 5000, 1, &moved);
-    EXPECT_EQ(Point(right->x, right->y), (Point{589, 429}));
+    EXPECT_EQ((Point{right->x, right->y}), (Point{589, 429}));
     EXPECT_EQ(moved, (Point{389, 89}));
     right->x = 200;
     right->y = 340;
     right->Move(-5000, -5000);
-    EXPECT_EQ(Point(right->x, right->y), (Point{140, 50}));  // left member at x -50, top member at y 10
+    EXPECT_EQ((Point{right->x, right->y}), (Point{140, 50}));  // left member at x -50, top member at y 10
 }
 
 class FakeBark : public PixelGump {
@@ -385,7 +385,7 @@ TEST_F(GumpTest, BringToFrontRaisesAnchoredTextsAndKeepsAChildsFocus) {
     // The texts move with their window.
     g_frame.size = {640, 480};
     win->Move(7, 3);
-    EXPECT_EQ(Point(bark1->x, bark1->y), (Point{7, 3}));
+    EXPECT_EQ((Point{bark1->x, bark1->y}), (Point{7, 3}));
 
     CGump::BringToFront(other, 0);
     EXPECT_EQ(CGumpManager::GetFocus(), nullptr);

@@ -96,7 +96,7 @@ TEST_F(EffectTest, FixedPathFliesItsStepsThenExplodes) {
     ASSERT_NE(e, nullptr);
     // 110 x 110 pixels: 155 / 10 = 15 steps, arriving on the 16th tick.
     EXPECT_EQ(e->remaining, 16);
-    EXPECT_EQ(Point(e->x, e->y), Point(320, 240));
+    EXPECT_EQ((Point{e->x, e->y}), (Point{320, 240}));
     ASSERT_NE(e->drawItem, nullptr);
     EXPECT_TRUE(e->drawItem->IsMissile());
     EXPECT_EQ(e->drawItem->locX, 1000);
@@ -294,7 +294,7 @@ TEST_F(EffectTest, LightningShowsRandomFramesForSixTicks) {
     ASSERT_NE(e, nullptr);
     EXPECT_TRUE(e->lightning);
     EXPECT_EQ(e->currentGraphic, 20003);
-    EXPECT_EQ(Point(e->x, e->y), Point(320, 240 - 43));  // no 43 for lightning
+    EXPECT_EQ((Point{e->x, e->y}), (Point{320, 240 - 43}));  // no 43 for lightning
     ASSERT_NE(e->drawItem, nullptr);
     m->locX = 1005;  // it stays where it struck
     std::vector<uint16_t> frames;
@@ -337,7 +337,7 @@ TEST_F(EffectTest, CreationByTypeAndObjects) {
     ASSERT_NE(onItem->drawItem, nullptr);
     EXPECT_EQ((EffectPoint{onItem->drawItem->locX, onItem->drawItem->locY, onItem->drawItem->z}),
               (EffectPoint{1000, 1004, 2}));
-    EXPECT_EQ(Point(onItem->x, onItem->y), ProjectEffectPoint({1000, 1004, 2}));
+    EXPECT_EQ((Point{onItem->x, onItem->y}), ProjectEffectPoint({1000, 1004, 2}));
     Tick();
     EXPECT_NE(GumpHandle(onMobile).get(), nullptr);  // no draw item, yet it lives
 
@@ -461,11 +461,11 @@ TEST_F(EffectTest, ShiftAndDeleteAllEffects) {
     CGumpManager::AddGump(window);
     const int32_t tx = e->targetScreenX, ty = e->targetScreenY;
     ShiftAllEffects(-22, 5);
-    EXPECT_EQ(Point(e->x, e->y), Point(298, 245));
+    EXPECT_EQ((Point{e->x, e->y}), (Point{298, 245}));
     EXPECT_EQ(e->screenX, 298.0);
-    EXPECT_EQ(Point(e->targetScreenX, e->targetScreenY), Point(tx - 22, ty + 5));
-    EXPECT_EQ(Point(s->x, s->y), Point(298, 245));
-    EXPECT_EQ(Point(window->x, window->y), Point(5, 6));
+    EXPECT_EQ((Point{e->targetScreenX, e->targetScreenY}), (Point{tx - 22, ty + 5}));
+    EXPECT_EQ((Point{s->x, s->y}), (Point{298, 245}));
+    EXPECT_EQ((Point{window->x, window->y}), (Point{5, 6}));
 
     DeleteAllEffects();
     EXPECT_TRUE(Effects().empty());
@@ -487,10 +487,10 @@ TEST_F(EffectTest, TheViewFollowingThePlayerMovesTheEffects) {
     for (const Point offset : {Point{11, 11}, Point{0, 0}}) {
         DrawManager::Scene().FollowPlayer(offset.x ? 1000 : 1001, 1000, 0, offset);
         const Point nowHere = ProjectEffectPoint(kHere), nowThere = ProjectEffectPoint({1005, 1000, 0});
-        EXPECT_EQ(Point(moving->x, moving->y), nowHere);
+        EXPECT_EQ((Point{moving->x, moving->y}), nowHere);
         EXPECT_EQ(moving->screenX, nowHere.x);
-        EXPECT_EQ(Point(moving->targetScreenX, moving->targetScreenY), nowThere);
-        EXPECT_EQ(Point(still->x, still->y), nowHere);
+        EXPECT_EQ((Point{moving->targetScreenX, moving->targetScreenY}), nowThere);
+        EXPECT_EQ((Point{still->x, still->y}), nowHere);
     }
     DrawManager::SetSceneHooks(nullptr);
     SceneView::ResetForTest();

@@ -54,8 +54,8 @@ TEST_F(OpenGumpTest, TheFactoryMakesByArtThenContainersThenAPlainWindow) {
     ASSERT_FALSE(art9.empty());
     CGump* plain = CGumpManager::OpenGump(nullptr, 9, nullptr, true);
     ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(Size(plain->width, plain->height), art9);
-    EXPECT_EQ(Point(plain->x, plain->y), Point(640 - art9.width, 0));
+    EXPECT_EQ((Size{plain->width, plain->height}), art9);
+    EXPECT_EQ((Point{plain->x, plain->y}), (Point{640 - art9.width, 0}));
     ASSERT_NE(plain->currentBitmap(), nullptr) << "the art is drawn into its frame";
 
     WindowFactory::SetContainerMaker(&FactoryRecord::Make);

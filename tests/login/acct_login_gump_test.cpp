@@ -327,7 +327,7 @@ namespace {
 TEST_F(LoginScreenTest, EveryForgedLoginArtReadsBackWithDistinctButtonFaces) {
     for (const forge::LoginArt& a : forge::LoginArts()) {
         const int32_t id = int32_t(a.id);
-        ASSERT_EQ(GetGumpSize(id), Size(a.width, a.height)) << id;
+        ASSERT_EQ(GetGumpSize(id), (Size{a.width, a.height})) << id;
         for (const Point p : {Point{a.width / 2, a.height / 2}, Point{a.width - 1, a.height - 1}, Point{3, 3}})
             EXPECT_EQ(GetGumpPixel(id, p), forge::LoginArtPixel(a, p.x, p.y)) << id << " at " << p.x << "," << p.y;
     }

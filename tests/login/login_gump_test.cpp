@@ -205,7 +205,7 @@ TEST_F(CharacterSelectionTest, TheDeleteConfirmationIsCentredAndTakesEveryClick)
     dialog->HandleLButtonDown(20, 20);
     dialog->HandleMouseDrag(25, 27);
     dialog->HandleLButtonUp(25, 27);
-    EXPECT_EQ(Point(dialog->x, dialog->y), Point(before.x + 5, before.y + 7));
+    EXPECT_EQ((Point{dialog->x, dialog->y}), (Point{before.x + 5, before.y + 7}));
     dialog->OnCancel();
     EXPECT_TRUE(dialog->IsClosed());
     EXPECT_EQ(selection->visible, 1);

@@ -156,11 +156,11 @@ TEST_F(WaitingGumpTest, LargeCatchesEveryClickSmallOnlyItsPixels) {
     large->HandleLButtonDown(10, 10);
     large->HandleMouseDrag(30, 40);
     large->HandleLButtonUp(30, 40);
-    EXPECT_EQ(Point(large->x, large->y), before);
+    EXPECT_EQ((Point{large->x, large->y}), before);
     small->HandleLButtonDown(10, 10);
     small->HandleMouseDrag(30, 40);
     small->HandleLButtonUp(30, 40);
-    EXPECT_EQ(Point(small->x, small->y), Point(smallBefore.x + 20, smallBefore.y + 30));
+    EXPECT_EQ((Point{small->x, small->y}), (Point{smallBefore.x + 20, smallBefore.y + 30}));
 }
 
 TEST_F(WaitingGumpTest, EnterAndTheButtonGoThroughTheHooks) {
