@@ -100,7 +100,12 @@ std::atomic<bool> g_entered{false}, g_gotDisplayLock{false}, g_finished{false};
 // The first call waits until the main thread has begun to stop the timer, then draws as the
 // cursor does, under the display lock.
 void DrawingWork() {
-    if (g_entered.exchange(true)) return;
+    {
+        // Under the waiter's mutex: set between its check and its wait, the flag's wake-up was lost
+        // and the waiter slept out its whole timeout.
+        std::lock_guard<std::mutex> lk(g_m);
+        if (g_entered.exchange(true)) return;
+    }
     g_cv.notify_all();
     auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (CApp::state().cursorTimerId.load() != 0 && std::chrono::steady_clock::now() < give_up)
