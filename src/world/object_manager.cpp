@@ -509,9 +509,10 @@ void DeleteAllObjects() {
         o->Release();
         if (Lists().multiHead == o) break;
     }
+    // Nor do items in the player on no layer (a container message can name the player).
     for (CItemObj* o = Lists().dynamicHead; o;) {
         CItemObj* next = o->nextDynamic;
-        if (o != pPlayerObject && !o->parent) {
+        if (o != pPlayerObject && (!o->parent || o->parent == pPlayerObject)) {
             o->Release();
             o = Lists().dynamicHead;  // the release may have taken others along
             continue;

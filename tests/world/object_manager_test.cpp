@@ -384,6 +384,8 @@ TEST_F(ObjectManagerTest, TheWorldResetReleasesEverythingButThePlayer) {
     CObjectManager::CreateObject(kItem | 61, forge::kFloorGraphic, 0, 1, 1, 1, kItem | 60, 0);
     Move(kItem | 62, 0x4005, kCentre - 3, kCentre);
     Move(0x2005, 400, kCentre, kCentre + 2);
+    // An item the server put into the player (a mobile, named as its container) on no layer.
+    CObjectManager::CreateObject(kItem | 63, forge::kFloorGraphic, 0, 1, 1, 1, pPlayerObject->serial, 0);
     CObjectManager::DeleteAllObjects();
     EXPECT_EQ(Lists().worldHead, nullptr);
     EXPECT_EQ(Lists().multiHead, nullptr);
