@@ -2,19 +2,14 @@
 
 #include <filesystem>
 
-#include "core/files/config.h"
 #include "core/files/file_manager.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/png_writer.h"
-#include "core/gfx/presentation.h"
-#include "core/gfx/skip_draw_handler.h"
-#include "demo/demo_frame.h"
+#include "demo/demo_screen.h"
 #include "demo/demo_support.h"
 #include "forge/html_page_files.h"
 #include "gumps/gump_manager.h"
 #include "html/html_box.h"
-#include "platform/clock.h"
-#include "platform/video_headless.h"
 
 namespace fs = std::filesystem;
 
@@ -94,46 +89,17 @@ void OpenBoxes(DemoHtmlRun& run) {
 
 bool RunDemoHtml(DemoHtmlRun& run, std::string* error) {
     run = DemoHtmlRun{};
-    g_settings = Settings{};
-    g_settings.MouseThread = false;
-    g_settings.UseToolTips = false;
-
-    platform::SteppedClock clock;
-    platform::SetClock(&clock);
-    platform::HeadlessVideo video;
-    platform::SetVideoBackend(&video);
-    ResetPresentationForTest();
-    SetFillTestPattern(false);
-    StartDemoManagers();
-    CGumpManager::startup();
-
-    bool ok = video.CreateWindow("demo-html", kDemoHtmlSize.width, kDemoHtmlSize.height, false);
-    if (ok) {
-        g_frame.size = kDemoHtmlSize;
-        CGumpManager::RecreateDrawContext();
-        ok = CGumpManager::DrawContextReady();
+    HeadlessGumpScreen screen("demo-html", kDemoHtmlSize, false);
+    if (!screen.ok()) {
+        if (error) *error = "cannot make the headless frame buffer";
+        return false;
     }
-    if (!ok && error) *error = "cannot make the headless frame buffer";
-    if (ok) {
-        const size_t n = size_t(kDemoHtmlSize.width) * size_t(kDemoHtmlSize.height);
-        for (size_t i = 0; i < n && i < g_frame.surface.count(); ++i) g_frame.surface.data()[i] = kBackground;
-        g_frame.ringStart = 0;
-        MarkFrameChanged();
-        OpenBoxes(run);
-        run.cornerArtColour = GetGumpPixel(HTMLBoxArt::kFrameB, {1, 1});
-        CGumpManager::DrawAllGumps({0, 0, kDemoHtmlSize.width, kDemoHtmlSize.height}, 1);
-        run.picture = video.Picture();
-        CGumpManager::KillFocus();
-        CGumpManager::DeleteAllGumps();
-        CGumpManager::FlushClosedGumps();
-    }
-
-    CGumpManager::shutdown();
-    StopDemoManagers();
-    ResetPresentationForTest();
-    platform::SetVideoBackend(nullptr);
-    platform::SetClock(nullptr);
-    return ok;
+    screen.Fill(kBackground);
+    OpenBoxes(run);
+    run.cornerArtColour = GetGumpPixel(HTMLBoxArt::kFrameB, {1, 1});
+    run.picture = screen.Present();
+    screen.CloseAll();
+    return true;
 }
 
 bool WriteDemoHtml(const std::string& outDir, std::string* error) {
