@@ -23,6 +23,7 @@
 #include "forge/table_files.h"
 #include "forge/scene_land_files.h"
 #include "forge/world_files.h"
+#include "forge/html_page_files.h"
 #include "testshard/huffman_encoder.h"
 #include "testshard/login_replies.h"
 #include "testshard/shard_speech.h"
@@ -586,6 +587,31 @@ void ShardDescriptionSeeds(const std::string& out) {
 
 }  // namespace
 
+// HTML texts: the flags word (little-endian) before the text; the forged pages with their boxes'
+// flags, and a few texts at the engine's limits.
+void HtmlDocumentSeeds(const std::string& out) {
+    auto put = [&](const std::string& name, uint32_t flags, const std::string& text) {
+        std::vector<uint8_t> bytes{uint8_t(flags), uint8_t(flags >> 8)};
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        Put(out, "html_document", name, bytes);
+    };
+    for (const auto& page : forge::HtmlPages()) put(page.name, uint32_t(page.boxFlags), page.text);
+    std::string deep;
+    for (int i = 0; i < 70; ++i) deep += "<U>";
+    put("deep", 0, deep + "<B>x");
+    put("anchors", 0, "<A NAME=\"t\">t</A><BR><A HREF=\"#T\">go</A> <A INT HREF=\"m\">m</A>\\<B> \"<I>\"");
+    put("dots", 0x0010, "a line much wider than the box that shows it");
+    put("edited", 0x0020, "ab\ncd ef");
+}
+
+// Mail header lines: dates in each zone form, and lines with brackets and quotes.
+void MailDateSeeds(const std::string& out) {
+    Put(out, "mail_date", "zone-none", Text("Wed Jun 30 21:49:08 1993"));
+    Put(out, "mail_date", "zone-digits", Text("Wed Jun 30 21:49:08 1993 -0230"));
+    Put(out, "mail_date", "zone-letters", Text("Sat Dec 31 23:59:59 2022 PDT"));
+    Put(out, "mail_date", "bracketed", Text("Joe <joe@x.org> (home) \"J\" [1] {2}"));
+}
+
 // The speech lists: a selector byte (0 ignore, 1 words) before the file.
 void SpeechListSeeds(const std::string& out) {
     Put(out, "speech_lists", "ignore", Prefixed(0, forge::IgnoreListBytes(forge::ForgedIgnoreList())));
@@ -675,5 +701,7 @@ int main(int argc, char** argv) {
     SpeechDispatchSeeds(out);
     SceneLightSeeds(out);
     ChatBoxSeeds(out);
+    HtmlDocumentSeeds(out);
+    MailDateSeeds(out);
     return g_ok ? 0 : 1;
 }

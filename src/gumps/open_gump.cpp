@@ -318,6 +318,7 @@ void MinimiseWhenRemembered(CGump* g, const RememberedPlacement& p) {
 
 void SetMessengerHooks(MessengerWindowHooks* hooks) { g_messenger = hooks ? hooks : &g_noMessenger; }
 bool MessengerConnected() { return g_messenger->Connected(); }
+void MessengerSendCommand(int32_t command, const std::u16string& text) { g_messenger->SendCommand(command, text); }
 void MessengerResetStores() { g_messenger->ResetStores(); }
 RememberedPlacement& GMChatPlacement() { return g_gmChatPlacement; }
 RememberedPlacement& WebPagePlacement() { return g_webPagePlacement; }

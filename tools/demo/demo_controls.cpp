@@ -18,6 +18,7 @@
 #include "core/gfx/presentation.h"
 #include "core/gfx/skip_draw_handler.h"
 #include "demo/demo_frame.h"
+#include "demo/demo_screen.h"
 #include "demo/demo_support.h"
 #include "dialogs/text/yes_no_gump.h"
 #include "forge/control_files.h"
@@ -271,54 +272,23 @@ constexpr PageScript kPages[] = {
 
 bool RunDemoControls(DemoControlsRun& run, std::string* error) {
     run = DemoControlsRun{};
-    g_settings = Settings{};
-    g_settings.MouseThread = false;
-    g_settings.UseToolTips = false;
-
-    platform::SteppedClock clock;
-    platform::SetClock(&clock);
-    platform::HeadlessVideo video;
-    platform::SetVideoBackend(&video);
-    ResetPresentationForTest();
-    SetFillTestPattern(false);
-    StartDemoManagers();
-    CGumpManager::startup();
-    MouseManager::startup();  // the cursor table's art ranges
-
-    bool ok = video.CreateWindow("demo-controls", kDemoControlsSize.width, kDemoControlsSize.height, false);
-    if (ok) {
-        g_frame.size = kDemoControlsSize;
-        CGumpManager::RecreateDrawContext();
-        ok = CGumpManager::DrawContextReady();
+    HeadlessGumpScreen screen("demo-controls", kDemoControlsSize, true);
+    if (!screen.ok()) {
+        if (error) *error = "cannot make the headless frame buffer";
+        return false;
     }
-    if (!ok && error) *error = "cannot make the headless frame buffer";
-    if (ok) {
-        const size_t n = size_t(kDemoControlsSize.width) * size_t(kDemoControlsSize.height);
-        run.background.assign(n, kBackground);
-        const Rect screen{0, 0, kDemoControlsSize.width, kDemoControlsSize.height};
-        for (const PageScript& script : kPages) {
-            for (size_t i = 0; i < n && i < g_frame.surface.count(); ++i) g_frame.surface.data()[i] = kBackground;
-            g_frame.ringStart = 0;
-            MarkFrameChanged();
-            DemoControlsPage page;
-            page.name = script.name;
-            script.open(page);
-            CGumpManager::DrawAllGumps(screen, 1);
-            page.picture = video.Picture();
-            run.pages.push_back(std::move(page));
-            CGumpManager::KillFocus();
-            CGumpManager::DeleteAllGumps();
-            CGumpManager::FlushClosedGumps();
-        }
+    const size_t n = size_t(kDemoControlsSize.width) * size_t(kDemoControlsSize.height);
+    run.background.assign(n, kBackground);
+    for (const PageScript& script : kPages) {
+        screen.Fill(kBackground);
+        DemoControlsPage page;
+        page.name = script.name;
+        script.open(page);
+        page.picture = screen.Present();
+        run.pages.push_back(std::move(page));
+        screen.CloseAll();
     }
-
-    CGumpManager::shutdown();
-    MouseManager::shutdown();
-    StopDemoManagers();
-    ResetPresentationForTest();
-    platform::SetVideoBackend(nullptr);
-    platform::SetClock(nullptr);
-    return ok;
+    return true;
 }
 
 bool WriteDemoControls(const std::string& outDir, std::string* error) {

@@ -47,12 +47,13 @@ const std::vector<LoginArt>& LoginArts() {
         v.push_back({5500, 640, 280, LoginArtLook::Scenery, Rgb(8, 12, 22)});
         v.push_back({5536, 540, 36, LoginArtLook::Banner, Rgb(22, 17, 6)});
         v.push_back({1418, 68, 84, LoginArtLook::Crest, Rgb(20, 4, 4)});
-        // The panel's frame set 5054..5062 and the shard list's background set 3500..3508:
-        // 12-pixel corners and edges around a 24-pixel centre.
+        // The panel's frame set 5054..5062 and the shard list's background set 3500..3508 (also the
+        // text boxes' frame): 12-pixel corners and edges around a 24-pixel centre; each piece of
+        // the background set has its own colour, so that a picture shows where each one went.
         for (uint32_t p = 0; p < 9; ++p) {
             const int w = p % 3 == 1 ? 24 : 12, h = p / 3 == 1 ? 24 : 12;
             v.push_back({5054 + p, w, h, LoginArtLook::FramePiece, Rgb(5, 5, 8)});
-            v.push_back({3500 + p, w, h, LoginArtLook::FramePiece, Rgb(4, 7, 6)});
+            v.push_back({3500 + p, w, h, LoginArtLook::FramePiece, Rgb(4 + int(p), 7, 6 + int(p % 3))});
         }
         // Next and back arrows of every screen (the back arrow is narrow enough to stand beside
         // the next one at 586 and 610).

@@ -1,0 +1,48 @@
+#include "html/html_frame.h"
+
+#include <algorithm>
+
+#include "core/gfx/gump_art.h"
+#include "core/gfx/span_handlers.h"
+
+namespace {
+
+enum : size_t { kTopLeft, kTop, kTopRight, kLeft, kMiddle, kRight, kBottomLeft, kBottom, kBottomRight };
+
+struct Painter {
+    Bitmap16& bitmap;
+    Size target;
+    void Tile(int32_t art, Point at, const Rect& clip) const {
+        const Rect c = clip.intersect({0, 0, target.width, target.height});
+        if (!c.empty()) DrawGumpClipped(CopyPixels, art, c, at, bitmap.pixels.data(), target);
+    }
+    // One band: the left piece, the middle piece repeated up to the right piece (cut there and to
+    // the edge clip), the right piece (cut to the end clip).
+    void Band(const FrameArts& a, size_t left, int32_t y, int32_t width, const Rect& ends, const Rect& edge) const {
+        const Size l = GetGumpSize(a[left]), m = GetGumpSize(a[left + 1]), r = GetGumpSize(a[left + 2]);
+        Tile(a[left], {0, y}, ends);
+        const int32_t stop = width - r.width;
+        if (m.width > 0) {
+            const Rect inner{edge.left, edge.top, std::min(edge.right, stop), edge.bottom};
+            for (int64_t x = l.width; x < stop; x += m.width) Tile(a[left + 1], {int32_t(x), y}, inner);
+        }
+        Tile(a[left + 2], {width - r.width, y}, ends);
+    }
+};
+
+}  // namespace
+
+void PaintTiledFrame(Bitmap16& bitmap, const FrameArts& arts, int32_t width, int32_t height) {
+    if (bitmap.pixels.empty() || width <= 0 || height <= 0) return;
+    const Painter p{bitmap, {bitmap.width, bitmap.height}};
+    const int32_t top = GetGumpSize(arts[kTop]).height;
+    const Rect box{0, 0, width, height};
+    p.Band(arts, kTopLeft, 0, width, box, {0, 0, width, top});
+    const int32_t step = std::min({GetGumpSize(arts[kLeft]).height, GetGumpSize(arts[kMiddle]).height,
+                                   GetGumpSize(arts[kRight]).height});
+    if (step > 0) {
+        const Rect band{0, top, width, height - top};
+        for (int64_t y = top; y < height - top; y += step) p.Band(arts, kLeft, int32_t(y), width, band, band);
+    }
+    p.Band(arts, kBottomLeft, height - top, width, box, box);
+}
