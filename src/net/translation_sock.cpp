@@ -131,7 +131,7 @@ bool CTranslationSock::send(int32_t id, const char* targetLanguage, const char* 
     }
     queue_.insert(queue_.end(), bytes.begin(), bytes.end());
     flush();
-    return true;
+    return socket_.isOpen();  // a link that broke under this send: the caller shows the text as it is
 }
 
 void CTranslationSock::flush() {
