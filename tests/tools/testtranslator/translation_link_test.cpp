@@ -217,6 +217,23 @@ TEST_F(TranslationLinkTest, LateReplyAfterTheRequesterIsGone) {
     g_liveRequesters.clear();
 }
 
+// A server that goes away: the poll sees the link closed (logged), and from then on requests
+// are refused, so the text shows untranslated; a reply that was pending calls nothing.
+TEST_F(TranslationLinkTest, ServerGoneRefusesTheNextRequests) {
+    Connect(Mode::Silent);
+    ASSERT_GT(Ask("deu", u"hallo"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return server_->requests().size() == 1; }));
+    server_.reset();
+    const std::string log = mvtest::LogDuring([] {
+        for (int i = 0; i < 200000 && LTS::isConnected(); ++i) LTS::Packet::update();
+    });
+    EXPECT_FALSE(LTS::isConnected());
+    EXPECT_NE(log.find("the link to the translation server is gone"), std::string::npos);
+    EXPECT_EQ(Ask("deu", u"noch einmal"), -1);
+    EXPECT_TRUE(g_got.empty());
+    server_ = std::make_unique<TestTranslator>();  // for the tear-down
+}
+
 // The program is started with the port and the install folder; with nobody listening the connect
 // gives up after 2 s on the program's clock, and a request is then refused (shown untranslated).
 TEST_F(TranslationLinkTest, StartsTheProgramAndGivesUpConnectingAfterTwoSeconds) {
