@@ -23,6 +23,7 @@
 #include "forge/table_files.h"
 #include "forge/scene_land_files.h"
 #include "forge/world_files.h"
+#include "net/translation_sock.h"
 #include "testshard/huffman_encoder.h"
 #include "testshard/login_replies.h"
 #include "testshard/shard_speech.h"
@@ -592,6 +593,26 @@ void SpeechListSeeds(const std::string& out) {
     Put(out, "speech_lists", "words", Prefixed(1, forge::ObsceneListBytes(forge::ForgedObsceneWords(), u"\r\n")));
 }
 
+// The translation replies target's input: the seed of the receive sizes, then replies as the
+// server writes them (the id, two words, the text and its zero unit): two whole ones for the
+// waiting requests 1 and 2, one for an unknown id, and one of more than 1,024 bytes that is cut.
+void TranslationReplySeeds(const std::string& out) {
+    const std::string t = "translation_replies";
+    auto reply = [](int32_t id, const std::u16string& text) {
+        return LanguageTranslationServer::EncodeRequest(id, 0x750064, 0x750065, text.c_str());
+    };
+    std::vector<uint8_t> two = {5};
+    for (const auto& r : {reply(1, u"[deu] guten tag"), reply(2, u"[deu] hallo"), reply(99, u"?")})
+        two.insert(two.end(), r.begin(), r.end());
+    Put(out, t, "replies", two);
+    std::vector<uint8_t> cut = {9};
+    const std::vector<uint8_t> longOne = reply(1, std::u16string(600, u'x'));
+    const std::vector<uint8_t> after = reply(2, u"after");
+    cut.insert(cut.end(), longOne.begin(), longOne.end());
+    cut.insert(cut.end(), after.begin(), after.end());
+    Put(out, t, "overlong", cut);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: seed_corpus OUT_DIR\n");
@@ -617,5 +638,6 @@ int main(int argc, char** argv) {
     ItemSessionSeeds(out);
     SpeechDispatchSeeds(out);
     SceneLightSeeds(out);
+    TranslationReplySeeds(out);
     return g_ok ? 0 : 1;
 }
