@@ -24,6 +24,7 @@
 #include "forge/scene_land_files.h"
 #include "forge/world_files.h"
 #include "forge/html_page_files.h"
+#include "net/translation_sock.h"
 #include "testshard/huffman_encoder.h"
 #include "testshard/login_replies.h"
 #include "testshard/shard_speech.h"
@@ -673,6 +674,24 @@ void ChatBoxSeeds(const std::string& out) {
     text(list, {0});
     list.push_back(0);
     Put(out, t, "list-and-menu", list);
+// The translation replies target's input: the seed of the receive sizes, then replies as the
+// server writes them (the id, two words, the text and its zero unit): two whole ones for the
+// waiting requests 1 and 2, one for an unknown id, and one of more than 1,024 bytes that is cut.
+void TranslationReplySeeds(const std::string& out) {
+    const std::string t = "translation_replies";
+    auto reply = [](int32_t id, const std::u16string& text) {
+        return LanguageTranslationServer::EncodeRequest(id, 0x750064, 0x750065, text.c_str());
+    };
+    std::vector<uint8_t> two = {5};
+    for (const auto& r : {reply(1, u"[deu] guten tag"), reply(2, u"[deu] hallo"), reply(99, u"?")})
+        two.insert(two.end(), r.begin(), r.end());
+    Put(out, t, "replies", two);
+    std::vector<uint8_t> cut = {9};
+    const std::vector<uint8_t> longOne = reply(1, std::u16string(600, u'x'));
+    const std::vector<uint8_t> after = reply(2, u"after");
+    cut.insert(cut.end(), longOne.begin(), longOne.end());
+    cut.insert(cut.end(), after.begin(), after.end());
+    Put(out, t, "overlong", cut);
 }
 
 int main(int argc, char** argv) {
@@ -703,5 +722,6 @@ int main(int argc, char** argv) {
     ChatBoxSeeds(out);
     HtmlDocumentSeeds(out);
     MailDateSeeds(out);
+    TranslationReplySeeds(out);
     return g_ok ? 0 : 1;
 }

@@ -193,6 +193,8 @@ int MainLoop() {
     int exitCode = 0;
     for (;;) {
         if (HandlePendingMessages(exitCode)) return exitCode;
+        // Replies also come on passes without a window message.
+        LanguageTranslationServer::Packet::update();
         PollClientConnection();  // polls, then rebuilds a lost connection outside its own poll
         CGumpManager::FlushClosedGumps();  // windows closed by the server's messages
         if (g_gmsSock) g_gmsSock->poll();
@@ -215,6 +217,7 @@ int MainLoop() {
 }
 
 void Shutdown() {
+    LanguageTranslationServer::shutdown();  // before the language manager it asks for language ids
     LanguageManager::shutdown();
     KillCursorTimer();
     DeleteProgramObjects();
@@ -361,6 +364,7 @@ int WinMain(int argc, char** argv) {
     SoundManager::Init();
     g_netInfo = std::make_unique<CNetInfo>();
     LanguageManager::startup();
+    LanguageTranslationServer::install();  // with the user's language known
     if (g_settings.ShowIntroAnim || g_settings.ClientFirstLaunch) {
         PlayIntroMovie();
         if (g_settings.ClientFirstLaunch) SaveClientFirstLaunchOff();

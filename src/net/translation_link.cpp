@@ -2,9 +2,16 @@
 
 #include <climits>
 #include <deque>
+#include <filesystem>
+#include <memory>
+#include <system_error>
 
 #include "core/app/mv_report.h"
+#include "core/files/config.h"
 #include "core/text/language_manager.h"
+#include "net/translation_sock.h"
+#include "platform/instance_lock.h"
+#include "platform/process.h"
 
 namespace LanguageTranslationServer {
 namespace {
@@ -23,16 +30,105 @@ Transport* g_transport = nullptr;
 char g_target[4] = {};
 int32_t g_nextId = 1;
 
+// The link that install made.
+struct Link {
+    bool installed = false;
+    bool started = false;
+    // Another process holds the server's lock: the link counts as started but never connects,
+    // so requests are taken and never sent.
+    bool serverElsewhere = false;
+    int pid = -1;
+    std::unique_ptr<CTranslationSock> sock;
+    std::string translator;
+};
+Link g_link;
+
 std::u16string Copy(const char16_t* t) {
     std::u16string s;
     for (; t && *t && s.size() < 4096; ++t) s.push_back(*t);
     return s;
 }
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+bool AcceptsRequests() { return g_transport != nullptr || (g_link.installed && g_link.serverElsewhere); }
+
+std::string ProgramPath(const Settings& s) {
+    const std::string name = s.program.empty() ? std::string(kDefaultProgram) : s.program;
+    if (name[0] == '/' || s.folder.empty()) return name;
+    return s.folder + "/" + name;
+}
 }  // namespace
 
 void SetTransport(Transport* transport) { g_transport = transport; }
-bool isEnabled() { return g_transport != nullptr; }
+bool isEnabled() { return AcceptsRequests(); }
+bool isInstalled() { return g_link.installed; }
+bool isConnected() { return g_link.sock && g_link.sock->connected() && g_transport == g_link.sock.get(); }
+int serverProcess() { return g_link.pid; }
+const std::string& translatorName() { return g_link.translator; }
+
+Settings SettingsFromConfig() {
+    Settings s;
+    s.enabled = g_settings.TranslationServer;
+    s.address = g_settings.TranslationServerIPAddress.address;
+    s.port = g_settings.TranslationServerIPAddress.port;
+    s.translatorName = g_settings.TranslationServerTranslatorName;
+    s.program = g_settings.TranslationServerProgram;
+    std::error_code ec;
+    s.folder = std::filesystem::current_path(ec).string();
+    return s;
+}
+
+void install() { install(SettingsFromConfig()); }
+
+void install(const Settings& settings) {
+    if (g_link.installed || !settings.enabled) return;
+    if (!LanguageManager::getUserLanguageCodeString()[0])
+        MVReport::warning("LanguageTranslationServer::setUserLanguageCode: ! ul. not setting user language code\n");
+    g_link.installed = true;
+    const uint32_t address = settings.address ? settings.address : platform::kLoopback;
+    const uint16_t port = settings.port ? settings.port : 28888;
+    g_link.translator = settings.translatorName.empty() ? "Tolkar" : settings.translatorName;
+    if (address != platform::kLoopback) {
+        MVReport::warning("LanguageTranslationServer::install: currently no support for translationServerIPAddress != "
+                          "0x7f000001 (127.0.0.1)\n");
+        return;
+    }
+    if (platform::NamedLock::IsHeld(kServerLockName)) {
+        MVReport::message("LanguageTranslationServer::install: the translation server is already running.\n");
+        g_link.started = true;
+        g_link.serverElsewhere = true;
+        return;
+    }
+    const std::string program = ProgramPath(settings);
+    platform::LaunchResult launched =
+        platform::LaunchProcess({program, "-p=" + std::to_string(port), "-d=" + settings.folder}, settings.folder);
+    if (launched.pid < 0) {
+        MVReport::warning("LanguageTranslationServer::install: could not start the translation server '%s'.\n",
+                          program.c_str());
+        return;
+    }
+    g_link.pid = launched.pid;
+    g_link.started = true;
+    auto sock = std::make_unique<CTranslationSock>();
+    if (!sock->connect({address, port}, kConnectLimitMs)) {
+        MVReport::warning("LanguageTranslationServer::connect: no connection to the translation server on port %u "
+                          "(error %d); speech stays untranslated.\n",
+                          static_cast<unsigned>(port), sock->lastError());
+        return;
+    }
+    g_link.sock = std::move(sock);
+    g_transport = g_link.sock.get();
+    MVReport::message("LanguageTranslationServer::connect: connected to the translation server on port %u.\n",
+                      static_cast<unsigned>(port));
+}
+
+void shutdown() {
+    if (!g_link.installed) return;
+    if (g_link.pid > 0) platform::EndProcess(g_link.pid);
+    if (g_link.sock && g_transport == g_link.sock.get()) g_transport = nullptr;
+    g_link = Link{};
+    reset();
+}
 
 bool SameLanguage(const char* a, const char* b) {
     if (!a || !b || !a[0] || !b[0] || !a[1] || !b[1]) return false;
@@ -50,7 +146,7 @@ bool setTargetLanguageCode(const char* code) {
 
 int32_t requestTranslation(const char16_t* prefix, const char16_t* text, Callback callback, void* userData,
                            uint32_t value) {
-    if (!g_transport || !text || !g_target[0]) return -1;
+    if (!AcceptsRequests() || !text || !g_target[0]) return -1;
     if (SameLanguage(g_target, LanguageManager::getUserLanguageCodeString())) return -1;
     int32_t id = g_nextId;
     if (id <= 0) {
@@ -65,7 +161,9 @@ int32_t requestTranslation(const char16_t* prefix, const char16_t* text, Callbac
     r.value = value;
     r.prefix = Copy(prefix);
     r.text = Copy(text);
-    if (!g_transport->send(id, g_target, LanguageManager::getUserLanguageCodeString(), r.text.c_str())) return -1;
+    if (g_transport &&
+        !g_transport->send(id, g_target, LanguageManager::getUserLanguageCodeString(), r.text.c_str()))
+        return -1;
     g_requests.push_front(std::move(r));
     if (g_requests.size() > kMaxRequests) g_requests.pop_back();
     return id;
@@ -94,7 +192,18 @@ void reset() {
 }
 
 namespace Packet {
-// The socket link is not started here; its replies come through deliverReply.
-void update() {}
+void update() {
+    Transport* transport = g_transport;
+    if (!transport) return;
+    std::vector<Reply> replies;
+    transport->poll(replies);
+    if (g_link.sock && transport == g_link.sock.get() && !transport->connected()) {
+        // The server went away: requests from now on are refused and shown untranslated.
+        g_transport = nullptr;
+        g_link.sock.reset();
+    }
+    // The link is not touched from here on: a callback may shut it down.
+    for (const Reply& r : replies) deliverReply(r.id, r.text.c_str());
+}
 }  // namespace Packet
 }  // namespace LanguageTranslationServer

@@ -2,26 +2,59 @@
 // sent for translation with the speaker's serial (never an object pointer), and the reply is
 // handed to the requester's callback with that serial. Without a connected link every request
 // is refused (-1) and the caller shows the text untranslated.
+//
+// install starts the server program (unless another copy of it already holds its lock) and
+// connects to it on the loopback address; Packet::update, polled by the main loop, takes the
+// replies. Main thread only.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "net/translation_sock.h"
 
 namespace LanguageTranslationServer {
 
 // The requester's callback: (user data, value, prefix, translated text). Speech passes the
-// speaker's serial as value and no user data.
+// speaker's serial as value and no user data; chat passes its window's handle id.
 using Callback = void (*)(void* userData, uint32_t value, const char16_t* prefix, const char16_t* text);
 
-// What carries the requests: the socket link, or a fake in tests. send returns false when the
-// request could not be sent.
-class Transport {
-  public:
-    virtual ~Transport() = default;
-    virtual bool send(int32_t id, const char* targetLanguage, const char* userLanguage, const char16_t* text) = 0;
-};
+// Reply, Transport, the socket transport CTranslationSock and LanguageWord: net/translation_sock.h.
+
 // Installs a connected transport (null: none). The link is enabled while one is installed.
 void SetTransport(Transport* transport);
 bool isEnabled();
+
+// Where the server is and what starts it, from the configuration file (install reads them).
+struct Settings {
+    bool enabled = false;
+    uint32_t address = 0x7F000001;  // host order
+    uint16_t port = 28888;
+    std::string translatorName;  // empty: "Tolkar"
+    std::string program;  // absolute, or relative to folder; empty: the built-in name
+    std::string folder;  // the install folder, handed to the server as "-d="
+};
+// The configuration's values (g_settings) with the working folder as the install folder.
+Settings SettingsFromConfig();
+// The default program name in the install folder.
+constexpr const char* kDefaultProgram = "translation-server";
+// The lock a running server holds; while another process holds it this client does not connect.
+constexpr const char* kServerLockName = "Moravel Local Translation Server";
+// How long install tries to connect before it gives up (on the program's clock).
+constexpr uint32_t kConnectLimitMs = 2000;
+
+// Once (later calls do nothing until shutdown): only when enabled; an address other than
+// 127.0.0.1 is logged and nothing more happens; a held server lock marks the link started without
+// connecting; else the program is started with "-p=PORT" and "-d=FOLDER" and the link connects.
+void install(const Settings& settings);
+void install();  // SettingsFromConfig()
+// Ends the server this client started, drops the socket, forgets every request.
+void shutdown();
+bool isInstalled();
+bool isConnected();
+// The server's process id when this client started it, else -1 (tests).
+int serverProcess();
+const std::string& translatorName();
 
 // Two codes are the same language when their first two letters are equal without regard to case.
 bool SameLanguage(const char* a, const char* b);
@@ -36,6 +69,7 @@ void deliverReply(int32_t id, const char16_t* text);
 void reset();
 
 namespace Packet {
+// The main loop's poll: sends what is queued and hands every complete reply to its request.
 void update();
 }
 }  // namespace LanguageTranslationServer

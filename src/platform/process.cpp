@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -60,6 +61,16 @@ LaunchResult LaunchProcess(const std::vector<std::string>& argv, const std::stri
     }
     return r;
 }
+
+bool EndProcess(int pid) {
+    if (pid <= 0 || std::find(g_children.begin(), g_children.end(), static_cast<pid_t>(pid)) == g_children.end())
+        return false;  // never signal a number that may belong to somebody else by now
+    ::kill(static_cast<pid_t>(pid), SIGTERM);
+    WaitProcess(pid);
+    return true;
+}
+
+int ParentProcessId() { return static_cast<int>(::getppid()); }
 
 int WaitProcess(int pid) {
     int status = 0;

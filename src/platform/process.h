@@ -20,6 +20,13 @@ void ReapFinishedChildren();
 // Launched children not yet collected.
 int UnreapedChildren();
 
+// Ends a launched child (a termination request) and collects it; false when it was not ours or
+// had already been collected. Main thread only.
+bool EndProcess(int pid);
+
+// This process's parent (a child whose starter ended sees another one).
+int ParentProcessId();
+
 // For tests: wait for a launched child and return its exit status (-1 when it did not exit).
 int WaitProcess(int pid);
 // For tests: wait until a launched child has ended, leaving it to be collected.

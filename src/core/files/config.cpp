@@ -189,6 +189,7 @@ constexpr TextKey kTextKeys[] = {
     {ConfigKey::AcctLastName, &Settings::AcctLastName, kNameFieldBytes},
     {ConfigKey::GamePlayWindowSize, &Settings::GamePlayWindowSize, kLineFieldBytes},
     {ConfigKey::TranslationServerTranslatorName, &Settings::TranslationServerTranslatorName, kLineFieldBytes},
+    {ConfigKey::TranslationServerProgram, &Settings::TranslationServerProgram, kPathFieldBytes},
     {ConfigKey::TranslationServerTolkarNFWMarker, &Settings::TranslationServerTolkarNFWMarker, kLineFieldBytes},
     {ConfigKey::TranslationServerTolkarTopicalGlossaries, &Settings::TranslationServerTolkarTopicalGlossaries,
      kLineFieldBytes},

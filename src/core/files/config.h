@@ -146,6 +146,7 @@ struct Settings {
     bool TranslationServer = false;
     NetAddress TranslationServerIPAddress{0x7f000001, 28888};
     std::string TranslationServerTranslatorName;
+    std::string TranslationServerProgram;  // empty: the built-in name in the install folder
     std::string TranslationServerTolkarNFWMarker;
     std::string TranslationServerTolkarTopicalGlossaries;
     std::string TranslationServerTolkarDocumentType;

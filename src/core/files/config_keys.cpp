@@ -47,6 +47,7 @@ bool IsGlobalConfigKey(int keyId) {
         case ConfigKey::TranslationServer:
         case ConfigKey::TranslationServerIPAddress:
         case ConfigKey::TranslationServerTranslatorName:
+        case ConfigKey::TranslationServerProgram:
         case ConfigKey::TranslationServerTolkarNFWMarker:
         case ConfigKey::TranslationServerTolkarTopicalGlossaries:
         case ConfigKey::TranslationServerTolkarDocumentType:

@@ -137,6 +137,8 @@ TEST_F(Config, ValueFormsDefaultsAndClamps) {
          [&] {
              return s.TranslationServerIPAddress.address == 0x0a000002 && s.TranslationServerIPAddress.port == 9999;
          }},
+        {"translationserverprogram=bin/translator\n", none,
+         [&] { return s.TranslationServerProgram == "bin/translator"; }},
         {"UserCentral=1.2.3.4,5000\n", none,
          [&] { return s.UserCentral.address == 0x01020304 && s.UserCentral.port == 5000; }},
         {"LoginServer=1.2.3.4,7775\n", none, [&] { return g_login.loginServers.empty(); }},  // main file
