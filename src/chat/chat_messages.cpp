@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "chat/chat_dialog.h"
+#include "chat/chat_gump.h"
 #include "chat/chat_strings.h"
+#include "chat/chat_text_box.h"
 #include "core/app/mv_report.h"
-#include "core/text/language_manager.h"
-#include "net/client_sock.h"
-#include "net/packet_manager.h"
+#include "core/files/config.h"
+#include "gumps/desktop.h"
+#include "gumps/gump_manager.h"
 
 namespace {
 
@@ -77,29 +80,6 @@ bool ReadChatText(MessageView message, ChatTextRecord& out) {
     return true;
 }
 
-std::basic_string<uint8_t> BuildChatCommand(const char* language, char16_t letter, const std::u16string& argument) {
-    using namespace PacketManager;
-    const size_t units = std::min(argument.size(), kChatLineUnits);
-    std::basic_string<uint8_t> bytes(3 + 4 + 2 + 2 * units + 2, 0);
-    MessageBuffer m(bytes.data(), bytes.size());
-    beginMessage(m, kChatText);
-    uint8_t code[4] = {};
-    for (size_t i = 0; language && i < 3 && language[i]; ++i) code[i] = uint8_t(language[i]);
-    putBytes(m, code, 4);
-    putShort(m, letter);
-    for (size_t i = 0; i < units; ++i) putShort(m, argument[i]);
-    putShort(m, 0);
-    bytes.resize(messageLength(m));
-    return bytes;
-}
-
-void SendChatCommand(char16_t letter, const std::u16string& argument) {
-    if (!g_clientSock) return;
-    const std::basic_string<uint8_t> m =
-        BuildChatCommand(LanguageManager::getUserLanguageCodeString(), letter, argument);
-    if (!m.empty()) g_clientSock->sendPacket(m.data(), m.size());
-}
-
 std::string ChatTextForLog(const std::u16string& text) {
     std::string out;
     for (char16_t u : text) {
@@ -126,16 +106,124 @@ void InstallChatHandlers() {
     PacketManager::SetHandler(kChatOpen, HandleChatOpen);
 }
 
+namespace {
+
+void UserLine(ChatGump& w, const ChatMessageRecord& m) {
+    if (m.first.empty()) {
+        MVReport::warning("HandleChatMessage: user line %u without a user; ignored.\n", unsigned(m.number));
+        return;
+    }
+    if (m.number == 39) w.Alert();
+    int32_t kind = int32_t(m.first[0]) - u'0';
+    const std::u16string name = m.first.substr(1);
+    if (name == w.ownName) kind = 4;
+    int32_t from = -1, to = -1;
+    const std::u16string line = FormatChatString(m.number + 20, name, m.second, from, to);
+    if (ChatTranslateAutomatic() && RequestChatTranslation(w, m.language, name.c_str(), m.second.c_str())) return;
+    w.AddLine(line.c_str(), kind, from, to, m.language);
+}
+
+void SetHeader(ChatTextBox& box, const std::u16string& text) {
+    box.Clear();
+    box.AddLine(text.c_str(), g_settings.ChatColorMenuOption, 0, -1, -1, nullptr);
+}
+
+void OpenChatWindow(const std::u16string& name) {
+    if (ChatGump* open = ChatGump::Live()) {
+        // A second open while one is shown: the same window, under the new name.
+        CGump::BringToFront(open, 0);
+        open->SetOwnName(name);
+        return;
+    }
+    const ChatPlacement& p = Desktop().chat;
+    ChatGump* w = p.x != -1 ? new ChatGump(p.x, p.y, p.width, p.height, name.c_str())
+                            : new ChatGump(0, 0, kChatDefaultWidth, kChatDefaultHeight, name.c_str());
+    if (p.x != -1 && p.minimised) CGump::Minimize(w);
+}
+
+void AskChatName() {
+    if (ChatDialog* open = ChatDialog::OpenNameDialog()) {
+        CGump::BringToFront(open, 0);
+        return;
+    }
+    new ChatDialog(nullptr, -1, GetChatString(16).c_str(), GetChatString(17).c_str(), nullptr);
+}
+
+}  // namespace
+
 void HandleChatMessage(MessageView message, CClientSock&) {
     ChatMessageRecord m;
     if (!ReadChatMessage(message, m)) return;
     LogChatMessage(m);
+    const uint16_t n = m.number;
+    if (n == 1003) return AskChatName();
+    if (n == 1005) return OpenChatWindow(m.first);
+    ChatGump* w = ChatGump::Live();
+    if (!w) return;
+    const Settings& s = g_settings;
+    if ((n >= 1 && n <= 36) || n == 40 || n == 41) {
+        int32_t from = -1, to = -1;
+        const std::u16string line = FormatChatString(n + 20, m.first, m.second, from, to);
+        w->log->AddLine(line.c_str(), s.ChatColorSystemMessage, s.ChatColorSystemMessage, -1, -1, nullptr);
+        if (n == 3) w->userList->RemoveEntry(m.first.c_str());
+        return;
+    }
+    switch (n) {
+        case 37:
+        case 38:
+        case 39:
+            UserLine(*w, m);
+            break;
+        case 1000:
+            w->AddConference(m.first, !m.second.empty() && m.second[0] == u'1');
+            break;
+        case 1001:
+            w->RemoveConference(m.first);
+            break;
+        case 1004:
+            CGumpManager::DeleteGump(w);
+            break;
+        case 1006: {
+            if (m.first.empty()) {
+                MVReport::warning("HandleChatMessage: user entry without a name; ignored.\n");
+                break;
+            }
+            const char16_t mark = m.first[0];
+            const int32_t colour = mark == u'1' || mark == u'3' ? s.ChatColorOpsName
+                                   : mark == u'2'               ? s.ChatColorMutedName
+                                                                : s.ChatColorName;
+            w->userList->AddEntry(m.first.substr(1).c_str(), colour, 0, -1, -1, nullptr);
+            break;
+        }
+        case 1007:
+            w->userList->RemoveEntry(m.first.c_str());
+            break;
+        case 1008:
+            w->userList->Clear();
+            SetHeader(*w->conferenceLine, GetChatString(1));
+            break;
+        case 1009: {
+            SetHeader(*w->conferenceLine, m.first);
+            int32_t from = -1, to = -1;
+            // Only "%1" has a value here; any other placeholder inserts nothing.
+            const std::u16string line = FormatChatTemplate(GetChatString(95), m.first, u"", from, to);
+            w->log->AddLine(line.c_str(), s.ChatColorSystemMessage, 0, -1, -1, nullptr);
+            break;
+        }
+        default:
+            w->log->AddLine(u"Error", s.ChatColorText, s.ChatColorName, -1, -1, nullptr);
+            break;
+    }
 }
 
 void HandleChatText(MessageView message, CClientSock&) {
+    // Without a window the text is not even read.
+    ChatGump* w = ChatGump::Live();
+    if (!w) return;
     ChatTextRecord t;
     if (!ReadChatText(message, t)) return;
     MVReport::outputText("Chat: text of kind %u \"%s\"\n", unsigned(t.kind), ChatTextForLog(t.text).c_str());
+    w->AddLine(t.text.c_str(), t.kind, -1, -1, nullptr);
 }
 
 void HandleChatOpen(MessageView message, CClientSock&) {

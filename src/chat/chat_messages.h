@@ -37,12 +37,6 @@ bool ReadChatText(MessageView message, ChatTextRecord& out);
 // moves past what was read; cut tells whether the text was longer than kept.
 std::u16string ReadChatUnits(const uint8_t* data, size_t size, size_t& offset, bool* cut);
 
-// The chat command the input line sends (0xB3 to the server), in the user's language; nothing
-// without a game connection object. The argument is cut at 1023 units.
-void SendChatCommand(char16_t letter, const std::u16string& argument);
-// The bytes of that message (tests, the fuzz target).
-std::basic_string<uint8_t> BuildChatCommand(const char* language, char16_t letter, const std::u16string& argument);
-
 // A text made printable for the log (UTF-8; control units shown as blanks).
 std::string ChatTextForLog(const std::u16string& text);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "chat/chat_commands.h"
 #include "chat/chat_strings.h"
 #include "core/files/file_manager.h"
 #include "core/text/language_manager.h"
