@@ -16,6 +16,7 @@
 namespace {
 
 GumpHandle g_nameDialog;
+GumpHandle g_newestDialog;
 
 CButtonGump* CommandButton(CGump* parent, int32_t up, int32_t down, int32_t value) {
     CButtonGump* b = new CButtonGump(0, 0, 0, CButtonGump::kPush, 0, &BtnSendCommand, up, down, 0);
@@ -40,11 +41,17 @@ ChatDialog* ChatDialog::OpenNameDialog() {
     return g && !g->IsClosed() ? static_cast<ChatDialog*>(g) : nullptr;
 }
 
+ChatDialog* ChatDialog::Newest() {
+    CGump* g = g_newestDialog.get();
+    return g && !g->IsClosed() ? static_cast<ChatDialog*>(g) : nullptr;
+}
+
 ChatDialog::ChatDialog(CGump* owner, int32_t purpose_, const char16_t* title, const char16_t* prompt,
                        const char16_t* secondPrompt)
     : ChatControl(owner, 1), purpose(purpose_), owned_(owner != nullptr) {
     debugName = "ChatDialog";
     if (!owner && purpose == -1) g_nameDialog = handle();
+    g_newestDialog = handle();
     const int32_t H = BorderH(), V = BorderV();
     const int32_t background = g_settings.ChatColorDialogBackground;
     const size_t borderCount = secondPrompt ? 7 : 6;

@@ -29,6 +29,8 @@ class ChatDialog : public ChatControl {
 
     // The open chat-name dialog (purpose -1 without an owner), or null.
     static ChatDialog* OpenNameDialog();
+    // The newest chat dialog still open, or null.
+    static ChatDialog* Newest();
 
     void HandleLButtonDown(int32_t px, int32_t py) override;
     void HandleLButtonUp(int32_t px, int32_t py) override;

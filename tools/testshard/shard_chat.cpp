@@ -126,6 +126,8 @@ void ShardChat::command(char16_t letter, const std::u16string& argument, uint32_
             if (argument == u"systems") {
                 for (uint16_t n = 1; n <= 36; ++n) out.push_back(ChatMessage(n, "enu", u"First", u"Second"));
                 for (uint16_t n : {40, 41, 0, 999}) out.push_back(ChatMessage(n, "enu", u"First", u"Second"));
+            } else if (argument == u"few") {
+                for (uint16_t n : {10, 40, 41}) out.push_back(ChatMessage(n, "enu", u"First", u"Second"));
             } else if (argument == u"alert") {
                 alertPending_ = true;
                 alertAt_ = now + kAlertDelayMs;
@@ -134,6 +136,8 @@ void ShardChat::command(char16_t letter, const std::u16string& argument, uint32_
                 out.push_back(ChatMessage(1004, "enu", u"", u""));
             } else if (argument == u"reopen") {
                 out.push_back(ChatMessage(1005, "enu", u"Again", u""));
+            } else if (argument == u"translate") {
+                out.push_back(ChatMessage(38, "deu", u"0Guest", u"Guten Abend"));
             } else if (argument == u"hostile") {
                 for (Message& m : HostileMessages()) out.push_back(std::move(m));
             } else {

@@ -7,9 +7,11 @@
 //                           (password "sesame"), 1009 "Lobby", the users "0" + own name, "1Op",
 //                           "2Mute", "0Guest", lines 37 and 38 in "enu" and "deu", 0xB3 kinds 1-5
 //   letter a                echoed as 38 from the user; these lines do more:
-//     "systems"             numbers 1-36, 40, 41, 0 and 999 with two arguments each
+//     "systems"             numbers 1-36, 40, 41, 0 and 999 with two arguments each; "few":
+//                           10, 40 and 41
 //     "alert"               39 from Guest, 1500 ms later (time to minimise the window)
 //     "close"               1004; "reopen": a second 1005 under the name "Again"
+//     "translate"           38 from Guest in "deu" (for the translation link)
 //     "hostile"             unterminated, 5,000-unit, cut and empty-argument messages, ten 1003,
 //                           a 0xB7 of six bytes and one of an unknown serial
 //   letter b                join: "NAME" then the password; a wrong password is refused (4)
