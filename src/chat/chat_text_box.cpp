@@ -1,6 +1,7 @@
 #include "chat/chat_text_box.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/files/config.h"
 #include "core/gfx/gump_art.h"
@@ -25,6 +26,15 @@ void CopyLanguage(char (&to)[4], const char* from) {
     to[0] = to[1] = to[2] = to[3] = 0;
     if (!from) return;
     for (int i = 0; i < 3 && from[i]; ++i) to[i] = from[i];
+}
+
+// The first row filled, the others copied from it: the copy is the library's wide one, where a
+// plain fill of 16-bit pixels stays one pixel at a time at this build's optimisation.
+void FillFrame(Bitmap16& frame, uint16_t colour) {
+    if (frame.pixels.empty()) return;
+    uint16_t* first = frame.row(0);
+    std::fill_n(first, frame.width, colour);
+    for (int32_t y = 1; y < frame.height; ++y) std::memcpy(frame.row(y), first, size_t(frame.width) * 2);
 }
 
 bool EndsInSubmit(const char16_t* text) {
@@ -95,6 +105,13 @@ void ChatTextBox::KeepScrollInRange() {
     scrollPosition_ = std::clamp(scrollPosition_, std::min(scrollRange_, 0), std::max(scrollRange_, 0));
 }
 
+// A caret past the end of the edit line (a shorter text set, the line replaced or gone) stands at
+// its end instead.
+void ChatTextBox::KeepCaretInLine() {
+    const int32_t length = lines_.empty() ? 0 : int32_t(lines_.back().text.size());
+    if (caret_ > length) caret_ = length;
+}
+
 void ChatTextBox::SetRect(int32_t px, int32_t py, int32_t w, int32_t h) {
     x = normalX = px;
     y = normalY = py;
@@ -133,6 +150,7 @@ void ChatTextBox::AddLine(const char16_t* text, int32_t colour, int32_t secondCo
     }
     if (atBottom) scrollPosition_ += line.height;
     scrollRange_ += line.height;
+    KeepCaretInLine();
     TellParent();
     Render();
 }
@@ -163,6 +181,7 @@ void ChatTextBox::RemoveEntry(const char16_t* text) {
         lines_.erase(it);
         // Scrolled up past what is left: the view ends at the bottom instead of below it.
         KeepScrollInRange();
+        KeepCaretInLine();
         TellParent();
         Render();
         return;
@@ -174,6 +193,7 @@ void ChatTextBox::Clear() {
     for (const ChatLine& line : lines_) scrollRange_ -= line.height;
     lines_.clear();
     scrollPosition_ = 0;
+    KeepCaretInLine();
     TellParent();
     Render();
 }
@@ -256,12 +276,12 @@ void ChatTextBox::Render() {
         if (s.width <= 0 || s.height <= 0) {
             background_ = 0;
         } else {
-            std::fill(frame->pixels.begin(), frame->pixels.end(), uint16_t(0));
+            FillFrame(*frame, 0);
             for (int32_t ty = 0; ty < h; ty += s.height)
                 for (int32_t tx = 0; tx < w; tx += s.width) DrawGump(CopyPixels, int32_t(art), all, {tx, ty});
         }
     }
-    if (background_ >= 0) std::fill(frame->pixels.begin(), frame->pixels.end(), uint16_t(background_ & 0x7FFF));
+    if (background_ >= 0) FillFrame(*frame, uint16_t(background_ & 0x7FFF));
 
     // Lines from the newest up, each above the one after it.
     Surface16 text = all;
@@ -337,6 +357,7 @@ int32_t ChatTextBox::GetTextWidth() {
 void ChatTextBox::FinishEdit(bool submit) {
     std::u16string& t = lines_.back().text;
     if (submit && !t.empty()) t.pop_back();
+    KeepCaretInLine();
     RemeasureLast();
     if (submit)
         OnKey(kEnter);
