@@ -12,10 +12,10 @@
 #include "core/app/app.h"
 #include "core/files/config.h"
 #include "core/gfx/gump_art.h"
-#include "core/gfx/presentation.h"
 #include "core/gfx/span_handlers.h"
 #include "core/text/language_manager.h"
 #include "gumps/desktop.h"
+#include "gumps/gump_blit.h"
 #include "gumps/gump_callbacks.h"
 #include "gumps/gump_manager.h"
 #include "input/mouse_manager.h"
@@ -226,21 +226,11 @@ void ChatGump::SaveUnder(const Rect& dirty) {
 void ChatGump::Draw(const Rect& dirty) {
     if (!visible) return;
     if (!minimised) return DrawChildren(dirty);
-    const CGumpManager::DrawTarget& t = CGumpManager::CurrentDrawTarget();
     const Bitmap16* b = frames[1].get();
-    if (!t.ready() || !b || b->pixels.empty()) return;
+    if (!b) return;
     int32_t sx = 0, sy = 0;
     GumpToScreenCoords(this, sx, sy);
-    const Rect have{sx, sy, sx + std::min<int32_t>(minimisedWidth, b->width), sy + std::min<int32_t>(minimisedHeight, b->height)};
-    const Rect r = have.intersect(dirty).intersect(Rect{0, 0, t.screen.width, t.screen.height});
-    if (r.empty()) return;
-    const int32_t n = r.width();
-    for (int32_t row = r.top; row < r.bottom; ++row) {
-        const int64_t index = t.base + int64_t(row) * t.pitch + r.left;
-        if (index < 0 || index + n > t.count) continue;
-        SpanCopy(t.frame + index, b->row(row - sy) + (r.left - sx), n);
-    }
-    MarkFrameChanged();
+    CGumpManager::DrawBitmapToScreen(*b, Point{sx, sy}, Size{minimisedWidth, minimisedHeight}, dirty, SpanCopy);
 }
 
 void ChatGump::Alert() {
