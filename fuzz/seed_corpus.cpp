@@ -554,6 +554,52 @@ void SpeechDispatchSeeds(const std::string& out) {
     Put(out, t, "word-list", Prefixed(0xFF, Prefixed(0, forge::ObsceneListBytes(forge::ForgedObsceneWords()))));
 }
 
+// The chat target's input: records of a selector and its bytes (fuzz/chat_window_fuzz.cpp).
+struct ChatInput {
+    std::vector<uint8_t> bytes;
+    // A 0xB2 of the number's index in the target's list (kNumbers), in enu, with two arguments.
+    ChatInput& Message(uint8_t index, const std::u16string& a, const std::u16string& b, uint8_t language = 0) {
+        std::vector<uint8_t> payload;
+        for (const std::u16string* s : {&a, &b}) {
+            for (char16_t u : *s) payload.push_back(uint8_t(u >> 8)), payload.push_back(uint8_t(u));
+            payload.push_back(0), payload.push_back(0);
+        }
+        if (payload.size() > 255) payload.resize(255);
+        bytes.insert(bytes.end(), {0, index, language, uint8_t(payload.size())});
+        bytes.insert(bytes.end(), payload.begin(), payload.end());
+        return *this;
+    }
+    ChatInput& Step(std::initializer_list<uint8_t> step) {
+        bytes.insert(bytes.end(), step);
+        return *this;
+    }
+};
+
+void ChatWindowSeeds(const std::string& out) {
+    const std::string t = "chat_window";
+    // Indexes into the target's numbers: 0 is 1, 4 is 10, 7 is 38, 8 is 39, 11 is 0, 12 is 999,
+    // 13 is 1000, 15 is 1003, 16 is 1004, 17 is 1005, 18 is 1006, 20 is 1008, 21 is 1009.
+    ChatInput open;
+    open.Message(17, u"Ann", u"").Message(13, u"Lobby", u"0").Message(13, u"Secret", u"1").Message(21, u"Lobby", u"");
+    for (const char16_t* user : {u"0Ann", u"1Op", u"2Mute", u"0Guest"}) open.Message(18, user, u"");
+    open.Message(7, u"1Op", u"hello").Message(7, u"0Guest", u"Guten Tag", 1).Message(4, u"First", u"Second");
+    open.Message(11, u"", u"").Message(12, u"", u"");
+    Put(out, t, "open", open.bytes);
+    // Menus, a join dialog answered by keys, a command dialog, minimise with a mark, restore, close.
+    ChatInput steps = open;
+    steps.Step({5, 2}).Step({5, 0}).Step({3, 'D'}).Step({3, 'e'}).Step({3, 'n'}).Step({3, 1}).Step({5, 1});
+    steps.Step({3, 'B'}).Step({3, 1}).Step({6}).Message(8, u"0Guest", u"psst").Step({6}).Step({8, 0, 0, 200});
+    steps.Step({4, 100, 100, 0}).Step({3, 'h'}).Step({3, 'i'}).Step({3, 1}).Step({7, 0});
+    Put(out, t, "steps", steps.bytes);
+    // The name dialog, hostile bytes, and a reply after the window closed.
+    ChatInput hostile;
+    hostile.Message(15, u"", u"").Message(15, u"", u"").Step({3, 'A'}).Step({3, 1});
+    hostile.Message(17, u"Ann", u"").Message(7, u"0Guest", u"Tschuess", 1).Step({7, 1}).Step({8, 0, 5, 1});
+    hostile.Step({0, 7, 0, 5, 0, '0', 0, 'B', 'x'}).Step({1, 3, 3, 0, 'a', 0}).Step({2, 1, 0});
+    hostile.Message(18, u"", u"").Message(7, std::u16string(120, u'L'), u"");
+    Put(out, t, "hostile", hostile.bytes);
+}
+
 // The light target's input: mode, source count, 4 bytes per source, the triangle (4 bytes a
 // corner), the lit rectangle (4 bytes), the sizes of the light index and images (16-bit
 // little-endian), the two, then the texture. The light files are the forged ones cut to three.
@@ -718,6 +764,7 @@ int main(int argc, char** argv) {
     LoginRoadSeeds(out);
     ItemSessionSeeds(out);
     SpeechDispatchSeeds(out);
+    ChatWindowSeeds(out);
     SceneLightSeeds(out);
     ChatBoxSeeds(out);
     HtmlDocumentSeeds(out);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "chat/chat_gump.h"
 #include "chat/chat_messages.h"
 #include "core/files/save_config_options.h"
 #include "input/macros.h"
@@ -11,6 +12,13 @@ void AppDesktopHooks::OpenChat() {
     uint8_t message[128];
     const size_t n = BuildChatOpen(message, sizeof message, nullptr);
     if (n && g_clientSock) g_clientSock->sendPacket(message, n);
+}
+
+// Record 10 keeps the chat window's split as the user list's width and the input area's height.
+Point AppDesktopHooks::ChatPaneOffset(CGump* chat) {
+    if (!chat || !chat->IsChatGump()) return {};
+    const ChatGump* c = static_cast<ChatGump*>(chat);
+    return {c->userListWidth, c->inputHeight};
 }
 
 void AppDesktopHooks::LoadMacros() { ::LoadMacros(); }

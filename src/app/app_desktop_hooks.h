@@ -8,6 +8,7 @@
 class AppDesktopHooks : public DesktopHooks {
   public:
     void OpenChat() override;
+    Point ChatPaneOffset(CGump* chat) override;
     void LoadMacros() override;
     void SaveConfigOptions() override;
 };

@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "chat/chat_dialog.h"
+#include "chat/chat_gump.h"
+#include "chat/chat_messages.h"
+#include "chat/chat_text_box.h"
 #include "drive/speech_trace.h"
 #include "drive/walk_trace.h"
 #include "core/app/app.h"
@@ -151,7 +155,7 @@ bool ParseWhere(const std::vector<std::string>& w, size_t i, Step& s, std::strin
     }
     if (left == 4 && w[i] == "window") {
         s.where = Where::Window;
-        if (w[i + 1] == "paperdoll" || w[i + 1] == "stack")
+        if (w[i + 1] == "paperdoll" || w[i + 1] == "stack" || w[i + 1] == "chat" || w[i + 1] == "chat-dialog")
             s.word = w[i + 1];
         else if (!Serial(w[i + 1], s.serial))
             return why = "a window is a container's serial, \"paperdoll\" or \"stack\"", false;
@@ -238,6 +242,20 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
             s.op = Op::WaitJournal;
             s.word = RestAfter(line, 2);
             if (s.word.empty()) return why = "wait journal TEXT", false;
+            return true;
+        }
+        if (what == "chat") {
+            s.op = Op::WaitChat;
+            if (w.size() != 3 || (w[2] != "window" && w[2] != "minimised" && w[2] != "alerted" && w[2] != "menu" &&
+                                  w[2] != "dialog" && w[2] != "none"))
+                return why = "wait chat window|minimised|alerted|menu|dialog|none", false;
+            s.word = w[2];
+            return true;
+        }
+        if (what == "chat-line") {
+            s.op = Op::WaitChat;
+            s.word = "line:" + RestAfter(line, 2);
+            if (s.word.size() == 5) return why = "wait chat-line TEXT", false;
             return true;
         }
         if (what == "frames") {
@@ -410,6 +428,24 @@ CGump* ContainerWindow(uint32_t serial) {
     return g && !g->IsClosed() ? g : nullptr;
 }
 
+// The chat window's state as a "wait chat" names it, or a log line's text ("line:TEXT").
+bool ChatIs(const std::string& state) {
+    ChatGump* w = ChatGump::Live();
+    if (state.rfind("line:", 0) == 0) {
+        if (!w || !w->log) return false;
+        for (const ChatLine& l : w->log->lines())
+            if (ChatTextForLog(l.text).find(state.substr(5)) != std::string::npos) return true;
+        return false;
+    }
+    if (state == "none") return !w;
+    if (state == "dialog") return ChatDialog::Newest() != nullptr;
+    if (!w) return false;
+    if (state == "window") return !w->minimised;
+    if (state == "minimised") return w->minimised != 0;
+    if (state == "alerted") return w->minimised && w->alerted;
+    return w->conferenceMenu.get() || w->commandMenu.get();  // "menu"
+}
+
 bool Met(const Step& s, Runner& r) {
     CPlayerMobile* p = pPlayerObject;
     switch (s.op) {
@@ -464,6 +500,8 @@ bool Met(const Step& s, Runner& r) {
             return CObjectManager::FindObject(s.serial) == nullptr;
         case Op::WaitJournal:
             return JournalSays(s.word);
+        case Op::WaitChat:
+            return ChatIs(s.word);
         default:
             return true;
     }
@@ -489,6 +527,7 @@ bool IsWait(Op op) {
         case Op::WaitItemIn:
         case Op::WaitNoItem:
         case Op::WaitJournal:
+        case Op::WaitChat:
             return true;
         default:
             return false;
@@ -537,8 +576,10 @@ bool ClientPoint(const Step& s, Point& out, std::string& why) {
         CGump* g = s.word == "paperdoll" ? TopLevelWindow([](CGump* w) {
             return w->IsPaperdollGump() && pPlayerObject && w->owner() == pPlayerObject;
         })
-                   : s.word == "stack"   ? TopLevelWindow([](CGump* w) { return w->IsStackGump(); })
-                                         : ContainerWindow(s.serial);
+                   : s.word == "stack"       ? TopLevelWindow([](CGump* w) { return w->IsStackGump(); })
+                   : s.word == "chat"        ? static_cast<CGump*>(ChatGump::Live())
+                   : s.word == "chat-dialog" ? static_cast<CGump*>(ChatDialog::Newest())
+                                             : ContainerWindow(s.serial);
         if (!g) return why = "the window is not open", false;
         int32_t x = s.x, y = s.y;
         CGump::GumpToScreenCoords(g, x, y);

@@ -20,6 +20,10 @@
 //   wait item SERIAL in SERIAL  the item lies in that container (a wearer: worn by it)
 //   wait no-item SERIAL         the world has no object of that serial
 //   wait journal TEXT           a line of the journal contains TEXT (UTF-8)
+//   wait chat STATE             the chat window: "window" (open, shown), "minimised", "alerted"
+//                               (minimised with its new-message mark), "menu" (a drop-down open),
+//                               "dialog" (a chat prompt dialog open), "none" (no window)
+//   wait chat-line TEXT         a line of the chat log contains TEXT (UTF-8)
 //   key KEY | ctrl-key KEY | repeat-key KEY
 //                               a walking key pressed and let go (with Ctrl; as a held key's
 //                               repeat): up, down, left, right, home, end, pageup, pagedown
@@ -36,7 +40,8 @@
 //                               middle of its figure), "player", an item "item SERIAL" (the middle
 //                               of its picture in its container's window, or of its picture in the
 //                               world) or a window point "window SERIAL X Y" (the container's
-//                               window), "window paperdoll X Y", "window stack X Y", or a
+//                               window), "window paperdoll X Y", "window stack X Y", "window
+//                               chat X Y", "window chat-dialog X Y" (the newest chat dialog), or a
 //                               client pixel "screen X Y" (windows, not the view)
 //   answer yes | answer no      the standing question's button clicked
 //   setting unicode-speech on|off
@@ -74,6 +79,7 @@ enum class Op {
     AltKey,
     Type,
     WaitJournal,
+    WaitChat,
     Enter,
     Setting,
     Move,

@@ -6,6 +6,7 @@
 #include "core/gfx/gump_art.h"
 #include "core/gfx/presentation.h"
 #include "core/gfx/span_handlers.h"
+#include "gumps/gump_blit.h"
 #include "gumps/gump_mouse.h"
 
 namespace {
@@ -198,28 +199,30 @@ void CGump::SaveUnder(const Rect& dirty) {
     if (CGumpManager::AddSaveUnder(r)) savedUnder = 1;
 }
 
+void CGumpManager::DrawBitmapToScreen(const Bitmap16& bitmap, Point at, Size shown, const Rect& dirty,
+                                      SpanHandler copy) {
+    const DrawTarget& t = CurrentDrawTarget();
+    if (!t.ready() || bitmap.pixels.empty()) return;
+    // The bitmap's own row length is its stride; a bitmap smaller than asked draws what it holds.
+    const Rect have{at.x, at.y, at.x + std::min<int32_t>(shown.width, bitmap.width),
+                    at.y + std::min<int32_t>(shown.height, bitmap.height)};
+    const Rect r = have.intersect(dirty).intersect(Rect{0, 0, t.screen.width, t.screen.height});
+    if (r.empty()) return;
+    const int32_t n = r.width();
+    for (int32_t sy = r.top; sy < r.bottom; ++sy) {
+        const int64_t index = t.base + int64_t(sy) * t.pitch + r.left;
+        if (index < 0 || index + n > t.count) continue;  // outside this piece's ring span
+        copy(t.frame + index, bitmap.row(sy - at.y) + (r.left - at.x), n);
+    }
+    MarkFrameChanged();
+}
+
 void CGump::Draw(const Rect& dirty) {
     if (!visible) return;
-    const CGumpManager::DrawTarget& t = CGumpManager::CurrentDrawTarget();
-    Rect screen = ScreenRectOf(this);
-    Bitmap16* bmp = currentBitmap();
-    if (t.ready() && bmp && !bmp->pixels.empty()) {
-        // The bitmap's own row length is its stride; a bitmap smaller than the gump draws what
-        // it holds.
-        Rect have{screen.left, screen.top, screen.left + std::min<int32_t>(width, bmp->width),
-                  screen.top + std::min<int32_t>(height, bmp->height)};
-        Rect r = have.intersect(dirty).intersect(Rect{0, 0, t.screen.width, t.screen.height});
-        if (!r.empty()) {
-            SpanHandler copy = IsTransparent() ? SpanCopy : CopyPixels;
-            const int32_t n = r.width();
-            for (int32_t sy = r.top; sy < r.bottom; ++sy) {
-                int64_t index = t.base + int64_t(sy) * t.pitch + r.left;
-                if (index < 0 || index + n > t.count) continue;  // outside this piece's ring span
-                copy(t.frame + index, bmp->row(sy - screen.top) + (r.left - screen.left), n);
-            }
-            MarkFrameChanged();
-        }
-    }
+    const Rect screen = ScreenRectOf(this);
+    if (Bitmap16* bmp = currentBitmap())
+        CGumpManager::DrawBitmapToScreen(*bmp, Point{screen.left, screen.top}, Size{width, height}, dirty,
+                                         IsTransparent() ? SpanCopy : CopyPixels);
     for (CGump* c = lastChild; c; c = c->prevSibling) c->Draw(dirty);
 }
 

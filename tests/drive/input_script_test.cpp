@@ -62,6 +62,9 @@ TEST(InputScriptParse, ReadsEachActionAndRefusesBadLinesWithTheirNumber) {
         {"click window stack 5 6", Op::Click, Where::Window, 5, 6, 0, "stack"},
         {"move window paperdoll 100 120", Op::Move, Where::Window, 100, 120, 0, "paperdoll"},
         {"wait journal  Name: hi ", Op::WaitJournal, Where::Pixel, 0, 0, 0, "Name: hi"},
+        {"wait chat alerted", Op::WaitChat, Where::Pixel, 0, 0, 0, "alerted"},
+        {"wait chat-line Ann: hi", Op::WaitChat, Where::Pixel, 0, 0, 0, "line:Ann: hi"},
+        {"click window chat-dialog 150 62", Op::Click, Where::Window, 150, 62, 0, "chat-dialog"},
         {"type Gr\xc3\xbc\xc3\x9f dich", Op::Type, Where::Pixel, 0, 0, 0, "Gr\xfc\xdf dich"},  // as Windows-1252
         {"enter", Op::Enter, Where::Pixel, 0, 0, 0, ""},
         {"click screen 255 62", Op::Click, Where::Screen, 255, 62, 0, ""},
@@ -150,6 +153,8 @@ TEST(InputScriptParse, ReadsEachActionAndRefusesBadLinesWithTheirNumber) {
         {"release window stack 1 5000", "a window point"},
         {"double item", "the place is"},
         {"wait journal", "wait journal TEXT"},
+        {"wait chat open", "wait chat window|"},
+        {"wait chat-line", "wait chat-line TEXT"},
         {"type", "type TEXT"},
         {"type \xe6\x97\xa5", "type TEXT"},  // nothing of it in Windows-1252
         {"enter now", "enter takes nothing more"},

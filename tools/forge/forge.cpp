@@ -17,6 +17,7 @@
 #include "forge/item_files.h"
 #include "forge/key_files.h"
 #include "forge/language_files.h"
+#include "forge/chat_files.h"
 #include "forge/login_files.h"
 #include "forge/macro_files.h"
 #include "forge/scene_land_files.h"
@@ -97,6 +98,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteDataFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteAnimFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteLanguageFiles(abs, error)) return false;
+    if (!WriteChatFiles(abs, error)) return false;
     if (!WriteHueFile(abs, error)) return false;
     if (!WriteFontFile(abs, error)) return false;
     if (!WriteUnifontFiles(abs, error)) return false;

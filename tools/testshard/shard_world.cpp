@@ -16,6 +16,7 @@
 #include "testshard/item_model.h"
 #include "testshard/login_replies.h"
 #include "testshard/shard_description.h"
+#include "testshard/shard_chat.h"
 #include "testshard/shard_speech.h"
 #include "testshard/speech_decode.h"
 #include "testshard/walk_model.h"
@@ -48,6 +49,7 @@ constexpr int32_t kTeleporterY = forge::kCourseTop + forge::kCourseHeight - 1;
 struct WorldPieces {
     bool items = false;  // item_model.h: the player dressed and carrying, chests, a stack, a mobile
     bool speech = false;  // shard_speech.h: speech echoed, the speaker by the player answers
+    bool chat = false;  // shard_chat.h: the conference chat; a click on a mobile gets its popup help
 };
 
 // What a script's world does. A request count n counts the walk requests answered with an ack since
@@ -87,6 +89,7 @@ constexpr WorldScript kScripts[] = {
     // The other columns: doorway reject delay, {items, speech}.
     {"items", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {true, false}},
     {"speech", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {false, true}},
+    {"chat", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {false, false, true}},
     // A world to play in: every step acked, the patroller about, the items and the speaker.
     {"play", 0, 0, 0, 0, false, true, false, false, 0, 0, 0, 0, 0, 0, {true, true}},
 };
@@ -183,6 +186,7 @@ struct ShardWorld::State {
     std::unique_ptr<ItemModel> itemModel;
     uint32_t lastNow = 0;
     std::unique_ptr<ShardSpeech> speech;  // the speech world's talk (shard_speech.h)
+    std::unique_ptr<ShardChat> chat;  // the conference chat (shard_chat.h)
 
     void note(uint32_t now, const char* fmt, ...) MV_PRINTF(3, 4) {
         char text[320];
@@ -659,6 +663,21 @@ struct ShardWorld::State {
                     speaker = {mob.m.serial, mob.m.body, forge::kSpeakerName};
             speech = std::make_unique<ShardSpeech>(player, speaker);
         }
+        if (script.pieces.chat) chat = std::make_unique<ShardChat>();
+    }
+
+    // A click on the player or a mobile of the world is answered by its popup help (0xB7).
+    void popupHelp(uint32_t now, const uint8_t* data, size_t size, Messages& out) {
+        if (size < 5) return;
+        const uint32_t clicked = uint32_t(data[1]) << 24 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 8 | data[4];
+        bool known = clicked == serial;
+        for (const Mobile& mob : mobiles) known = known || mob.m.serial == clicked;
+        if (!known) {
+            note(now, "name request (0x09) of 0x%08X: no such mobile", unsigned(clicked));
+            return;
+        }
+        out.push_back(ShardChat::PopupHelp(clicked, u"A resident of this place. Click to talk."));
+        note(now, "name request (0x09) of 0x%08X: popup help 0xB7 (%zu bytes)", unsigned(clicked), out.back().size());
     }
 
     // Typed commands: what a script's timed events do, on demand.
@@ -753,6 +772,16 @@ std::vector<std::vector<uint8_t>> ShardWorld::Receive(const uint8_t* data, size_
             if (!typed || out.size() != 1) return out;
         }
     }
+    if (s.chat) {
+        std::vector<std::string> lines;
+        const bool taken = s.chat->Receive(data, size, now, out, lines);
+        for (const std::string& line : lines) s.note(now, "%s", line.c_str());
+        if (taken) return out;
+        if (data[0] == kClick) {
+            s.popupHelp(now, data, size, out);
+            return out;
+        }
+    }
     switch (data[0]) {
         case kWalkRequest:
             s.walk(now, data, size, out);
@@ -826,6 +855,11 @@ std::vector<std::vector<uint8_t>> ShardWorld::Tick(uint32_t now) {
     once("follow", s.script.followAt, [&] { s.follow(now, true, out); });
     once("target", s.script.targetAt, [&] { s.target(now, "the script", out); });
     once("death", s.script.deathAt, [&] { s.death(now, out); });
+    if (s.chat) {
+        std::vector<std::string> lines;
+        s.chat->Tick(now, out, lines);
+        for (const std::string& line : lines) s.note(now, "%s", line.c_str());
+    }
     return out;
 }
 

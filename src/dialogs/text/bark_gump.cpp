@@ -11,6 +11,7 @@
 #include "core/gfx/presentation.h"
 #include "core/gfx/span_handlers.h"
 #include "core/text/language_manager.h"
+#include "gumps/gump_blit.h"
 #include "gumps/gump_compose.h"
 #include "gumps/gump_manager.h"
 #include "platform/clock.h"
@@ -380,20 +381,9 @@ void CBarkGump::Draw(const Rect& dirty) {
         CGump::Draw(dirty);
         return;
     }
-    const CGumpManager::DrawTarget& t = CGumpManager::CurrentDrawTarget();
-    if (!t.ready()) return;
     int32_t sx = 0, sy = 0;
     GumpToScreenCoords(this, sx, sy);
-    const Rect have{sx, sy, sx + std::min<int32_t>(width, bmp->width), sy + std::min<int32_t>(height, bmp->height)};
-    const Rect r = have.intersect(dirty).intersect(Rect{0, 0, t.screen.width, t.screen.height});
-    if (r.empty()) return;
-    const int32_t n = r.width();
-    for (int32_t row = r.top; row < r.bottom; ++row) {
-        const int64_t index = t.base + int64_t(row) * t.pitch + r.left;
-        if (index < 0 || index + n > t.count) continue;
-        SpanAverageSkipZero(t.frame + index, bmp->row(row - sy) + (r.left - sx), n);
-    }
-    MarkFrameChanged();
+    CGumpManager::DrawBitmapToScreen(*bmp, Point{sx, sy}, Size{width, height}, dirty, SpanAverageSkipZero);
 }
 
 void CBarkGump::RenderText(uint16_t hue_, const Rect& clip) {
