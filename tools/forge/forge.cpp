@@ -6,6 +6,7 @@
 #include "core/files/file_manager.h"
 #include "forge/anim_files.h"
 #include "forge/char_data_files.h"
+#include "forge/chat_art_files.h"
 #include "forge/control_files.h"
 #include "forge/data_files.h"
 #include "forge/effect_files.h"
@@ -105,6 +106,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteGumpFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteTooltipSections(abs, error)) return false;
     if (!WriteControlArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
+    if (!WriteChatArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteCharData(Join(abs, "chardata.mul"), CharDataFile{{90, 33, 690, 690, 1153}, {549, 34, 549, 549, 40}},
                        error))
         return false;
