@@ -54,6 +54,8 @@ class ChatControl : public CGump {
         (void)dialog, (void)first, (void)second;
     }
     virtual void OnFocusLost() {}
+    // A menu of this window (chat/chat_menu.h) is closing; its children still live.
+    virtual void OnMenuClosed(CGump* menu) { (void)menu; }
 
     bool IsTransparent() override { return false; }
     bool IsChatControl() override { return true; }
