@@ -20,6 +20,7 @@
 //   wait item SERIAL in SERIAL  the item lies in that container (a wearer: worn by it)
 //   wait no-item SERIAL         the world has no object of that serial
 //   wait journal TEXT           a line of the journal contains TEXT (UTF-8)
+//   wait popup-help TEXT        the popup-help window is open and its text contains TEXT (ASCII)
 //   key KEY | ctrl-key KEY | repeat-key KEY
 //                               a walking key pressed and let go (with Ctrl; as a held key's
 //                               repeat): up, down, left, right, home, end, pageup, pagedown
@@ -70,6 +71,7 @@ enum class Op {
     WaitPaperdoll,
     WaitItemIn,
     WaitNoItem,
+    WaitPopupHelp,
     Key,
     AltKey,
     Type,
