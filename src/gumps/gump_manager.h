@@ -73,6 +73,8 @@ CGump* ShowMessage(const char* text, CGump* covered, int large, int logOutOnClos
 void StackBarks();
 void SetMessengerHooks(MessengerWindowHooks* hooks);  // null: the defaults
 bool MessengerConnected();
+// A command line to the messenger (through the installed hooks; nothing by default).
+void MessengerSendCommand(int32_t command, const std::u16string& text);
 void MessengerResetStores();
 // The placements of desktop records 12 to 14, and the GM chat's remembered channel.
 RememberedPlacement& GMChatPlacement();

@@ -318,6 +318,7 @@ void MinimiseWhenRemembered(CGump* g, const RememberedPlacement& p) {
 
 void SetMessengerHooks(MessengerWindowHooks* hooks) { g_messenger = hooks ? hooks : &g_noMessenger; }
 bool MessengerConnected() { return g_messenger->Connected(); }
+void MessengerSendCommand(int32_t command, const std::u16string& text) { g_messenger->SendCommand(command, text); }
 void MessengerResetStores() { g_messenger->ResetStores(); }
 RememberedPlacement& GMChatPlacement() { return g_gmChatPlacement; }
 RememberedPlacement& WebPagePlacement() { return g_webPagePlacement; }
@@ -331,13 +332,9 @@ void OpenGMChatGump() {
     if (!g_messenger->Connected()) return;
     CGump* g = g_messenger->MakeGMChat(PlacementOr(g_gmChatPlacement, {0, 0, 640, 480}), g_gmChatChannel, g_gmChatName);
     if (!g) return;
+    // The window announces itself (command 10) when it is made: no second join from here.
     Singles().gmChat = g->handle();
     MinimiseWhenRemembered(g, g_gmChatPlacement);
-    std::u16string text;
-    for (char c : std::to_string(g_gmChatChannel)) text += char16_t(c);
-    text += u' ';
-    text += g_gmChatName;
-    g_messenger->SendCommand(10, text);
 }
 
 void ShowPointerGump(int32_t x, int32_t y, int32_t show) {
