@@ -9,7 +9,6 @@
 
 #include "chat/popup_help_gump.h"
 #include "core/files/config.h"
-#include "core/gfx/unicode_font.h"
 #include "dialogs/text/speech_messages.h"
 #include "dialogs/text/text_manager.h"
 #include "gumps/desktop.h"
@@ -17,7 +16,7 @@
 #include "input/mouse_manager.h"
 #include "net/client_sock.h"
 #include "net/message_dispatch.h"
-#include "support/forged_art.h"
+#include "support/chat_art_suite.h"
 #include "support/test_env.h"
 #include "testshard/popup_help.h"
 #include "world/mobile.h"
@@ -26,17 +25,8 @@ namespace {
 
 constexpr uint32_t kPlayer = 0x00000001, kMobile = 0x00000055, kUnknown = 0x00000077;
 
-class PopupHelpWiring : public mvtest::ForgedArtSuite {
+class PopupHelpWiring : public mvtest::ChatArtSuite {
   protected:
-    static void SetUpTestSuite() {
-        ForgedArtSuite::SetUpTestSuite();
-        UnicodeResetForTest();
-        UnicodeLoadFonts();
-    }
-    static void TearDownTestSuite() {
-        UnicodeResetForTest();
-        ForgedArtSuite::TearDownTestSuite();
-    }
     void SetUp() override {
         ASSERT_TRUE(ArtOk());
         g_settings = Settings{};

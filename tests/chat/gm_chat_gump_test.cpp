@@ -13,10 +13,11 @@
 #include "controls/thumb_gump.h"
 #include "core/files/config.h"
 #include "core/gfx/gump_art.h"
-#include "core/gfx/unicode_font.h"
 #include "gumps/gump_callbacks.h"
 #include "gumps/gump_manager.h"
-#include "support/forged_art.h"
+#include "input/mouse_manager.h"
+#include "support/chat_art_suite.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -37,17 +38,8 @@ class RecordingMessenger : public MessengerWindowHooks {
 
 Rect RectOf(const CGump* g) { return {g->x, g->y, g->x + g->width, g->y + g->height}; }
 
-class GMChatGumpTest : public mvtest::ForgedArtSuite {
+class GMChatGumpTest : public mvtest::ChatArtSuite {
   protected:
-    static void SetUpTestSuite() {
-        ForgedArtSuite::SetUpTestSuite();
-        UnicodeResetForTest();
-        UnicodeLoadFonts();
-    }
-    static void TearDownTestSuite() {
-        UnicodeResetForTest();
-        ForgedArtSuite::TearDownTestSuite();
-    }
     void SetUp() override {
         ASSERT_TRUE(ArtOk());
         g_settings = Settings{};
@@ -190,6 +182,35 @@ TEST_F(GMChatGumpTest, GMPartsKindSpacingAndScrollBar) {
     EXPECT_EQ(plain->GetTextWidth(), gmWidth);
     g_settings.ChatAntiAlias = true;
     EXPECT_NE(plain->GetTextWidth(), gmWidth) << "compact spacing must show in the forged font";
+}
+
+// The minimise button shrinks the window to its picture (art 2642, hit only where it is drawn); a
+// double click on the picture restores it, two clicks further apart than the double-click time
+// do not.
+TEST_F(GMChatGumpTest, MinimisesToItsPictureAndRestoresOnADoubleClick) {
+    mvtest::ScopedSteppedClock sc;
+    const Size picture = GetGumpSize(GMChat::kMinimisedArt);
+    ASSERT_GT(picture.width, 0);
+    auto* w = new GMChatGump(50, 40, 300, 300, 3, u"GM");
+    CGump::Minimize(w);  // what the minimise button's callback does
+    ASSERT_TRUE(w->minimised);
+    EXPECT_TRUE(w->HitTest(picture.width / 2, picture.height / 2));
+    EXPECT_FALSE(w->HitTest(picture.width + 1, 1));
+    EXPECT_EQ(w->GetGumpAt(picture.width / 2, picture.height / 2, nullptr), w);
+    auto click = [&](uint32_t idleAfterMs) {
+        w->HandleLButtonDown(5, 5);
+        w->HandleLButtonUp(5, 5);
+        sc.clock.Advance(idleAfterMs);
+        w->HandleMouseIdle();
+    };
+    click(MouseManager::DoubleClickTime() + 1);
+    click(MouseManager::DoubleClickTime() + 1);
+    EXPECT_TRUE(w->minimised) << "two slow clicks";
+    click(10);
+    click(10);
+    EXPECT_FALSE(w->minimised) << "a double click";
+    EXPECT_EQ((Point{w->x, w->y}), (Point{50, 40}));
+    EXPECT_TRUE(w->HitTest(w->log->x + 3, w->log->y + 3)) << "open: its children are hit again";
 }
 
 }  // namespace

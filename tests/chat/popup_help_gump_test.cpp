@@ -14,11 +14,10 @@
 #include "controls/thumb_gump.h"
 #include "core/files/config.h"
 #include "core/gfx/gump_art.h"
-#include "core/gfx/unicode_font.h"
 #include "gumps/desktop.h"
 #include "gumps/gump_manager.h"
 #include "input/mouse_manager.h"
-#include "support/forged_art.h"
+#include "support/chat_art_suite.h"
 #include "support/test_env.h"
 #include "world/mobile.h"
 
@@ -31,17 +30,8 @@ const std::u16string kLongText =
 
 Rect RectOf(const CGump* g) { return {g->x, g->y, g->x + g->width, g->y + g->height}; }
 
-class PopupHelpGumpTest : public mvtest::ForgedArtSuite {
+class PopupHelpGumpTest : public mvtest::ChatArtSuite {
   protected:
-    static void SetUpTestSuite() {
-        ForgedArtSuite::SetUpTestSuite();
-        UnicodeResetForTest();
-        UnicodeLoadFonts();
-    }
-    static void TearDownTestSuite() {
-        UnicodeResetForTest();
-        ForgedArtSuite::TearDownTestSuite();
-    }
     void SetUp() override {
         ASSERT_TRUE(ArtOk());
         g_settings = Settings{};
