@@ -17,6 +17,7 @@
 #include "core/gfx/unicode_font.h"
 #include "demo/demo_support.h"
 #include "gumps/gump_manager.h"
+#include "started_install.h"
 
 namespace {
 
@@ -37,41 +38,8 @@ const std::vector<std::u16string>& Texts() {
     return texts;
 }
 
-// A forged install with the fonts and the cache started; stopped by each run.
-class ChatSpot {
-  public:
-    ChatSpot() : folder_("moravel-chat-bench-") {
-        if (!folder_.ready()) return;
-        g_settings = Settings{};
-        FileManager::startup();
-        CDHDCache::startup();
-        CDHDCache::Init();
-        FontManager::startup();
-        UnicodeLoadFonts();
-        CGumpManager::startup();
-        ready_ = true;
-    }
-    ~ChatSpot() {
-        if (ready_) {
-            CGumpManager::DeleteAllGumps();
-            CGumpManager::FlushClosedGumps();
-            CGumpManager::shutdown();
-            UnicodeResetForTest();
-            FontManager::shutdown();
-            CDHDCache::shutdown();
-            FileManager::shutdown();
-        }
-        g_settings = Settings{};
-    }
-    bool ready() const { return ready_; }
-
-  private:
-    demo::ForgedFolder folder_;
-    bool ready_ = false;
-};
-
 void BM_ChatLogAddLine(benchmark::State& state) {
-    ChatSpot spot;
+    bench::StartedInstall spot("moravel-chat-bench-");
     if (!spot.ready()) {
         state.SkipWithError("no forged install");
         return;
@@ -96,7 +64,7 @@ struct Shown {
 };
 
 void BM_ChatLogReferenceDrawVisible(benchmark::State& state) {
-    ChatSpot spot;
+    bench::StartedInstall spot("moravel-chat-bench-");
     if (!spot.ready()) {
         state.SkipWithError("no forged install");
         return;

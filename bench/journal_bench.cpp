@@ -23,6 +23,7 @@
 #include "forge/data_files.h"
 #include "forge/journal_art_files.h"
 #include "gumps/gump_manager.h"
+#include "started_install.h"
 
 namespace {
 
@@ -81,40 +82,8 @@ void BM_JournalReferenceStringRing(benchmark::State& state) {
 }
 BENCHMARK(BM_JournalReferenceStringRing)->Unit(benchmark::kMicrosecond);
 
-// A forged install with the journal's arts, started for the window.
-// Made and stopped by each run, so that no state of it outlives its benchmark.
-class JournalSpot {
-  public:
-    bool ready() const { return ready_; }
-    JournalSpot() : folder_("moravel-journal-bench-") {
-        if (!folder_.ready()) return;
-        std::string error;
-        if (!forge::AppendGumpArtItems(folder_.dir(), "", forge::JournalArtItems(), &error)) return;
-        g_settings = Settings{};
-        FileManager::startup();
-        CDHDCache::startup();
-        CDHDCache::Init();
-        FontManager::startup();
-        UnicodeLoadFonts();
-        CGumpManager::startup();
-        ready_ = true;
-    }
-    ~JournalSpot() {
-        CGumpManager::shutdown();
-        UnicodeResetForTest();
-        FontManager::shutdown();
-        CDHDCache::shutdown();
-        FileManager::shutdown();
-        g_settings = Settings{};
-    }
-
-  private:
-    demo::ForgedFolder folder_;
-    bool ready_ = false;
-};
-
 void BM_JournalRecordTextFollowingWindow(benchmark::State& state) {
-    JournalSpot spot;
+    bench::StartedInstall spot("moravel-journal-bench-", forge::JournalArtItems());
     if (!spot.ready()) {
         state.SkipWithError("no forged install");
         return;

@@ -625,6 +625,63 @@ void PopupHelpSeeds(const std::string& out) {
     Put(out, t, "rules", rules.bytes);
 }
 
+// The chat box target: a flags byte (wrap, list mode, maximum lines), then records of a selector
+// and its data; a text is a length byte and one byte per unit (an index into the target's alphabet:
+// 0 'a', 1 'b', 2 ' ', 3 '$', 4 a unit without a glyph, 5 a CJK unit, 6 'z', 7 a line feed).
+void ChatBoxSeeds(const std::string& out) {
+    const std::string t = "chat_box";
+    auto text = [](std::vector<uint8_t>& v, std::initializer_list<uint8_t> units) {
+        v.push_back(uint8_t(units.size()));
+        v.insert(v.end(), units);
+    };
+    // A wrapped log of eight lines: twelve lines (one long), scrolled up, stepped, to the bottom,
+    // resized and cleared.
+    std::vector<uint8_t> log{uint8_t(1 | 7 << 2)};
+    for (uint8_t i = 0; i < 12; ++i) {
+        log.push_back(0);
+        if (i == 5)
+            text(log, {0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2});
+        else
+            text(log, {0, uint8_t(i % 2), 6});
+        log.insert(log.end(), {uint8_t(i * 9), 0, 1, 1});
+    }
+    log.insert(log.end(), {5, 0, 6, 1, 6, 0, 7, 20, 40, 5, 1, 8, 5, 5, 150, 60, 13, 1, 3});
+    Put(out, t, "log", log);
+    // An input line of one line: focus, typed units, keys of every kind, a "$" text taken and one
+    // refused, appended text, Escape.
+    std::vector<uint8_t> input{uint8_t(0 << 2)};
+    input.push_back(0);
+    text(input, {});
+    input.insert(input.end(), {0, 0xFF, 0xFF, 0});
+    input.insert(input.end(), {11, 1, 4, 'h', 4, 'i', 4, ' ', 4, 0xE9, 4, 0, 4, 4, 4, 6, 4, 10, 4, 8, 4, 'x', 4, 2});
+    input.push_back(9);
+    text(input, {0, 1, 6});
+    input.insert(input.end(), {1, 1});
+    input.push_back(10);
+    text(input, {2, 0});
+    input.insert(input.end(), {1, 0});
+    input.insert(input.end(), {4, 2, 11, 0, 4, 3});
+    Put(out, t, "input-line", input);
+    // A clickable list with repeated entries, removals, the pointer over it and clicks, the popup
+    // mode, and a menu of twenty items scrolled, clicked, shrunk and closed.
+    std::vector<uint8_t> list{uint8_t(2 | 31 << 2)};
+    for (uint8_t i = 0; i < 6; ++i) {
+        list.push_back(1);
+        text(list, {uint8_t(i % 3), 6});
+        list.insert(list.end(), {uint8_t(i), 0, 0, 0});
+    }
+    list.push_back(2);
+    text(list, {1, 6});
+    list.insert(list.end(), {12, 10, 95, 0, 12, 10, 95, 1, 12, 10, 5, 2, 13, 1, 13, 0});
+    list.insert(list.end(), {14, 20});
+    for (uint8_t i = 0; i < 20; ++i) text(list, {uint8_t(i % 8), 0, 6});
+    list.push_back(1);
+    list.insert(list.end(), {15, 0, 1, 15, 1, 15, 2, 15, 2, 15, 3, 15, 5, 60, 80, 15, 4, 14, 1});
+    text(list, {0});
+    list.push_back(0);
+    Put(out, t, "list-and-menu", list);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: seed_corpus OUT_DIR\n");
@@ -651,5 +708,6 @@ int main(int argc, char** argv) {
     SpeechDispatchSeeds(out);
     SceneLightSeeds(out);
     PopupHelpSeeds(out);
+    ChatBoxSeeds(out);
     return g_ok ? 0 : 1;
 }

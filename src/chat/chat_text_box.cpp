@@ -105,6 +105,13 @@ void ChatTextBox::KeepScrollInRange() {
     scrollPosition_ = std::clamp(scrollPosition_, std::min(scrollRange_, 0), std::max(scrollRange_, 0));
 }
 
+// A caret past the end of the edit line (a shorter text set, the line replaced or gone) stands at
+// its end instead.
+void ChatTextBox::KeepCaretInLine() {
+    const int32_t length = lines_.empty() ? 0 : int32_t(lines_.back().text.size());
+    if (caret_ > length) caret_ = length;
+}
+
 void ChatTextBox::SetRect(int32_t px, int32_t py, int32_t w, int32_t h) {
     x = normalX = px;
     y = normalY = py;
@@ -143,6 +150,7 @@ void ChatTextBox::AddLine(const char16_t* text, int32_t colour, int32_t secondCo
     }
     if (atBottom) scrollPosition_ += line.height;
     scrollRange_ += line.height;
+    KeepCaretInLine();
     TellParent();
     Render();
 }
@@ -173,6 +181,7 @@ void ChatTextBox::RemoveEntry(const char16_t* text) {
         lines_.erase(it);
         // Scrolled up past what is left: the view ends at the bottom instead of below it.
         KeepScrollInRange();
+        KeepCaretInLine();
         TellParent();
         Render();
         return;
@@ -184,6 +193,7 @@ void ChatTextBox::Clear() {
     for (const ChatLine& line : lines_) scrollRange_ -= line.height;
     lines_.clear();
     scrollPosition_ = 0;
+    KeepCaretInLine();
     TellParent();
     Render();
 }
@@ -347,6 +357,7 @@ int32_t ChatTextBox::GetTextWidth() {
 void ChatTextBox::FinishEdit(bool submit) {
     std::u16string& t = lines_.back().text;
     if (submit && !t.empty()) t.pop_back();
+    KeepCaretInLine();
     RemeasureLast();
     if (submit)
         OnKey(kEnter);

@@ -140,6 +140,7 @@ class ChatTextBox : public ChatControl {
     int32_t Measure(const std::u16string& text) const;
     void TellParent();
     void KeepScrollInRange();
+    void KeepCaretInLine();
     void FinishEdit(bool submit);
     // Every pixel of the line's rows between the margins inverted (the hover mark).
     void Invert(int32_t top, int32_t rows);

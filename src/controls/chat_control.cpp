@@ -94,29 +94,16 @@ void ChatControl::OnChildNotify(const char16_t* text, CGump*) {
     if (ChatControl* p = ChatParent()) p->OnChildNotify(text, this);
 }
 
-void ChatControl::ForwardLButtonDown(int32_t px, int32_t py) {
+void ChatControl::ForwardPoint(void (CGump::*operation)(int32_t, int32_t), int32_t px, int32_t py) {
     if (!parent) return;
     Convert(this, parent, px, py);
-    parent->HandleLButtonDown(px, py);
+    (parent->*operation)(px, py);
 }
 
-void ChatControl::ForwardLButtonUp(int32_t px, int32_t py) {
-    if (!parent) return;
-    Convert(this, parent, px, py);
-    parent->HandleLButtonUp(px, py);
-}
-
-void ChatControl::ForwardRButtonUp(int32_t px, int32_t py) {
-    if (!parent) return;
-    Convert(this, parent, px, py);
-    parent->HandleRButtonUp(px, py);
-}
-
-void ChatControl::ForwardMouseDrag(int32_t px, int32_t py) {
-    if (!parent) return;
-    Convert(this, parent, px, py);
-    parent->HandleMouseDrag(px, py);
-}
+void ChatControl::ForwardLButtonDown(int32_t px, int32_t py) { ForwardPoint(&CGump::HandleLButtonDown, px, py); }
+void ChatControl::ForwardLButtonUp(int32_t px, int32_t py) { ForwardPoint(&CGump::HandleLButtonUp, px, py); }
+void ChatControl::ForwardRButtonUp(int32_t px, int32_t py) { ForwardPoint(&CGump::HandleRButtonUp, px, py); }
+void ChatControl::ForwardMouseDrag(int32_t px, int32_t py) { ForwardPoint(&CGump::HandleMouseDrag, px, py); }
 
 void ChatControl::ForwardMouseIdle() {
     if (parent) parent->HandleMouseIdle();

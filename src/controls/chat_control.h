@@ -83,6 +83,11 @@ class ChatControl : public CGump {
     // Frame 0 anew at width x height (each kept within 0..65535), cleared to 0; the gump takes the
     // size. Returns the frame.
     Bitmap16& NewFrame(int32_t w, int32_t h);
+
+  private:
+    // The point in the parent's coordinates to the parent's operation (a virtual one: the call
+    // reaches the parent's own override).
+    void ForwardPoint(void (CGump::*operation)(int32_t, int32_t), int32_t px, int32_t py);
 };
 
 class ChatBorder : public ChatControl {

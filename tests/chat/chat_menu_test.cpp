@@ -42,17 +42,8 @@ struct Owner : ChatControl {
     bool listAlive = false;
 };
 
-class ChatMenus : public mvtest::ForgedArtSuite {
+class ChatMenus : public mvtest::ForgedArtUnicodeSuite {
   protected:
-    static void SetUpTestSuite() {
-        ForgedArtSuite::SetUpTestSuite();
-        UnicodeResetForTest();
-        UnicodeLoadFonts();
-    }
-    static void TearDownTestSuite() {
-        UnicodeResetForTest();
-        ForgedArtSuite::TearDownTestSuite();
-    }
     void SetUp() override {
         ASSERT_TRUE(ArtOk());
         g_settings = Settings{};

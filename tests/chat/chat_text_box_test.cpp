@@ -50,17 +50,8 @@ struct Window : ChatControl {
     CGump* clickChild = nullptr;
 };
 
-class ChatTextBoxes : public mvtest::ForgedArtSuite {
+class ChatTextBoxes : public mvtest::ForgedArtUnicodeSuite {
   protected:
-    static void SetUpTestSuite() {
-        ForgedArtSuite::SetUpTestSuite();
-        UnicodeResetForTest();
-        UnicodeLoadFonts();
-    }
-    static void TearDownTestSuite() {
-        UnicodeResetForTest();
-        ForgedArtSuite::TearDownTestSuite();
-    }
     void SetUp() override {
         ASSERT_TRUE(ArtOk());
         g_settings = Settings{};
@@ -320,25 +311,28 @@ TEST_F(ChatTextBoxes, ATextEndingInDollarIsSubmittedWithoutIt) {
         const char16_t* given;
         std::vector<std::u16string> entered;
         const char16_t* lineAfter;
+        int32_t caretAfter;  // the caret stood at the end of the start text
     } cases[] = {
-        {"set", false, u"old", u"/join Lobby$", {u"/join Lobby"}, u""},
-        {"append", true, u"/msg ", u"Op$", {u"/msg Op"}, u""},
-        {"set without", false, u"old", u"plain", {}, u"plain"},
-        {"only the mark", false, u"old", u"$", {u""}, u""},
-        {"empty given", false, u"old", u"", {}, u""},
-        {"appending nothing to a line that ends in it", true, u"cost$", u"", {}, u"cost$"},
+        {"set", false, u"old", u"/join Lobby$", {u"/join Lobby"}, u"", 0},
+        {"append", true, u"/msg ", u"Op$", {u"/msg Op"}, u"", 0},
+        {"set without", false, u"old", u"plain", {}, u"plain", 3},
+        {"only the mark", false, u"old", u"$", {u""}, u"", 0},
+        {"empty given: the caret stays inside the line", false, u"old", u"", {}, u"", 0},
+        {"appending nothing to a line that ends in it", true, u"cost$", u"", {}, u"cost$", 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         window->entered.clear();
         ChatTextBox* b = Box(10, 40);
         b->AddLine(c.start, 0x7FFF, 0, -1, -1);
+        b->MoveCaretToEnd();
         if (c.append)
             b->AppendText(c.given);
         else
             b->SetText(c.given);
         EXPECT_EQ(window->entered, c.entered);
         EXPECT_EQ(std::u16string(b->GetText()), c.lineAfter);
+        EXPECT_EQ(b->caret(), c.caretAfter);
         CGumpManager::DeleteGump(b);
     }
 }

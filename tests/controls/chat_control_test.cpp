@@ -13,6 +13,7 @@
 #include "forge/chat_art_files.h"
 #include "forge/control_files.h"
 #include "gumps/gump.h"
+#include "input/mouse_manager.h"
 #include "support/forged_art.h"
 
 namespace {
@@ -247,6 +248,30 @@ TEST_F(ChatControls, ArrowsAndTrackPressesStepTheParentWhileHeld) {
         EXPECT_EQ(window->steps.size(), 4u) << "quiet once released";
         EXPECT_FALSE(bar->trackPressed);
     }
+}
+
+// Through the mouse as the program drives it: the press finds the track, the bar holds the
+// capture, and each frame's idle repeats the arrow until the button comes up.
+TEST_F(ChatControls, TrackPressThroughTheMouseRepeatsUntilTheRelease) {
+    MouseManager::startup();
+    auto* bar = new ChatScrollBar(window);
+    bar->SetRect(0, 0, 200);
+    bar->SetPosition(0, 100);
+    const Point below{window->x + 3, window->y + 150};  // under the thumb, above the down arrow
+    MouseManager::MoveTo(below.x, below.y);
+    MouseManager::OnLButtonDown(below.x, below.y);
+    EXPECT_EQ(MouseManager::GetCapture(), bar);
+    EXPECT_EQ(window->steps, std::vector<int32_t>{1});
+    for (int frame = 0; frame < 20; ++frame) MouseManager::Update();
+    const size_t held = window->steps.size();
+    EXPECT_GT(held, 5u);
+    EXPECT_EQ(window->steps, std::vector<int32_t>(held, 1));
+    MouseManager::OnLButtonUp(below.x, below.y);
+    for (int frame = 0; frame < 20; ++frame) MouseManager::Update();
+    EXPECT_EQ(window->steps.size(), held);
+    EXPECT_EQ(MouseManager::GetCapture(), nullptr);
+    EXPECT_FALSE(bar->trackPressed);
+    MouseManager::shutdown();
 }
 
 TEST_F(ChatControls, DraggedThumbScrollsTheParent) {

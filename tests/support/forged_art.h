@@ -7,6 +7,7 @@
 
 #include "core/gfx/font_manager.h"
 #include "core/gfx/hue_manager.h"
+#include "core/gfx/unicode_font.h"
 #include "support/forged_gump_art.h"
 
 namespace mvtest {
@@ -41,6 +42,20 @@ class ForgedArtSuite : public testing::Test {
 
   private:
     static inline std::unique_ptr<ForgedArt> art_;
+};
+
+// The same with the install's unicode fonts loaded, for the controls that draw UTF-16 text.
+class ForgedArtUnicodeSuite : public ForgedArtSuite {
+  protected:
+    static void SetUpTestSuite() {
+        ForgedArtSuite::SetUpTestSuite();
+        UnicodeResetForTest();
+        UnicodeLoadFonts();
+    }
+    static void TearDownTestSuite() {
+        UnicodeResetForTest();
+        ForgedArtSuite::TearDownTestSuite();
+    }
 };
 
 }  // namespace mvtest
