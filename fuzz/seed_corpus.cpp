@@ -27,6 +27,7 @@
 #include "net/translation_sock.h"
 #include "testshard/huffman_encoder.h"
 #include "testshard/login_replies.h"
+#include "testshard/popup_help.h"
 #include "testshard/shard_speech.h"
 
 namespace {
@@ -665,6 +666,38 @@ void SpeechListSeeds(const std::string& out) {
     Put(out, "speech_lists", "words", Prefixed(1, forge::ObsceneListBytes(forge::ForgedObsceneWords(), u"\r\n")));
 }
 
+// The popup target's input (fuzz/popup_help_fuzz.cpp): records of a selector and its bytes.
+struct PopupInput {
+    std::vector<uint8_t> bytes;
+    // A 0xB7 as the test server sends it; pick 0 the mobile, 2 an unknown serial, 3 its own.
+    PopupInput& Help(uint8_t pick, const std::vector<uint8_t>& m) {
+        bytes.insert(bytes.end(), {0, uint8_t(m.size() - 3), pick});
+        bytes.insert(bytes.end(), m.begin() + 3, m.end());
+        return *this;
+    }
+    PopupInput& Step(std::initializer_list<uint8_t> record) {
+        bytes.insert(bytes.end(), record);
+        return *this;
+    }
+};
+
+void PopupHelpSeeds(const std::string& out) {
+    const std::string t = "popup_help";
+    const std::vector<uint8_t> help = testshard::BuildPopupHelp(0x55, testshard::PopupHelpText(0x55));
+    // Open, scroll by both arrows, the thumb and the track, drag, then leave with the mouse.
+    PopupInput scroll;
+    scroll.Help(0, help).Step({2, 1}).Step({2, 0x31}).Step({3, 40}).Step({3, 0xE0}).Step({4, 70}).Step({5, 10, 10, 30, 20});
+    scroll.Step({6, 0, 0}).Step({8});
+    Put(out, t, "scroll", scroll.bytes);
+    // Persistent then not, sticky, replaced, closed, the hostile forms.
+    PopupInput rules;
+    rules.Help(0, help).Step({1, 3}).Help(0, testshard::BuildPopupHelp(0x55, u"second")).Step({1, 5});
+    rules.Help(0, testshard::BuildPopupHelp(0x55, u"third")).Step({7}).Step({8});
+    for (const auto& m : testshard::HostilePopupHelps(0x77)) rules.Help(3, m);
+    rules.Step({1, 0}).Help(0, help);
+    Put(out, t, "rules", rules.bytes);
+}
+
 // The chat box target: a flags byte (wrap, list mode, maximum lines), then records of a selector
 // and its data; a text is a length byte and one byte per unit (an index into the target's alphabet:
 // 0 'a', 1 'b', 2 ' ', 3 '$', 4 a unit without a glyph, 5 a CJK unit, 6 'z', 7 a line feed).
@@ -766,6 +799,7 @@ int main(int argc, char** argv) {
     SpeechDispatchSeeds(out);
     ChatWindowSeeds(out);
     SceneLightSeeds(out);
+    PopupHelpSeeds(out);
     ChatBoxSeeds(out);
     HtmlDocumentSeeds(out);
     MailDateSeeds(out);

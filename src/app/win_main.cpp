@@ -15,6 +15,7 @@
 #include "charwin/item_messages.h"
 #include "charwin/object_windows.h"
 #include "chat/chat_messages.h"
+#include "chat/popup_help_gump.h"
 #include "core/app/app.h"
 #include "core/app/exit_list.h"
 #include "core/app/memory_manager.h"
@@ -297,6 +298,7 @@ int WinMain(int argc, char** argv) {
     InstallPresentationHost();
     PacketManager::startup();
     InstallChatHandlers();
+    InstallPopupHelpWindow();  // the window of the server's popup-help texts
     InstallWorldRequests();
     InstallInputTargeting();  // the target bar and the command scrolls of the world's requests
     InstallPositionMessages();

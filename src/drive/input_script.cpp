@@ -12,6 +12,7 @@
 #include "chat/chat_text_box.h"
 #include "drive/speech_trace.h"
 #include "drive/walk_trace.h"
+#include "chat/popup_help_gump.h"
 #include "core/app/app.h"
 #include "core/app/mv_report.h"
 #include "core/files/config.h"
@@ -238,6 +239,12 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
             if (s.word.empty()) return why = "wait bark TEXT", false;
             return true;
         }
+        if (what == "popup-help") {
+            s.op = Op::WaitPopupHelp;
+            s.word = RestAfter(line, 2);
+            if (s.word.empty()) return why = "wait popup-help TEXT", false;
+            return true;
+        }
         if (what == "journal") {
             s.op = Op::WaitJournal;
             s.word = RestAfter(line, 2);
@@ -380,6 +387,15 @@ bool BarkSays(const std::string& text) {
     return false;
 }
 
+// The open popup-help window shows text (its units past ASCII never match).
+bool PopupHelpSays(const std::string& text) {
+    CGump* g = CGumpManager::Singles().helpText.get();
+    if (!g || g->IsClosed()) return false;
+    std::string shown;
+    for (char16_t u : static_cast<PopupHelpGump*>(g)->Text()) shown.push_back(u < 0x80 ? char(u) : '\x7F');
+    return shown.find(text) != std::string::npos;
+}
+
 // A journal line (8-bit or UTF-16, in UTF-8 for the comparison) that contains text.
 bool JournalSays(const std::string& text) {
     for (size_t i = 0; i < TextManager::journalCount(); ++i) {
@@ -502,6 +518,8 @@ bool Met(const Step& s, Runner& r) {
             return JournalSays(s.word);
         case Op::WaitChat:
             return ChatIs(s.word);
+        case Op::WaitPopupHelp:
+            return PopupHelpSays(s.word);
         default:
             return true;
     }
@@ -528,6 +546,7 @@ bool IsWait(Op op) {
         case Op::WaitNoItem:
         case Op::WaitJournal:
         case Op::WaitChat:
+        case Op::WaitPopupHelp:
             return true;
         default:
             return false;

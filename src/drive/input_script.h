@@ -24,6 +24,7 @@
 //                               (minimised with its new-message mark), "menu" (a drop-down open),
 //                               "dialog" (a chat prompt dialog open), "none" (no window)
 //   wait chat-line TEXT         a line of the chat log contains TEXT (UTF-8)
+//   wait popup-help TEXT        the popup-help window is open and its text contains TEXT (ASCII)
 //   key KEY | ctrl-key KEY | repeat-key KEY
 //                               a walking key pressed and let go (with Ctrl; as a held key's
 //                               repeat): up, down, left, right, home, end, pageup, pagedown
@@ -75,6 +76,7 @@ enum class Op {
     WaitPaperdoll,
     WaitItemIn,
     WaitNoItem,
+    WaitPopupHelp,
     Key,
     AltKey,
     Type,

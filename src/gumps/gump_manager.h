@@ -73,7 +73,8 @@ CGump* ShowMessage(const char* text, CGump* covered, int large, int logOutOnClos
 void StackBarks();
 void SetMessengerHooks(MessengerWindowHooks* hooks);  // null: the defaults
 bool MessengerConnected();
-// The messenger link's command, for windows below the messenger (a box's internal link).
+// A command line to the messenger (through the installed hooks; nothing by default): the text
+// boxes' internal links and the GM chat window send theirs here.
 void MessengerSendCommand(int32_t command, const std::u16string& text);
 void MessengerResetStores();
 // The placements of desktop records 12 to 14, and the GM chat's remembered channel.

@@ -332,13 +332,9 @@ void OpenGMChatGump() {
     if (!g_messenger->Connected()) return;
     CGump* g = g_messenger->MakeGMChat(PlacementOr(g_gmChatPlacement, {0, 0, 640, 480}), g_gmChatChannel, g_gmChatName);
     if (!g) return;
+    // The window announces itself (command 10) when it is made: no second join from here.
     Singles().gmChat = g->handle();
     MinimiseWhenRemembered(g, g_gmChatPlacement);
-    std::u16string text;
-    for (char c : std::to_string(g_gmChatChannel)) text += char16_t(c);
-    text += u' ';
-    text += g_gmChatName;
-    g_messenger->SendCommand(10, text);
 }
 
 void ShowPointerGump(int32_t x, int32_t y, int32_t show) {

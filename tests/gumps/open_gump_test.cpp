@@ -206,16 +206,15 @@ TEST_F(OpenGumpTest, MessengerWindowsOpenOnceAtTheirPlacements) {
     CGumpManager::OpenGMChatGump();  // raised, not made again
     ASSERT_EQ(messenger.made.size(), 1u);
     EXPECT_EQ(messenger.made[0], (Rect{0, 0, 640, 480}));
-    ASSERT_EQ(messenger.sent.size(), 1u);
-    EXPECT_EQ(messenger.sent[0], (std::pair<int32_t, std::u16string>{10, u"7 Help"}));
+    EXPECT_TRUE(messenger.sent.empty()) << "the GM window itself sends the join";
 
     CGumpManager::MailboxArgument() = "box";
     CGumpManager::OpenMessengerMailbox();
     CGumpManager::OpenMessengerMailbox();  // the command goes every time, the window once
     EXPECT_EQ(messenger.made.size(), 2u);
     EXPECT_EQ(messenger.made[1], (Rect{120, 90, 520, 490}));
-    EXPECT_EQ(messenger.sent.size(), 3u);
-    EXPECT_EQ(messenger.sent[2], (std::pair<int32_t, std::u16string>{9, u"box"}));
+    EXPECT_EQ(messenger.sent.size(), 2u);
+    EXPECT_EQ(messenger.sent[1], (std::pair<int32_t, std::u16string>{9, u"box"}));
 
     CGumpManager::WebPagePlacement() = {10, 20, 300, 200, 0};
     CGumpManager::OpenWebPageWindow();

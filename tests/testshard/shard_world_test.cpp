@@ -11,6 +11,7 @@
 #include "forge/world_files.h"
 #include "support/forged_install.h"
 #include "testshard/item_model.h"
+#include "testshard/popup_help.h"
 
 namespace {
 
@@ -94,6 +95,32 @@ TEST_F(ShardWorldTest, EnteringPutsThePlayerOnTheCourseAndShowsWhatIsNear) {
             EXPECT_EQ(size_t(m[1] << 8 | m[2]), m.size());
             EXPECT_EQ(std::vector<uint8_t>(m.end() - 4, m.end()), std::vector<uint8_t>(4, 0));
         }
+}
+
+// A name request on a mobile is answered with its popup help; on anything else, or cut, with nothing.
+TEST_F(ShardWorldTest, NameRequestsOfMobilesGetTheirPopupHelp) {
+    auto w = Entered("at-once");
+    const uint32_t mobile = forge::ForgedWorldMobiles().at(0).serial;
+    auto click = [](uint32_t serial) {
+        return std::vector<uint8_t>{0x09, uint8_t(serial >> 24), uint8_t(serial >> 16), uint8_t(serial >> 8),
+                                    uint8_t(serial)};
+    };
+    const Messages help = Send(*w, click(mobile));
+    ASSERT_EQ(help.size(), 1u);
+    EXPECT_EQ(help[0], testshard::BuildPopupHelp(mobile, testshard::PopupHelpText(mobile)));
+    EXPECT_EQ(size_t(help[0][1] << 8 | help[0][2]), help[0].size());
+    EXPECT_EQ(help[0].size(), 7 + 2 * testshard::PopupHelpText(mobile).size());
+    EXPECT_TRUE(Send(*w, click(0x40000010)).empty());
+    EXPECT_TRUE(Send(*w, {0x09, 0, 0}).empty());
+    EXPECT_TRUE(Logged(*w, "0xB7 with"));
+    EXPECT_TRUE(Logged(*w, "no mobile"));
+    EXPECT_TRUE(Logged(*w, "cut at 3 bytes"));
+    // The hostile forms: one cut inside its serial, one of an unknown serial.
+    const Messages hostile = testshard::HostilePopupHelps(0x00ABCDEF);
+    ASSERT_EQ(hostile.size(), 2u);
+    EXPECT_EQ(hostile[0], (std::vector<uint8_t>{0xB7, 0, 6, 0, 0, 0}));
+    EXPECT_EQ(hostile[1][3], 0x00);
+    EXPECT_EQ(hostile[1][6], 0xEF);
 }
 
 TEST_F(ShardWorldTest, SequencesTurnsMovesAndRejects) {

@@ -15,6 +15,7 @@
 #include "forge/world_files.h"
 #include "testshard/item_model.h"
 #include "testshard/login_replies.h"
+#include "testshard/popup_help.h"
 #include "testshard/shard_description.h"
 #include "testshard/shard_chat.h"
 #include "testshard/shard_speech.h"
@@ -811,9 +812,21 @@ std::vector<std::vector<uint8_t>> ShardWorld::Receive(const uint8_t* data, size_
             s.command(now, text, out);
             break;
         }
-        case kClick:
-            s.note(now, "name request (0x09): answered by no one");
+        case kClick: {
+            if (size < 5) {
+                s.note(now, "name request (0x09) cut at %zu bytes: skipped", size);
+                break;
+            }
+            std::vector<uint32_t> serials;
+            for (const State::Mobile& mob : s.mobiles)
+                if (!mob.dead) serials.push_back(mob.m.serial);
+            std::string line;
+            for (auto& m : AnswerNameRequest(uint32_t(data[1]) << 24 | data[2] << 16 | data[3] << 8 | data[4], serials,
+                                             line))
+                out.push_back(std::move(m));
+            s.note(now, "%s", line.c_str());
             break;
+        }
         default:
             break;
     }

@@ -8,7 +8,7 @@
 
 void InitPopupHelpDefault() {
     static bool chosen = false;
-    if (chosen) return;
+    if (chosen || g_settings.PopupHelpEnabledConfigured) return;
     chosen = true;
     LanguageManager::startup();
     std::string name = LanguageManager::getLanguageName() ? LanguageManager::getLanguageName() : "";

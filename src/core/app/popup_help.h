@@ -3,5 +3,6 @@
 #pragma once
 
 // On its first call: popup help on for every language but English. Later calls change nothing,
-// so a language changed later keeps the user's popup-help setting.
+// so a language changed later keeps the user's popup-help setting. A configuration file that set
+// PopupHelpEnabled keeps the choice away altogether.
 void InitPopupHelpDefault();

@@ -370,6 +370,12 @@ void applyConfigDirective(int keyId, std::string_view value, bool mainFlag) {
             s.NotorietyHue[slot] = colour || negative ? 0 : ReadDecimal(value);
             break;
         }
+        case ConfigKey::PopupHelpEnabled:
+            // What the options screen saved; it keeps the language default of the first popup
+            // text (InitPopupHelpDefault) from overriding the user's choice.
+            s.PopupHelpEnabled = IsOnYesTrueOne(value);
+            s.PopupHelpEnabledConfigured = true;
+            break;
         case ConfigKey::PopupHelpSticky:
             s.PopupHelpSticky = IsOnYesTrueOne(value);
             break;

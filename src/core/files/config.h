@@ -135,6 +135,8 @@ struct Settings {
     int32_t ToolTipPreDelay = 1000;
     int32_t ToolTipTextColor = 0x7fff;
     bool PopupHelpEnabled = true;
+    // Set by a PopupHelpEnabled line of a configuration file: the language default then keeps out.
+    bool PopupHelpEnabledConfigured = false;
     int32_t PopupHelpPreDelay = 1000;
     int32_t PopupHelpTextColor = 0x7fff;
     int32_t PopupHelpTextFont = 1;

@@ -20,6 +20,7 @@
 #include "dialogs/text/unicode_bark_gump.h"
 #include "gumps/gump_manager.h"
 #include "net/message_reader.h"
+#include "net/popup_help_sink.h"
 #include "net/translation_link.h"
 #include "scene/death_fade.h"
 #include "world/obj.h"
@@ -202,10 +203,6 @@ void ServerWindowSink::openItemMenu(const ItemMenuRecord& m) {
     MVReport::message("ServerWindowSink::openItemMenu: serial 0x%08X menu %u, %zu entr%s (%s) \"%s\".\n",
                       unsigned(m.serial), unsigned(m.menuId), m.entries.size(), m.entries.size() == 1 ? "y" : "ies",
                       m.pictures() ? "pictures" : "texts", EscapeForLog(m.question).c_str());
-}
-void ServerWindowSink::openPopupHelp(const PopupHelpRecord& h) {
-    MVReport::message("ServerWindowSink::openPopupHelp: serial 0x%08X \"%s\".\n", unsigned(h.serial),
-                      EscapeForLog(h.text).c_str());
 }
 int ServerWindowSink::openWebPage(const std::string& address) {
     if (!WebBrowser().IsSafeAddress(address)) {
@@ -453,7 +450,7 @@ void handlePopupHelp(MessageView message, CClientSock&) {
     if (!CObjectManager::FindObject(h.serial)) return;
     InitPopupHelpDefault();  // the first text chooses the default by the user's language
     if (!g_settings.PopupHelpEnabled) return;
-    GetServerWindowSink().openPopupHelp(h);
+    GetPopupHelpSink().OpenPopupHelp(h);
 }
 
 }  // namespace PacketManager

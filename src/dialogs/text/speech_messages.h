@@ -79,10 +79,6 @@ struct ItemMenuRecord {
     std::vector<Entry> entries;
     bool pictures() const { return !entries.empty() && entries[0].graphic != 0; }
 };
-struct PopupHelpRecord {
-    uint32_t serial = 0;
-    std::u16string text;
-};
 
 // Where the handlers hand the records. The default logs one line per record and opens nothing.
 class ServerWindowSink {
@@ -92,7 +88,6 @@ class ServerWindowSink {
     virtual void openTextEntry(const TextEntryRecord& entry);
     virtual void openGenericGump(const GenericGumpRecord& gump);
     virtual void openItemMenu(const ItemMenuRecord& menu);
-    virtual void openPopupHelp(const PopupHelpRecord& help);
     // 0xA5: leaves full screen and opens the address in the browser, only for an address the web
     // filter accepts (a refused one is logged). Returns 1 when a browser was started.
     virtual int openWebPage(const std::string& address);

@@ -15,6 +15,7 @@
 #include "core/app/speech_lists.h"
 #include "core/files/byte_reader.h"
 #include "core/files/config.h"
+#include "core/files/config_file.h"
 #include "core/files/file_manager.h"
 #include "core/gfx/unicode_font.h"
 #include "core/text/language_manager.h"
@@ -26,6 +27,7 @@
 #include "forge/unifont_files.h"
 #include "gumps/gump_manager.h"
 #include "net/client_sock.h"
+#include "net/popup_help_sink.h"
 #include "net/translation_link.h"
 #include "scene/death_fade.h"
 #include "support/bark_fonts.h"
@@ -434,8 +436,6 @@ struct RecordingSink : ServerWindowSink {
     std::vector<ItemMenuRecord> menus;
     std::vector<GenericGumpRecord> gumps;
     std::vector<std::string> pages;
-    std::vector<PopupHelpRecord> popups;
-    void openPopupHelp(const PopupHelpRecord& h) override { popups.push_back(h); }
     void openTips(const TipRecord& t) override { tips.push_back(t); }
     void openTextEntry(const TextEntryRecord& e) override { entries.push_back(e); }
     void openItemMenu(const ItemMenuRecord& m) override { menus.push_back(m); }
@@ -453,17 +453,25 @@ Bytes Tip(uint8_t kind, uint32_t number, const std::string& text) {
     return Var(m);
 }
 
+struct RecordingPopups : PopupHelpSink {
+    std::vector<PopupHelpRecord> popups;
+    void OpenPopupHelp(const PopupHelpRecord& h) override { popups.push_back(h); }
+};
+
 class ServerWindowTest : public SpeechMessagesTest {
   protected:
     void SetUp() override {
         SpeechMessagesTest::SetUp();
         SetServerWindowSink(&sink_);
+        SetPopupHelpSink(&popups_);
     }
     void TearDown() override {
+        SetPopupHelpSink(nullptr);
         SetServerWindowSink(nullptr);
         SpeechMessagesTest::TearDown();
     }
     RecordingSink sink_;
+    RecordingPopups popups_;
 };
 
 // Tips wrap at 214 pixels of font 6 into lines of at most 80 bytes, dropping only the blank at a
@@ -554,27 +562,60 @@ TEST_F(ServerWindowTest, WindowMessagesBecomeBoundedRecords) {
     EXPECT_EQ(sink_.pages, std::vector<std::string>{"https://example.org/a"});
 }
 
-// The first popup text of a known object chooses the default by the user's language: an English
-// user's popup help goes off before anything opens. An unknown object's text chooses nothing.
-TEST_F(ServerWindowTest, TheFirstPopupTextTurnsPopupHelpOffForEnglish) {
+Bytes Popup(uint32_t serial, const std::u16string& text) {
+    Bytes m = {0xB7, 0, 0};
+    Put32(m, serial);
+    for (char16_t u : text) Put16(m, uint16_t(u));
+    return Var(m);
+}
+
+// The first popup text of a known object chooses the default by the user's language (an English
+// user's popup help goes off before anything opens), but only while mv.cfg did not set it: a user
+// who switched popup help on keeps it. An unknown object's text chooses nothing and opens nothing.
+// Both orders run in one process: the configured case must not use up the one default choice.
+TEST_F(ServerWindowTest, TheFirstPopupTextChoosesTheDefaultUnlessConfigured) {
     mvtest::ForgedInstall install;
     ASSERT_TRUE(install.ok());
     mvtest::ScopedEnv env{{"LC_ALL", "en_US.UTF-8"}};
     FileManager::startup();
-    auto popup = [](uint32_t serial) {
-        Bytes m = {0xB7, 0, 0};
-        Put32(m, serial), Put16(m, 'h'), Put16(m, 'i');
-        return Var(m);
-    };
-    g_settings.PopupHelpEnabled = true;
-    Dispatch(popup(kUnknown));
+    const std::string dir = mvtest::MakeTempDir("popupcfg");
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/mv.cfg", "PopupHelpEnabled=on\n"));
+    ASSERT_TRUE(CApp::readConfig((dir + "/mv.cfg").c_str(), false));
+    Dispatch(Popup(kUnknown, u"nobody"));
+    EXPECT_TRUE(popups_.popups.empty());
+    Dispatch(Popup(kMobile, u"hi"));
     EXPECT_TRUE(g_settings.PopupHelpEnabled);
-    EXPECT_TRUE(sink_.popups.empty());
-    Dispatch(popup(kMobile));
+    ASSERT_EQ(popups_.popups.size(), 1u);
+    EXPECT_EQ(popups_.popups[0].serial, kMobile);
+    EXPECT_EQ(popups_.popups[0].text, u"hi");
+
+    g_settings = Settings{};  // nothing configured
+    popups_.popups.clear();
+    Dispatch(Popup(kUnknown, u"hi"));
+    EXPECT_TRUE(g_settings.PopupHelpEnabled);
+    Dispatch(Popup(kMobile, u"hi"));
     EXPECT_FALSE(g_settings.PopupHelpEnabled);
-    EXPECT_TRUE(sink_.popups.empty());
+    EXPECT_TRUE(popups_.popups.empty());
     LanguageManager::shutdown();
     FileManager::shutdown();
+}
+
+// The record's bounds: a message too short for its serial is dropped with a log line, an odd
+// byte at the end is not a unit, control units become blanks.
+TEST_F(ServerWindowTest, PopupRecordsAreBounded) {
+    g_settings.PopupHelpEnabledConfigured = true;  // no language default in the way
+    g_settings.PopupHelpEnabled = true;
+    const std::string log = mvtest::LogDuring([&] { Dispatch(Bytes{0xB7, 0, 6, 0, 0, 0}); });
+    EXPECT_NE(log.find("too short"), std::string::npos) << log;
+    Bytes odd = Popup(kMobile, u"a\tb");
+    odd.push_back('x');
+    odd[2] = uint8_t(odd.size());
+    Dispatch(odd);
+    Dispatch(Popup(kMobile, u""));
+    ASSERT_EQ(popups_.popups.size(), 2u);
+    EXPECT_EQ(popups_.popups[0].text, u"a b");
+    EXPECT_EQ(popups_.popups[1].text, u"");
+    g_settings = Settings{};
 }
 
 // The default sink opens nothing: a refused address is logged and never reaches the browser.
