@@ -36,6 +36,7 @@
 #include "net/client_sock.h"
 #include "net/packet_length_table.h"
 #include "platform/clock.h"
+#include "platform/file_system.h"
 #include "platform/tcp_socket.h"
 #include "world/map_manager.h"
 #include "world/mobile.h"
@@ -54,6 +55,9 @@ struct Setup {
         fuzzing::InstallWorldInterfaces();
         platform::SetClock(&clock);
         SetFillTestPattern(false);  // the frames the road makes are never looked at here
+        // Each server list saves the login key; the run's files are thrown away, so the saves
+        // need not wait for the disk (milliseconds each, most of an input's time).
+        platform::fs::SetSavesReachDisk(false);
         CGumpManager::startup();
         MapManager::startup();
         pPlayerObject = new CPlayerMobile(0x100, 400, 0);
