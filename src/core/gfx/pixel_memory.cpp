@@ -8,9 +8,9 @@
 
 namespace {
 
-// Below this a picture is cheap to allocate (glyphs, buttons, text lines): only window-sized
-// ones are kept.
-constexpr size_t kMinKeptPixels = size_t(64) * 1024;
+// Below this a picture is cheap to allocate (glyphs, small buttons). The list is searched at every
+// take, so it stays short (kMaxKeptPictures).
+constexpr size_t kMinKeptPixels = size_t(2) * 1024;
 
 // The freed pictures' memory, oldest first; guarded by its lock.
 struct Kept {
@@ -68,7 +68,8 @@ void KeepPixelMemory(std::vector<uint16_t>& v) {
     }
     Kept& k = TheKept();
     std::lock_guard<std::mutex> guard(k.lock);
-    while (!k.buffers.empty() && k.bytes + bytes > kMaxKeptPixelBytes) DropOldest(k);
+    while (!k.buffers.empty() && (k.bytes + bytes > kMaxKeptPixelBytes || k.buffers.size() >= kMaxKeptPictures))
+        DropOldest(k);
     platform::PoisonMemory(v.data(), bytes);
     k.bytes += bytes;
     k.buffers.push_back(std::move(v));

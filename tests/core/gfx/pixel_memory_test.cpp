@@ -1,7 +1,7 @@
 // Pictures of window size that are freed keep their memory for the next picture of the same
 // size, for window work buffers (Bitmap16) and frame buffers (OwnedSurface16) alike: the new one
 // starts zeroed like any other, other sizes do not take it, small pictures are never kept, and
-// what is kept is bounded however many pictures are freed at once.
+// what is kept is bounded in bytes and in count however many pictures are freed at once.
 #include "core/gfx/pixel_memory.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +94,12 @@ TEST(PixelMemory, WhatIsKeptIsBounded) {
     EXPECT_LE(KeptPixelBytes(), kMaxKeptPixelBytes);
     ReleaseKeptPixelMemory();
     EXPECT_EQ(KeptPixelBytes(), 0u);
+    {
+        std::vector<Bitmap16> controls;  // small enough that only the count bounds them
+        for (int i = 0; i < 100; ++i) controls.emplace_back(50, 50);
+    }
+    EXPECT_EQ(KeptPixelBytes(), kMaxKeptPictures * 50 * 50 * 2);
+    ReleaseKeptPixelMemory();
 }
 
 }  // namespace
