@@ -2,9 +2,11 @@
 // - the conversion alone (5-5-5 to 5-6-5 and to 0x00RRGGBB, one row pass over the frame),
 // - the ring unroll with its conversion into memory (a start in mid-row, so all four rectangles),
 //   and the one pass that presentation uses (the ring read in runs of the packed buffer);
+// - the widening to 8888 by a table of every colour, beside the arithmetic that the pass uses;
 // - the whole present through the SDL backend, per texture format: the pass straight into the
 //   locked texture, unlock, show; and SDL's own part alone (lock, unlock, show of an untouched
-//   texture), which is the floor under any conversion of ours.
+//   texture), which is the floor under any conversion of ours. On the software renderer an 8888
+//   texture of the window's size is the window's own surface, so that floor is near nothing.
 // The SDL variants run on whatever video driver the environment gives (dummy unless set; for a
 // real window run under xvfb-run with SDL_VIDEODRIVER=x11, and SDL_RENDER_DRIVER=software or
 // opengl to pick the renderer).
@@ -59,6 +61,27 @@ BENCHMARK(BM_Convert)
     ->Arg(int(PixelFormat::Rgb565))
     ->Arg(int(PixelFormat::Xrgb8888))
     ->Unit(benchmark::kMicrosecond);
+
+// The widening by a table of all 32768 colours (128 KB, so it lives in the second-level cache)
+// instead of the vectorised arithmetic of ConvertRow: the reference that the arithmetic must beat.
+void BM_ConvertTable(benchmark::State& state) {
+    static const std::vector<uint32_t> table = [] {
+        std::vector<uint32_t> t(32768);
+        for (uint32_t p = 0; p < t.size(); ++p) t[p] = Pixel555ToXrgb8888(uint16_t(p));
+        return t;
+    }();
+    std::vector<uint16_t> frame = TestFrame();
+    std::vector<uint32_t> out(size_t(kW) * kH);
+    for (auto _ : state) {
+        const uint16_t* s = frame.data();
+        uint32_t* d = out.data();
+        for (size_t i = 0; i < frame.size(); ++i) d[i] = table[s[i] & 0x7fff];
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kFrameBytes);
+}
+BENCHMARK(BM_ConvertTable)->Unit(benchmark::kMicrosecond);
 
 // A whole frame from the ring into memory in the texture's format, by `pass`.
 using Pass = void (*)(const platform::TexturePixels& target, const Surface16& frame);

@@ -36,6 +36,7 @@
 #include "net/client_sock.h"
 #include "net/packet_length_table.h"
 #include "platform/clock.h"
+#include "platform/file_system.h"
 #include "platform/tcp_socket.h"
 #include "world/map_manager.h"
 #include "world/mobile.h"
@@ -54,6 +55,9 @@ struct Setup {
         fuzzing::InstallWorldInterfaces();
         platform::SetClock(&clock);
         SetFillTestPattern(false);  // the frames the road makes are never looked at here
+        // Each server list saves the login key; the run's files are thrown away, so the saves
+        // need not wait for the disk (milliseconds each, most of an input's time).
+        platform::fs::SetSavesReachDisk(false);
         CGumpManager::startup();
         MapManager::startup();
         pPlayerObject = new CPlayerMobile(0x100, 400, 0);
@@ -166,6 +170,12 @@ void Reset(bool gamePhase, bool withSelection) {
 }
 
 }  // namespace
+
+// Each input builds and frees screens of 600 KB pictures; with the sanitizer's default quarantine
+// (256 MB of freed memory held back) every new picture is fresh memory to map and fault in, which
+// halved the inputs a second. A use after free is still found among the last 16 MB freed (the
+// pictures of a few screens: what an input freed lately). ASAN_OPTIONS overrides it.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 
 // The screens stay from one input to the next, and so do the art and fonts they load.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -101,6 +102,7 @@ void SplitPath(const std::string& path, std::string& dir, std::string& base) {
 }
 
 const char* const kTemporaryMark = ".tmp-";
+std::atomic<bool> g_savesReachDisk{true};
 
 bool WriteAll(int fd, const std::string& bytes) {
     size_t done = 0;
@@ -331,7 +333,7 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, bool own
     else if (exists)
         ok = ::fchmod(fd, keep) == 0;
     ok = ok && WriteAll(fd, bytes);
-    ok = ok && ::fsync(fd) == 0;
+    ok = ok && (!g_savesReachDisk.load() || ::fsync(fd) == 0);
     int saved = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -346,10 +348,13 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, bool own
         SetError(error, saved);
         return false;
     }
+    if (!g_savesReachDisk.load()) return true;
     std::string dir, base;
     SplitPath(target, dir, base);
     SyncFolder(dir);
     return true;
 }
+
+void SetSavesReachDisk(bool on) { g_savesReachDisk = on; }
 
 }  // namespace platform::fs

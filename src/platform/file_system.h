@@ -51,6 +51,11 @@ std::FILE* CreateOwnFile(const std::string& path, bool append = false, int* erro
 // file gets mode 0600; otherwise an existing target keeps its mode. False with *error set on
 // failure; the temporary file is then removed.
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, bool ownerOnly, int* error = nullptr);
+// Whether WriteFileAtomic waits until the bytes and the rename are on the disk (on unless turned
+// off). A process whose files are thrown away when it ends (a fuzz target, which saves the
+// settings at each list a server sends) turns it off and keeps the saves atomic without the
+// disk's wait of milliseconds. Any thread.
+void SetSavesReachDisk(bool on);
 // The real file that `path` names after following symbolic links (`path` itself when it is none;
 // a dangling link gives the name it points at).
 std::string ResolveLinks(const std::string& path);

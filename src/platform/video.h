@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/keyboard.h"
 
@@ -117,6 +118,14 @@ class VideoBackend {
     virtual TexturePixels LockTextureArea(int x, int y, int width, int height) = 0;
     virtual void UnlockTexture() = 0;
     virtual void Present() = 0;
+    // The picture in the window as last shown, as rows of 0x00RRGGBB (width x height, packed):
+    // what the desktop gets. False where the backend cannot read it back.
+    virtual bool ReadShownPicture(std::vector<uint32_t>* pixels, int* width, int* height) {
+        (void)pixels;
+        (void)width;
+        (void)height;
+        return false;
+    }
 
     // Clipboard text converted to Windows-1252 (false when there is none).
     virtual bool GetClipboardText(std::string* text) = 0;

@@ -1,5 +1,11 @@
 // The SDL video backend. Every SDL handle is owned by a unique_ptr with its own deleter, and the
 // video subsystem by one guard, so a failed step leaves nothing behind.
+//
+// With the software renderer a texture costs a second copy of the picture: the renderer copies it
+// into the window's surface at each present. There, a window whose surface is 0x00RRGGBB of the
+// texture's size lends that surface itself as the texture's pixels, and a present hands the
+// changed rows to the desktop; any other case (full screen's scaling, a window of another size,
+// 16-bit textures, a renderer of its own memory) keeps the texture.
 #include <SDL.h>
 
 #include <deque>
@@ -79,6 +85,8 @@ class SdlVideo final : public VideoBackend {
             window_.reset();
             return false;
         }
+        SDL_RendererInfo info;
+        softwareRenderer_ = SDL_GetRendererInfo(renderer_.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
         SDL_StartTextInput();
         return true;
     }
@@ -86,6 +94,8 @@ class SdlVideo final : public VideoBackend {
     void DestroyWindow() override {
         texture_.reset();
         locked_ = false;
+        held_ = Holder::Nothing;
+        softwareRenderer_ = false;
         renderer_.reset();
         window_.reset();
         fullScreen_ = false;
@@ -188,6 +198,7 @@ class SdlVideo final : public VideoBackend {
     bool CreateTexture(int w, int h, PixelFormat format) override {
         texture_.reset();
         locked_ = false;
+        held_ = Holder::Nothing;
         if (!renderer_ || w <= 0 || h <= 0) return false;
         texture_.reset(SDL_CreateTexture(renderer_.get(), SdlFormat(format), SDL_TEXTUREACCESS_STREAMING, w, h));
         if (!texture_) return false;
@@ -207,33 +218,38 @@ class SdlVideo final : public VideoBackend {
         return PixelFormat::Xrgb8888;
     }
 
-    TexturePixels LockTexture() override {
-        if (!texture_ || locked_) return {};
-        void* p = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(texture_.get(), nullptr, &p, &pitch) != 0) return {};
-        locked_ = true;
-        return {p, texW_, texH_, pitch, texFormat_};
-    }
+    TexturePixels LockTexture() override { return LockArea({0, 0, texW_, texH_}, true); }
 
     TexturePixels LockTextureArea(int x, int y, int w, int h) override {
-        if (!texture_ || locked_ || x < 0 || y < 0 || w <= 0 || h <= 0 || x > texW_ - w || y > texH_ - h) return {};
-        const SDL_Rect area{x, y, w, h};
-        void* p = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(texture_.get(), &area, &p, &pitch) != 0) return {};
-        locked_ = true;
-        return {p, w, h, pitch, texFormat_};
+        if (x < 0 || y < 0 || w <= 0 || h <= 0 || x > texW_ - w || y > texH_ - h) return {};
+        return LockArea({x, y, w, h}, x == 0 && y == 0 && w == texW_ && h == texH_);
     }
 
     void UnlockTexture() override {
         if (!texture_ || !locked_) return;
-        SDL_UnlockTexture(texture_.get());
+        if (held_ == Holder::Surface) {
+            // Locks without a present between them (none the program makes) end as one whole.
+            if (changed_.size() >= kMaxChangedAreas) changed_.assign(1, SDL_Rect{0, 0, texW_, texH_});
+            changed_.push_back(lockedArea_);
+        } else {
+            SDL_UnlockTexture(texture_.get());
+        }
         locked_ = false;
     }
 
     void Present() override {
         if (!texture_ || locked_) return;
+        if (held_ == Holder::Surface) {
+            // The surface holds the picture: the rows written since the last present go out (all of
+            // it when the window must be shown again).
+            if (changed_.empty()) {
+                SDL_UpdateWindowSurface(window_.get());
+            } else {
+                SDL_UpdateWindowSurfaceRects(window_.get(), changed_.data(), static_cast<int>(changed_.size()));
+            }
+            changed_.clear();
+            return;
+        }
         // In a window the picture keeps its size at the top-left (a frame larger than the client
         // area is cut off); in full screen the logical size scales it to the screen. Only what
         // the picture leaves uncovered needs clearing (a whole-window fill costs as much as the
@@ -247,6 +263,18 @@ class SdlVideo final : public VideoBackend {
         SDL_Rect dst{0, 0, texW_, texH_};
         SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, fullScreen_ ? nullptr : &dst);
         SDL_RenderPresent(renderer_.get());
+    }
+
+    bool ReadShownPicture(std::vector<uint32_t>* pixels, int* width, int* height) override {
+        if (!renderer_ || !pixels || !width || !height) return false;
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(renderer_.get(), &w, &h) != 0 || w <= 0 || h <= 0) return false;
+        pixels->assign(size_t(w) * size_t(h), 0);
+        if (SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_RGB888, pixels->data(), w * 4) != 0)
+            return false;
+        *width = w;
+        *height = h;
+        return true;
     }
 
     bool GetClipboardText(std::string* text) override {
@@ -304,6 +332,43 @@ class SdlVideo final : public VideoBackend {
     }
 
   private:
+    // Where the picture was last written: the texture, or the window's own surface.
+    enum class Holder { Nothing, Texture, Surface };
+
+    // The window's surface when it can stand for the texture: a window (not full screen) on the
+    // software renderer whose surface has the texture's size and 0x00RRGGBB pixels.
+    SDL_Surface* LendableSurface() const {
+        if (!softwareRenderer_ || fullScreen_ || texFormat_ != PixelFormat::Xrgb8888 || !window_) return nullptr;
+        SDL_Surface* s = SDL_GetWindowSurface(window_.get());
+        if (!s || !s->pixels || !s->format || s->format->format != SDL_PIXELFORMAT_RGB888 || SDL_MUSTLOCK(s) ||
+            s->w != texW_ || s->h != texH_)
+            return nullptr;
+        return s;
+    }
+
+    // Lock `area` of the picture in the surface or the texture. A part may not be written where
+    // the rest of the picture is not (the window changed since the last upload): that lock fails,
+    // which the caller takes for a lost texture (it makes the texture again and uploads it whole).
+    TexturePixels LockArea(const SDL_Rect& area, bool whole) {
+        if (!texture_ || locked_) return {};
+        SDL_Surface* s = LendableSurface();
+        const Holder to = s ? Holder::Surface : Holder::Texture;
+        if (!whole && held_ != Holder::Nothing && held_ != to) return {};
+        void* p = nullptr;
+        int pitch = 0;
+        if (s) {
+            pitch = s->pitch;
+            p = static_cast<uint8_t*>(s->pixels) + ptrdiff_t(area.y) * pitch + ptrdiff_t(area.x) * 4;
+        } else if (SDL_LockTexture(texture_.get(), whole ? nullptr : &area, &p, &pitch) != 0) {
+            return {};
+        }
+        if (to != held_) changed_.clear();
+        held_ = to;
+        locked_ = true;
+        lockedArea_ = area;
+        return {p, area.w, area.h, pitch, texFormat_};
+    }
+
     void Translate(const SDL_Event& e) {
         VideoEvent ev;
         switch (e.type) {
@@ -319,6 +384,14 @@ class SdlVideo final : public VideoBackend {
                         ev.kind = VideoEvent::Kind::Resized;
                         ev.x = e.window.data1;
                         ev.y = e.window.data2;
+                        if (held_ == Holder::Surface) {
+                            // SDL makes the window's surface anew at its new size: the picture it
+                            // held is gone and must be uploaded again.
+                            held_ = Holder::Nothing;
+                            pending_.push_back(ev);
+                            ev = {};
+                            ev.kind = VideoEvent::Kind::RenderReset;
+                        }
                         break;
                     case SDL_WINDOWEVENT_EXPOSED:
                         ev.kind = VideoEvent::Kind::Exposed;
@@ -343,6 +416,7 @@ class SdlVideo final : public VideoBackend {
             case SDL_RENDER_DEVICE_RESET:
                 texture_.reset();  // its contents (or the texture itself) are gone
                 locked_ = false;
+                held_ = Holder::Nothing;
                 ev.kind = VideoEvent::Kind::RenderReset;
                 break;
             case SDL_MOUSEMOTION:
@@ -388,6 +462,11 @@ class SdlVideo final : public VideoBackend {
     int texW_ = 0, texH_ = 0;
     PixelFormat texFormat_ = PixelFormat::Rgb555;
     bool locked_ = false;
+    bool softwareRenderer_ = false;
+    Holder held_ = Holder::Nothing;
+    SDL_Rect lockedArea_{};
+    static constexpr size_t kMaxChangedAreas = 16;
+    std::vector<SDL_Rect> changed_;  // written into the surface since the last present
     bool fullScreen_ = false;
     SdlKeyTranslator keys_;
     std::deque<VideoEvent> pending_;

@@ -140,6 +140,22 @@ TEST_F(FileSystem, AtomicSaveFollowsTheLinkKeepsTheModeAndLeavesNoTemporary) {
             EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
 }
 
+// Without the wait for the disk (a fuzz target's saves) a save is still a whole replacement that
+// keeps the mode and leaves no temporary.
+TEST_F(FileSystem, SaveThatNeedNotReachTheDiskStillReplacesTheFileWhole) {
+    struct Restore {
+        ~Restore() { platform::fs::SetSavesReachDisk(true); }
+    } restore;
+    platform::fs::SetSavesReachDisk(false);
+    Put("mv.cfg", "old text that is longer");
+    fs::permissions(dir_ + "mv.cfg", fs::perms(0640), fs::perm_options::replace);
+    ASSERT_TRUE(platform::fs::WriteFileAtomic(dir_ + "mv.cfg", "new", false));
+    EXPECT_EQ(Read("mv.cfg"), "new");
+    EXPECT_EQ(fs::status(dir_ + "mv.cfg").permissions() & fs::perms::mask, fs::perms(0640));
+    for (const auto& e : fs::directory_iterator(dir_))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
 TEST_F(FileSystem, OnlyTemporariesOfEndedProcessesAreRemoved) {
     Put("mv.cfg", "x");
     const std::string ended = platform::fs::TemporaryNameFor(dir_ + "mv.cfg", 999999999, 0x1234abcd);

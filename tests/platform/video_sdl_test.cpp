@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "platform/video.h"
 
@@ -38,6 +39,67 @@ TEST(SdlVideo, TextureOfEachFormatLocksOnceAndPresents) {
     v->DestroyWindow();
     EXPECT_FALSE(v->GetMousePosition().has_value());
     EXPECT_FALSE(v->LockTexture().valid());
+}
+
+// What the desktop gets is what was written, for whole and part uploads and shows again, in a
+// window of the texture's size (where the software renderer lends the window's own pixels) and
+// in a larger one (where the texture is copied to the top-left and the rest cleared).
+TEST(SdlVideo, ShownPictureIsWhatWasWrittenWholeAndInParts) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    std::unique_ptr<platform::VideoBackend> v = platform::CreateSdlVideoBackend();
+    constexpr int kW = 96, kH = 40;
+    ASSERT_TRUE(v->CreateWindow("t", kW, kH, false));
+    auto pattern = [](int x, int y) { return uint32_t(x * 0x020301 + y * 0x030105) & 0xffffff; };
+    std::vector<uint32_t> want(size_t(kW) * kH);
+    auto write = [&](const platform::TexturePixels& t, int x0, int y0, uint32_t salt) {
+        for (int y = 0; y < t.height; ++y)
+            for (int x = 0; x < t.width; ++x) {
+                const uint32_t c = (pattern(x0 + x, y0 + y) ^ salt) & 0xffffff;
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(t.pixels) + ptrdiff_t(y) * t.pitchBytes)[x] = c;
+                want[size_t(y0 + y) * kW + size_t(x0 + x)] = c;
+            }
+    };
+    auto shown = [&](int windowW, int windowH) {
+        std::vector<uint32_t> px;
+        int w = 0, h = 0;
+        EXPECT_TRUE(v->ReadShownPicture(&px, &w, &h));
+        EXPECT_EQ(w, windowW);
+        EXPECT_EQ(h, windowH);
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint32_t expect = x < kW && y < kH ? want[size_t(y) * kW + size_t(x)] : 0;
+                wrong += (px[size_t(y) * size_t(w) + size_t(x)] & 0xffffff) != expect;
+            }
+        return wrong;
+    };
+    platform::VideoEvent e;
+    const struct Case {
+        const char* name;
+        int windowW, windowH;
+    } cases[] = {{"window of the texture's size", kW, kH}, {"larger window", kW + 24, kH + 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        v->SetClientSize(c.windowW, c.windowH);
+        while (v->PollEvent(&e)) {}
+        ASSERT_TRUE(v->CreateTexture(kW, kH, PixelFormat::Xrgb8888));
+        platform::TexturePixels t = v->LockTexture();
+        ASSERT_TRUE(t.valid());
+        write(t, 0, 0, 0);
+        v->UnlockTexture();
+        v->Present();
+        EXPECT_EQ(shown(c.windowW, c.windowH), 0);
+        t = v->LockTextureArea(10, 5, 20, 7);
+        ASSERT_TRUE(t.valid());
+        EXPECT_EQ(t.width, 20);
+        write(t, 10, 5, 0xffffff);
+        v->UnlockTexture();
+        v->Present();
+        EXPECT_EQ(shown(c.windowW, c.windowH), 0);
+        v->Present();  // shown again (exposed) without an upload
+        EXPECT_EQ(shown(c.windowW, c.windowH), 0);
+    }
+    v->DestroyWindow();
 }
 
 // Events the program makes wait behind the desktop's and come out of the same queue; once a

@@ -1,5 +1,6 @@
 // A 16-bit 5-5-5 image in memory whose row stride is its width: glyphs, window work buffers,
 // text pictures and loaded pictures. It owns its pixels; view() lends them as a Surface16.
+// Large pictures take and leave their memory through pixel_memory.h.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -12,7 +13,12 @@ struct Bitmap16 {
     std::vector<uint16_t> pixels;  // width x height, rows top-down
 
     Bitmap16() = default;
-    Bitmap16(uint16_t w, uint16_t h) : width(w), height(h), pixels(size_t(w) * h, 0) {}
+    Bitmap16(uint16_t w, uint16_t h);
+    ~Bitmap16();
+    Bitmap16(const Bitmap16&) = default;
+    Bitmap16& operator=(const Bitmap16&) = default;
+    Bitmap16(Bitmap16&&) noexcept = default;
+    Bitmap16& operator=(Bitmap16&&) noexcept = default;
 
     uint16_t* row(int32_t y) { return pixels.data() + size_t(y) * width; }
     const uint16_t* row(int32_t y) const { return pixels.data() + size_t(y) * width; }

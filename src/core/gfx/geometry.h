@@ -89,17 +89,15 @@ class OwnedSurface16 {
   public:
     OwnedSurface16() = default;
     explicit OwnedSurface16(Size s) { resize(s); }
+    ~OwnedSurface16();
+    OwnedSurface16(const OwnedSurface16&) = default;
+    OwnedSurface16& operator=(const OwnedSurface16&) = default;
+    OwnedSurface16(OwnedSurface16&& o) noexcept;
+    OwnedSurface16& operator=(OwnedSurface16&& o) noexcept;
 
-    // Sizes that are not positive give an empty surface.
-    void resize(Size s) {
-        if (s.empty()) {
-            pixels_.clear();
-            size_ = {};
-            return;
-        }
-        pixels_.assign(size_t(s.width) * size_t(s.height), 0);
-        size_ = s;
-    }
+    // Zeroed pixels of this size (large ones through pixel_memory.h); sizes that are not positive
+    // give an empty surface.
+    void resize(Size s);
     Surface16 view() {
         return size_.empty() ? Surface16{} : Surface16(pixels_.data(), size_.width, size_.height, size_.width);
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <vector>
@@ -480,6 +481,52 @@ TEST_F(PresentTest, PresentedPixelsEqualTheFrameForWholeAndPartChanges) {
         PresentScreenCopyIfFlagged();
         EXPECT_EQ(shown(), as(c.format, picture)) << "timer";
     }
+}
+
+// The same through the SDL backend (the dummy driver's software renderer, where an 8888 picture
+// of the window's size is written straight into the window's surface): what the desktop gets is
+// the frame through a wrapped ring, after a whole upload and after the timer's rectangle.
+TEST(PresentSdl, ShownPictureEqualsTheFrameWholeAndInARectangle) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    constexpr int w = 80, h = 30;
+    g_settings = Settings{};
+    g_settings.MouseThread = true;
+    ResetPresentationForTest();
+    SetFillTestPattern(false);
+    platform::VideoBackend& v = platform::Video();
+    ASSERT_TRUE(v.CreateWindow("t", w, h, false));
+    g_frame.size = {w, h};
+    CreateFrameBuffer();
+    ASSERT_TRUE(g_frame.exists());
+    for (int i = 0; i < w * h; ++i) g_frame.surface.data()[i] = uint16_t((i * 2654435761u) >> 17) & 0x7fff;
+    g_frame.ringStart = w * 11 + 37;
+    MarkFrameChanged();
+    std::vector<uint16_t> picture = Expected(
+        std::vector<uint16_t>(g_frame.surface.data(), g_frame.surface.data() + g_frame.surface.count()), w, h,
+        g_frame.ringStart, 0, 0);
+    auto wrongPixels = [&] {
+        std::vector<uint32_t> px;
+        int sw = 0, sh = 0;
+        if (!v.ReadShownPicture(&px, &sw, &sh) || sw != w || sh != h) return -1;
+        int wrong = 0;
+        for (size_t i = 0; i < picture.size(); ++i) wrong += (px[i] & 0xffffff) != Pixel555ToXrgb8888(picture[i]);
+        return wrong;
+    };
+    PresentFrame();
+    EXPECT_EQ(wrongPixels(), 0) << "whole";
+    ComposeOnScreenCopyRect([&picture](const Surface16& copy) {
+        for (int y = 4; y < 19; ++y)
+            for (int x = 50; x < 77; ++x) {
+                copy.at({x, y}) = uint16_t(0x1234 + x * y);
+                picture[size_t(y) * w + size_t(x)] = uint16_t(0x1234 + x * y);
+            }
+        return Rect{50, 4, 77, 19};
+    });
+    PresentScreenCopyIfFlagged();
+    EXPECT_EQ(wrongPixels(), 0) << "rectangle";
+    ResetPresentationForTest();
+    v.DestroyWindow();
+    g_settings = Settings{};
 }
 
 // PresentRingArea against the ring rule for areas of the picture: whole, inside, across the

@@ -1,0 +1,89 @@
+#include "core/gfx/pixel_memory.h"
+
+#include <cstring>
+#include <mutex>
+#include <utility>
+
+#include "platform/mapped_file.h"
+
+namespace {
+
+// Below this a picture is cheap to allocate (glyphs, small buttons). The list is searched at every
+// take, so it stays short (kMaxKeptPictures).
+constexpr size_t kMinKeptPixels = size_t(2) * 1024;
+
+// The freed pictures' memory, oldest first; guarded by its lock.
+struct Kept {
+    std::mutex lock;
+    std::vector<std::vector<uint16_t>> buffers;
+    size_t bytes = 0;
+};
+Kept& TheKept() {
+    static Kept* kept = new Kept;  // never destroyed: pictures may be freed by static destructors
+    return *kept;
+}
+
+size_t BytesOf(const std::vector<uint16_t>& v) { return v.size() * sizeof(uint16_t); }
+
+// Out of the kept list: the buffer of exactly n pixels, made readable again; empty when none.
+std::vector<uint16_t> TakeKept(size_t n) {
+    Kept& k = TheKept();
+    std::lock_guard<std::mutex> guard(k.lock);
+    for (auto it = k.buffers.begin(); it != k.buffers.end(); ++it) {
+        if (it->size() != n) continue;
+        std::vector<uint16_t> v = std::move(*it);
+        k.buffers.erase(it);
+        k.bytes -= BytesOf(v);
+        platform::UnpoisonMemory(v.data(), BytesOf(v));
+        return v;
+    }
+    return {};
+}
+
+void DropOldest(Kept& k) {
+    std::vector<uint16_t>& v = k.buffers.front();
+    platform::UnpoisonMemory(v.data(), BytesOf(v));
+    k.bytes -= BytesOf(v);
+    k.buffers.erase(k.buffers.begin());
+}
+
+}  // namespace
+
+std::vector<uint16_t> TakePixelMemory(size_t n) {
+    std::vector<uint16_t> v;
+    if (n >= kMinKeptPixels) v = TakeKept(n);
+    if (v.size() == n) {
+        std::memset(v.data(), 0, BytesOf(v));
+        return v;
+    }
+    v.assign(n, 0);
+    return v;
+}
+
+void KeepPixelMemory(std::vector<uint16_t>& v) {
+    const size_t bytes = BytesOf(v);
+    if (v.size() < kMinKeptPixels || bytes > kMaxKeptPixelBytes) {
+        std::vector<uint16_t>().swap(v);
+        return;
+    }
+    Kept& k = TheKept();
+    std::lock_guard<std::mutex> guard(k.lock);
+    while (!k.buffers.empty() && (k.bytes + bytes > kMaxKeptPixelBytes || k.buffers.size() >= kMaxKeptPictures))
+        DropOldest(k);
+    platform::PoisonMemory(v.data(), bytes);
+    k.bytes += bytes;
+    k.buffers.push_back(std::move(v));
+    v = {};
+}
+
+size_t KeptPixelBytes() {
+    Kept& k = TheKept();
+    std::lock_guard<std::mutex> guard(k.lock);
+    return k.bytes;
+}
+
+void ReleaseKeptPixelMemory() {
+    Kept& k = TheKept();
+    std::lock_guard<std::mutex> guard(k.lock);
+    while (!k.buffers.empty()) DropOldest(k);
+}
