@@ -105,6 +105,9 @@ function(mv_tool_library tool)
     list(APPEND _ex ${_n})
   endforeach()
   mv_library(mv_${tool} tools/${tool} EXCLUDE ${_ex})
+  # The tools' files keep their own small helpers under the same names (a colour, a reply's end):
+  # they compile one by one even in a unity build.
+  set_target_properties(mv_${tool} PROPERTIES UNITY_BUILD OFF)
   foreach(_low IN LISTS MV_TOOL_USES_${tool})
     target_link_libraries(mv_${tool} PUBLIC mv_${_low})
   endforeach()

@@ -15,6 +15,7 @@ function(mv_library name)
     set(srcs ${stub})
   endif()
   add_library(${name} STATIC ${srcs})
+  target_compile_options(${name} PRIVATE ${MV_COVERAGE_OPTIONS})
   # Only the tools see tools/: the client's libraries cannot include a tool's header by mistake.
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   list(FILTER ARG_UNPARSED_ARGUMENTS INCLUDE REGEX "^tools/")

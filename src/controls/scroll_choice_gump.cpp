@@ -197,11 +197,11 @@ CScrollChoiceGump::CScrollChoiceGump(CGump* owner_, int32_t art, int32_t x_, int
 
     thumb = new CThumbGump(scrollX - 1, scrollTop + 21, 1, scrollBottom, 0, kThumbArt);
     upButton =
-        new CButtonGump(scrollX - 1, scrollTop, 0, CButtonGump::kRepeat, 0, &BtnScrollChoiceUp, kUpArt, kUpArt + 1, 0);
-    upButton->hoverArt = kUpArt;
-    downButton = new CButtonGump(scrollX - 1, scrollBottom, 0, CButtonGump::kRepeat, 0, &BtnScrollChoiceDown, kDownArt,
-                                 kDownArt + 1, 0);
-    downButton->hoverArt = kDownArt;
+        new CButtonGump(scrollX - 1, scrollTop, 0, CButtonGump::kRepeat, 0, &BtnScrollChoiceUp, ScrollChoice::kUpArt, ScrollChoice::kUpArt + 1, 0);
+    upButton->hoverArt = ScrollChoice::kUpArt;
+    downButton = new CButtonGump(scrollX - 1, scrollBottom, 0, CButtonGump::kRepeat, 0, &BtnScrollChoiceDown, ScrollChoice::kDownArt,
+                                 ScrollChoice::kDownArt + 1, 0);
+    downButton->hoverArt = ScrollChoice::kDownArt;
     CGumpManager::AddGump(thumb, this);
     CGumpManager::AddGump(upButton, this);
     CGumpManager::AddGump(downButton, this);
@@ -242,7 +242,7 @@ void CScrollChoiceGump::RedrawList() {
     // The scroll bar's track from under the up button to the bottom button's top row.
     const Surface16 all = frame->view();
     const int32_t trackX = scrollX - 1;
-    const int32_t top = scrollTop + GetGumpSize(kUpArt).height;
+    const int32_t top = scrollTop + GetGumpSize(ScrollChoice::kUpArt).height;
     const int32_t bottomHeight = GetGumpSize(kTrackBottomArt).height;
     const int32_t bottom = scrollBottom + 1 - bottomHeight;
     const Surface16 track = all.clipped({trackX, top, width, scrollBottom + 1});

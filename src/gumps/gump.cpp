@@ -20,7 +20,7 @@ CGump* g_tail = nullptr;  // bottom-most
 CGump* g_focus = nullptr;  // cleared by the closing focus gump, so a raw pointer is safe
 GumpHandle g_modal;
 GumpHandle g_mouseOn;
-bool g_quiet = false;
+bool g_gumpsQuiet = false;
 CGump* g_updateNext = nullptr;
 CGump* g_deleteNext = nullptr;
 // Closed gumps wait here until the end of the dispatch or tick.
@@ -29,7 +29,7 @@ std::vector<std::unique_ptr<CGump>>& ClosedQueue() {
     return queue;
 }
 GumpManagerHooks g_defaultHooks;
-GumpManagerHooks* g_hooks = &g_defaultHooks;
+GumpManagerHooks* g_managerHooks = &g_defaultHooks;
 NoMouse g_noMouse;
 GumpMouse* g_mouse = &g_noMouse;
 
@@ -88,10 +88,10 @@ void CGump::Unlink() {
     OnClose();
     // Each closing child leaves this list, so the head is always the next one to close, whatever
     // a child's OnClose closes besides.
-    bool wasQuiet = g_quiet;
-    g_quiet = true;
+    bool wasQuiet = g_gumpsQuiet;
+    g_gumpsQuiet = true;
     while (firstChild) firstChild->Close();
-    g_quiet = wasQuiet;
+    g_gumpsQuiet = wasQuiet;
 
     if (prevSibling) {
         prevSibling->nextSibling = nextSibling;
@@ -359,8 +359,8 @@ void CGump::HandleMouseMoveAway() { CGumpManager::Mouse().SetCursorKind(CursorKi
 // ---- the manager's core ----
 
 namespace CGumpManager {
-void SetHooks(GumpManagerHooks* hooks) { g_hooks = hooks ? hooks : &g_defaultHooks; }
-GumpManagerHooks& Hooks() { return *g_hooks; }
+void SetHooks(GumpManagerHooks* hooks) { g_managerHooks = hooks ? hooks : &g_defaultHooks; }
+GumpManagerHooks& Hooks() { return *g_managerHooks; }
 void SetMouse(GumpMouse* mouse) { g_mouse = mouse ? mouse : &g_noMouse; }
 GumpMouse& Mouse() { return *g_mouse; }
 
@@ -415,23 +415,23 @@ void SetFocus(CGump* gump) {
     if (gump == g_focus) return;
     KillFocus();
     g_focus = gump;
-    g_hooks->RedrawSpeechLine();
+    g_managerHooks->RedrawSpeechLine();
 }
 
 void KillFocus() {
     CGump* lost = g_focus;
     if (!lost) return;
     g_focus = nullptr;
-    if (g_quiet) return;
-    g_hooks->FocusLost(lost);
-    if (GetPresentationHost().isInGame()) g_hooks->RedrawSpeechLine();
+    if (g_gumpsQuiet) return;
+    g_managerHooks->FocusLost(lost);
+    if (GetPresentationHost().isInGame()) g_managerHooks->RedrawSpeechLine();
 }
 
-FocusKind FocusKindOfFocus() { return g_hooks->FocusKindOf(g_focus); }
+FocusKind FocusKindOfFocus() { return g_managerHooks->FocusKindOf(g_focus); }
 CGump* GetModal() { return g_modal.get(); }
 void SetModal(CGump* gump) { g_modal = GumpHandle(gump); }
 CGump* MouseOnGump() { return g_mouseOn.get(); }
 void SetMouseOnGump(CGump* gump) { g_mouseOn = GumpHandle(gump); }
-bool Quiet() { return g_quiet; }
-void SetQuiet(bool on) { g_quiet = on; }
+bool Quiet() { return g_gumpsQuiet; }
+void SetQuiet(bool on) { g_gumpsQuiet = on; }
 }  // namespace CGumpManager

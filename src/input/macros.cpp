@@ -124,7 +124,7 @@ void Send(const uint8_t* message, size_t length) {
     if (g_clientSock && length > 0) g_clientSock->sendPacket(message, length);
 }
 
-void SendTextCommand(uint8_t type, const std::string& text) {
+void SendMacroTextCommand(uint8_t type, const std::string& text) {
     uint8_t message[512];
     Send(message, PacketManager::buildTextCommand(message, sizeof message, type, text.c_str(), text.size()));
 }
@@ -618,14 +618,14 @@ int RunMacroStep(const Macro& macro, int32_t index) {
             break;
         }
         case A::OpenDoor:
-            if (world) SendTextCommand(0x58, "");
+            if (world) SendMacroTextCommand(0x58, "");
             break;
         case A::UseSkill:
         case A::LastSkill: {
             if (!world) break;
             int32_t skill = s.type == A::UseSkill ? s.number : g_memory.lastSkill;
             if (skill < 0) break;
-            SendTextCommand(36, std::to_string(skill) + " 0");
+            SendMacroTextCommand(36, std::to_string(skill) + " 0");
             break;
         }
         case A::CastSpell:
@@ -633,17 +633,17 @@ int RunMacroStep(const Macro& macro, int32_t index) {
             if (!world) break;
             int32_t spell = s.type == A::CastSpell ? s.number : g_memory.lastSpell;
             if (spell < 0) break;
-            SendTextCommand(0x56, std::to_string(int64_t(spell) + 1));
+            SendMacroTextCommand(0x56, std::to_string(int64_t(spell) + 1));
             break;
         }
         case A::LastObject:
             if (world) UseLastObject();
             break;
         case A::Bow:
-            if (world) SendTextCommand(199, "bow");
+            if (world) SendMacroTextCommand(199, "bow");
             break;
         case A::Salute:
-            if (world) SendTextCommand(199, "salute");
+            if (world) SendMacroTextCommand(199, "salute");
             break;
         case A::QuitGame:
             if (world) QuitGameAction();
@@ -711,7 +711,7 @@ void OpenWindowByKind(int32_t kind) {
             if (player) Send(message, PacketManager::buildStatusRequest(message, sizeof message, 5, player));
             break;
         case WindowKind::Spellbook:
-            SendTextCommand(67, "");
+            SendMacroTextCommand(67, "");
             break;
         case WindowKind::Chat:
             if (CGump* chat = CGumpManager::Singles().chat.get())

@@ -81,7 +81,7 @@ int DirectionIn(const ViewState& v, Point mouse, bool anywhere) {
     return DirectionSector(mouse.x - c.x, mouse.y - c.y);
 }
 
-Point MousePosition() {
+Point ViewMousePosition() {
     Point p;
     GetPosition(p.x, p.y);
     return p;
@@ -181,7 +181,7 @@ int ShownKind() {
 void UpdateCursorShape() {
     detail::CursorState& s = State();
     const ViewState v = PublishedViewState();
-    const Point mouse = MousePosition();
+    const Point mouse = ViewMousePosition();
     const int d = DirectionIn(v, mouse, false);
     const Point c = Centre(v);
     std::lock_guard<std::mutex> p(s.positionLock);  // the table's entry is read below
@@ -238,10 +238,10 @@ void MoveTo(int x, int y) {
     if (ShownKind() != before) detail::StorePosition(x, y);
 }
 
-int GetDirectionFromCenter(int anywhere) { return DirectionIn(LiveViewState(), MousePosition(), anywhere != 0); }
+int GetDirectionFromCenter(int anywhere) { return DirectionIn(LiveViewState(), ViewMousePosition(), anywhere != 0); }
 
 bool IsNearCenter() {
-    const Point c = Centre(LiveViewState()), m = MousePosition();
+    const Point c = Centre(LiveViewState()), m = ViewMousePosition();
     return InsideNearEllipse(m.x - c.x, m.y - c.y);
 }
 

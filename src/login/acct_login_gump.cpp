@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr Size kScreen{640, 480};
+constexpr Size kAccountScreen{640, 480};
 constexpr int32_t kLabelFont = 2, kSmallFont = 9, kFieldFont = 5, kToggleFont = 1;
 
 CHoverInputControlGump* MakeField(CGump* parent, int32_t x, int32_t y, int32_t marginY, int32_t tooltip) {
@@ -38,13 +38,13 @@ CHoverInputControlGump* MakeField(CGump* parent, int32_t x, int32_t y, int32_t m
 
 }  // namespace
 
-CAcctLoginGump::CAcctLoginGump() : CGump(0, 0, nullptr, nullptr, 1, kScreen.width, kScreen.height) {
+CAcctLoginGump::CAcctLoginGump() : CGump(0, 0, nullptr, nullptr, 1, kAccountScreen.width, kAccountScreen.height) {
     debugName = "AcctLogin gump";
     gumpArt = kArt;
-    frames[0] = std::make_unique<Bitmap16>(uint16_t(kScreen.width), uint16_t(kScreen.height));
+    frames[0] = std::make_unique<Bitmap16>(uint16_t(kAccountScreen.width), uint16_t(kAccountScreen.height));
     Bitmap16& frame = *frames[0];
     DrawGumpFrameRecord({128, 288, 451, 157, kPanelFrameArt, &frame, false});
-    DrawGumpToBuffer(CopyPixels, kCrestArt, {286, 45}, frame.pixels.data(), kScreen);
+    DrawGumpToBuffer(CopyPixels, kCrestArt, {286, 45}, frame.pixels.data(), kAccountScreen);
 
     AddLoginLabel(this, 250, 303, 320, 30, kLabelFont, kLabelHue, "Log in to Moravel");
     char version[64];

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr Size kScreen{640, 480};
+constexpr Size kLoginScreen{640, 480};
 constexpr int32_t kTitleFont = 2, kTitleHue = 847;
 constexpr int32_t kSlotFont = 5, kSlotHue = 902, kSlotHoverColour = 696, kSlotSelectedColour = 35;
 
@@ -26,7 +26,7 @@ CButtonGump* AddButton(CGump* parent, int32_t x, int32_t y, int32_t up, int32_t 
 
 }  // namespace
 
-CLoginGump::CLoginGump() : CGump(0, 0, nullptr, nullptr, 1, kScreen.width, kScreen.height) {
+CLoginGump::CLoginGump() : CGump(0, 0, nullptr, nullptr, 1, kLoginScreen.width, kLoginScreen.height) {
     debugName = "Login gump";
     gumpArt = kArt;
     const int32_t sel = Login::state().selectedSlot;
@@ -34,7 +34,7 @@ CLoginGump::CLoginGump() : CGump(0, 0, nullptr, nullptr, 1, kScreen.width, kScre
 
     const Size corner = WindowArt::ArtSize(kFrameArt);
     const int32_t w = corner.width, h = corner.height;
-    frames[0] = std::make_unique<Bitmap16>(uint16_t(kScreen.width), uint16_t(kScreen.height));
+    frames[0] = std::make_unique<Bitmap16>(uint16_t(kLoginScreen.width), uint16_t(kLoginScreen.height));
     DrawGumpFrameRecord({160, 70, 2 * w + 320, 2 * h + 255, kFrameArt, frames[0].get(), false});
 
     AddLoginLabel(this, w + 220, h + 60, 320, 30, kTitleFont, kTitleHue, "Character Selection");

@@ -69,7 +69,7 @@ CGump* ShowBox(const char* text, CGump* owner, bool logOutOnClose) {
     return box;
 }
 
-bool Send(CClientSock& connection, const uint8_t* message, size_t length) {
+bool SendTo(CClientSock& connection, const uint8_t* message, size_t length) {
     return length && connection.isConnected() && connection.sendPacket(message, length);
 }
 
@@ -83,7 +83,7 @@ void SendSystemInfoWhenChanged(CClientSock& connection) {
     if (!gathered) return;
     if (LoadHardwareProfile(saved) && saved == now) return;
     uint8_t m[256];
-    if (Send(connection, m, PacketManager::buildSystemInfo(m, sizeof m, now))) SaveHardwareProfile(now);
+    if (SendTo(connection, m, PacketManager::buildSystemInfo(m, sizeof m, now))) SaveHardwareProfile(now);
 }
 
 // NextLoginKey, written only when it changes (the atomic save reaches the disk: a few ms).
@@ -412,7 +412,7 @@ void handleRelay(MessageView message, CClientSock& connection) {
     current->setLoginStreamSuppressed(true);
     uint8_t m[128];
     const size_t length = buildGameLogin(m, sizeof m, key, S().account.c_str(), S().password.c_str());
-    if (!Send(*current, m, length)) MVReport::error("PacketManager::handleRelay: the game login was not queued.\n");
+    if (!SendTo(*current, m, length)) MVReport::error("PacketManager::handleRelay: the game login was not queued.\n");
     S().gamePhase = true;
     current->setGameMode(true);
 }
@@ -507,7 +507,7 @@ void handleLoginComplete(MessageView, CClientSock&) {
 
 void handleClientVersion(MessageView, CClientSock& connection) {
     uint8_t m[64];
-    Send(connection, m, buildClientVersion(m, sizeof m, kClientVersionText));
+    SendTo(connection, m, buildClientVersion(m, sizeof m, kClientVersionText));
 }
 
 void handleAssistVersion(MessageView message, CClientSock& connection) {
@@ -515,7 +515,7 @@ void handleAssistVersion(MessageView message, CClientSock& connection) {
     const uint32_t value = r.getLong();
     if (r.error()) return MVReport::error("PacketManager::handleAssistVersion: short message.\n");
     uint8_t m[64];
-    Send(connection, m, buildAssistVersion(m, sizeof m, value, kClientVersionText));
+    SendTo(connection, m, buildAssistVersion(m, sizeof m, value, kClientVersionText));
 }
 
 void enterGame() {

@@ -17,31 +17,31 @@
 #include "scene/view_buffer.h"
 
 namespace {
-constexpr Size kScreen{640, 480};
+constexpr Size kMenuScreen{640, 480};
 }  // namespace
 
-CMainMenuGump::CMainMenuGump() : CGump(0, 0, nullptr, nullptr, 1, kScreen.width, kScreen.height) {
+CMainMenuGump::CMainMenuGump() : CGump(0, 0, nullptr, nullptr, 1, kMenuScreen.width, kMenuScreen.height) {
     debugName = "MainMenu gump";
     gumpArt = kArt;
 
     // Out of the game: the display takes the login screen's size.
     g_inGame = false;
-    GraphicManager::setGameplayWindowPixelWidthAndHeight(kScreen.width, kScreen.height);
+    GraphicManager::setGameplayWindowPixelWidthAndHeight(kMenuScreen.width, kMenuScreen.height);
     SceneView::InvalidateView();
     if (GetDisplayState().fullScreen) {
         LeaveFullScreen();
         EnterFullScreen();
     }
     CGumpManager::RecreateDrawContext();
-    SetMainWindowRect({0, 0}, kScreen);
+    SetMainWindowRect({0, 0}, kMenuScreen);
     SceneView::InvalidateView();
 
-    frames[0] = std::make_unique<Bitmap16>(uint16_t(kScreen.width), uint16_t(kScreen.height));
+    frames[0] = std::make_unique<Bitmap16>(uint16_t(kMenuScreen.width), uint16_t(kMenuScreen.height));
     Bitmap16& frame = *frames[0];
     ClearGameView(GetGameViewSize());
     DrawTiledGump(kBackdropArt, frame);
-    DrawGumpToBuffer(CopyPixels, kArt, {0, 0}, frame.pixels.data(), kScreen);
-    DrawGumpToBuffer(CopyPixels, kBannerArt, kBannerAt, frame.pixels.data(), kScreen);
+    DrawGumpToBuffer(CopyPixels, kArt, {0, 0}, frame.pixels.data(), kMenuScreen);
+    DrawGumpToBuffer(CopyPixels, kBannerArt, kBannerAt, frame.pixels.data(), kMenuScreen);
 
     auto* panel = new CAcctLoginGump();
     panel_ = GumpHandle(panel);

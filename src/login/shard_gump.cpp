@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr Size kScreen{640, 480};
+constexpr Size kShardScreen{640, 480};
 
 // The row of the table with that id (the first one), or null.
 const Login::ServerRow* RowOf(int32_t id) {
@@ -25,7 +25,7 @@ void Choose(int32_t id) { Login::ChooseListedServer(id); }
 
 }  // namespace
 
-CShardGump::CShardGump() : CGump(0, 0, nullptr, nullptr, 1, kScreen.width, kScreen.height) {
+CShardGump::CShardGump() : CGump(0, 0, nullptr, nullptr, 1, kShardScreen.width, kShardScreen.height) {
     debugName = "Shard gump";
     CGumpManager::SetFocus(this);
 
@@ -40,7 +40,7 @@ CShardGump::CShardGump() : CGump(0, 0, nullptr, nullptr, 1, kScreen.width, kScre
     presetIndex = preset ? preset->id : 0;
     presetName = preset ? preset->name : std::string();
 
-    frames[0] = std::make_unique<Bitmap16>(uint16_t(kScreen.width), uint16_t(kScreen.height));
+    frames[0] = std::make_unique<Bitmap16>(uint16_t(kShardScreen.width), uint16_t(kShardScreen.height));
 
     auto* list =
         new CScrollChoiceGump(this, kListArt, kListAt.x, kListAt.y, kListSize.width, kListSize.height, nullptr, 1, 0);

@@ -22,7 +22,7 @@ constexpr int32_t kCensorArt = 24871;  // the item art of graphic 8487
 constexpr uint16_t kGreyHue = 995;
 constexpr uint16_t kHighlightHue = 54;  // hue entry 53
 constexpr uint16_t kHighestDrawnHue = 60000;
-constexpr uint8_t kHiddenFlag = 0x80;
+constexpr uint8_t kItemHiddenFlag = 0x80;
 constexpr int32_t kPileShift = 5;
 constexpr uint32_t kModeBits = TileFlags::Translucent | TileFlags::Foliage | TileFlags::PartialHue;
 constexpr uint32_t kHuedMode = 2;
@@ -30,7 +30,7 @@ constexpr uint32_t kHuedMode = 2;
 ItemDraw::OnObjectSource g_onObject = nullptr;
 std::unordered_set<int64_t> g_reported;
 
-bool PlayerIsGhost() { return pPlayerObject && pPlayerObject->IsGhost(); }
+bool ItemPlayerIsGhost() { return pPlayerObject && pPlayerObject->IsGhost(); }
 
 // A damaged object is reported the first time it is met, not at every rectangle it touches.
 bool FirstReport(int64_t key) { return g_reported.insert(key).second; }
@@ -163,7 +163,7 @@ void ComputeScreenRect(CObj* o) {
 
 void Draw(CObj* o, const Rect& rect) {
     if (IsNeverDrawn(o->graphic)) return;
-    const bool grey = (o->IsDynamic() && (static_cast<CItemObj*>(o)->serverFlags & kHiddenFlag)) || PlayerIsGhost();
+    const bool grey = (o->IsDynamic() && (static_cast<CItemObj*>(o)->serverFlags & kItemHiddenFlag)) || ItemPlayerIsGhost();
     const Look l = LookOf(o);
     if (l.bad || (l.flags & TileFlags::Internal)) return;
     const SceneTarget& t = SceneView::CurrentTarget();

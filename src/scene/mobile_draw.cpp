@@ -21,7 +21,7 @@ constexpr int32_t kBeltLayer = 21;
 constexpr int32_t kHelmLayer = 22;
 constexpr uint16_t kFullHelm = 8270;
 
-bool PlayerIsGhost() { return pPlayerObject && pPlayerObject->IsGhost(); }
+bool MobilePlayerIsGhost() { return pPlayerObject && pPlayerObject->IsGhost(); }
 
 void DrawFrame(const Pick& pick, const Anchor& a, uint32_t hue, const Rect& clip) {
     AnimFrames::Frame f;
@@ -79,7 +79,7 @@ int32_t CellShift(const Rect& r, int32_t anchorX) {
 int32_t OverrideHue(CMobile* m) {
     const bool hidden = (m->serverFlags & kHiddenFlag) != 0;
     if (m->IsPlayer()) return hidden ? kHiddenHue : -1;
-    if (PlayerIsGhost()) return kHiddenHue;
+    if (MobilePlayerIsGhost()) return kHiddenHue;
     SceneMobileHooks& hooks = Hooks();
     const bool picking = IsTargeting() || (pPlayerObject && pPlayerObject->warMode);
     if ((picking && hooks.OnMobile() == m) || hooks.IsCombatant(m)) return GetNotorietyHue(m);
@@ -150,7 +150,7 @@ void Draw(CMobile* m, const Rect& rect) {
         CItemObj* mount = m->layers[kMountLayer];
         const Pick mp = SelectFor(m, AnimIdOf(mount));
         DrawShadowOf(mp, a, clip);
-        const uint32_t mountHue = PlayerIsGhost() ? kHiddenHue : override >= 0 ? uint32_t(override) : ItemHue(mount);
+        const uint32_t mountHue = MobilePlayerIsGhost() ? kHiddenHue : override >= 0 ? uint32_t(override) : ItemHue(mount);
         DrawFrame(mp, a, mountHue, clip);
     }
     DrawFrame(body, a, override >= 0 ? uint32_t(override) : m->hue, clip);
@@ -209,7 +209,7 @@ void ComputeCorpseRect(CCorpse* c) {
 void DrawCorpse(CCorpse* c, const Rect& rect) {
     const int32_t body = c->amount;
     if (body >= kFirstNonDrawnBody || IsInDeathTable(c->serial, 0)) return;
-    const bool ghost = PlayerIsGhost();
+    const bool ghost = MobilePlayerIsGhost();
     const uint32_t ownHue = ((c->serverFlags & kHiddenFlag) || ghost) ? kHiddenHue : c->hue;
     Rect clip = rect;
     if (!DrawManager::Clip().componentDrawing)

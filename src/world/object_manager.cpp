@@ -76,7 +76,7 @@ bool ShowsText(CObj* object) {
     return false;
 }
 
-uint32_t Now() { return platform::GetClock().TickCount(); }
+uint32_t TickNow() { return platform::GetClock().TickCount(); }
 
 Point PlayerPosition() { return {MapManager::CenterX(), MapManager::CenterY()}; }
 
@@ -365,7 +365,7 @@ void HandleMove(uint32_t serial, uint16_t graphic, int8_t graphicOffset, uint16_
 
     if (object->IsMobile()) {
         CMobile* m = static_cast<CMobile*>(object);
-        m->lastMoveTime = Now();
+        m->lastMoveTime = TickNow();
         if (m->stepCount >= CMobile::kStepQueue) {
             // Too far behind: jump to the announced state.
             m->RefreshAttachedRects();
@@ -631,7 +631,7 @@ void ShowStaticName(CObj* object) {
 }
 
 void UpdateMovement() {
-    const uint32_t now = Now();
+    const uint32_t now = TickNow();
     {
         WalkScope walk;
         for (CObj* o = Lists().multiHead; o; o = o->nextMulti) {

@@ -13,13 +13,13 @@
 
 namespace {
 
-constexpr uint32_t kItemSerialBit = 0x40000000;
+constexpr uint32_t kItemSerialFlag = 0x40000000;
 constexpr uint32_t kAmountFollows = 0x80000000;  // 0x1A's serial
 constexpr uint16_t kOffsetFollows = 0x8000;  // 0x1A's graphic
 constexpr uint16_t kDirectionFollows = 0x8000;  // 0x1A's x
 constexpr uint16_t kHueFollows = 0x8000, kFlagsFollow = 0x4000;  // 0x1A's y
 constexpr uint16_t kEquipHueFollows = 0x8000;  // 0x78's equipment graphic
-constexpr uint8_t kHiddenFlag = 0x80;
+constexpr uint8_t kMobileHiddenFlag = 0x80;
 constexpr uint8_t kRunningBit = 0x80;
 constexpr int32_t kCorpseEntries = 40;
 
@@ -84,7 +84,7 @@ bool NextEquipEntry(MessageReader& r, EquipEntry* e) {
 // Puts one listed item on the mobile: the item known under its serial is taken out of the world
 // and reused, else a new one is made. Entries that cannot name a worn item are skipped.
 void EquipEntryOn(CMobile* mobile, const EquipEntry& e) {
-    if (!(e.serial & kItemSerialBit) || e.serial == mobile->serial || IsPlayerSerial(e.serial)) {
+    if (!(e.serial & kItemSerialFlag) || e.serial == mobile->serial || IsPlayerSerial(e.serial)) {
         MVReport::warning(
             "PacketManager::handleMobileIncoming: equipment 0x%08x of mobile 0x%08x is no item; skipped.\n", e.serial,
             mobile->serial);
@@ -151,7 +151,7 @@ void handleWorldItem(MessageView message, CClientSock&) {
     const uint32_t serial = rawSerial & ~kAmountFollows;
     if (IsPlayerSerial(serial)) return;  // the player never comes through this message
     // An item's direction byte is its light id; a mobile's is a facing.
-    if (!(serial & kItemSerialBit)) direction = MobileDirection(direction);
+    if (!(serial & kItemSerialFlag)) direction = MobileDirection(direction);
     CObjectManager::HandleMove(serial, rawGraphic & ~kOffsetFollows, graphicOffset, amount, rawX & ~kDirectionFollows,
                                rawY & ~(kHueFollows | kFlagsFollow), z, direction, hue, flags);
 }
@@ -218,7 +218,7 @@ void handleMobileIncoming(MessageView message, CClientSock& connection) {
     }
     if (wasInList) mobile->AddToDrawList();
 
-    if (g_settings.ShowIncomingNames && !wasKnown && !(flags & kHiddenFlag) && mobile->graphic != 0 && !isPlayer) {
+    if (g_settings.ShowIncomingNames && !wasKnown && !(flags & kMobileHiddenFlag) && mobile->graphic != 0 && !isPlayer) {
         uint8_t m[8];
         const size_t n = buildClickObject(m, sizeof m, serial);
         if (n) connection.sendPacket(m, n);

@@ -12,13 +12,13 @@
 namespace {
 constexpr uint8_t kMoveReject = 0x21, kMoveAck = 0x22, kMovePlayer = 0x97, kPathfind = 0x38, kFollow = 0x15,
                   kGroup = 0x39;
-constexpr uint16_t kBarkHue = 0, kBarkFont = 3;
+constexpr uint16_t kPositionBarkHue = 0, kPositionBarkFont = 3;
 constexpr int32_t kMapWidth = 6144, kMapHeight = 4096;
 // Bits 3-6 of a direction byte mean nothing: a byte with one set is no direction.
 constexpr uint8_t kDirectionJunk = 0x78;
 
 void Bark(CObj* over, const char* text) {
-    if (over) over->AddBark(text, kBarkHue, kBarkFont, nullptr, false);
+    if (over) over->AddBark(text, kPositionBarkHue, kPositionBarkFont, nullptr, false);
 }
 
 // The player, or null with the message logged as skipped.

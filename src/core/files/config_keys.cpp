@@ -12,14 +12,14 @@ constexpr KeyRow kKeyRows[] = {
 #undef MV_CONFIG_KEY_ROW
 };
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char KeyLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
 bool ConfigKeyEquals(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+        if (KeyLowerAscii(a[i]) != KeyLowerAscii(b[i])) return false;
     }
     return true;
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-const char* SourceFileName() {
+const char* SectionSourceFileName() {
     const char* name = __FILE__;
     const char* slash = std::strrchr(name, '/');
     return slash ? slash + 1 : name;
@@ -295,13 +295,13 @@ const CWideString* LanguageSection::getStr(int number, bool quiet) const {
     if (number < 0 || number >= stringCount_) {
         if (!quiet) {
             MVReport::error("FILE:%s, Function:LanguageSection::getStr: given string number (%d) out of range (0-%d)\n",
-                            SourceFileName(), number, stringCount_ - 1);
+                            SectionSourceFileName(), number, stringCount_ - 1);
         }
     } else if (const CWideString* s = stringAt(number)) {
         return s;
     }
     if (!quiet) {
-        MVReport::error("FILE:%s, Function:LanguageSection::getStr: string number (%d) is NULL !\n", SourceFileName(),
+        MVReport::error("FILE:%s, Function:LanguageSection::getStr: string number (%d) is NULL !\n", SectionSourceFileName(),
                         number);
         MVReport::error("LanguageSection::getStr:string number (%d) is NULL !\n", number);
     }
@@ -312,7 +312,7 @@ const CWideString* LanguageSection::getStrForFrame(int frame, int* index) const 
     if (index) *index = -1;
     if (frameStarts_.empty()) {
         MVReport::error("FILE:%s, Function:LanguageSection::getStrForFrame: no frame timing information\n",
-                        SourceFileName());
+                        SectionSourceFileName());
         return nullptr;
     }
     for (size_t i = 0; i < frameStarts_.size() && i < frameEnds_.size() && i < strings_.size(); ++i) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-CBarkGump* AsBark(const GumpHandle& h) {
+CBarkGump* AsObjectBark(const GumpHandle& h) {
     CGump* g = h.get();
     return g && g->IsBarkGump() ? static_cast<CBarkGump*>(g) : nullptr;
 }
@@ -28,7 +28,7 @@ class TextBarks final : public ObjectBarks {
 
     void SpeakerMoved(CObj* speaker) override {
         for (const GumpHandle& h : speaker->barks)
-            if (CBarkGump* b = AsBark(h)) b->FollowSpeaker();
+            if (CBarkGump* b = AsObjectBark(h)) b->FollowSpeaker();
         CBarkGump::RestackBarks(speaker);
     }
 
@@ -36,7 +36,7 @@ class TextBarks final : public ObjectBarks {
     void SetSpeakerName(const char* name) override { SetBarkPrefix(name, BarkText::kPrefixSpeaker); }
 
     bool ReadBark(const GumpHandle& handle, BarkRecord* record) override {
-        CBarkGump* b = AsBark(handle);
+        CBarkGump* b = AsObjectBark(handle);
         if (!b || !record) return false;
         *record = BarkRecord{};
         record->text = b->text;
@@ -57,7 +57,7 @@ class TextBarks final : public ObjectBarks {
         GumpHandle h = r.unicode ? AttachUnicodeBark(speaker, r.wideText.c_str(), r.hue, r.font, r.language, nullptr)
                                  : speaker->AddBark(r.text.c_str(), r.hue, r.font, nullptr, false);
         TextManager::setSuppressJournal(false);
-        if (CBarkGump* b = AsBark(h)) {
+        if (CBarkGump* b = AsObjectBark(h)) {
             b->birthTick = r.startTime;
             b->lifetime = r.lifetime;
         }

@@ -97,12 +97,12 @@ void WriteBytesLine(FILE* f, const std::string& text) {
 JournalListener* g_listener = nullptr;
 
 // The barks hand their journal lines over through this.
-class BarkJournal final : public BarkJournalSink {
+class JournalOfBarks final : public BarkJournalSink {
   public:
     void RecordLine(const char* text, uint16_t hue) override { TextManager::recordText(text, hue); }
     void RecordUnicodeLine(const char16_t* text, uint16_t hue) override { TextManager::recordUnicodeText(text, hue); }
 };
-BarkJournal g_barkJournal;
+JournalOfBarks g_barkJournal;
 }  // namespace
 
 namespace TextManager {

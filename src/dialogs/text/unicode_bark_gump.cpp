@@ -12,7 +12,7 @@
 #include "world/obj.h"
 
 namespace {
-constexpr uint16_t kWhite = 0x7FFF;
+constexpr uint16_t kUnicodeWhite = 0x7FFF;
 constexpr uint16_t kOutlineKey = 1;
 constexpr int32_t kHueColourIndex = 30;
 bool g_translateOnClick = true;
@@ -42,7 +42,7 @@ class BarkFontScope {
 uint16_t UnicodeBarkColour(uint16_t hue) {
     // Hue numbers name entry hue - 1; 0 names none, and the flag bits are not part of the number.
     const HueManager::HueEntry* e = HueManager::Hue(hue & 0x3FFF);
-    if (!e) return kWhite;
+    if (!e) return kUnicodeWhite;
     const uint16_t c = e->colours[kHueColourIndex] & 0x7FFF;
     return c ? c : kOutlineKey;  // 0 would be transparent
 }
