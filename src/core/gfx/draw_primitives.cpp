@@ -5,8 +5,6 @@
 
 namespace {
 
-Rect ClipOf(const Surface16& s) { return s.valid() ? s.clip.intersect(s.bounds()) : Rect{}; }
-
 // Calls put(x, y) for every point of the walk that lies inside clip.
 template <typename Put>
 void WalkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Rect& clip, Put put) {
@@ -36,7 +34,7 @@ void WalkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Rect& clip, 
 }  // namespace
 
 int32_t FillRect16(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t colour, const Surface16& target) {
-    const Rect clip = ClipOf(target);
+    const Rect clip = target.drawableClip();
     const int64_t l = std::max<int64_t>(left, clip.left), r = std::min<int64_t>(int64_t(right) + 1, clip.right);
     const int64_t t = std::max<int64_t>(top, clip.top), b = std::min<int64_t>(int64_t(bottom) + 1, clip.bottom);
     for (int64_t y = t; y < b && l < r; ++y) std::fill_n(target.row(int32_t(y)) + l, r - l, colour);
@@ -44,12 +42,12 @@ int32_t FillRect16(int32_t left, int32_t top, int32_t right, int32_t bottom, uin
 }
 
 int32_t DrawLine16(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t colour, const Surface16& target) {
-    WalkLine(x0, y0, x1, y1, ClipOf(target), [&](int32_t x, int32_t y) { target.at({x, y}) = colour; });
+    WalkLine(x0, y0, x1, y1, target.drawableClip(), [&](int32_t x, int32_t y) { target.at({x, y}) = colour; });
     return 1;
 }
 
 int32_t DrawBlendedLine16(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Surface16& target) {
-    WalkLine(x0, y0, x1, y1, ClipOf(target), [&](int32_t x, int32_t y) {
+    WalkLine(x0, y0, x1, y1, target.drawableClip(), [&](int32_t x, int32_t y) {
         uint16_t& p = target.at({x, y});
         p = static_cast<uint16_t>(0x3DEF + ((p >> 1) & 0x3DEF));
     });
@@ -59,7 +57,7 @@ int32_t DrawBlendedLine16(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const 
 int32_t RestoreLine16(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Surface16& target,
                       const Surface16& source) {
     if (target.size() != source.size() || !source.valid()) return 1;
-    WalkLine(x0, y0, x1, y1, ClipOf(target), [&](int32_t x, int32_t y) { target.at({x, y}) = source.at({x, y}); });
+    WalkLine(x0, y0, x1, y1, target.drawableClip(), [&](int32_t x, int32_t y) { target.at({x, y}) = source.at({x, y}); });
     return 1;
 }
 

@@ -45,9 +45,6 @@ bool CFont::Read(ByteReader& bytes) {
 
 namespace {
 
-// The clip as far as it lies on the surface; empty for a surface without pixels.
-Rect ClipOf(const Surface16& s) { return s.valid() ? s.clip.intersect(s.bounds()) : Rect{}; }
-
 // Darkens each channel of a glyph pixel by d, keeping every channel at least 1; 0 stays
 // transparent.
 void ShadeRow(uint16_t* out, const uint16_t* in, int32_t count, int32_t d) {
@@ -68,7 +65,7 @@ void ShadeRow(uint16_t* out, const uint16_t* in, int32_t count, int32_t d) {
 int32_t CFont::DrawChar(Point p, int32_t hue, int32_t ch, const Surface16& target) const {
     const Bitmap16* g = Glyph(ch);
     if (!g || g->width == 0) return 0;
-    const Rect clip = ClipOf(target);
+    const Rect clip = target.drawableClip();
     const int64_t x = p.x, w = g->width, h = g->height;
     if (clip.empty() || x < clip.left || x + w - 1 >= clip.right) return 0;
 
@@ -344,7 +341,7 @@ int32_t DrawStringBufEllips(Point p, int64_t font, int32_t hue, const char* text
     if (!f) return 0;
     if (!text) return 1;
     const std::string_view copy = CutCopy(text, Cutter::DrawStringBufEllips);
-    const int64_t right = ClipOf(target).right;
+    const int64_t right = target.drawableClip().right;
     int64_t total = 0;
     for (char c : copy) total += f->Width(Ch(c));
     size_t kept = copy.size();
@@ -366,7 +363,7 @@ int32_t DrawUnicodeStringBufEllips(Point p, int64_t font, int32_t hue, const cha
     size_t length = 0;
     while (length < size_t(kMaxUnicodeLength) && text[length]) ++length;
     auto width = [f](char16_t u) { return u < 32 || u > 255 ? 0 : f->Width(u); };
-    const int64_t right = ClipOf(target).right;
+    const int64_t right = target.drawableClip().right;
     int64_t total = 0;
     for (size_t i = 0; i < length; ++i) total += width(text[i]);
     size_t kept = length;

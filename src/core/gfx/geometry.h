@@ -60,6 +60,8 @@ struct Surface16 {
     Size size() const { return {width, height}; }
     Rect bounds() const { return {0, 0, width, height}; }
     bool valid() const { return pixels && width > 0 && height > 0 && pitch >= width; }
+    // The clip as far as it lies on the surface; empty for a surface without pixels.
+    Rect drawableClip() const { return valid() ? clip.intersect(bounds()) : Rect{}; }
     uint16_t* row(int32_t y) const { return pixels + ptrdiff_t(y) * pitch; }
     uint16_t& at(Point p) const { return pixels[ptrdiff_t(p.y) * pitch + p.x]; }
 
