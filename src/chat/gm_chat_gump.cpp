@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "chat/chat_strings.h"
 #include "controls/button_gump.h"
 #include "core/files/config.h"
 #include "core/gfx/gump_art.h"
@@ -13,28 +14,6 @@
 #include "platform/clock.h"
 
 namespace {
-
-struct ColourPair {
-    int32_t text, name;
-};
-
-// The conference chat's colours by a line's kind.
-ColourPair ColoursOfKind(int32_t kind) {
-    const Settings& s = g_settings;
-    switch (kind) {
-        case 1:
-        case 3:
-            return {s.ChatColorOpsText, s.ChatColorOpsName};
-        case 2:
-            return {s.ChatColorMutedText, s.ChatColorMutedName};
-        case 4:
-            return {s.ChatColorSelfText, s.ChatColorSelfName};
-        case 5:
-            return {s.ChatColorSystemMessage, s.ChatColorSystemMessage};
-        default:
-            return {s.ChatColorText, s.ChatColorName};
-    }
-}
 
 std::u16string Decimal(uint32_t n) {
     const std::string digits = std::to_string(n);
@@ -201,7 +180,7 @@ void GMChatGump::LayoutControls() {
 void GMChatGump::AddMessage(const char16_t* text, int32_t kind, int32_t rangeStart, int32_t rangeEnd,
                             const char* language) {
     GMChatSpacing spacing;
-    const ColourPair c = ColoursOfKind(kind);
+    const ChatColorPair c = ChatColorsOfKind(kind);
     log->AddLine(text ? text : u"", c.text, c.name, rangeStart, rangeEnd, language);
 }
 
