@@ -753,6 +753,8 @@ void ChatBoxSeeds(const std::string& out) {
     text(list, {0});
     list.push_back(0);
     Put(out, t, "list-and-menu", list);
+}
+
 // The translation replies target's input: the seed of the receive sizes, then replies as the
 // server writes them (the id, two words, the text and its zero unit): two whole ones for the
 // waiting requests 1 and 2, one for an unknown id, and one of more than 1,024 bytes that is cut.

@@ -51,6 +51,7 @@ void DropOldest(Kept& k) {
 
 std::vector<uint16_t> TakePixelMemory(size_t n) {
     std::vector<uint16_t> v;
+    if (n == 0) return v;  // an empty picture has no pixels to clear
     if (n >= kMinKeptPixels) v = TakeKept(n);
     if (v.size() == n) {
         std::memset(v.data(), 0, BytesOf(v));

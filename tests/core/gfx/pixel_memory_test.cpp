@@ -103,3 +103,11 @@ TEST(PixelMemory, WhatIsKeptIsBounded) {
 }
 
 }  // namespace
+
+// An empty picture (a font's blank glyph is 0 x 0) has nothing to clear: under the sanitizers
+// clearing it passed a null pointer to memset.
+TEST(PixelMemory, AnEmptyPictureTakesNothing) {
+    EXPECT_TRUE(TakePixelMemory(0).empty());
+    Bitmap16 blank(0, 0);
+    EXPECT_TRUE(blank.pixels.empty());
+}
