@@ -70,6 +70,29 @@ struct City {
     std::string text;  // "name: area"
 };
 
+// The character-creation request: filled by the profession screen (stats and skills), the
+// appearance screen (name and looks) and the city map (city, slot, hues + 1); read by
+// SendCreateCharacter. A skill number of -1 is a skill the profession file named but the skill
+// table does not know: it is never looked up, drawn or sent.
+struct CreationRequest {
+    std::string name;  // at most 29 characters
+    uint8_t sex = 0;  // 1 for female
+    uint8_t strength = 10, dexterity = 10, intelligence = 10;
+    struct Skill {
+        int32_t number = -1;
+        uint8_t value = 0;
+    };
+    std::array<Skill, 3> skills{};
+    uint16_t skinHue = 0, hairHue = 0, facialHairHue = 0, shirtHue = 0, pantsHue = 0;  // index + 1
+    uint16_t hairItem = 0, facialHairItem = 0;  // facial hair 0 for a female
+    uint8_t startCity = 0;  // the server's index byte of the chosen city
+    uint8_t serverIndex = 0;  // low byte of the chosen server's index
+    uint32_t slot = 0;
+    // Set when 0x00 has gone for this creation; cleared by 0x53, 0x55, log-out and a lost
+    // connection, so one creation sends one request.
+    bool sent = false;
+};
+
 struct State {
     // Account (copied from the panel at each login).
     std::string account, password;
@@ -102,6 +125,8 @@ struct State {
     GumpHandle mainMenu, acctLogin, shard, charSelect, profession, charCreation, cityMap, tutorial;
     // The one message box slot: the current waiting gump (progress text or message).
     GumpHandle waiting;
+
+    CreationRequest creation;
 };
 
 State& state();
