@@ -73,7 +73,7 @@ void CButtonGump::RenderFace() {
     const Face face = CurrentFace();
     Face& held = rendered_[currentFrame];
     if (face == held) return;
-    std::fill(bitmap->pixels.begin(), bitmap->pixels.end(), uint16_t(0));
+    ClearPixels(*bitmap);
     if (face.art > 0) {
         SpanHandler handler = CopyPixels;
         if (face.disabledHue) {

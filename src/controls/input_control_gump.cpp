@@ -429,7 +429,7 @@ void BasicInputControl<CharT, Room>::DrawBackground(Bitmap16& frame) {
         art = emptyArt;
     else if (disabled)
         art = disabledArt;
-    std::fill(frame.pixels.begin(), frame.pixels.end(), uint16_t(0));
+    ClearPixels(frame);
     if (plainBackground) return;
     if (stretchBackground)
         DrawGumpBar(art, frame);
@@ -628,7 +628,7 @@ void CHoverInputControlGump::HandleMouseMoveAway() {
 }
 
 void CHoverInputControlGump::DrawBackground(Bitmap16& frame) {
-    std::fill(frame.pixels.begin(), frame.pixels.end(), uint16_t(0));
+    ClearPixels(frame);
     DrawGumpFrame(kHoverFrameArt, frame, true);
 }
 

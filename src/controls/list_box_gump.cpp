@@ -140,7 +140,7 @@ void CListBoxControlGump::Redraw(int32_t row) {
         }
     };
     if (row == -1) {
-        std::fill(frame->pixels.begin(), frame->pixels.end(), uint16_t(0));
+        ClearPixels(*frame);
         DrawTiledVertical(gumpArt, *frame, {0, 0, width, height});
         for (int32_t i = 0; i < shown; ++i) drawRow(first + i);
     } else {
@@ -220,7 +220,7 @@ void CDropListBoxControlGump::Redraw(int32_t row) {
     if (!frame) return;
     const Rect all{0, 0, width, height};
     if (row == -1) {
-        std::fill(frame->pixels.begin(), frame->pixels.end(), uint16_t(0));
+        ClearPixels(*frame);
         DrawGumpFrame(gumpArt, *frame, true);
         for (int32_t i = 0; i < count; ++i) DrawItem(*frame, i, {0, i * kRowHeight}, all, colour);
         return;

@@ -230,7 +230,7 @@ CScrollChoiceGump::~CScrollChoiceGump() = default;
 void CScrollChoiceGump::RedrawList() {
     Bitmap16* frame = frames.empty() ? nullptr : frames[0].get();
     if (!frame) return;
-    std::fill(frame->pixels.begin(), frame->pixels.end(), uint16_t(0));
+    ClearPixels(*frame);
     GumpFrameRecord background;
     background.width = width - 20;
     background.height = loginList ? height - 45 : height;
@@ -389,7 +389,7 @@ void CPanelChoiceGump::RedrawList() {
     Bitmap16* frame = frames.empty() ? nullptr : frames[0].get();
     if (!frame) return;
     // The panel has no background of its own: its entries stand on the cleared bitmap.
-    std::fill(frame->pixels.begin(), frame->pixels.end(), uint16_t(0));
+    ClearPixels(*frame);
     DrawTitle(*frame);
     const int32_t h = LineHeight();
     if (h <= 0) return;

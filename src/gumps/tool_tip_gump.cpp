@@ -208,7 +208,7 @@ void CResizeGump::SetSize(int32_t w, int32_t h) {
         auto* edge = dynamic_cast<CDumbGump*>(c);
         if (!edge) continue;
         Bitmap16& p = edge->picture();
-        std::fill(p.pixels.begin(), p.pixels.end(), uint16_t(0));
+        ClearPixels(p);
         switch (edge->tag) {
             case kEdgeRight:
                 edge->x = newWidth - kEdgeThickness;

@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 #include <string_view>
-#include <tuple>
 
 #include "core/app/app.h"
 #include "core/app/mv_report.h"
@@ -74,7 +73,13 @@ struct RepeatKey {
     std::string_view what;  // the kind of line, in words
     int file;
     uint32_t item;
-    bool operator<(const RepeatKey& o) const { return std::tie(what, file, item) < std::tie(o.what, o.file, o.item); }
+    // The numbers first: most lookups are told apart by the item before any text is compared
+    // (a missing art file is looked up item by item at every frame).
+    bool operator<(const RepeatKey& o) const {
+        if (item != o.item) return item < o.item;
+        if (file != o.file) return file < o.file;
+        return what < o.what;
+    }
 };
 std::map<RepeatKey, uint64_t> g_repeats;  // each line logged, with how often it came again
 uint64_t g_unlisted = 0;  // lines about further items once the table was full

@@ -1,7 +1,19 @@
 #include "core/gfx/bitmap16.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "core/gfx/pixel_memory.h"
 
 Bitmap16::Bitmap16(uint16_t w, uint16_t h) : width(w), height(h), pixels(TakePixelMemory(size_t(w) * h)) {}
 
 Bitmap16::~Bitmap16() { KeepPixelMemory(pixels); }
+
+void FillPixels(uint16_t* at, size_t count, uint16_t colour) {
+    if (count == 0) return;
+    // Black (and any colour of two equal bytes) is a byte fill: the C library's, at memory speed.
+    if ((colour >> 8) == (colour & 0xFF))
+        std::memset(at, colour & 0xFF, count * sizeof *at);
+    else
+        std::fill_n(at, count, colour);
+}

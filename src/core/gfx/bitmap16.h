@@ -2,6 +2,7 @@
 // text pictures and loaded pictures. It owns its pixels; view() lends them as a Surface16.
 // Large pictures take and leave their memory through pixel_memory.h.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,3 +25,9 @@ struct Bitmap16 {
     const uint16_t* row(int32_t y) const { return pixels.data() + size_t(y) * width; }
     Surface16 view() { return pixels.empty() ? Surface16{} : Surface16(pixels.data(), width, height, width); }
 };
+
+// count pixels from at set to colour: the fill of a whole picture or frame before it is drawn.
+// Out of line and left out of the fuzz build's comparison tracing (fuzz/coverage_ignore.txt): a
+// login screen's fills traced pixel by pixel took a third of the login road target's time.
+void FillPixels(uint16_t* at, size_t count, uint16_t colour);
+inline void ClearPixels(Bitmap16& b) { FillPixels(b.pixels.data(), b.pixels.size(), 0); }

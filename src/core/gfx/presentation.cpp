@@ -8,6 +8,7 @@
 
 #include "core/app/mv_report.h"
 #include "core/files/config.h"
+#include "core/gfx/bitmap16.h"
 #include "core/gfx/vector_clones.h"
 #include "platform/display_lock.h"
 #include "platform/message_box.h"
@@ -466,7 +467,7 @@ void OnWindowExposed() {
 
 void ClearBackBuffer() {
     if (!g_frame.exists()) return;
-    std::fill_n(g_frame.surface.data(), g_frame.surface.count(), uint16_t{0});
+    FillPixels(g_frame.surface.data(), size_t(g_frame.surface.count()), 0);
     MarkFrameChanged();
 }
 
@@ -480,8 +481,8 @@ void ClearGameView(Size view) {
     uint16_t* px = g_frame.surface.data();
     for (int64_t r = 0; r < rows; ++r) {
         const int64_t first = std::min(rowLen, total - start);
-        std::fill(px + start, px + start + first, uint16_t{0});
-        std::fill(px, px + (rowLen - first), uint16_t{0});
+        FillPixels(px + start, size_t(first), 0);
+        FillPixels(px, size_t(rowLen - first), 0);
         start = (start + size.width) % total;
     }
     MarkFrameChanged();
