@@ -27,7 +27,7 @@ uint8_t TimeZoneDistance(int32_t localZone, int8_t zone) {
 }
 
 int32_t LocalTimeZone() {
-    const platform::SystemInfo info = platform::ReadSystemInfo();
+    const platform::SystemInfo info = platform::ReadTimeZone();
     if (!info.timeZoneKnown) return 0;
     return info.timeZoneBiasMinutes / 60;
 }

@@ -111,6 +111,14 @@ SystemInfo ProcSystemInfo::Read() {
     }
     s.ramMB = Clamp16(ram >> 20);
     s.largestPartitionMB = Clamp16(LargestFixedPartitionMB(root_));
+    const SystemInfo zone = ReadTimeZone();
+    s.timeZoneKnown = zone.timeZoneKnown;
+    s.timeZoneBiasMinutes = zone.timeZoneBiasMinutes;
+    return s;
+}
+
+SystemInfo ProcSystemInfo::ReadTimeZone() {
+    SystemInfo s;
     std::time_t now = std::time(nullptr);
     std::tm tm{};
     if (localtime_r(&now, &tm)) {
@@ -121,6 +129,7 @@ SystemInfo ProcSystemInfo::Read() {
 }
 
 SystemInfo ReadSystemInfo() { return g_source->Read(); }
+SystemInfo ReadTimeZone() { return g_source->ReadTimeZone(); }
 void SetSystemInfoSource(SystemInfoSource* source) { g_source = source ? source : &g_real; }
 
 }  // namespace platform

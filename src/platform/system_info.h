@@ -21,6 +21,9 @@ class SystemInfoSource {
   public:
     virtual ~SystemInfoSource() = default;
     virtual SystemInfo Read() = 0;
+    // The time zone alone (timeZoneKnown and timeZoneBiasMinutes of Read()): asked at every
+    // server list, so the real reader answers it without walking the drives. By default Read().
+    virtual SystemInfo ReadTimeZone() { return Read(); }
 };
 
 // The real reader: processor speed, memory and mounted drives from <root>/proc ("/" for this
@@ -29,12 +32,15 @@ class ProcSystemInfo : public SystemInfoSource {
   public:
     explicit ProcSystemInfo(std::string root = "/") : root_(std::move(root)) {}
     SystemInfo Read() override;
+    SystemInfo ReadTimeZone() override;
 
   private:
     std::string root_;
 };
 
 SystemInfo ReadSystemInfo();
+// Only timeZoneKnown and timeZoneBiasMinutes are filled.
+SystemInfo ReadTimeZone();
 void SetSystemInfoSource(SystemInfoSource* source);  // null restores the real one
 
 }  // namespace platform

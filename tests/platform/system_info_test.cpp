@@ -43,3 +43,22 @@ TEST(SystemInfo, ReadsSpeedMemoryAndTheLargestMountedDriveFromTheProcFolder) {
         EXPECT_EQ(s.largestPartitionMB, c.diskMB);
     }
 }
+
+// The login road asks for the time zone at every server list: the real reader answers it without
+// the drives and the memory, with the zone its whole reading gives; a source that only reads
+// whole (a test's fake) answers it from that reading.
+TEST(SystemInfo, TheTimeZoneAloneIsTheZoneOfTheWholeReading) {
+    platform::ProcSystemInfo reader(mvtest::MakeTempDir("proc-none"));
+    const platform::SystemInfo all = reader.Read(), zone = reader.ReadTimeZone();
+    EXPECT_EQ(zone.timeZoneKnown, all.timeZoneKnown);
+    EXPECT_EQ(zone.timeZoneBiasMinutes, all.timeZoneBiasMinutes);
+    EXPECT_EQ(zone.processorMHz, 0u);
+    EXPECT_EQ(zone.ramMB, 0u);
+
+    platform::SystemInfo faked;
+    faked.timeZoneKnown = true;
+    faked.timeZoneBiasMinutes = -330;
+    mvtest::ScopedSystemInfo fake(faked);
+    EXPECT_TRUE(platform::ReadTimeZone().timeZoneKnown);
+    EXPECT_EQ(platform::ReadTimeZone().timeZoneBiasMinutes, -330);
+}

@@ -53,13 +53,18 @@ bool StoreDirective(const char* who, int keyId, const char* value, bool mainOnly
     bool store = LineToStore(keyId, value, perActive, line);
 
     std::string text;
-    bool read = perUsable && platform::fs::Exists(perPath) && ReadConfigFile(perPath, text);
-    if (!read) read = ReadConfigFile(mainPath, text);
+    bool readPer = perUsable && platform::fs::Exists(perPath) && ReadConfigFile(perPath, text);
+    bool read = readPer || ReadConfigFile(mainPath, text);
     bool found = false;
     std::string rewritten;
     if (read) rewritten = RewriteConfigText(text, keyId, store ? &line : nullptr, &found);
     if (found) {
-        if (perUsable && FolderOfExists(perPath) && WriteConfigFileAtomic(perPath, rewritten)) return true;
+        const bool perTarget = perUsable && FolderOfExists(perPath);
+        // The file that would be written already says so (the same value saved again, as each
+        // entry into the world saves the forgotten password): it stays as it is. One holding a
+        // password is written all the same, which makes it owner-only.
+        if (rewritten == text && readPer == perTarget && !ConfigTextHoldsPassword(text)) return true;
+        if (perTarget && WriteConfigFileAtomic(perPath, rewritten)) return true;
         if (WriteConfigFileAtomic(mainPath, rewritten)) return true;
         MVReport::error("%s: cannot open 'mv.cfg'. why? mode is 'wb'.\n", who);
         return false;

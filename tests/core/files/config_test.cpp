@@ -381,6 +381,31 @@ TEST_F(Config, RememberedPasswordIsWrittenOnlyWhenAllowed) {
     }
 }
 
+// A save that would write the very text the file holds leaves the file alone (no new file put in
+// its place); a changed value, a file holding a password and a per-character copy not yet made
+// are written as before.
+TEST_F(Config, SavingTheSameValueAgainLeavesTheFileInPlace) {
+    // A second name of the file: it stays the file's only while no save replaces it.
+    Write("mv.cfg", "Sound=off\r\nMusic=on\r\n");
+    fs::create_hard_link("mv.cfg", "kept.cfg");
+    ASSERT_TRUE(saveConfigDirective(ConfigKey::Sound, "off"));
+    EXPECT_TRUE(fs::equivalent("mv.cfg", "kept.cfg"));
+    ASSERT_TRUE(saveConfigDirective(ConfigKey::Sound, "on"));
+    EXPECT_FALSE(fs::equivalent("mv.cfg", "kept.cfg"));
+    EXPECT_EQ(Read("mv.cfg"), "Sound=on\r\nMusic=on\r\n");
+
+    g_settings.RememberAcctPW = true;
+    Write("mv.cfg", "AcctPassword=" + Scrambled("hunter22") + "\r\n");
+    fs::permissions("mv.cfg", fs::perms(0644), fs::perm_options::replace);
+    ASSERT_TRUE(saveConfigDirective(ConfigKey::AcctPassword, Scrambled("hunter22").c_str()));
+    EXPECT_EQ(Perms("mv.cfg"), fs::perms(0600));
+
+    Write("mv.cfg", "Sound=off\r\n");
+    const std::string copy = ChooseCharacter();
+    ASSERT_TRUE(saveConfigDirective(ConfigKey::Sound, "off"));
+    EXPECT_EQ(Read(copy), "Sound=off\r\n");
+}
+
 TEST_F(Config, FailedSaveIsAnErrorNotAnEnd) {
     MVReport::start();
     fs::create_directory("mv.cfg");  // neither readable nor replaceable
