@@ -201,7 +201,10 @@ std::string HostileProfessionFileText() {
     t += "End\n";
     t += "Begin\n";
     t += "  Name alpha\n";  // a second Alpha (by case): children resolve to the first
-    t += "  Children Gamma\n";
+    t += "End\n";
+    t += "Begin\n";
+    t += "  Name Delta\n";
+    t += "  Children ALPHA\n";
     t += "End\n";
     t += "Begin\n";
     t += "  Name Unended\n";  // the file ends inside the block
