@@ -14,6 +14,7 @@
 #include "forge/profession_files.h"
 #include "gumps/gump_manager.h"
 #include "html/html_box.h"
+#include "input/mouse_manager.h"
 #include "login/creation_road.h"
 #include "login/login_hooks.h"
 #include "login/login_state.h"
@@ -21,6 +22,7 @@
 #include "support/forged_art.h"
 #include "support/test_env.h"
 #include "support/text_window_installer.h"
+#include "support/window_mouse.h"
 
 namespace {
 
@@ -351,6 +353,73 @@ TEST_F(ProfessionScreenTest, MissingFileIsLogged) {
     Profession::ReadFile("prof.txt", list);
     EXPECT_EQ(list.size(), forge::DemoProfessions().size());
     EXPECT_FALSE(FileManager::fileInfo("prof.txt").open);  // closed after reading
+}
+
+// The whole screen by the mouse alone, through the mouse manager as the program drives it: down a
+// level, a drag on a slider, back by the button and by the picture, the advanced choice with its
+// list, the next arrow.
+TEST_F(ProfessionScreenTest, WorksByTheMouseAlone) {
+    mvtest::ScopedWindowMouse mouse;
+    MouseManager::startup();
+    ProfessionGump* g = Open();
+    auto click = [](Point p) {
+        MouseManager::MoveTo(p.x, p.y);
+        MouseManager::Update();
+        MouseManager::OnLButtonDown(p.x, p.y);
+        MouseManager::Update();
+        MouseManager::OnLButtonUp(p.x, p.y);
+        MouseManager::Update();
+    };
+    auto buttonMiddle = [](int32_t k) { return Point{500 + 58, 100 + 79 * k + 39}; };
+    click(buttonMiddle(0));  // Warriors
+    EXPECT_EQ(Level(g), (std::vector<std::string>{"Knight", "Ranger", "Brawler"}));
+    click(buttonMiddle(0));  // Knight
+    ASSERT_TRUE(g->statsShown);
+
+    // The strength thumb (at 96) dragged 48 pixels left: 10 + 48 x 35 / 96 = 27.
+    const Point grab{500 + 96 + 2, 137 + 4};
+    MouseManager::MoveTo(grab.x, grab.y);
+    MouseManager::Update();
+    MouseManager::OnLButtonDown(grab.x, grab.y);
+    for (int32_t step = 1; step <= 4; ++step) {
+        MouseManager::MoveTo(grab.x - 12 * step, grab.y);
+        MouseManager::Update();
+    }
+    MouseManager::OnLButtonUp(grab.x - 48, grab.y);
+    MouseManager::Update();
+    EXPECT_EQ(g->statSliders[0]->value, 27);
+    EXPECT_EQ(Login::state().creation.strength, 27);
+    EXPECT_EQ(int32_t(Login::state().creation.strength) + Login::state().creation.dexterity +
+                  Login::state().creation.intelligence,
+              65);
+
+    click({200 + 30, 356 + 12});  // the back button
+    EXPECT_EQ(Level(g).size(), 3u);
+    click({kPictureAt.x + 40, kPictureAt.y + 30});  // the picture
+    EXPECT_EQ(Level(g).size(), 4u);
+    click(buttonMiddle(3));  // advanced
+    ASSERT_TRUE(ProfessionAdvancedFlag());
+
+    // Each field, then a row of the list: press, the list chooses at its second idle, release.
+    const int32_t rowHeight = g->skillList->LineHeight();
+    for (int32_t field = 0; field < 3; ++field) {
+        click({350 + 50, (field == 0 ? 256 : field == 1 ? 289 : 319) + 12});
+        ASSERT_TRUE(g->skillList->visible) << field;
+        const Point row{120 + 40, 137 + g->skillList->listRect.top + field * rowHeight + rowHeight / 2};
+        MouseManager::MoveTo(row.x, row.y);
+        MouseManager::Update();
+        MouseManager::OnLButtonDown(row.x, row.y);
+        for (int i = 0; i < 3; ++i) MouseManager::Update();
+        MouseManager::OnLButtonUp(row.x, row.y);
+        MouseManager::Update();
+        EXPECT_FALSE(g->skillList->visible) << field;
+        EXPECT_EQ(g->chosenSkills[size_t(field)], g->SkillOfRow(field));
+    }
+    const std::string log = mvtest::LogDuring([&] { click({610 + 13, 445 + 13}); });
+    EXPECT_FALSE(g->visible);
+    EXPECT_EQ(Login::WaitingGump(), nullptr);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(Login::state().creation.skills[size_t(i)].number, g->SkillOfRow(i));
+    MouseManager::shutdown();
 }
 
 }  // namespace
