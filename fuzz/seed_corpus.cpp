@@ -18,6 +18,7 @@
 #include "forge/forge.h"
 #include "forge/language_files.h"
 #include "forge/macro_files.h"
+#include "forge/profession_files.h"
 #include "forge/shard_files.h"
 #include "forge/speech_list_files.h"
 #include "forge/table_files.h"
@@ -775,6 +776,32 @@ void TranslationReplySeeds(const std::string& out) {
     Put(out, t, "overlong", cut);
 }
 
+// prof.txt: the forged file, the hostile one and a few categories of the large one.
+void ProfessionFileSeeds(const std::string& out) {
+    const std::string t = "profession_file";
+    auto bytes = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+    Put(out, t, "forged", bytes(forge::ProfessionFileText(forge::DemoProfessions())));
+    Put(out, t, "hostile", bytes(forge::HostileProfessionFileText()));
+    Put(out, t, "large", bytes(forge::LargeProfessionFileText(40)));
+}
+
+// The live profession screen: down to a profession and a drag; the advanced choice with a field
+// and a row; the accept and the back arrow.
+void ProfessionScreenSeeds(const std::string& out) {
+    const std::string t = "profession_screen";
+    // A click at a place: selector 0, the place's index, any second byte.
+    auto at = [](uint8_t place) { return std::vector<uint8_t>{0, place, 0}; };
+    auto join = [](std::initializer_list<std::vector<uint8_t>> parts) {
+        std::vector<uint8_t> v;
+        for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+        return v;
+    };
+    Put(out, t, "profession-drag",
+        join({at(0), at(0), {2, 6, 0}, {4, 12, 0}, {5, 3}, {3, 12, 0}, at(5), at(4), {7, 1}}));
+    Put(out, t, "advanced-list", join({at(3), at(13), {2, 17, 0}, {5, 3}, {3, 17, 0}, at(14), at(21), {7, 0}}));
+    Put(out, t, "notify", join({{6, 7}, {6, 10}, {6, 0}, {6, 11}, {6, 12}, {8}, at(22)}));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: seed_corpus OUT_DIR\n");
@@ -806,5 +833,7 @@ int main(int argc, char** argv) {
     HtmlDocumentSeeds(out);
     MailDateSeeds(out);
     TranslationReplySeeds(out);
+    ProfessionFileSeeds(out);
+    ProfessionScreenSeeds(out);
     return g_ok ? 0 : 1;
 }

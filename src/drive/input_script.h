@@ -25,6 +25,10 @@
 //                               "dialog" (a chat prompt dialog open), "none" (no window)
 //   wait chat-line TEXT         a line of the chat log contains TEXT (UTF-8)
 //   wait popup-help TEXT        the popup-help window is open and its text contains TEXT (ASCII)
+//   wait profession STATE       the profession screen shows: "top" (the top level's buttons),
+//                               "category" (a category's), "sliders" (a profession's), "advanced"
+//                               (the advanced choice), "list" (the skill list open), "none"
+//                               (no profession screen shown)
 //   key KEY | ctrl-key KEY | repeat-key KEY
 //                               a walking key pressed and let go (with Ctrl; as a held key's
 //                               repeat): up, down, left, right, home, end, pageup, pagedown
@@ -77,6 +81,7 @@ enum class Op {
     WaitItemIn,
     WaitNoItem,
     WaitPopupHelp,
+    WaitProfession,
     Key,
     AltKey,
     Type,

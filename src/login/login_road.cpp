@@ -22,6 +22,7 @@
 #include "html/web_browser.h"
 #include "input/speech_throttle.h"
 #include "login/acct_login_gump.h"
+#include "login/creation_road.h"
 #include "login/delete_char_gump.h"
 #include "login/enter_world.h"
 #include "login/login_connect.h"
@@ -381,7 +382,7 @@ void BtnCharSelectNew(CGump* given) {
         Login::ShowBox(Login::kFiveCharacters, nullptr, 0);
         return;
     }
-    MVReport::outputText("BtnCharSelectNew: character creation is not available in this client yet.\n");
+    Login::OpenProfessionScreen();
 }
 
 void BtnCharSelectDelete(CGump* given) {
