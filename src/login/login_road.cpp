@@ -462,6 +462,7 @@ void LogOutToMainMenu() {
     g_inGame = false;
     g_connected = false;
     s.gamePhase = false;
+    s.creation.sent = false;
     CApp::state().inWorld = 0;
     s.backToMenu = true;
     CGumpManager::ShowPointerGump(0, 0, 0);
