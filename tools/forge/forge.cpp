@@ -18,6 +18,7 @@
 #include "forge/key_files.h"
 #include "forge/language_files.h"
 #include "forge/chat_files.h"
+#include "forge/city_files.h"
 #include "forge/login_files.h"
 #include "forge/macro_files.h"
 #include "forge/scene_land_files.h"
@@ -115,6 +116,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
                        error))
         return false;
     if (!WriteLoginArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
+    if (!WriteCityFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteEffectArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteSceneLandFiles(abs, error)) return false;
     if (!WriteItemFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
