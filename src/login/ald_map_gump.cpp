@@ -56,11 +56,11 @@ Login::State& S() { return Login::state(); }
 
 }  // namespace
 
-CAldMapGump::CAldMapGump(CGump*, int32_t art) : CGump(0, 0, nullptr, nullptr, 1, kMapScreen.width, kMapScreen.height) {
+CAldMapGump::CAldMapGump(CGump*, int32_t art, bool advancedChoice)
+    : CGump(0, 0, nullptr, nullptr, 1, kMapScreen.width, kMapScreen.height), advanced(advancedChoice) {
     debugName = "map gump";
     gumpArt = art;
     mapArt = art;
-    advanced = Login::ProfessionAdvancedChosen();
     frames[0] = std::make_unique<Bitmap16>(uint16_t(kMapScreen.width), uint16_t(kMapScreen.height));
     nextArrow = AddArrow(this, 610, 445, 5540, 5542, 5541, &BtnCityMapAccept);
     backArrow = AddArrow(this, 586, 445, 5537, 5539, 5538, &BtnCityMapBack);

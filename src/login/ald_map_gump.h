@@ -12,6 +12,7 @@
 #include <string>
 
 #include "gumps/gump.h"
+#include "login/creation_road.h"
 
 class CButtonGump;
 class HTMLBox;
@@ -54,7 +55,9 @@ class CAldMapGump : public CGump {
 
     // The frame, the arrows, the chosen city's text and the first picture. The caller stores the
     // map in Login::state().cityMap, links it and adds the login-screen buttons.
-    CAldMapGump(CGump* owner, int32_t mapArt);
+    // advanced: the profession screen's advanced choice (it cannot change while the map is up:
+    // going back closes the map).
+    CAldMapGump(CGump* owner, int32_t mapArt, bool advanced = Login::ProfessionAdvancedChosen());
     ~CAldMapGump() override;
 
     void Draw(const Rect& dirty) override;
@@ -94,8 +97,6 @@ class CAldMapGump : public CGump {
     CButtonGump* backArrow = nullptr;
     CButtonGump* nextArrow = nullptr;
     int32_t mapArt = kMapArt;
-    // The profession screen's advanced choice as the map was made (it cannot change while the
-    // map is up: going back closes the map).
     bool advanced = false;
 
   private:
