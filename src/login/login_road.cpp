@@ -1,4 +1,5 @@
 #include "login/login_actions.h"
+#include "login/creation_road.h"
 
 #include <array>
 #include <cstdio>
@@ -381,7 +382,7 @@ void BtnCharSelectNew(CGump* given) {
         Login::ShowBox(Login::kFiveCharacters, nullptr, 0);
         return;
     }
-    MVReport::outputText("BtnCharSelectNew: character creation is not available in this client yet.\n");
+    Login::OpenProfessionScreen();
 }
 
 void BtnCharSelectDelete(CGump* given) {
