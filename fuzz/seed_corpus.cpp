@@ -15,6 +15,7 @@
 #include "forge/data_files.h"
 #include "forge/desktop_files.h"
 #include "forge/font_files.h"
+#include "forge/city_files.h"
 #include "forge/forge.h"
 #include "forge/language_files.h"
 #include "forge/macro_files.h"
@@ -652,6 +653,42 @@ void HtmlDocumentSeeds(const std::string& out) {
     put("edited", 0x0020, "ab\ncd ef");
 }
 
+// City texts: the position byte, then the entries divided by 0 (0x01: ".END"); the forged
+// section whole for a few positions, an empty block, a missing block and a text in CJK units.
+void CityTextSeeds(const std::string& out) {
+    std::vector<uint8_t> forged;
+    for (const std::u16string& t : forge::CityTextSection().texts) {
+        if (t == u".END" || t == u".end") {
+            forged.push_back(t == u".END" ? 1 : 2);
+        } else {
+            for (char16_t u : t) forged.push_back(uint8_t(u));
+        }
+        forged.push_back(0);
+    }
+    for (uint8_t position : {uint8_t(0), uint8_t(3), uint8_t(5), uint8_t(8), uint8_t(9)})
+        Put(out, "city_text", "forged-" + std::to_string(position), Prefixed(position, forged));
+    Put(out, "city_text", "empty-block", {1, 'a', 0, 1, 0, 0, 1, 0, 'b', 0, 1});
+    Put(out, "city_text", "cjk", {0, 1, 0, 0xF0, 0x2D, 0x4E, 0xF0, 0x87, 0x65, 0, '<', 'B', '>', 'x', 0, 1});
+}
+
+// Steps on the city map and the tutorial: the set-up byte, then selector records (see the
+// target): a click on a city and the next arrow, paging and skipping, the server's answers.
+void CreationScreenSeeds(const std::string& out) {
+    // Cities 9, advanced, slots pattern 0.
+    const uint8_t setup = 1 | 9 << 1;
+    // Click on Ostmark (340, 160), click the next arrow (623, 458), page, skip, 0x53 code 3.
+    Put(out, "creation_screens", "accept-skip-refused",
+         {setup, 0, 136, 80, 0, 249, 229, 5, 5, 5, 7, 7, 9, 3});
+    // A double click on a city within the time, a long press, the map's back and open again.
+    Put(out, "creation_screens", "double-and-long", {setup, 0, 100, 100, 3, 10, 0, 100, 100, 1, 100, 100, 3, 200, 3,
+                                                     200, 2, 100, 100, 12, 0, 12, 0});
+    // The tutorial to its end and past it, back to its start, 0x55, a log-out.
+    Put(out, "creation_screens", "tutorial-through", {uint8_t(9 << 1), 8, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 6, 6, 6, 6, 6,
+                                                       6, 6, 6, 6, 6, 10, 12, 1});
+    // A new list of characters (none: creation again), Enter and Escape to the box.
+    Put(out, "creation_screens", "lists-and-keys", {uint8_t(2 << 1 | 7 << 5), 8, 7, 4, 1, 4, 0, 11, 0, 11, 31, 8});
+}
+
 // Mail header lines: dates in each zone form, and lines with brackets and quotes.
 void MailDateSeeds(const std::string& out) {
     Put(out, "mail_date", "zone-none", Text("Wed Jun 30 21:49:08 1993"));
@@ -804,6 +841,8 @@ int main(int argc, char** argv) {
     PopupHelpSeeds(out);
     ChatBoxSeeds(out);
     HtmlDocumentSeeds(out);
+    CityTextSeeds(out);
+    CreationScreenSeeds(out);
     MailDateSeeds(out);
     TranslationReplySeeds(out);
     return g_ok ? 0 : 1;

@@ -198,27 +198,23 @@ void CAldMapGump::ShowCityText() {
     textBox->SetHTML(*text);
 }
 
-std::optional<std::u16string> LoadCityText(int32_t position) {
-    if (position < 0 || !LanguageManager::isStarted()) return std::nullopt;
-    LanguageSection* section = LanguageManager::loadSection(kCityTextSection, LanguageManager::getUserLanguageCode(),
-                                                            kCityTextSection, false, false, false);
-    if (!section) return std::nullopt;
+std::optional<std::u16string> CityTextFromEntries(const CityTextEntry& entryAt, int count, int32_t position) {
+    if (position < 0 || position >= CAldMapGump::kCities) return std::nullopt;
     const int wanted = position + 1;
     int block = 0;
     std::u16string text;
     bool any = false;
-    for (int i = 0; i < section->getStringCount() && block <= wanted; ++i) {
-        const CWideString* s = section->getStr(i, true);
-        if (!s || !s->text()) break;  // a missing entry ends the section
-        const std::u16string entry(s->text(), size_t(s->length()));
-        if (IsBlockEnd(entry)) {
+    for (int i = 0; i < count && block <= wanted; ++i) {
+        const std::optional<std::u16string> entry = entryAt(i);
+        if (!entry) break;  // a missing entry ends the section
+        if (IsBlockEnd(*entry)) {
             if (block == wanted) break;
             ++block;
             continue;
         }
-        if (block != wanted || entry.empty()) continue;
+        if (block != wanted || entry->empty()) continue;
         if (any) text += u"\n\n";
-        text += entry;
+        text += *entry;
         any = true;
         if (text.size() >= size_t(kHTMLBoxTextLimit)) {
             text.resize(size_t(kHTMLBoxTextLimit));
@@ -227,6 +223,20 @@ std::optional<std::u16string> LoadCityText(int32_t position) {
     }
     if (!any) return std::nullopt;
     return text;
+}
+
+std::optional<std::u16string> LoadCityText(int32_t position) {
+    if (position < 0 || !LanguageManager::isStarted()) return std::nullopt;
+    LanguageSection* section = LanguageManager::loadSection(kCityTextSection, LanguageManager::getUserLanguageCode(),
+                                                            kCityTextSection, false, false, false);
+    if (!section) return std::nullopt;
+    return CityTextFromEntries(
+        [section](int i) -> std::optional<std::u16string> {
+            const CWideString* s = section->getStr(i, true);
+            if (!s || !s->text()) return std::nullopt;
+            return std::u16string(s->text(), size_t(s->length()));
+        },
+        section->getStringCount(), position);
 }
 
 namespace Login {

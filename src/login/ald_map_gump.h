@@ -8,6 +8,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -110,6 +111,9 @@ class CAldMapGump : public CGump {
 // with "\n\n". None for a missing section or block, or a block without text; empty entries add
 // nothing; the text stops at the text box's limit.
 std::optional<std::u16string> LoadCityText(int32_t position);
+// The same rule over entries 0 to count - 1 of any source (none: a missing entry, which ends them).
+using CityTextEntry = std::function<std::optional<std::u16string>(int index)>;
+std::optional<std::u16string> CityTextFromEntries(const CityTextEntry& entry, int count, int32_t position);
 
 // The map's back arrow: the appearance screen again, the map closed.
 void BtnCityMapBack(CGump* map);
