@@ -324,7 +324,7 @@ TEST_F(LoginActions, DeleteAndNewCharacter) {
     EXPECT_FALSE(sel->visible);
 
     const std::string log = mvtest::LogDuring([&] { BtnCharSelectNew(sel); });
-    EXPECT_NE(log.find("BtnCharSelectNew"), std::string::npos);
+    EXPECT_NE(log.find("OpenProfessionScreen"), std::string::npos);
     Login::DeleteWaitingGump();
     for (const char* n : {"Delta", "Echo"}) sel->AddCharacter(n, "", sel->count);
     ASSERT_EQ(sel->count, 5);
