@@ -19,6 +19,7 @@
 #include "forge/forge.h"
 #include "forge/language_files.h"
 #include "forge/macro_files.h"
+#include "forge/profession_files.h"
 #include "forge/shard_files.h"
 #include "forge/speech_list_files.h"
 #include "forge/table_files.h"
@@ -812,6 +813,15 @@ void TranslationReplySeeds(const std::string& out) {
     Put(out, t, "overlong", cut);
 }
 
+// prof.txt: the forged file, the hostile one and a few categories of the large one.
+void ProfessionFileSeeds(const std::string& out) {
+    const std::string t = "profession_file";
+    auto bytes = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+    Put(out, t, "forged", bytes(forge::ProfessionFileText(forge::DemoProfessions())));
+    Put(out, t, "hostile", bytes(forge::HostileProfessionFileText()));
+    Put(out, t, "large", bytes(forge::LargeProfessionFileText(40)));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: seed_corpus OUT_DIR\n");
@@ -845,5 +855,6 @@ int main(int argc, char** argv) {
     CreationScreenSeeds(out);
     MailDateSeeds(out);
     TranslationReplySeeds(out);
+    ProfessionFileSeeds(out);
     return g_ok ? 0 : 1;
 }

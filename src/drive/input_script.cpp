@@ -26,6 +26,7 @@
 #include "gumps/gump_manager.h"
 #include "login/login_state.h"
 #include "login/tutorial_gump.h"
+#include "login/profession_gump.h"
 #include "platform/file_system.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
@@ -299,6 +300,14 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
             if (w.size() != 3 || !Number(w[2], 0, 9, s.x)) return why = "wait tutorial-page N: 0 to 9", false;
             return true;
         }
+        if (what == "profession") {
+            s.op = Op::WaitProfession;
+            if (w.size() != 3 || (w[2] != "top" && w[2] != "category" && w[2] != "sliders" && w[2] != "advanced" &&
+                                  w[2] != "list" && w[2] != "none"))
+                return why = "wait profession top|category|sliders|advanced|list|none", false;
+            s.word = w[2];
+            return true;
+        }
         if (what == "frames") {
             s.op = Op::WaitFrames;
             if (w.size() != 3 || !Number(w[2], 1, 10000, s.x)) return why = "wait frames N: 1 to 10000", false;
@@ -516,6 +525,19 @@ bool ChatIs(const std::string& state) {
     return w->conferenceMenu.get() || w->commandMenu.get();  // "menu"
 }
 
+// The profession screen's state as a "wait profession" names it.
+bool ProfessionIs(const std::string& state) {
+    auto* g = dynamic_cast<ProfessionGump*>(Login::state().profession.get());
+    const bool shown = g && g->visible && !g->IsClosed();
+    if (state == "none") return !shown;
+    if (!shown) return false;
+    if (state == "list") return g->skillList && g->skillList->visible;
+    if (state == "advanced") return ProfessionAdvancedFlag();
+    if (state == "sliders") return g->statsShown && !ProfessionAdvancedFlag();
+    if (state == "top") return g->current < 0 && !g->buttons.empty();
+    return g->current >= 0 && !g->buttons.empty();  // "category"
+}
+
 bool Met(const Step& s, Runner& r) {
     CPlayerMobile* p = pPlayerObject;
     switch (s.op) {
@@ -584,6 +606,8 @@ bool Met(const Step& s, Runner& r) {
             auto* t = dynamic_cast<CTutorialGump*>(ScreenWindow("tutorial"));
             return t && t->page == s.x;
         }
+        case Op::WaitProfession:
+            return ProfessionIs(s.word);
         default:
             return true;
     }
@@ -615,6 +639,7 @@ bool IsWait(Op op) {
         case Op::WaitBox:
         case Op::WaitNoBox:
         case Op::WaitTutorialPage:
+        case Op::WaitProfession:
             return true;
         default:
             return false;

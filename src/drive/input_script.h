@@ -30,6 +30,10 @@
 //   wait box TEXT               a box in the message box slot says TEXT (a part of it)
 //   wait no-box                 the message box slot is empty
 //   wait tutorial-page N        the tutorial shows page N (0-9)
+//   wait profession STATE       the profession screen shows: "top" (the top level's buttons),
+//                               "category" (a category's), "sliders" (a profession's), "advanced"
+//                               (the advanced choice), "list" (the skill list open), "none"
+//                               (no profession screen shown)
 //   key KEY | ctrl-key KEY | repeat-key KEY
 //                               a walking key pressed and let go (with Ctrl; as a held key's
 //                               repeat): up, down, left, right, home, end, pageup, pagedown
@@ -89,6 +93,7 @@ enum class Op {
     WaitBox,
     WaitNoBox,
     WaitTutorialPage,
+    WaitProfession,
     Key,
     AltKey,
     Type,

@@ -23,6 +23,7 @@
 #include "html/web_browser.h"
 #include "input/speech_throttle.h"
 #include "login/acct_login_gump.h"
+#include "login/creation_road.h"
 #include "login/delete_char_gump.h"
 #include "login/enter_world.h"
 #include "login/login_connect.h"

@@ -13,6 +13,8 @@
 //                                          login_gump.h, play_char_gump.h, delete_char_gump.h,
 //                                          login_screen_buttons.h
 //   round-trip measurement                 ping_servers.h
+//   character creation, screen by screen   creation_road.h; the profession screen
+//                                          profession_gump.h over profession_file.h
 //
 // Flags kept elsewhere: connected and in-game are the connection's (g_connected, g_inGame in
 // net/client_sock.h), in-world is the application's (CApp::state().inWorld). A few fields are

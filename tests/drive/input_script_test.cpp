@@ -64,6 +64,7 @@ TEST(InputScriptParse, ReadsEachActionAndRefusesBadLinesWithTheirNumber) {
         {"wait journal  Name: hi ", Op::WaitJournal, Where::Pixel, 0, 0, 0, "Name: hi"},
         {"wait chat alerted", Op::WaitChat, Where::Pixel, 0, 0, 0, "alerted"},
         {"wait chat-line Ann: hi", Op::WaitChat, Where::Pixel, 0, 0, 0, "line:Ann: hi"},
+        {"wait profession sliders", Op::WaitProfession, Where::Pixel, 0, 0, 0, "sliders"},
         {"click window chat-dialog 150 62", Op::Click, Where::Window, 150, 62, 0, "chat-dialog"},
         {"type Gr\xc3\xbc\xc3\x9f dich", Op::Type, Where::Pixel, 0, 0, 0, "Gr\xfc\xdf dich"},  // as Windows-1252
         {"enter", Op::Enter, Where::Pixel, 0, 0, 0, ""},
@@ -155,6 +156,7 @@ TEST(InputScriptParse, ReadsEachActionAndRefusesBadLinesWithTheirNumber) {
         {"wait journal", "wait journal TEXT"},
         {"wait chat open", "wait chat window|"},
         {"wait chat-line", "wait chat-line TEXT"},
+        {"wait profession open", "wait profession top|"},
         {"type", "type TEXT"},
         {"type \xe6\x97\xa5", "type TEXT"},  // nothing of it in Windows-1252
         {"enter now", "enter takes nothing more"},

@@ -26,6 +26,7 @@
 #include "login/login_state.h"
 #include "login/main_menu_gump.h"
 #include "login/play_char_gump.h"
+#include "login/profession_gump.h"
 #include "login/shard_gump.h"
 #include "net/client_sock.h"
 #include "platform/tcp_socket.h"
@@ -303,8 +304,7 @@ TEST_F(LoginActions, PlayWithAndWithoutTheListPassword) {
 }
 
 // Deleting asks first, then sends 0x83 with the slot under a box without a button; five
-// characters refuse a new one; fewer open nothing yet (creation comes later) but say so in the
-// log.
+// characters refuse a new one; fewer hide the selection and open the profession screen.
 TEST_F(LoginActions, DeleteAndNewCharacter) {
     CLoginGump* sel = Selection({{"Alpha", ""}, {"Beta", ""}, {"Gamma", ""}});
     sel->selected = 1;
@@ -323,9 +323,13 @@ TEST_F(LoginActions, DeleteAndNewCharacter) {
     EXPECT_TRUE(box->buttonRect().empty());
     EXPECT_FALSE(sel->visible);
 
-    const std::string log = mvtest::LogDuring([&] { BtnCharSelectNew(sel); });
-    EXPECT_NE(log.find("OpenProfessionScreen"), std::string::npos);
     Login::DeleteWaitingGump();
+    sel->visible = 1;
+    BtnCharSelectNew(sel);
+    EXPECT_FALSE(sel->visible);
+    ASSERT_NE(dynamic_cast<ProfessionGump*>(Login::state().profession.get()), nullptr);
+    EXPECT_EQ(TopLevel<ProfessionGump>(), Login::state().profession.get());
+    Login::DeleteScreen(Login::state().profession);
     for (const char* n : {"Delta", "Echo"}) sel->AddCharacter(n, "", sel->count);
     ASSERT_EQ(sel->count, 5);
     BtnCharSelectNew(sel);

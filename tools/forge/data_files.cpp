@@ -115,10 +115,10 @@ bool IsCdOnlyFile(const std::string& name) {
 const std::vector<std::string>& SkillNameList() {
     static const std::vector<std::string> names = {
         "Weaving",   "Archery",   "Herb Lore",   "Smithing",     "Stargazing", "Fencing",    "Cooking",
-        "Masonry",   "Tracking",  "Healing",     "Lockcraft",    "Riddles",    "Fishing",    "Carving",
+        "Masonry",   "Tracking",  "Healing",     "Lockcraft",    "Remove Trap", "Fishing",    "Carving",
         "Brewing",   "Climbing",  "Sailing",     "Mapmaking",    "Singing",    "Hunting",    "Glassblowing",
         "Tinkering", "Dancing",   "Pottery",     "Riding",       "Haggling",   "Stealth",    "Swimming",
-        "Warding",   "Runecraft", "Leatherwork", "Candlemaking", "Beekeeping", "Juggling",   "Farming",
+        "Warding",   "Runecraft", "Leatherwork", "Candlemaking", "Beekeeping", "Necromancy", "Farming",
         "Mining",    "Lumbering", "Painting",    "Storytelling", "Falconry",   "Shieldwork", "Spearwork",
         "Axework",   "Wrestling", "Meditation",  "Scribing",     "Dyeing",     "Taming",     "Alchemy"};
     return names;

@@ -21,6 +21,7 @@
 #include "forge/city_files.h"
 #include "forge/login_files.h"
 #include "forge/macro_files.h"
+#include "forge/profession_files.h"
 #include "forge/scene_land_files.h"
 #include "forge/shard_files.h"
 #include "forge/speech_files.h"
@@ -122,6 +123,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteItemFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteShardFiles(abs, error)) return false;
     if (!WriteSpeechFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
+    if (!WriteProfessionFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     return true;
 }
 

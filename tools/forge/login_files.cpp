@@ -71,7 +71,8 @@ const std::vector<LoginArt>& LoginArts() {
         AddButton(v, 5533, 5535, 5534, 90, 28, LoginArtLook::Button, Rgb(5, 15, 5));
         // The shard list's preset button and the plaque behind it.
         AddButton(v, 5608, 5610, 5609, 70, 40, LoginArtLook::Button, Rgb(6, 12, 18));
-        v.push_back({1417, 260, 66, LoginArtLook::Plaque, Rgb(6, 5, 4)});
+        // Also the plaque of a profession button (a picture at (9, 8)) beside the profession titles.
+        v.push_back({1417, 116, 78, LoginArtLook::Plaque, Rgb(6, 5, 4)});
         // The "Save Password" check box.
         v.push_back({210, 16, 16, LoginArtLook::CheckBox, Rgb(20, 20, 20)});
         v.push_back({211, 16, 16, LoginArtLook::CheckBox, Rgb(8, 24, 8)});

@@ -1,0 +1,124 @@
+#include "login/profession_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/app/mv_report.h"
+#include "forge/profession_files.h"
+#include "support/test_env.h"
+
+namespace {
+
+using Profession::List;
+using Profession::Record;
+
+List Read(const std::string& text) {
+    List list;
+    Profession::Parse(text, list);
+    Profession::Link(list);
+    return list;
+}
+
+// The forge's records come back from its file as they went in; parents from the children lists.
+TEST(ProfessionFile, ForgedFileRoundTrips) {
+    const auto& forged = forge::DemoProfessions();
+    const List list = Read(forge::ProfessionFileText(forged));
+    ASSERT_EQ(list.size(), forged.size());
+    for (size_t i = 0; i < forged.size(); ++i) {
+        const forge::ForgedProfession& f = forged[i];
+        const Record& r = list[i];
+        EXPECT_EQ(r.name, f.name);
+        EXPECT_EQ(r.trueName, f.trueName);
+        EXPECT_EQ(r.desc, f.desc);
+        EXPECT_EQ(r.picture, f.gump);
+        EXPECT_EQ(r.isCategory, f.category ? 1 : 0);
+        EXPECT_EQ(r.topLevel, f.topLevel ? 1 : 0);
+        EXPECT_EQ(r.strength, f.strength);
+        EXPECT_EQ(r.dexterity, f.dexterity);
+        EXPECT_EQ(r.intelligence, f.intelligence);
+        ASSERT_EQ(r.skills.size(), f.skills.size()) << f.name;
+        for (size_t k = 0; k < f.skills.size(); ++k) {
+            EXPECT_EQ(r.skills[k].number, SkillIndexFromName(f.skills[k].first));
+            EXPECT_EQ(r.skills[k].value, f.skills[k].second);
+        }
+        EXPECT_EQ(r.children, f.children) << f.name;  // joined by ", ", "." and " " alike
+    }
+    auto parentOf = [&](const char* name) {
+        const int32_t p = list[size_t(Profession::Find(list, name))].parent;
+        return p < 0 ? std::string("(none)") : list[size_t(p)].name;
+    };
+    EXPECT_EQ(parentOf("Knight"), "Warriors");
+    EXPECT_EQ(parentOf("Brawler"), "Warriors");
+    EXPECT_EQ(parentOf("Artisans"), "Crafters");
+    EXPECT_EQ(parentOf("Carpenter"), "Artisans");
+    EXPECT_EQ(parentOf("Mage"), "(none)");
+    EXPECT_EQ(list[size_t(Profession::Find(list, "Knight"))].strength, 60);
+    EXPECT_EQ(list[size_t(Profession::Find(list, "Brawler"))].skills[2].number, Profession::kUnknownSkill);
+}
+
+// Every rule the file can break, once: what stays, what goes, and a log line for each skip.
+TEST(ProfessionFile, HostileFileGivesSoundRecordsAndLogs) {
+    List list;
+    const std::string log = mvtest::LogDuring([&] {
+        Profession::Parse(forge::HostileProfessionFileText(), list);
+        Profession::Link(list);
+    });
+    ASSERT_EQ(list.size(), 5u);
+    const Record& alpha = list[0];
+    EXPECT_EQ(alpha.name, "Alpha");
+    EXPECT_EQ(alpha.desc, 0);  // "x7"
+    EXPECT_EQ(alpha.picture, 12);  // "12abc"
+    EXPECT_EQ(alpha.isCategory, 1);
+    EXPECT_EQ(alpha.topLevel, 1);
+    EXPECT_EQ(alpha.children, (std::vector<std::string>{"Beta", "Nobody", "Gamma"}));
+    EXPECT_TRUE(alpha.skills.empty());
+    const Record& beta = list[1];
+    EXPECT_EQ(beta.trueName, "The Beta One");
+    EXPECT_EQ(beta.strength, 60);
+    EXPECT_EQ(beta.dexterity, 0);  // "Luck" is no stat
+    // Alchemy, an unknown name, and Tactics from the first 254 characters of the long line.
+    EXPECT_EQ(beta.skills, (std::vector<Record::Skill>{{0, 30}, {-1, 20}, {27, 10}}));
+    // "Beginning" began a new block: Gamma never ended; the new one took the long name, cut.
+    EXPECT_EQ(list[2].name, std::string(Profession::kNameLength, 'N'));
+    EXPECT_EQ(list[2].desc, 4);
+    EXPECT_EQ(list[3].name, "alpha");
+    EXPECT_EQ(list[4].name, "Delta");
+    // Parents: Beta under Alpha; ALPHA names the first Alpha, not the second; Nobody and Gamma
+    // match nothing.
+    EXPECT_EQ(list[1].parent, 0);
+    EXPECT_EQ(list[0].parent, 4);
+    EXPECT_EQ(list[3].parent, Profession::kNoParent);
+    EXPECT_EQ(list[2].parent, Profession::kNoParent);
+    for (const char* expected : {"line 1: a keyword outside a block", "line 9: Skill without a value",
+                                 "line 10: Stat without a value", "line 11: Name without a value",
+                                 "line 13: \"End\" without its \"Begin\"", "line 14: a keyword outside a block",
+                                 "a block begins inside another", "the file ends inside a block"})
+        EXPECT_NE(log.find(expected), std::string::npos) << expected << "\n" << log;
+}
+
+TEST(ProfessionFile, SkillNamesWithoutCase) {
+    const struct {
+        const char* name;
+        int32_t number;
+    } cases[] = {{"Alchemy", 0},       {"alchemy", 0},   {"EVALUATEINTELLIGENCE", 16}, {"Veterinary", 39},
+                 {"Swordsmanship", 40}, {"Disarm", 48},  {"Remove Trap", -1},          {"", -1},
+                 {"Alchemy ", -1}};
+    for (const auto& c : cases) EXPECT_EQ(SkillIndexFromName(c.name), c.number) << c.name;
+}
+
+// A line is read 254 characters at a time; "Begin" and "End" are found anywhere in a line.
+TEST(ProfessionFile, LinesAndMarkers) {
+    // The first read of the long line ends right after "Name" (a Name without its value); " Zed"
+    // is the next line. "LegEnd" holds "End": the block ends there, and the real End is a second.
+    const std::string pad(250, ' ');
+    const List list = Read("Begin\n" + pad + "Name Zed\nName LegEnd\nEnd\n");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].name, "");
+    const List named = Read("Begin\n" + std::string(240, ' ') + "Name Zed\nEnd\n");
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(named[0].name, "Zed");
+}
+
+}  // namespace
