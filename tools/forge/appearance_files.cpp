@@ -41,8 +41,10 @@ const std::vector<AppearanceArt>& AppearanceArts() {
         // Gender buttons: male 1808 up, 1810 pressed, 1809 hover; female 1805, 1807, 1806.
         AddButton(v, 1808, 1810, 1809, Rgb(4, 8, 20));
         AddButton(v, 1805, 1807, 1806, Rgb(20, 6, 12));
-        // The preview's frame set: 12-pixel corners and edges around a 24-pixel centre.
+        // The preview's frame set: 12-pixel corners and edges; its centre is the login screens'
+        // tile 3604 (also the grids' background), which the login arts write.
         for (uint32_t p = 0; p < 9; ++p) {
+            if (p == 4) continue;
             const int w = p % 3 == 1 ? 24 : 12, h = p / 3 == 1 ? 24 : 12;
             v.push_back({3600 + p, w, h, AppearanceLook::PanelPiece, Rgb(6 + int(p), 4, 9 - int(p % 3))});
         }

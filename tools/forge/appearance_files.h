@@ -1,5 +1,5 @@
 // The forged pictures and texts of the appearance screen: the gender buttons (up, pressed and
-// hover faces of their own), the preview's framed panels (3600-3608) and the pictures around the
+// hover faces of their own), the preview's framed panels (3600-3608 around the login tile 3604) and the pictures around the
 // doll, the doll's layers (bodies, the plain under-layer, pants, skirt, shirts, every hair and
 // facial-hair style) and the screen's own art, with the tooltips of its controls.
 //
