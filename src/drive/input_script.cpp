@@ -23,6 +23,8 @@
 #include "dialogs/text/text_manager.h"
 #include "dialogs/text/yes_no_gump.h"
 #include "gumps/gump_manager.h"
+#include "login/char_creation_gump.h"
+#include "login/login_state.h"
 #include "platform/file_system.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
@@ -156,7 +158,8 @@ bool ParseWhere(const std::vector<std::string>& w, size_t i, Step& s, std::strin
     }
     if (left == 4 && w[i] == "window") {
         s.where = Where::Window;
-        if (w[i + 1] == "paperdoll" || w[i + 1] == "stack" || w[i + 1] == "chat" || w[i + 1] == "chat-dialog")
+        if (w[i + 1] == "paperdoll" || w[i + 1] == "stack" || w[i + 1] == "chat" || w[i + 1] == "chat-dialog" ||
+            w[i + 1] == "appearance" || w[i + 1] == "appearance-list")
             s.word = w[i + 1];
         else if (!Serial(w[i + 1], s.serial))
             return why = "a window is a container's serial, \"paperdoll\" or \"stack\"", false;
@@ -263,6 +266,13 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
             s.op = Op::WaitChat;
             s.word = "line:" + RestAfter(line, 2);
             if (s.word.size() == 5) return why = "wait chat-line TEXT", false;
+            return true;
+        }
+        if (what == "appearance") {
+            s.op = Op::WaitAppearance;
+            s.word = w.size() == 3 ? w[2] : "shown";
+            if (w.size() > 3 || (s.word != "shown" && s.word != "list" && s.word != "hidden"))
+                return why = "wait appearance [shown|list|hidden]", false;
             return true;
         }
         if (what == "frames") {
@@ -462,6 +472,22 @@ bool ChatIs(const std::string& state) {
     return w->conferenceMenu.get() || w->commandMenu.get();  // "menu"
 }
 
+// The appearance screen of character creation (and the style list open from it).
+CCharCreationGump* Appearance() {
+    auto* g = dynamic_cast<CCharCreationGump*>(Login::state().charCreation.get());
+    return g && !g->IsClosed() ? g : nullptr;
+}
+
+// "shown": the appearance screen shows and no message box covers it; "list": a style list is
+// open from it; "hidden": it exists, hidden (the next screen or a box in front).
+bool AppearanceIs(const std::string& state) {
+    CCharCreationGump* g = Appearance();
+    if (!g) return false;
+    if (state == "list") return g->DropList() != nullptr;
+    if (state == "hidden") return !g->visible;
+    return g->visible && !Login::WaitingGump();
+}
+
 bool Met(const Step& s, Runner& r) {
     CPlayerMobile* p = pPlayerObject;
     switch (s.op) {
@@ -520,6 +546,8 @@ bool Met(const Step& s, Runner& r) {
             return ChatIs(s.word);
         case Op::WaitPopupHelp:
             return PopupHelpSays(s.word);
+        case Op::WaitAppearance:
+            return AppearanceIs(s.word);
         default:
             return true;
     }
@@ -547,6 +575,7 @@ bool IsWait(Op op) {
         case Op::WaitJournal:
         case Op::WaitChat:
         case Op::WaitPopupHelp:
+        case Op::WaitAppearance:
             return true;
         default:
             return false;
@@ -598,6 +627,8 @@ bool ClientPoint(const Step& s, Point& out, std::string& why) {
                    : s.word == "stack"       ? TopLevelWindow([](CGump* w) { return w->IsStackGump(); })
                    : s.word == "chat"        ? static_cast<CGump*>(ChatGump::Live())
                    : s.word == "chat-dialog" ? static_cast<CGump*>(ChatDialog::Newest())
+                   : s.word == "appearance"  ? static_cast<CGump*>(Appearance())
+                   : s.word == "appearance-list" ? (Appearance() ? Appearance()->DropList() : nullptr)
                                              : ContainerWindow(s.serial);
         if (!g) return why = "the window is not open", false;
         int32_t x = s.x, y = s.y;
@@ -836,7 +867,8 @@ size_t Position() { return R().pos; }
 void Run(bool atPresent) {
     Runner& r = R();
     if (!r.active) return;
-    if (!CApp::state().inWorld || !pPlayerObject) return;
+    // The script starts once the world shows, or at the character-creation screens.
+    if ((!CApp::state().inWorld || !pPlayerObject) && !Appearance()) return;
     if (!r.started) {
         r.started = true;
         WalkTrace::Start();

@@ -25,6 +25,9 @@
 //                               "dialog" (a chat prompt dialog open), "none" (no window)
 //   wait chat-line TEXT         a line of the chat log contains TEXT (UTF-8)
 //   wait popup-help TEXT        the popup-help window is open and its text contains TEXT (ASCII)
+//   wait appearance [shown|list|hidden]
+//                               the appearance screen of character creation shows (no box over
+//                               it), has a style list open, or stands hidden
 //   key KEY | ctrl-key KEY | repeat-key KEY
 //                               a walking key pressed and let go (with Ctrl; as a held key's
 //                               repeat): up, down, left, right, home, end, pageup, pagedown
@@ -42,7 +45,9 @@
 //                               of its picture in its container's window, or of its picture in the
 //                               world) or a window point "window SERIAL X Y" (the container's
 //                               window), "window paperdoll X Y", "window stack X Y", "window
-//                               chat X Y", "window chat-dialog X Y" (the newest chat dialog), or a
+//                               chat X Y", "window chat-dialog X Y" (the newest chat dialog),
+//                               "window appearance X Y" (the appearance screen), "window
+//                               appearance-list X Y" (its open style list), or a
 //                               client pixel "screen X Y" (windows, not the view)
 //   answer yes | answer no      the standing question's button clicked
 //   setting unicode-speech on|off
@@ -77,6 +82,7 @@ enum class Op {
     WaitItemIn,
     WaitNoItem,
     WaitPopupHelp,
+    WaitAppearance,
     Key,
     AltKey,
     Type,
@@ -122,7 +128,8 @@ bool Load(const std::string& path, std::vector<Step>& out, std::string& error);
 // when none was written.
 using ShotWriter = std::string (*)(const std::string& name);
 
-// Arms the script (replacing any earlier); it starts when Run first sees the world. Without a
+// Arms the script (replacing any earlier); it starts when Run first sees the world or the
+// appearance screen of character creation. Without a
 // writer the pictures are only logged.
 void Start(std::vector<Step> steps, ShotWriter writeShot = nullptr);
 void Stop();
