@@ -341,9 +341,9 @@ void CCharCreationGump::ShowAgain() {
     CGumpManager::SetFocus(nameField);
 }
 
-void CCharCreationGump::Hide() {
+void CCharCreationGump::Hide(bool dropFocus) {
     CloseDropList();
-    if (CGump* f = CGumpManager::GetFocus(); f && f == nameField) CGumpManager::KillFocus();
+    if (CGump* f = CGumpManager::GetFocus(); dropFocus && f && f == nameField) CGumpManager::KillFocus();
     visible = 0;
 }
 
@@ -361,7 +361,7 @@ void BtnCharCreationAccept(CGump* given) {
     if (!g) return;
     const std::string name = g->nameField->text();
     if (name.size() <= 1 || IsInvalidCharacterName(name)) {
-        g->Hide();
+        g->Hide(false);
         Login::ShowBox(name.size() <= 1 ? kNameTooShort : kUnacceptableName, g, 0);
         return;
     }

@@ -131,7 +131,9 @@ class CCharCreationGump : public CGump {
     void ToggleGender();
     // Shown again (from the profession screen's accept): visible, the name field focused.
     void ShowAgain();
-    void Hide();
+    // Hidden, its style list closed; dropFocus: the name field gives up the keyboard focus (a
+    // message box over the screen takes it and hands it back itself).
+    void Hide(bool dropFocus = true);
 
     // The grid of a choice, the chosen value of a choice (a hue-table index).
     CHueControlGump* Grid(Appearance::Choice c) const { return grids[size_t(c)]; }

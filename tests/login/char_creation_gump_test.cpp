@@ -18,6 +18,7 @@
 #include "gumps/gump_manager.h"
 #include "input/mouse_manager.h"
 #include "login/creation_road.h"
+#include "login/login_actions.h"
 #include "login/login_state.h"
 #include "support/forged_art.h"
 #include "support/test_env.h"
@@ -269,7 +270,9 @@ TEST_F(AppearanceScreen, TheNextArrowChecksTheNameAndKeepsIt) {
         } else {
             EXPECT_EQ(BoxText(), c.box);
             EXPECT_EQ(Login::state().creation.name, "");
-            Login::WaitingGump()->Close();  // (its button shows the screen again)
+            BtnWaitingCancel(Login::WaitingGump());  // its button shows the screen again
+            EXPECT_EQ(g->visible, 1);
+            EXPECT_EQ(CGumpManager::GetFocus(), g->nameField) << "the box hands the keys back";
         }
         Login::DeleteWaitingGump();
         Login::DeleteScreen(Login::state().charCreation);
