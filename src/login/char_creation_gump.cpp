@@ -113,6 +113,30 @@ void DrawHued(const Surface16& s, int32_t art, Point p, int32_t value, int32_t p
     SetSpanHue(0);
 }
 
+// The style fields' drop list: a press picks its lit row, as every drop list does, and so does
+// the release of the press that opened it once the drag has lit another row, so that a press
+// on the field, a drag and a release choose a row. A plain click on the field (the list opens
+// over it) picks nothing on its release; the next press does.
+class StyleDropList : public CDropListBoxControlGump {
+  public:
+    using CDropListBoxControlGump::CDropListBoxControlGump;
+    void Arm() {
+        armed = MouseManager::IsLButtonDown();
+        openedOn = hoverRow;
+    }
+    void HandleLButtonUp(int32_t, int32_t) override {
+        if (armed && hoverRow >= 0 && hoverRow != openedOn) {
+            Pick(true);
+            return;
+        }
+        armed = false;
+    }
+
+  private:
+    bool armed = false;
+    int32_t openedOn = -1;
+};
+
 CCharCreationGump* Current(CGump* given) {
     if (auto* g = dynamic_cast<CCharCreationGump*>(given)) return g;
     return dynamic_cast<CCharCreationGump*>(Login::state().charCreation.get());
@@ -252,7 +276,7 @@ void CCharCreationGump::OnChoiceFieldClicked(CGump* field) {
     if (!hair && !(field == facialField && !female)) return;
     CloseDropList();
     const Point at = hair ? kHairDropAt : kFacialDropAt;
-    auto* list = new CDropListBoxControlGump(at.x, at.y, kDropArt, hair ? kHairDropWidth : kFacialDropWidth,
+    auto* list = new StyleDropList(at.x, at.y, kDropArt, hair ? kHairDropWidth : kFacialDropWidth,
                                              kDropRowHeight, 0, kDropFont, kFieldHue, 0);
     if (hair) {
         const int32_t offered = female ? kHairStyles : kMaleHairStyles;
@@ -271,6 +295,7 @@ void CCharCreationGump::OnChoiceFieldClicked(CGump* field) {
     int32_t lx = mx, ly = my;
     ScreenToGumpCoords(list, lx, ly);
     list->HandleMouseDrag(lx, ly);
+    list->Arm();
 }
 
 void CCharCreationGump::DrawPreview() {

@@ -180,6 +180,20 @@ TEST_F(AppearanceScreen, StyleListsPickByPressDragAndPressAndStayInTheirTables) 
     EXPECT_EQ(g->facialIndex, 7);
     EXPECT_EQ(g->facialItem, 0x204D);
     EXPECT_EQ(Probe(g, AppearanceLook::Facial), Swatch(g->Chosen(Facial)));
+    // A press on the field, a drag to a row and the release there choose it too.
+    const Point field = ScreenPointOf(g->hairField, {10, 10});
+    MouseManager::MoveTo(field.x, field.y);
+    MouseManager::OnLButtonDown(field.x, field.y);
+    CGump* dragged = g->DropList();
+    ASSERT_NE(dragged, nullptr);
+    const Point row6 = ScreenPointOf(dragged, {20, 6 * CListBoxControlGump::kRowHeight + 5});
+    MouseManager::MoveTo(row6.x, row6.y);
+    MouseManager::Update();
+    MouseManager::OnLButtonUp(row6.x, row6.y);
+    CGumpManager::FlushClosedGumps();
+    EXPECT_EQ(g->hairIndex, 6);
+    EXPECT_STREQ(g->hairField->text(), "Topknot");
+    EXPECT_EQ(g->DropList(), nullptr);
     // A man is offered ten hair styles, a woman eleven.
     Click(ScreenPointOf(g->hairField, {10, 10}));
     auto* list = dynamic_cast<CDropListBoxControlGump*>(g->DropList());
