@@ -603,6 +603,28 @@ void ChatWindowSeeds(const std::string& out) {
     Put(out, t, "hostile", hostile.bytes);
 }
 
+// The appearance screen target's input: records of a selector and its bytes
+// (fuzz/appearance_screen_fuzz.cpp); screen points are given as x * 2 / 5 and y / 2.
+void AppearanceScreenSeeds(const std::string& out) {
+    const std::string t = "appearance_screen";
+    auto steps = [](std::initializer_list<std::initializer_list<uint8_t>> records) {
+        std::vector<uint8_t> v;
+        for (auto r : records) v.insert(v.end(), r);
+        return v;
+    };
+    // A name typed and Enter.
+    Put(out, t, "name", steps({{4, 'B'}, {4, 'r'}, {4, 'a'}, {4, 'n'}, {4, 1}}));
+    // A one-letter name, the box dismissed, a refused one, a digit typed.
+    Put(out, t, "refused", steps({{4, 'A'}, {4, 1}, {7}, {4, 'L'}, {4, 'o'}, {4, 'r'}, {4, 'd'}, {4, '7'}, {4, 1}, {7}}));
+    // The hair list opened from its field, a row lit by the drag and pressed; the facial list.
+    Put(out, t, "lists", steps({{0, 43, 82}, {3, 43, 107}, {1, 43, 107}, {2, 43, 107}, {0, 43, 105}, {3, 45, 140},
+                                {1, 45, 140}, {2, 45, 140}}));
+    // The shirt label, a hover over its grid and a pick; the skin label and a pick; a tick.
+    Put(out, t, "grids", steps({{0, 204, 97}, {3, 220, 100}, {0, 220, 120}, {0, 204, 75}, {0, 200, 200}, {5, 9}}));
+    // Female, buns from the list, back to male; Escape.
+    Put(out, t, "gender", steps({{6}, {0, 43, 82}, {3, 43, 142}, {1, 43, 142}, {2, 43, 142}, {6}, {6}, {4, 2}, {7}}));
+}
+
 // The light target's input: mode, source count, 4 bytes per source, the triangle (4 bytes a
 // corner), the lit rectangle (4 bytes), the sizes of the light index and images (16-bit
 // little-endian), the two, then the texture. The light files are the forged ones cut to three.
@@ -856,5 +878,6 @@ int main(int argc, char** argv) {
     MailDateSeeds(out);
     TranslationReplySeeds(out);
     ProfessionFileSeeds(out);
+    AppearanceScreenSeeds(out);
     return g_ok ? 0 : 1;
 }

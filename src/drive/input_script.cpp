@@ -24,9 +24,10 @@
 #include "dialogs/text/waiting_gump.h"
 #include "dialogs/text/yes_no_gump.h"
 #include "gumps/gump_manager.h"
+#include "login/char_creation_gump.h"
 #include "login/login_state.h"
-#include "login/tutorial_gump.h"
 #include "login/profession_gump.h"
+#include "login/tutorial_gump.h"
 #include "platform/file_system.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
@@ -168,7 +169,7 @@ bool ParseWhere(const std::vector<std::string>& w, size_t i, Step& s, std::strin
     if (left == 4 && w[i] == "window") {
         s.where = Where::Window;
         if (w[i + 1] == "paperdoll" || w[i + 1] == "stack" || w[i + 1] == "chat" || w[i + 1] == "chat-dialog" ||
-            IsScreenName(w[i + 1]) || w[i + 1] == "box")
+            IsScreenName(w[i + 1]) || w[i + 1] == "box" || w[i + 1] == "appearance-list")
             s.word = w[i + 1];
         else if (!Serial(w[i + 1], s.serial))
             return why = "a window is a container's serial, \"paperdoll\" or \"stack\"", false;
@@ -306,6 +307,13 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
                                   w[2] != "list" && w[2] != "none"))
                 return why = "wait profession top|category|sliders|advanced|list|none", false;
             s.word = w[2];
+            return true;
+        }
+        if (what == "appearance") {
+            s.op = Op::WaitAppearance;
+            s.word = w.size() == 3 ? w[2] : "shown";
+            if (w.size() > 3 || (s.word != "shown" && s.word != "list" && s.word != "hidden"))
+                return why = "wait appearance [shown|list|hidden]", false;
             return true;
         }
         if (what == "frames") {
@@ -538,6 +546,22 @@ bool ProfessionIs(const std::string& state) {
     return g->current >= 0 && !g->buttons.empty();  // "category"
 }
 
+// The appearance screen of character creation (and the style list open from it).
+CCharCreationGump* Appearance() {
+    auto* g = dynamic_cast<CCharCreationGump*>(Login::state().charCreation.get());
+    return g && !g->IsClosed() ? g : nullptr;
+}
+
+// "shown": the appearance screen shows and no message box covers it; "list": a style list is
+// open from it; "hidden": it exists, hidden (the next screen or a box in front).
+bool AppearanceIs(const std::string& state) {
+    CCharCreationGump* g = Appearance();
+    if (!g) return false;
+    if (state == "list") return g->DropList() != nullptr;
+    if (state == "hidden") return !g->visible;
+    return g->visible && !Login::WaitingGump();
+}
+
 bool Met(const Step& s, Runner& r) {
     CPlayerMobile* p = pPlayerObject;
     switch (s.op) {
@@ -608,6 +632,8 @@ bool Met(const Step& s, Runner& r) {
         }
         case Op::WaitProfession:
             return ProfessionIs(s.word);
+        case Op::WaitAppearance:
+            return AppearanceIs(s.word);
         default:
             return true;
     }
@@ -640,6 +666,7 @@ bool IsWait(Op op) {
         case Op::WaitNoBox:
         case Op::WaitTutorialPage:
         case Op::WaitProfession:
+        case Op::WaitAppearance:
             return true;
         default:
             return false;
@@ -691,6 +718,7 @@ bool ClientPoint(const Step& s, Point& out, std::string& why) {
                    : s.word == "stack"       ? TopLevelWindow([](CGump* w) { return w->IsStackGump(); })
                    : s.word == "chat"        ? static_cast<CGump*>(ChatGump::Live())
                    : s.word == "chat-dialog" ? static_cast<CGump*>(ChatDialog::Newest())
+                   : s.word == "appearance-list" ? (Appearance() ? Appearance()->DropList() : nullptr)
                    : !s.word.empty()         ? ScreenWindow(s.word)
                                              : ContainerWindow(s.serial);
         if (!g) return why = "the window is not open", false;
@@ -943,7 +971,9 @@ size_t Position() { return R().pos; }
 void Run(bool atPresent) {
     Runner& r = R();
     if (!r.active) return;
-    if ((!CApp::state().inWorld || !pPlayerObject) && !r.beforeWorld) return;
+    // The script starts once the world shows, or at the character-creation screens (handed over by
+    // the unattended driver, or the appearance screen standing).
+    if ((!CApp::state().inWorld || !pPlayerObject) && !r.beforeWorld && !Appearance()) return;
     if (!r.started) {
         r.started = true;
         WalkTrace::Start();

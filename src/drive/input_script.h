@@ -25,15 +25,10 @@
 //                               "dialog" (a chat prompt dialog open), "none" (no window)
 //   wait chat-line TEXT         a line of the chat log contains TEXT (UTF-8)
 //   wait popup-help TEXT        the popup-help window is open and its text contains TEXT (ASCII)
-//   wait screen NAME            the front-end screen NAME stands shown: "selection", "profession",
-//                               "appearance", "city-map", "tutorial", "world"
-//   wait box TEXT               a box in the message box slot says TEXT (a part of it)
-//   wait no-box                 the message box slot is empty
-//   wait tutorial-page N        the tutorial shows page N (0-9)
-//   wait profession STATE       the profession screen shows: "top" (the top level's buttons),
-//                               "category" (a category's), "sliders" (a profession's), "advanced"
-//                               (the advanced choice), "list" (the skill list open), "none"
-//                               (no profession screen shown)
+//                               chat X Y", "window chat-dialog X Y" (the newest chat dialog),
+//                               "window appearance-list X Y" (the appearance screen's open style
+//                               list), a front-end screen's point "window selection|profession|
+//                               appearance|city-map|tutorial|box X Y", or a
 //   key KEY | ctrl-key KEY | repeat-key KEY
 //                               a walking key pressed and let go (with Ctrl; as a held key's
 //                               repeat): up, down, left, right, home, end, pageup, pagedown
@@ -52,9 +47,10 @@
 //                               of its picture in its container's window, or of its picture in the
 //                               world) or a window point "window SERIAL X Y" (the container's
 //                               window), "window paperdoll X Y", "window stack X Y", "window
-//                               chat X Y", "window chat-dialog X Y" (the newest chat dialog), a
-//                               front-end screen's point "window selection|profession|appearance|
-//                               city-map|tutorial|box X Y", or a
+//                               chat X Y", "window chat-dialog X Y" (the newest chat dialog),
+//                               "window appearance-list X Y" (the appearance screen's open style
+//                               list), a front-end screen's point "window selection|profession|
+//                               appearance|city-map|tutorial|box X Y", or a
 //                               client pixel "screen X Y" (windows, not the view)
 //   answer yes | answer no      the standing question's button clicked
 //   setting unicode-speech on|off
@@ -94,6 +90,7 @@ enum class Op {
     WaitNoBox,
     WaitTutorialPage,
     WaitProfession,
+    WaitAppearance,
     Key,
     AltKey,
     Type,
@@ -142,7 +139,8 @@ bool Load(const std::string& path, std::vector<Step>& out, std::string& error);
 // when none was written.
 using ShotWriter = std::string (*)(const std::string& name);
 
-// Arms the script (replacing any earlier); it starts when Run first sees the world. Without a
+// Arms the script (replacing any earlier); it starts when Run first sees the world or the
+// appearance screen of character creation. Without a
 // writer the pictures are only logged.
 void Start(std::vector<Step> steps, ShotWriter writeShot = nullptr);
 // The script may start before the world: the unattended driver hands the creation screens over.

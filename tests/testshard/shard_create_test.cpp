@@ -24,7 +24,7 @@ PacketManager::CharacterCreation Sound() {
     c.strength = 35, c.dexterity = 20, c.intelligence = 10;
     c.skills[0] = 0, c.skills[1] = 25, c.skills[2] = 48;
     c.skillValues[0] = 50, c.skillValues[1] = 30, c.skillValues[2] = 20;
-    c.skinHue = 1002, c.hairHue = 1149, c.facialHairHue = 1102, c.shirtHue = 2, c.pantsHue = 1001;
+    c.skinHue = 1002, c.hairHue = 1149, c.facialHairHue = 1102, c.shirtHue = 2, c.pantsHue = 1002;
     c.hairStyle = 0x203B;
     c.serverId = 0x01FE;
     c.startingCity = 32;

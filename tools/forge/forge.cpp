@@ -5,6 +5,7 @@
 
 #include "core/files/file_manager.h"
 #include "forge/anim_files.h"
+#include "forge/appearance_files.h"
 #include "forge/char_data_files.h"
 #include "forge/chat_art_files.h"
 #include "forge/html_page_files.h"
@@ -118,6 +119,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
         return false;
     if (!WriteLoginArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteCityFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
+    if (!WriteAppearanceArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteEffectArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteSceneLandFiles(abs, error)) return false;
     if (!WriteItemFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;

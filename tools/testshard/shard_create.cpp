@@ -1,11 +1,11 @@
 #include "testshard/shard_create.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <set>
 
+#include "core/app/name_rules.h"
 #include "core/files/byte_reader.h"
 
 namespace testshard {
@@ -28,17 +28,10 @@ const char* const kCityNames[9][2] = {
 
 std::string Number(long long v) { return std::to_string(v); }
 
+// The client's own name rules (core/app/name_rules.h), and the length of the 30-byte field.
 bool NameAcceptable(const std::string& n, std::string& why) {
     if (n.size() < 2 || n.size() > 29) return why = "length " + Number(long(n.size())), false;
-    if (!std::isalpha(static_cast<unsigned char>(n[0]))) return why = "does not start with a letter", false;
-    for (size_t i = 0; i < n.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(n[i]);
-        if (std::isalpha(c)) continue;
-        if ((c == ' ' || c == '\'' || c == '-' || c == '.') && !(c == ' ' && i + 1 < n.size() && n[i + 1] == ' '))
-            continue;
-        return why = "character " + Number(c) + " is not allowed", false;
-    }
-    if (n.back() == ' ') return why = "ends with a space", false;
+    if (IsInvalidCharacterName(n)) return why = "refused by the name rules", false;
     return true;
 }
 

@@ -78,6 +78,6 @@ std::vector<CreationVerdict> CheckCreateCharacter(const CreateCharacterFields& f
 struct HueRange {
     uint16_t first, last;
 };
-constexpr HueRange kSkinHues{1002, 1058}, kHairHues{1102, 1149}, kShirtHues{2, 1001}, kPantsHues{2, 1001};
+constexpr HueRange kSkinHues{1002, 1058}, kHairHues{1102, 1149}, kShirtHues{2, 1002}, kPantsHues{2, 1002};
 
 }  // namespace testshard
