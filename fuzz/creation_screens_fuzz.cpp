@@ -205,7 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Login::CreationRequest& r = st.creation;
         r.name = "Tamsin";
         r.strength = 30, r.dexterity = 20, r.intelligence = 15;
-        r.skills = {{{3, 50}, {25, 30}, {0, 20}}};
+        r.skills = {{{3, 50}, {42, 30}, {14, 20}}};
         auto* map = new CAldMapGump(nullptr, CAldMapGump::kMapArt, advanced);
         st.cityMap = GumpHandle(map);
         CGumpManager::AddGump(map);

@@ -18,7 +18,8 @@ MORAVEL_CLIENT=$MORAVEL MORAVEL_FORGE=$FORGE MORAVEL_SHARD=$BIN/testshard MORAVE
 rc=$?
 out=$work/out/headless
 [ "$rc" -eq 0 ] || { tail -n 40 "$work/demo.out"; fail "scripts/create-character exited $rc"; }
-for p in new/city-map new/city-chosen new/tutorial-first new/tutorial-skill new/world silent/creating \
+for p in new/profession-top new/profession-category new/profession-sliders new/advanced-list \
+  new/too-short new/hue-grid new/appearance new/city-map new/city-chosen new/tutorial-first new/tutorial-skill new/world silent/creating \
   refused/refused refused/selection gapped/world; do
   [ -s "$out/$p.png" ] || fail "no $p.png"
 done

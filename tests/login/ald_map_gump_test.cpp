@@ -104,7 +104,7 @@ class CreationMapTest : public mvtest::ForgedArtUnicodeSuite {
         Login::CreationRequest& r = Login::state().creation;
         r.name = "Tamsin";
         r.strength = 30, r.dexterity = 20, r.intelligence = 15;
-        r.skills = {{{3, 50}, {25, 30}, {0, 20}}};
+        r.skills = {{{3, 50}, {42, 30}, {14, 20}}};
     }
     mvtest::ScopedSteppedClock clock_;
     mvtest::ScopedTextWindows textWindows_;
@@ -283,7 +283,7 @@ TEST_F(CreationMapTest, TheRequestGoesAsItsBytes) {
         std::memcpy(&want[40], "enu", 3);
         want[70] = c.sex;
         want[71] = 30, want[72] = 20, want[73] = 15;
-        want[74] = 3, want[75] = 50, want[76] = 25, want[77] = 30, want[78] = 0, want[79] = 20;
+        want[74] = 3, want[75] = 50, want[76] = 42, want[77] = 30, want[78] = 14, want[79] = 20;
         auto put16 = [&](size_t at, uint16_t v) { want[at] = uint8_t(v >> 8), want[at + 1] = uint8_t(v); };
         put16(80, 1003);
         put16(82, 0x203B);
@@ -313,8 +313,8 @@ TEST_F(CreationMapTest, TheRequestGoesAsItsBytes) {
     }
 }
 
-// Pages: 3gen is missing (skipped both ways), the skill pages come from the request (skill 0 has
-// "skill01.tga", 25 "skill26.tga", 3 none), back on page 0 closes, past the end sends once.
+// Pages: 3gen is missing (skipped both ways), the skill pages come from the request (skill 42 has
+// "skill43.tga", 14 "skill15.tga", 3 none), back on page 0 closes, past the end sends once.
 TEST_F(CreationMapTest, TutorialPagesSkipMissingPicturesBothWaysAndSendOnce) {
     FillValidRequest();
     CAldMapGump* map = Map();
@@ -339,10 +339,10 @@ TEST_F(CreationMapTest, TutorialPagesSkipMissingPicturesBothWaysAndSendOnce) {
         BtnTutorialNext(t);
         forward.push_back(t->page);
     }
-    // 1, then 3 (3gen missing), 4, 5, 6 (skill 25 is the request's second: page 7; skill 3 has
-    // no page), then skill 0 on page 8.
+    // 1, then 3 (3gen missing), 4, 5, then 7 (the first skill, 3, has no page; 42 is the
+    // second), then skill 14 on page 8.
     EXPECT_EQ(forward, (std::vector<int32_t>{1, 3, 4, 5, 7, 8}));
-    EXPECT_EQ(probe(), colourOf("skill01.tga"));
+    EXPECT_EQ(probe(), colourOf("skill15.tga"));
     EXPECT_TRUE(TakeSent().empty());
     BtnTutorialNext(t);
     EXPECT_TRUE(t->finished);

@@ -102,8 +102,8 @@ const std::vector<TutorialPage>& TutorialPages() {
         {"4gen.tga", {160, 40, 160}, 24, TgaKind::RunLength, true},
         {"5gen.tga", {40, 200, 80}, 16, TgaKind::RunLength, false},
         {"6gen.tga", {200, 200, 200}, 24, TgaKind::RunLength, false},
-        {"skill01.tga", {240, 64, 32}, 24, TgaKind::RunLength, true},
-        {"skill26.tga", {32, 64, 240}, 16, TgaKind::Raw, false},
+        {"skill43.tga", {32, 64, 240}, 16, TgaKind::Raw, false},
+        {"skill15.tga", {240, 64, 32}, 24, TgaKind::RunLength, true},
     };
     return pages;
 }

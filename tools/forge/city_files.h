@@ -17,7 +17,7 @@ namespace forge {
 constexpr uint32_t kCityMapArt = 5528, kCityMarkerArt = 1209, kChosenCityMarkerArt = 1210;
 constexpr int kCityMapWidth = 390, kCityMapHeight = 410;
 // Skill numbers (0-based) that have a tutorial page ("skill%02d.tga" of number + 1).
-constexpr std::array<int, 2> kTutorialSkillPages{0, 25};
+constexpr std::array<int, 2> kTutorialSkillPages{42, 14};
 
 // ---- TGA ----
 enum class TgaKind : uint8_t { Raw = 2, RunLength = 10 };
