@@ -844,6 +844,23 @@ void ProfessionFileSeeds(const std::string& out) {
     Put(out, t, "large", bytes(forge::LargeProfessionFileText(40)));
 }
 
+// The live profession screen: down to a profession and a drag; the advanced choice with a field
+// and a row; the accept and the back arrow.
+void ProfessionScreenSeeds(const std::string& out) {
+    const std::string t = "profession_screen";
+    // A click at a place: selector 0, the place's index, any second byte.
+    auto at = [](uint8_t place) { return std::vector<uint8_t>{0, place, 0}; };
+    auto join = [](std::initializer_list<std::vector<uint8_t>> parts) {
+        std::vector<uint8_t> v;
+        for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+        return v;
+    };
+    Put(out, t, "profession-drag",
+        join({at(0), at(0), {2, 6, 0}, {4, 12, 0}, {5, 3}, {3, 12, 0}, at(5), at(4), {7, 1}}));
+    Put(out, t, "advanced-list", join({at(3), at(13), {2, 17, 0}, {5, 3}, {3, 17, 0}, at(14), at(21), {7, 0}}));
+    Put(out, t, "notify", join({{6, 7}, {6, 10}, {6, 0}, {6, 11}, {6, 12}, {8}, at(22)}));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: seed_corpus OUT_DIR\n");
@@ -879,5 +896,6 @@ int main(int argc, char** argv) {
     TranslationReplySeeds(out);
     ProfessionFileSeeds(out);
     AppearanceScreenSeeds(out);
+    ProfessionScreenSeeds(out);
     return g_ok ? 0 : 1;
 }

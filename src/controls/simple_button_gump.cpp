@@ -21,7 +21,6 @@ CSimpleButtonGump::CSimpleButtonGump(int32_t normal, int32_t hover, int32_t pres
     normalArt = normal;
     hoverArt = hover;
     pressedArt = pressedArt_;
-    gumpArt = normal;
     const Size s = GetGumpSize(normal);
     if (s.width > 0 && s.height > 0 && s.width <= 0xFFFF && s.height <= 0xFFFF) {
         width = rowPitch = s.width;

@@ -84,7 +84,7 @@ CSliderThumbGump::CSliderThumbGump(CSliderGump* owner) : slider(owner) {
     debugName = "slidergump";
     frameCount = 1;
     frames.resize(1);
-    gumpArt = kThumb;
+    tooltipNumber = 0;  // no tooltip (the art number would name one)
     const Size s = GetGumpSize(kThumb);
     if (!s.empty() && s.width <= 0xFFFF && s.height <= 0xFFFF) {
         width = rowPitch = s.width;

@@ -276,13 +276,8 @@ ProfessionGump::ProfessionGump() : CGump(0, 0, nullptr, nullptr, 1, 640, 480) {
     for (auto& s : Login::state().creation.skills) s.number = 0;
 }
 
-ProfessionGump::~ProfessionGump() {
-    // The sliders go with the children after this; none of them is told anything then.
-    for (CSliderGump* s : statSliders)
-        if (s) s->group = nullptr;
-    for (CSliderGump* s : skillSliders)
-        if (s) s->group = nullptr;
-}
+// The groups go with the screen; its sliders, unlinked with it, hear nothing more.
+ProfessionGump::~ProfessionGump() = default;
 
 void ProfessionGump::OnClose() {
     if (Login::state().profession == handle()) Login::state().profession.reset();
