@@ -60,7 +60,10 @@ bool ParseCount(const std::string& text, int64_t low, int64_t high, int64_t& out
 
 // What the driver looks at: the foremost screen of the road. A message box covers every screen;
 // the world is there once entered.
-enum class Screen { None, MainMenu, Login, Servers, Characters, PlayConfirm, Box, World };
+enum class Screen { None, MainMenu, Login, Servers, Characters, PlayConfirm, Box, World, Appearance };
+
+// While a character-creation screen exists the input script plays (it works those screens).
+bool CreationScreens() { return Login::state().charCreation.get() != nullptr; }
 
 const char* ShotName(Screen s) {
     switch (s) {
@@ -78,6 +81,8 @@ const char* ShotName(Screen s) {
             return "box";
         case Screen::World:
             return "world";
+        case Screen::Appearance:
+            return "appearance-open";
         case Screen::None:
             break;
     }
@@ -100,6 +105,8 @@ const char* ScreenWords(Screen s) {
             return "a message box";
         case Screen::World:
             return "the world";
+        case Screen::Appearance:
+            return "the appearance screen";
         case Screen::None:
             break;
     }
@@ -124,7 +131,7 @@ struct Driver {
     // Its picture: the gumps are drawn into the frame only for the presentation, so the picture
     // is asked for here and written at the next frame shown.
     enum class Shot { Waiting, Asked, Written } shot = Shot::Waiting;
-    bool acted[8] = {};  // each screen is worked once per run
+    bool acted[static_cast<int>(Screen::Appearance) + 1] = {};  // each screen is worked once per run
     uint32_t pressedBox = 0;  // the box whose button the driver pressed
     std::map<std::string, int> shotsTaken;
 };
@@ -269,6 +276,7 @@ void Act(Driver& d, Screen s) {
             Log("in the world as '" + Login::state().playerName + "': the road is done");
             return;
         case Screen::MainMenu:
+        case Screen::Appearance:
         case Screen::None:
             return;
     }
@@ -280,6 +288,7 @@ Screen CurrentScreen(uint32_t& id) {
     if (Visible(st.waiting)) return id = st.waiting.id(), Screen::Box;
     if (CApp::state().inWorld) return Screen::World;
     if (CGump* play = FindPlayConfirmation()) return id = GumpHandle(play).id(), Screen::PlayConfirm;
+    if (Visible(st.charCreation)) return id = st.charCreation.id(), Screen::Appearance;
     if (Visible(st.charSelect)) return id = st.charSelect.id(), Screen::Characters;
     if (Visible(st.shard)) return id = st.shard.id(), Screen::Servers;
     if (Visible(st.acctLogin)) return id = st.acctLogin.id(), Screen::Login;
@@ -491,7 +500,7 @@ void Tick(bool drewFrame) {
     }
     if (d.shot != Driver::Shot::Written) return;
     Act(d, now);
-    if (now == Screen::World) InputScript::Run(false);
+    if (now == Screen::World || CreationScreens()) InputScript::Run(false);
 }
 
 void FramePresented() {
@@ -514,8 +523,8 @@ void FramePresented() {
 void FramePresentedWithCursor() {
     Driver& d = D();
     // The world's own picture is taken: the script's pictures are of frames after it.
-    if (d.active && d.shot == Driver::Shot::Written && d.current == Screen::World &&
-        d.acted[static_cast<int>(Screen::World)])
+    if (d.active && d.shot == Driver::Shot::Written &&
+        ((d.current == Screen::World && d.acted[static_cast<int>(Screen::World)]) || CreationScreens()))
         InputScript::Run(true);
 }
 
