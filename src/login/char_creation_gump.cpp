@@ -238,8 +238,15 @@ void CCharCreationGump::CloseDropList() {
     dropList.reset();
 }
 
+void CCharCreationGump::KeepKeys() {
+    if (visible && !IsClosed() && CGumpManager::GetFocus() != nameField) CGumpManager::SetFocus(nameField);
+}
+
 void CCharCreationGump::OnChildClicked(CGump* child) {
     if (!child) return;
+    // The keys stay with the name field, so that Enter and Escape work after any click here (a
+    // panel's press raises it and takes the focus from its sibling).
+    KeepKeys();
     for (int32_t k = 0; k < kPanels; ++k) {
         if (child != panels[size_t(k)]) continue;
         const Choice c = kPanelSpecs[k].grid;
@@ -247,7 +254,7 @@ void CCharCreationGump::OnChildClicked(CGump* child) {
         CHueControlGump* grid = grids[size_t(c)];
         grid->visible = 1;
         grid->Redraw();
-        BringToFront(grid, 0);
+        BringToFront(grid, 1);
         return;
     }
     for (int32_t c = 0; c < kChoices; ++c) {
@@ -359,6 +366,7 @@ void CCharCreationGump::ToggleGender() {
     panels[PantsPanel]->RedrawList();
     panels[SkirtPanel]->RedrawList();
     RefreshPreview();
+    KeepKeys();
 }
 
 void CCharCreationGump::ShowAgain() {

@@ -165,6 +165,7 @@ class CCharCreationGump : public CGump {
   private:
     GumpHandle dropList;
     void CloseDropList();
+    void KeepKeys();
 };
 
 // The button callbacks (each receives the screen; also called with null for the current one).

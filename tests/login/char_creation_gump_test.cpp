@@ -165,6 +165,9 @@ TEST_F(AppearanceScreen, ALabelShowsItsGridAndTheGridsHoverAndClickChangeThePrev
     EXPECT_EQ(grid->visible, 0) << "a click picks and hides the grid";
     EXPECT_EQ(g->Chosen(Shirt), CHueControlGump::CellValue(3, 49, 19));
     EXPECT_EQ(g->frames[0]->row(199 + 5)[495], Swatch(g->Chosen(Shirt)));
+    Click(ScreenPointOf(g->maleButton, {5, 5}));
+    EXPECT_EQ(g->female, 1);
+    EXPECT_EQ(CGumpManager::GetFocus(), g->nameField) << "Enter and Escape still reach the screen";
 }
 
 TEST_F(AppearanceScreen, StyleListsPickByPressDragAndPressAndStayInTheirTables) {
