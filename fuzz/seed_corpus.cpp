@@ -15,6 +15,7 @@
 #include "forge/data_files.h"
 #include "forge/desktop_files.h"
 #include "forge/font_files.h"
+#include "forge/city_files.h"
 #include "forge/forge.h"
 #include "forge/language_files.h"
 #include "forge/macro_files.h"
@@ -602,6 +603,28 @@ void ChatWindowSeeds(const std::string& out) {
     Put(out, t, "hostile", hostile.bytes);
 }
 
+// The appearance screen target's input: records of a selector and its bytes
+// (fuzz/appearance_screen_fuzz.cpp); screen points are given as x * 2 / 5 and y / 2.
+void AppearanceScreenSeeds(const std::string& out) {
+    const std::string t = "appearance_screen";
+    auto steps = [](std::initializer_list<std::initializer_list<uint8_t>> records) {
+        std::vector<uint8_t> v;
+        for (auto r : records) v.insert(v.end(), r);
+        return v;
+    };
+    // A name typed and Enter.
+    Put(out, t, "name", steps({{4, 'B'}, {4, 'r'}, {4, 'a'}, {4, 'n'}, {4, 1}}));
+    // A one-letter name, the box dismissed, a refused one, a digit typed.
+    Put(out, t, "refused", steps({{4, 'A'}, {4, 1}, {7}, {4, 'L'}, {4, 'o'}, {4, 'r'}, {4, 'd'}, {4, '7'}, {4, 1}, {7}}));
+    // The hair list opened from its field, a row lit by the drag and pressed; the facial list.
+    Put(out, t, "lists", steps({{0, 43, 82}, {3, 43, 107}, {1, 43, 107}, {2, 43, 107}, {0, 43, 105}, {3, 45, 140},
+                                {1, 45, 140}, {2, 45, 140}}));
+    // The shirt label, a hover over its grid and a pick; the skin label and a pick; a tick.
+    Put(out, t, "grids", steps({{0, 204, 97}, {3, 220, 100}, {0, 220, 120}, {0, 204, 75}, {0, 200, 200}, {5, 9}}));
+    // Female, buns from the list, back to male; Escape.
+    Put(out, t, "gender", steps({{6}, {0, 43, 82}, {3, 43, 142}, {1, 43, 142}, {2, 43, 142}, {6}, {6}, {4, 2}, {7}}));
+}
+
 // The light target's input: mode, source count, 4 bytes per source, the triangle (4 bytes a
 // corner), the lit rectangle (4 bytes), the sizes of the light index and images (16-bit
 // little-endian), the two, then the texture. The light files are the forged ones cut to three.
@@ -651,6 +674,42 @@ void HtmlDocumentSeeds(const std::string& out) {
     put("anchors", 0, "<A NAME=\"t\">t</A><BR><A HREF=\"#T\">go</A> <A INT HREF=\"m\">m</A>\\<B> \"<I>\"");
     put("dots", 0x0010, "a line much wider than the box that shows it");
     put("edited", 0x0020, "ab\ncd ef");
+}
+
+// City texts: the position byte, then the entries divided by 0 (0x01: ".END"); the forged
+// section whole for a few positions, an empty block, a missing block and a text in CJK units.
+void CityTextSeeds(const std::string& out) {
+    std::vector<uint8_t> forged;
+    for (const std::u16string& t : forge::CityTextSection().texts) {
+        if (t == u".END" || t == u".end") {
+            forged.push_back(t == u".END" ? 1 : 2);
+        } else {
+            for (char16_t u : t) forged.push_back(uint8_t(u));
+        }
+        forged.push_back(0);
+    }
+    for (uint8_t position : {uint8_t(0), uint8_t(3), uint8_t(5), uint8_t(8), uint8_t(9)})
+        Put(out, "city_text", "forged-" + std::to_string(position), Prefixed(position, forged));
+    Put(out, "city_text", "empty-block", {1, 'a', 0, 1, 0, 0, 1, 0, 'b', 0, 1});
+    Put(out, "city_text", "cjk", {0, 1, 0, 0xF0, 0x2D, 0x4E, 0xF0, 0x87, 0x65, 0, '<', 'B', '>', 'x', 0, 1});
+}
+
+// Steps on the city map and the tutorial: the set-up byte, then selector records (see the
+// target): a click on a city and the next arrow, paging and skipping, the server's answers.
+void CreationScreenSeeds(const std::string& out) {
+    // Cities 9, advanced, slots pattern 0.
+    const uint8_t setup = 1 | 9 << 1;
+    // Click on Ostmark (340, 160), click the next arrow (623, 458), page, skip, 0x53 code 3.
+    Put(out, "creation_screens", "accept-skip-refused",
+         {setup, 0, 136, 80, 0, 249, 229, 5, 5, 5, 7, 7, 9, 3});
+    // A double click on a city within the time, a long press, the map's back and open again.
+    Put(out, "creation_screens", "double-and-long", {setup, 0, 100, 100, 3, 10, 0, 100, 100, 1, 100, 100, 3, 200, 3,
+                                                     200, 2, 100, 100, 12, 0, 12, 0});
+    // The tutorial to its end and past it, back to its start, 0x55, a log-out.
+    Put(out, "creation_screens", "tutorial-through", {uint8_t(9 << 1), 8, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 6, 6, 6, 6, 6,
+                                                       6, 6, 6, 6, 6, 10, 12, 1});
+    // A new list of characters (none: creation again), Enter and Escape to the box.
+    Put(out, "creation_screens", "lists-and-keys", {uint8_t(2 << 1 | 7 << 5), 8, 7, 4, 1, 4, 0, 11, 0, 11, 31, 8});
 }
 
 // Mail header lines: dates in each zone form, and lines with brackets and quotes.
@@ -831,9 +890,12 @@ int main(int argc, char** argv) {
     PopupHelpSeeds(out);
     ChatBoxSeeds(out);
     HtmlDocumentSeeds(out);
+    CityTextSeeds(out);
+    CreationScreenSeeds(out);
     MailDateSeeds(out);
     TranslationReplySeeds(out);
     ProfessionFileSeeds(out);
+    AppearanceScreenSeeds(out);
     ProfessionScreenSeeds(out);
     return g_ok ? 0 : 1;
 }

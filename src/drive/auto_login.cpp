@@ -60,7 +60,9 @@ bool ParseCount(const std::string& text, int64_t low, int64_t high, int64_t& out
 
 // What the driver looks at: the foremost screen of the road. A message box covers every screen;
 // the world is there once entered.
-enum class Screen { None, MainMenu, Login, Servers, Characters, PlayConfirm, Box, World };
+// The creation screens (profession, appearance, city map, tutorial) are the input script's: the
+// driver hands the road over when the first shows (or at the selection with --character new).
+enum class Screen { None, MainMenu, Login, Servers, Characters, PlayConfirm, Box, World, Creation };
 
 const char* ShotName(Screen s) {
     switch (s) {
@@ -78,6 +80,7 @@ const char* ShotName(Screen s) {
             return "box";
         case Screen::World:
             return "world";
+        case Screen::Creation:
         case Screen::None:
             break;
     }
@@ -100,6 +103,8 @@ const char* ScreenWords(Screen s) {
             return "a message box";
         case Screen::World:
             return "the world";
+        case Screen::Creation:
+            return "a character-creation screen";
         case Screen::None:
             break;
     }
@@ -124,7 +129,8 @@ struct Driver {
     // Its picture: the gumps are drawn into the frame only for the presentation, so the picture
     // is asked for here and written at the next frame shown.
     enum class Shot { Waiting, Asked, Written } shot = Shot::Waiting;
-    bool acted[8] = {};  // each screen is worked once per run
+    bool acted[9] = {};  // each screen is worked once per run
+    bool handedOver = false;  // the input script works the screens before the world
     uint32_t pressedBox = 0;  // the box whose button the driver pressed
     std::map<std::string, int> shotsTaken;
 };
@@ -188,6 +194,13 @@ void Prepare(Driver& d, Screen s) {
     panel->passwordField->Redraw();
 }
 
+void HandOver(Driver& d, const std::string& why) {
+    if (d.handedOver) return;
+    d.handedOver = true;
+    Log(why + ": the input script works the screens from here");
+    InputScript::AllowBeforeWorld();
+}
+
 // Once a screen has stood (and its picture is taken): what the player would do next. Each screen
 // is worked once in a run; shown again (after a refusal), it is only pictured. A message box is
 // pressed each time it has stood --dismiss-after ticks, unless it only waits (no button).
@@ -231,6 +244,7 @@ void Act(Driver& d, Screen s) {
             acted = true;
             auto* selection = dynamic_cast<CLoginGump*>(st.charSelect.get());
             if (!selection) return;
+            if (d.options.character == kNewCharacter) return HandOver(d, "the selection stands (--character new)");
             const int32_t row = d.options.character - 1;
             if (row >= selection->count || selection->slotIndex[static_cast<size_t>(row)] < 0 ||
                 !selection->slotFields[static_cast<size_t>(row)]) {
@@ -268,6 +282,8 @@ void Act(Driver& d, Screen s) {
             acted = true;
             Log("in the world as '" + Login::state().playerName + "': the road is done");
             return;
+        case Screen::Creation:
+            return HandOver(d, std::string(ScreenWords(s)) + " shows");
         case Screen::MainMenu:
         case Screen::None:
             return;
@@ -280,6 +296,8 @@ Screen CurrentScreen(uint32_t& id) {
     if (Visible(st.waiting)) return id = st.waiting.id(), Screen::Box;
     if (CApp::state().inWorld) return Screen::World;
     if (CGump* play = FindPlayConfirmation()) return id = GumpHandle(play).id(), Screen::PlayConfirm;
+    for (const GumpHandle* h : {&st.tutorial, &st.cityMap, &st.charCreation, &st.profession})
+        if (Visible(*h)) return id = h->id(), Screen::Creation;
     if (Visible(st.charSelect)) return id = st.charSelect.id(), Screen::Characters;
     if (Visible(st.shard)) return id = st.shard.id(), Screen::Servers;
     if (Visible(st.acctLogin)) return id = st.acctLogin.id(), Screen::Login;
@@ -321,12 +339,14 @@ std::string Usage() {
            "  --password-file FILE   the password: the first line of FILE, which must be your own\n"
            "                         regular file of mode 0600 (without it: the remembered password)\n"
            "  --shard N              the Nth server of the list as it shows (from 1; default 1)\n"
-           "  --character N          the Nth character of the selection (from 1; default 1)\n"
+           "  --character N          the Nth character of the selection (from 1; default 1); \"new\":\n"
+           "                         the input script works the selection (its new button)\n"
            "  --dismiss-after TICKS  press a message box's button once it has stood TICKS ticks\n"
            "  --give-up-after SECONDS  end with exit code 3 when one screen of the road stands that\n"
            "                         long (default 120; 0: wait for ever)\n"
            "  --shots DIR            write a PNG of the window into DIR as each screen first shows\n"
-           "  --input-script FILE    play the keys, clicks and pictures of FILE once in the world\n";
+           "  --input-script FILE    play the keys, clicks and pictures of FILE once in the world (or\n"
+           "                         from the first character-creation screen on)\n";
 }
 
 bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::string& error) {
@@ -364,6 +384,12 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::stri
             if (!matched || value.empty()) return error = "--shots needs a folder", false;
             out.shotsDir = value;
             driverOption = true;
+            continue;
+        }
+        if (arg == "--character" && i + 1 < argc && argv[i + 1] && std::strcmp(argv[i + 1], "new") == 0) {
+            out.character = kNewCharacter;
+            driverOption = true;
+            ++i;
             continue;
         }
         static const Number kNumbers[] = {{"--shard", 1, 100},
@@ -474,7 +500,8 @@ void Tick(bool drewFrame) {
         d.drawnFrames = 0;
         d.ticks = 0;
         d.shownAt = platform::GetClock().TickCount();
-        d.shot = now == Screen::None ? Driver::Shot::Written : Driver::Shot::Waiting;
+        // The creation screens' pictures are the input script's.
+        d.shot = now == Screen::None || now == Screen::Creation ? Driver::Shot::Written : Driver::Shot::Waiting;
         if (now != Screen::None) {
             Log(std::string(ScreenWords(now)) + " shows");
             Prepare(d, now);
@@ -491,7 +518,7 @@ void Tick(bool drewFrame) {
     }
     if (d.shot != Driver::Shot::Written) return;
     Act(d, now);
-    if (now == Screen::World) InputScript::Run(false);
+    if (now == Screen::World || d.handedOver) InputScript::Run(false);
 }
 
 void FramePresented() {
@@ -514,8 +541,8 @@ void FramePresented() {
 void FramePresentedWithCursor() {
     Driver& d = D();
     // The world's own picture is taken: the script's pictures are of frames after it.
-    if (d.active && d.shot == Driver::Shot::Written && d.current == Screen::World &&
-        d.acted[static_cast<int>(Screen::World)])
+    if (d.active && d.shot == Driver::Shot::Written &&
+        ((d.current == Screen::World && d.acted[static_cast<int>(Screen::World)]) || d.handedOver))
         InputScript::Run(true);
 }
 
@@ -550,7 +577,7 @@ void StartFromCommandLine(int argc, char** argv) {
     Start(options, password);
     if (!options.inputScript.empty()) {
         Log("the input script '" + options.inputScript + "' has " + std::to_string(steps.size()) +
-            " steps: they play once in the world");
+            " steps: they play once in the world, or from the first creation screen");
         InputScript::Start(std::move(steps), &TakeShot);
     }
 }

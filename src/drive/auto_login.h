@@ -11,7 +11,9 @@
 // stored password is used when the account-login panel remembers one. The password file must be
 // the user's own regular file that no one else may read (mode 0600): it is refused otherwise.
 // The password is never logged and never put on a command line. An input script (input_script.h)
-// plays its lines once the world has shown and its picture is taken. A road that cannot go on
+// plays its lines once the world has shown and its picture is taken, or from the first
+// character-creation screen on (and from the selection with --character new): those screens are
+// the script's, the driver takes no pictures of them. A road that cannot go on
 // (no login server answers, a box without a button) ends the run: when one screen has stood
 // --give-up-after seconds (default 120, by the injected clock) before the world, the driver logs
 // the screen it waited on and closes the window; the program then exits with code 3.
@@ -31,13 +33,15 @@ constexpr size_t kMaxPasswordFileBytes = 4096;
 constexpr uint32_t kDefaultGiveUpSeconds = 120;
 constexpr uint32_t kMaxGiveUpSeconds = 86400;
 constexpr int kExitGaveUp = 3;
+// --character new: the selection is left to the input script (its new button).
+constexpr int32_t kNewCharacter = 0;
 
 struct Options {
     bool autoLogin = false;  // --auto-login was given (everything below needs it)
     std::string account;
     std::string passwordFile;  // empty: the stored password, when remembered
     int32_t shard = 1;  // the server list's row, from 1, in the order shown
-    int32_t character = 1;  // the character list's row, from 1
+    int32_t character = 1;  // the character list's row, from 1; kNewCharacter: "new"
     uint32_t dismissAfter = 0;  // 0: message boxes stand; else pressed after that many ticks
     uint32_t giveUpAfter = kDefaultGiveUpSeconds;  // seconds a screen may stand; 0: for ever
     std::string shotsDir;  // empty: no pictures

@@ -21,10 +21,13 @@
 #include "core/gfx/skip_draw_handler.h"
 #include "dialogs/text/bark_gump.h"
 #include "dialogs/text/text_manager.h"
+#include "dialogs/text/waiting_gump.h"
 #include "dialogs/text/yes_no_gump.h"
 #include "gumps/gump_manager.h"
+#include "login/char_creation_gump.h"
 #include "login/login_state.h"
 #include "login/profession_gump.h"
+#include "login/tutorial_gump.h"
 #include "platform/file_system.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
@@ -132,6 +135,13 @@ bool ShotNameOk(const std::string& w) {
     return true;
 }
 
+constexpr const char* kScreenNames[] = {"selection", "profession", "appearance", "city-map", "tutorial", "world"};
+bool IsScreenName(const std::string& w) {
+    for (const char* n : kScreenNames)
+        if (w == n) return true;
+    return false;
+}
+
 // "X Y", "cell X Y" or "mobile SERIAL" from word i on; false with the reason.
 bool ParseWhere(const std::vector<std::string>& w, size_t i, Step& s, std::string& why) {
     const size_t left = w.size() - i;
@@ -158,7 +168,8 @@ bool ParseWhere(const std::vector<std::string>& w, size_t i, Step& s, std::strin
     }
     if (left == 4 && w[i] == "window") {
         s.where = Where::Window;
-        if (w[i + 1] == "paperdoll" || w[i + 1] == "stack" || w[i + 1] == "chat" || w[i + 1] == "chat-dialog")
+        if (w[i + 1] == "paperdoll" || w[i + 1] == "stack" || w[i + 1] == "chat" || w[i + 1] == "chat-dialog" ||
+            IsScreenName(w[i + 1]) || w[i + 1] == "box" || w[i + 1] == "appearance-list")
             s.word = w[i + 1];
         else if (!Serial(w[i + 1], s.serial))
             return why = "a window is a container's serial, \"paperdoll\" or \"stack\"", false;
@@ -267,12 +278,42 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
             if (s.word.size() == 5) return why = "wait chat-line TEXT", false;
             return true;
         }
+        if (what == "screen") {
+            s.op = Op::WaitScreen;
+            if (w.size() != 3 || !IsScreenName(w[2]))
+                return why = "wait screen selection|profession|appearance|city-map|tutorial|world", false;
+            s.word = w[2];
+            return true;
+        }
+        if (what == "box") {
+            s.op = Op::WaitBox;
+            s.word = RestAfter(line, 2);
+            if (s.word.empty()) return why = "wait box TEXT", false;
+            return true;
+        }
+        if (what == "no-box") {
+            s.op = Op::WaitNoBox;
+            if (w.size() != 2) return why = "wait no-box takes nothing more", false;
+            return true;
+        }
+        if (what == "tutorial-page") {
+            s.op = Op::WaitTutorialPage;
+            if (w.size() != 3 || !Number(w[2], 0, 9, s.x)) return why = "wait tutorial-page N: 0 to 9", false;
+            return true;
+        }
         if (what == "profession") {
             s.op = Op::WaitProfession;
             if (w.size() != 3 || (w[2] != "top" && w[2] != "category" && w[2] != "sliders" && w[2] != "advanced" &&
                                   w[2] != "list" && w[2] != "none"))
                 return why = "wait profession top|category|sliders|advanced|list|none", false;
             s.word = w[2];
+            return true;
+        }
+        if (what == "appearance") {
+            s.op = Op::WaitAppearance;
+            s.word = w.size() == 3 ? w[2] : "shown";
+            if (w.size() > 3 || (s.word != "shown" && s.word != "list" && s.word != "hidden"))
+                return why = "wait appearance [shown|list|hidden]", false;
             return true;
         }
         if (what == "frames") {
@@ -304,9 +345,9 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
         if (s.word.empty()) return why = "type TEXT", false;
         return true;
     }
-    if (verb == "enter") {
-        s.op = Op::Enter;
-        if (w.size() != 1) return why = "enter takes nothing more", false;
+    if (verb == "enter" || verb == "escape" || verb == "backspace" || verb == "tab") {
+        s.op = verb == "enter" ? Op::Enter : verb == "escape" ? Op::Escape : verb == "backspace" ? Op::Backspace : Op::Tab;
+        if (w.size() != 1) return why = verb + " takes nothing more", false;
         return true;
     }
     if (verb == "setting") {
@@ -352,7 +393,8 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
 
 struct Runner {
     bool active = false;
-    bool started = false;  // the world was seen
+    bool started = false;  // the world was seen (or the creation screens were handed over)
+    bool beforeWorld = false;
     std::vector<Step> steps;
     ShotWriter writeShot = nullptr;
     size_t pos = 0;
@@ -432,6 +474,25 @@ bool JournalSays(const std::string& text) {
     return false;
 }
 
+// A front-end screen by its script name, when it stands shown (the world: entered).
+CGump* ScreenWindow(const std::string& name) {
+    Login::State& st = Login::state();
+    const GumpHandle* h = name == "selection"    ? &st.charSelect
+                          : name == "profession" ? &st.profession
+                          : name == "appearance" ? &st.charCreation
+                          : name == "city-map"   ? &st.cityMap
+                          : name == "tutorial"   ? &st.tutorial
+                          : name == "box"        ? &st.waiting
+                                                 : nullptr;
+    CGump* g = h ? h->get() : nullptr;
+    return g && !g->IsClosed() && g->visible ? g : nullptr;
+}
+
+std::string BoxText() {
+    auto* box = dynamic_cast<CWaitingGump*>(Login::state().waiting.get());
+    return box && !box->IsClosed() ? box->text : std::string();
+}
+
 // The yes / no question standing as the modal window, or null.
 CYesNoGump* Question() {
     auto* box = dynamic_cast<CYesNoGump*>(CGumpManager::GetModal());
@@ -483,6 +544,22 @@ bool ProfessionIs(const std::string& state) {
     if (state == "sliders") return g->statsShown && !ProfessionAdvancedFlag();
     if (state == "top") return g->current < 0 && !g->buttons.empty();
     return g->current >= 0 && !g->buttons.empty();  // "category"
+}
+
+// The appearance screen of character creation (and the style list open from it).
+CCharCreationGump* Appearance() {
+    auto* g = dynamic_cast<CCharCreationGump*>(Login::state().charCreation.get());
+    return g && !g->IsClosed() ? g : nullptr;
+}
+
+// "shown": the appearance screen shows and no message box covers it; "list": a style list is
+// open from it; "hidden": it exists, hidden (the next screen or a box in front).
+bool AppearanceIs(const std::string& state) {
+    CCharCreationGump* g = Appearance();
+    if (!g) return false;
+    if (state == "list") return g->DropList() != nullptr;
+    if (state == "hidden") return !g->visible;
+    return g->visible && !Login::WaitingGump();
 }
 
 bool Met(const Step& s, Runner& r) {
@@ -543,8 +620,20 @@ bool Met(const Step& s, Runner& r) {
             return ChatIs(s.word);
         case Op::WaitPopupHelp:
             return PopupHelpSays(s.word);
+        case Op::WaitScreen:
+            return s.word == "world" ? CApp::state().inWorld && p : ScreenWindow(s.word) != nullptr;
+        case Op::WaitBox:
+            return BoxText().find(s.word) != std::string::npos;
+        case Op::WaitNoBox:
+            return !Login::state().waiting.get();
+        case Op::WaitTutorialPage: {
+            auto* t = dynamic_cast<CTutorialGump*>(ScreenWindow("tutorial"));
+            return t && t->page == s.x;
+        }
         case Op::WaitProfession:
             return ProfessionIs(s.word);
+        case Op::WaitAppearance:
+            return AppearanceIs(s.word);
         default:
             return true;
     }
@@ -572,7 +661,12 @@ bool IsWait(Op op) {
         case Op::WaitJournal:
         case Op::WaitChat:
         case Op::WaitPopupHelp:
+        case Op::WaitScreen:
+        case Op::WaitBox:
+        case Op::WaitNoBox:
+        case Op::WaitTutorialPage:
         case Op::WaitProfession:
+        case Op::WaitAppearance:
             return true;
         default:
             return false;
@@ -624,6 +718,8 @@ bool ClientPoint(const Step& s, Point& out, std::string& why) {
                    : s.word == "stack"       ? TopLevelWindow([](CGump* w) { return w->IsStackGump(); })
                    : s.word == "chat"        ? static_cast<CGump*>(ChatGump::Live())
                    : s.word == "chat-dialog" ? static_cast<CGump*>(ChatDialog::Newest())
+                   : s.word == "appearance-list" ? (Appearance() ? Appearance()->DropList() : nullptr)
+                   : !s.word.empty()         ? ScreenWindow(s.word)
                                              : ContainerWindow(s.serial);
         if (!g) return why = "the window is not open", false;
         int32_t x = s.x, y = s.y;
@@ -742,14 +838,25 @@ void Inject(const Step& s, Point at) {
         case Op::Type:
             for (char c : s.word) v.InjectEvent(CharEvent(static_cast<uint8_t>(c)));
             return;
-        case Op::Enter: {
-            constexpr uint8_t kReturnScanCode = 0x1C;
-            v.InjectEvent(KeyEventOf(K::KeyDown, vk::Return, kReturnScanCode, false, false));
+        case Op::Enter:
+        case Op::Escape:
+        case Op::Backspace:
+        case Op::Tab: {
+            // The key, its character, its release.
+            struct Plain {
+                uint32_t key;
+                uint8_t scan, ch;
+            };
+            const Plain k = s.op == Op::Enter    ? Plain{vk::Return, 0x1C, 13}
+                            : s.op == Op::Escape ? Plain{vk::Escape, 0x01, 27}
+                            : s.op == Op::Tab    ? Plain{vk::Tab, 0x0F, 9}
+                                                 : Plain{vk::Back, 0x0E, 8};
+            v.InjectEvent(KeyEventOf(K::KeyDown, k.key, k.scan, false, false));
             platform::VideoEvent e;
             e.kind = K::Char;
-            e.ch = 13;
+            e.ch = k.ch;
             v.InjectEvent(e);
-            v.InjectEvent(KeyEventOf(K::KeyUp, vk::Return, kReturnScanCode, false, false));
+            v.InjectEvent(KeyEventOf(K::KeyUp, k.key, k.scan, false, false));
             return;
         }
         case Op::Move:
@@ -850,6 +957,8 @@ void Start(std::vector<Step> steps, ShotWriter writeShot) {
     r.writeShot = writeShot;
 }
 
+void AllowBeforeWorld() { R().beforeWorld = true; }
+
 void Stop() {
     WalkTrace::Stop();
     SpeechTrace::Stop();
@@ -862,7 +971,9 @@ size_t Position() { return R().pos; }
 void Run(bool atPresent) {
     Runner& r = R();
     if (!r.active) return;
-    if (!CApp::state().inWorld || !pPlayerObject) return;
+    // The script starts once the world shows, or at the character-creation screens (handed over by
+    // the unattended driver, or the appearance screen standing).
+    if ((!CApp::state().inWorld || !pPlayerObject) && !r.beforeWorld && !Appearance()) return;
     if (!r.started) {
         r.started = true;
         WalkTrace::Start();
@@ -909,7 +1020,8 @@ void Run(bool atPresent) {
         if (atPresent) return;
         Point at;
         std::string why;
-        const bool mouse = s.op != Op::Key && s.op != Op::AltKey && s.op != Op::Type && s.op != Op::Enter;
+        const bool mouse = s.op != Op::Key && s.op != Op::AltKey && s.op != Op::Type && s.op != Op::Enter &&
+                           s.op != Op::Escape && s.op != Op::Backspace && s.op != Op::Tab;
         if (mouse && !ClientPoint(s, at, why)) {
             Log(LineWords(s) + ": skipped, " + why);
             Advance(r);

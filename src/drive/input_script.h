@@ -25,10 +25,10 @@
 //                               "dialog" (a chat prompt dialog open), "none" (no window)
 //   wait chat-line TEXT         a line of the chat log contains TEXT (UTF-8)
 //   wait popup-help TEXT        the popup-help window is open and its text contains TEXT (ASCII)
-//   wait profession STATE       the profession screen shows: "top" (the top level's buttons),
-//                               "category" (a category's), "sliders" (a profession's), "advanced"
-//                               (the advanced choice), "list" (the skill list open), "none"
-//                               (no profession screen shown)
+//                               chat X Y", "window chat-dialog X Y" (the newest chat dialog),
+//                               "window appearance-list X Y" (the appearance screen's open style
+//                               list), a front-end screen's point "window selection|profession|
+//                               appearance|city-map|tutorial|box X Y", or a
 //   key KEY | ctrl-key KEY | repeat-key KEY
 //                               a walking key pressed and let go (with Ctrl; as a held key's
 //                               repeat): up, down, left, right, home, end, pageup, pagedown
@@ -36,6 +36,7 @@
 //   type TEXT                   the characters of TEXT (UTF-8, sent as Windows-1252) typed into
 //                               the focused window or the speech line
 //   enter                       the Enter key pressed and let go (its character 13 between)
+//   escape | backspace | tab    those keys pressed and let go (their characters 27, 8, 9 between)
 //   move WHERE | click WHERE | rclick WHERE | rdouble WHERE | double WHERE | press WHERE |
 //   release WHERE
 //                               the mouse moved there (and the left button clicked, the right one
@@ -46,7 +47,10 @@
 //                               of its picture in its container's window, or of its picture in the
 //                               world) or a window point "window SERIAL X Y" (the container's
 //                               window), "window paperdoll X Y", "window stack X Y", "window
-//                               chat X Y", "window chat-dialog X Y" (the newest chat dialog), or a
+//                               chat X Y", "window chat-dialog X Y" (the newest chat dialog),
+//                               "window appearance-list X Y" (the appearance screen's open style
+//                               list), a front-end screen's point "window selection|profession|
+//                               appearance|city-map|tutorial|box X Y", or a
 //                               client pixel "screen X Y" (windows, not the view)
 //   answer yes | answer no      the standing question's button clicked
 //   setting unicode-speech on|off
@@ -81,13 +85,21 @@ enum class Op {
     WaitItemIn,
     WaitNoItem,
     WaitPopupHelp,
+    WaitScreen,
+    WaitBox,
+    WaitNoBox,
+    WaitTutorialPage,
     WaitProfession,
+    WaitAppearance,
     Key,
     AltKey,
     Type,
     WaitJournal,
     WaitChat,
     Enter,
+    Escape,
+    Backspace,
+    Tab,
     Setting,
     Move,
     Click,
@@ -127,9 +139,12 @@ bool Load(const std::string& path, std::vector<Step>& out, std::string& error);
 // when none was written.
 using ShotWriter = std::string (*)(const std::string& name);
 
-// Arms the script (replacing any earlier); it starts when Run first sees the world. Without a
+// Arms the script (replacing any earlier); it starts when Run first sees the world or the
+// appearance screen of character creation. Without a
 // writer the pictures are only logged.
 void Start(std::vector<Step> steps, ShotWriter writeShot = nullptr);
+// The script may start before the world: the unattended driver hands the creation screens over.
+void AllowBeforeWorld();
 void Stop();
 bool Active();
 bool Done();  // every step has been played

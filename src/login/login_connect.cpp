@@ -140,15 +140,45 @@ void SendPlayCharacter(const char* name, const char* password, int32_t slot) {
 
 void SendCreateCharacter() {
     Login::State& s = Login::state();
-    Login::ShowProgress("Creating character... ", Login::CurrentLoginScreen());
+    Login::CreationRequest& r = s.creation;
+    // One request per creation: the server's answer (0x53, 0x55), a log-out or a lost connection
+    // clears the flag.
+    if (r.sent) {
+        MVReport::outputText("SendCreateCharacter: the request has been sent; waiting for the server.\n");
+        return;
+    }
+    // A skill the skill table does not know is never sent (the profession screen refuses it).
+    for (const Login::CreationRequest::Skill& k : r.skills)
+        if (k.number < 0 || k.number > 0xFF) {
+            MVReport::error("SendCreateCharacter: skill number %d is not in the skill table; nothing is sent.\n",
+                            int(k.number));
+            return;
+        }
+    Login::ShowProgress("Creating character... ", s.cityMap.get() ? s.cityMap.get() : Login::CurrentLoginScreen());
+    if (auto* box = dynamic_cast<CWaitingGump*>(Login::WaitingGump())) box->HideButton();
     PacketManager::CharacterCreation c;
-    c.name = s.playerName.c_str();
-    c.serverId = s.chosenServerId;
-    c.slot = uint32_t(s.selectedSlot);
-    c.strength = c.dexterity = c.intelligence = 10;
+    c.name = r.name.c_str();
+    c.sex = r.sex;
+    c.strength = r.strength;
+    c.dexterity = r.dexterity;
+    c.intelligence = r.intelligence;
+    for (size_t i = 0; i < 3; ++i) {
+        c.skills[i] = uint8_t(r.skills[i].number);
+        c.skillValues[i] = r.skills[i].value;
+    }
+    c.skinHue = r.skinHue;
+    c.hairStyle = r.hairItem;
+    c.hairHue = r.hairHue;
+    c.facialHairStyle = r.sex == 1 ? 0 : r.facialHairItem;
+    c.facialHairHue = r.facialHairHue;
+    c.serverId = r.serverIndex;
+    c.startingCity = r.startCity;
+    c.slot = r.slot;
+    c.shirtHue = r.shirtHue;
+    c.pantsHue = r.pantsHue;
     const char* code = LanguageManager::getUserLanguageCodeString();
     if (!code || !*code) code = LanguageManager::kDefaultCode;
     std::array<uint8_t, 256> m{};
     const size_t n = PacketManager::buildCreateCharacter(m.data(), m.size(), c, code, CClientSock::localAddress());
-    Login::SendBuilt(m.data(), n, "SendCreateCharacter");
+    if (Login::SendBuilt(m.data(), n, "SendCreateCharacter")) r.sent = true;
 }

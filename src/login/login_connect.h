@@ -32,6 +32,6 @@ bool ConnectToLoginServer();
 // Aldmere..." (then AllowWindowResize is on), 0x00 under "Creating character... ".
 void SendAccountLogin(const char* account, const char* password, uint8_t key);
 void SendPlayCharacter(const char* name, const char* password, int32_t slot);
-// Minimal: the creation screens are not there yet; sends the creation message from the chosen
-// character's name and slot with default choices.
+// 0x00 from Login::state().creation under a buttonless "Creating character... " covering the
+// city map; once per creation (the request's sent flag), never with a skill outside the table.
 void SendCreateCharacter();

@@ -61,6 +61,7 @@ class LossSink final : public ConnectionLossSink {
     void showConnectionLost() override {
         // Lines typed by this character are not spoken after the connection comes back.
         EmptySpeechQueue("connection lost");
+        state().creation.sent = false;  // the creation's answer is lost with the connection
         if (WaitingGump()) return;
         ReplaceWaitingGump(CGumpManager::ShowMessage(kConnectionLost, nullptr, 1, 1, nullptr));
     }

@@ -323,7 +323,9 @@ void handleErrorMessage(MessageView message, CClientSock&) {
         selection->RemoveCharacter(slot);
         selection->selected = std::max(0, selection->selected - 1);
     }
-    if (code == 5) Login::DeleteScreen(S().tutorial);
+    // Every answer ends the creation: the tutorial goes whatever the code, and a new request may go.
+    Login::DeleteScreen(S().tutorial);
+    S().creation.sent = false;
     bool logOut = false;
     const char* text = ErrorText(code, selection != nullptr, logOut);
     CGump* owner = selection ? static_cast<CGump*>(selection) : S().acctLogin.get();
@@ -502,6 +504,7 @@ void handleDeleteRefused(MessageView message, CClientSock&) {
 void handleLoginComplete(MessageView, CClientSock&) {
     MVReport::outputText("PacketManager::handleLoginComplete: entering the game.\n");
     Login::DeleteScreen(S().tutorial);
+    S().creation.sent = false;
     enterGame();
 }
 

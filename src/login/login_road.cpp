@@ -1,4 +1,5 @@
 #include "login/login_actions.h"
+#include "login/creation_road.h"
 
 #include <array>
 #include <cstdio>
@@ -463,6 +464,7 @@ void LogOutToMainMenu() {
     g_inGame = false;
     g_connected = false;
     s.gamePhase = false;
+    s.creation.sent = false;
     CApp::state().inWorld = 0;
     s.backToMenu = true;
     CGumpManager::ShowPointerGump(0, 0, 0);

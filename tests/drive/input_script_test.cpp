@@ -8,6 +8,12 @@
 #include "core/app/app.h"
 #include "core/gfx/presentation.h"
 #include "platform/video_headless.h"
+#include "controls/input_control_gump.h"
+#include "gumps/gump_manager.h"
+#include "login/char_creation_gump.h"
+#include "login/creation_road.h"
+#include "login/login_state.h"
+#include "support/forged_art.h"
 #include "support/test_env.h"
 #include "world/mobile.h"
 #include "world/player_movement.h"
@@ -73,6 +79,11 @@ TEST(InputScriptParse, ReadsEachActionAndRefusesBadLinesWithTheirNumber) {
         {"release cell 1036 983", Op::Release, Where::Cell, 1036, 983, 0, ""},
         {"setting unicode-speech on", Op::Setting, Where::Pixel, 1, 0, 0, ""},
         {"setting unicode-speech off", Op::Setting, Where::Pixel, 0, 0, 0, ""},
+        {"wait appearance", Op::WaitAppearance, Where::Pixel, 0, 0, 0, "shown"},
+        {"wait appearance list", Op::WaitAppearance, Where::Pixel, 0, 0, 0, "list"},
+        {"wait appearance hidden", Op::WaitAppearance, Where::Pixel, 0, 0, 0, "hidden"},
+        {"click window appearance 107 164", Op::Click, Where::Window, 107, 164, 0, "appearance"},
+        {"press window appearance-list 20 33", Op::Press, Where::Window, 20, 33, 0, "appearance-list"},
     };
     for (const Case& c : good) {
         std::vector<Step> steps;
@@ -164,6 +175,8 @@ TEST(InputScriptParse, ReadsEachActionAndRefusesBadLinesWithTheirNumber) {
         {"alt-key jk", "alt-key LETTER"},
         {"setting music on", "setting unicode-speech"},
         {"click screen 5", "a pixel of the game view"},
+        {"wait appearance open", "wait appearance [shown|list|hidden]"},
+        {"wait appearance list now", "wait appearance [shown|list|hidden]"},
     };
     for (const Bad& b : bad) {
         std::vector<Step> steps;
@@ -334,6 +347,40 @@ TEST_F(InputScriptRun, FramesAreCountedFromTheWaitsStart) {
     EXPECT_EQ(InputScript::Position(), 2u);
     InputScript::Run(false);
     EXPECT_EQ(Drain().size(), 2u);
+}
+
+// The creation screens come before the world: the script starts at the appearance screen, waits
+// on its states and points into it and into its open style list.
+TEST_F(InputScriptRun, TheScriptStartsAtTheAppearanceScreenAndPointsIntoIt) {
+    mvtest::ForgedArt art;
+    ASSERT_TRUE(art.ok());
+    CApp::state().inWorld = 0;
+    g_gameAreaOffset = {};
+    Load("wait appearance\nclick window appearance 107 164\nwait appearance list\npress window appearance-list 20 33\n"
+         "wait appearance hidden\n");
+    InputScript::Run(false);
+    EXPECT_EQ(InputScript::Position(), 0u) << "nothing before a screen";
+    Login::ResetStateForTest();
+    Login::OpenCharCreationScreen();
+    auto* g = static_cast<CCharCreationGump*>(Login::state().charCreation.get());
+    InputScript::Run(false);
+    std::vector<platform::VideoEvent> e = Drain();
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_EQ(e[1].kind, K::ButtonDown);
+    EXPECT_EQ((Point{e[1].x, e[1].y}), (Point{107, 164}));
+    g->OnChoiceFieldClicked(g->hairField);  // what the click does, through the field
+    InputScript::Run(false);
+    e = Drain();
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ((Point{e[1].x, e[1].y}), (Point{g->DropList()->x + 20, g->DropList()->y + 33}));
+    InputScript::Run(false);
+    EXPECT_EQ(InputScript::Position(), 4u);
+    g->Hide();
+    InputScript::Run(false);
+    EXPECT_TRUE(InputScript::Done());
+    CGumpManager::DeleteAllGumps();
+    CGumpManager::FlushClosedGumps();
+    Login::ResetStateForTest();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "core/files/file_manager.h"
 #include "forge/anim_files.h"
+#include "forge/appearance_files.h"
 #include "forge/char_data_files.h"
 #include "forge/chat_art_files.h"
 #include "forge/html_page_files.h"
@@ -18,6 +19,7 @@
 #include "forge/key_files.h"
 #include "forge/language_files.h"
 #include "forge/chat_files.h"
+#include "forge/city_files.h"
 #include "forge/login_files.h"
 #include "forge/macro_files.h"
 #include "forge/profession_files.h"
@@ -116,6 +118,8 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
                        error))
         return false;
     if (!WriteLoginArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
+    if (!WriteCityFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
+    if (!WriteAppearanceArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteEffectArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteSceneLandFiles(abs, error)) return false;
     if (!WriteItemFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;

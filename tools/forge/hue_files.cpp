@@ -27,6 +27,11 @@ constexpr Named kNamed[] = {{"grey", 31, 31, 31},  {"red", 31, 0, 0},   {"green"
 
 }  // namespace
 
+uint16_t GridSwatchColour(int32_t entry) {
+    // An odd multiplier is a bijection of the 15-bit colours; the range stays far from 0.
+    return static_cast<uint16_t>((uint32_t(entry) * 20011u + 4097u) & 0x7FFF);
+}
+
 std::vector<ForgedHue> ForgedHues() {
     std::vector<ForgedHue> hues(kForgedHueCount);
     for (int32_t n = 0; n < kForgedHueCount; ++n) {
@@ -42,6 +47,7 @@ std::vector<ForgedHue> ForgedHues() {
         const int m = std::max({r, g, b, 1});
         Ramp(h, r * 31 / m, g * 31 / m, b * 31 / m);
         if (n >= kSpeechHueFirst && n < kSpeechHueFirst + kSpeechHueCount) h.colours[30] = SpeechHueColour30(n);
+        if (n >= kGridHueEntryFirst && n <= kGridHueEntryLast) h.colours[16] = GridSwatchColour(n);
     }
     return hues;
 }

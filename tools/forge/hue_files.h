@@ -11,6 +11,11 @@ namespace forge {
 constexpr int32_t kForgedHueCount = 3000;
 constexpr int32_t kZeroHueEntry = 99;  // hue number 100
 
+// The hue grids' entries (hue-table indexes 102..1148): colour 16 of each is a colour no other
+// entry of the range has, so a swatch or a hued layer tells which hue it shows.
+constexpr int32_t kGridHueEntryFirst = 100, kGridHueEntryLast = 1150;
+uint16_t GridSwatchColour(int32_t entry);
+
 struct ForgedHue {
     uint16_t colours[32] = {};
     uint16_t tableStart = 0;

@@ -59,13 +59,14 @@ const std::vector<LoginArt>& LoginArts() {
         // the next one at 586 and 610).
         AddButton(v, 5540, 5542, 5541, 26, 26, LoginArtLook::ArrowRight, Rgb(6, 16, 6));
         AddButton(v, 5537, 5539, 5538, 22, 26, LoginArtLook::ArrowLeft, Rgb(16, 10, 4));
-        // The login-screen buttons.
-        AddButton(v, 5510, 5512, 5511, 100, 30, LoginArtLook::Button, Rgb(10, 6, 16));  // replay intro
+        // The login-screen buttons (the column at x 14 ends before x 97, where the appearance
+        // screen's style fields begin).
+        AddButton(v, 5510, 5512, 5511, 80, 30, LoginArtLook::Button, Rgb(10, 6, 16));  // replay intro
         AddButton(v, 5513, 5515, 5514, 70, 24, LoginArtLook::Button, Rgb(18, 4, 4));  // quit
-        AddButton(v, 5516, 5518, 5517, 100, 30, LoginArtLook::Button, Rgb(4, 10, 16));  // account page
-        AddButton(v, 5519, 5521, 5520, 100, 30, LoginArtLook::Button, Rgb(4, 14, 12));  // home page
-        AddButton(v, 5522, 5524, 5523, 100, 30, LoginArtLook::Button, Rgb(14, 12, 4));  // sign-up page
-        AddButton(v, 5525, 5527, 5526, 100, 30, LoginArtLook::Button, Rgb(12, 4, 12));  // support page
+        AddButton(v, 5516, 5518, 5517, 80, 30, LoginArtLook::Button, Rgb(4, 10, 16));  // account page
+        AddButton(v, 5519, 5521, 5520, 80, 30, LoginArtLook::Button, Rgb(4, 14, 12));  // home page
+        AddButton(v, 5522, 5524, 5523, 80, 30, LoginArtLook::Button, Rgb(14, 12, 4));  // sign-up page
+        AddButton(v, 5525, 5527, 5526, 80, 30, LoginArtLook::Button, Rgb(12, 4, 12));  // support page
         // The character selection's delete and new buttons.
         AddButton(v, 5530, 5532, 5531, 90, 28, LoginArtLook::Button, Rgb(17, 6, 3));
         AddButton(v, 5533, 5535, 5534, 90, 28, LoginArtLook::Button, Rgb(5, 15, 5));

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "forge/appearance_files.h"
 #include "forge/art_files.h"
 #include "forge/language_files.h"
 #include "forge/login_files.h"
@@ -70,6 +71,7 @@ std::u16string TooltipText(const char* section, int index) {
     if (std::string_view(section) == "tooltips") {
         std::u16string login = LoginTooltipText(index);
         if (!login.empty()) return login;
+        if (std::u16string appearance = AppearanceTooltipText(index); !appearance.empty()) return appearance;
     }
     std::u16string t;
     for (const char* p = section; *p; ++p) t += static_cast<char16_t>(*p);

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "forge/world_files.h"
 #include "platform/tcp_socket.h"
 #include "testshard/login_replies.h"
 #include "testshard/shard_description.h"
@@ -106,6 +107,19 @@ LoginRoadServer::LoginRoadServer(forge::ShardDescription shard, RoadOptions opti
     assistValue_ = static_cast<uint32_t>(random_());
     closedPort_ = ClosedPort();
     characters_ = shard_.characters;
+    if (options_.creation) {
+        for (const forge::ShardAccount& a : CreationAccounts()) {
+            shard_.accounts.push_back(a);
+            creationCharacters_[a.name] = CreationCharacters(a.name);
+        }
+        shard_.cities = CreationCities(options_.creation->twoCities);
+    }
+}
+
+std::vector<forge::ShardCharacter> LoginRoadServer::accountCharacters() const {
+    std::lock_guard<std::mutex> g(mutex_);
+    if (auto it = creationCharacters_.find(account_); it != creationCharacters_.end()) return it->second;
+    return characters_;
 }
 
 ShardScript LoginRoadServer::script() {
@@ -319,12 +333,12 @@ std::vector<ShardStep> LoginRoadServer::game(const ShardMessage& m) {
             if (!f->password.matches(account->password))
                 return {Fail("the game login's password is not the account's")};
             step("game login of \"%s\" with the relay key; sending the characters", Printable(f->account).c_str());
-            return {Send(BuildCharacterList(Slots(characters()), Cities(shard_.cities))), next()};
+            return {Send(BuildCharacterList(Slots(accountCharacters()), Cities(shard_.cities))), next()};
         }
         case kMsgPlayCharacter: {
             auto f = ReadPlayCharacter(m.bytes);
             if (!f) return {Fail("a short play request")};
-            const std::vector<CharacterEntry> slots = Slots(characters());
+            const std::vector<CharacterEntry> slots = Slots(accountCharacters());
             if (f->pattern != kPlayPattern) return {Fail("the play request lacks 0xEDEDEDED")};
             if (f->slot >= static_cast<uint32_t>(kCharacterSlots) || slots[f->slot].name.empty() ||
                 slots[f->slot].name != f->name)
@@ -339,24 +353,11 @@ std::vector<ShardStep> LoginRoadServer::game(const ShardMessage& m) {
                 step("error message %d (the script)", variant.value);
                 return {Send(BuildErrorMessage(static_cast<uint8_t>(variant.value))), next()};
             }
-            const forge::ShardEntry& e = shard_.entry;
-            EnterWorldFields w;
-            w.serial = e.serial;
-            w.body = e.body;
-            w.x = e.x;
-            w.y = e.y;
-            w.z = e.z;
-            w.direction = e.direction;
-            w.mapId = e.map;
-            w.areaX = e.areaX;
-            w.areaY = e.areaY;
-            w.areaWidth = e.areaWidth;
-            w.areaHeight = e.areaHeight;
-            step("entering the world at %u,%u,%d", unsigned(e.x), unsigned(e.y), int(e.z));
-            entered_ = true;
-            statusSeen_ = versionSeen_ = false;
-            return {Send(BuildEnterWorld(w)), next()};
+            return enter(shard_.entry.x, shard_.entry.y, shard_.entry.z);
         }
+        case kMsgCreateCharacter:
+            if (options_.creation) return create(m);
+            break;
         case kMsgStatusRequest: {
             auto f = ReadStatusRequest(m.bytes);
             if (!f) return {Fail("a short status request")};
@@ -382,6 +383,7 @@ std::vector<ShardStep> LoginRoadServer::game(const ShardMessage& m) {
                     step("the world \"%s\" begins", Printable(options_.worldScript).c_str());
                     world_ = std::make_unique<ShardWorld>(options_.installDir, options_.worldScript);
                     if (!options_.worldLogPath.empty()) world_->SetLogFile(options_.worldLogPath);
+                    if (worldStart_) world_->SetStart(worldStart_->first, worldStart_->second);
                     AddSend(steps, world_->Enter(now()));
                 }
                 steps.push_back(next());
@@ -440,6 +442,75 @@ std::vector<ShardStep> LoginRoadServer::game(const ShardMessage& m) {
             break;
     }
     return {next()};
+}
+
+std::vector<ShardStep> LoginRoadServer::enter(uint16_t x, uint16_t y, int16_t z) {
+    const forge::ShardEntry& e = shard_.entry;
+    EnterWorldFields w;
+    w.serial = e.serial;
+    w.body = e.body;
+    w.x = x;
+    w.y = y;
+    w.z = z;
+    w.direction = e.direction;
+    w.mapId = e.map;
+    w.areaX = e.areaX;
+    w.areaY = e.areaY;
+    w.areaWidth = e.areaWidth;
+    w.areaHeight = e.areaHeight;
+    step("entering the world at %u,%u,%d", unsigned(x), unsigned(y), int(z));
+    entered_ = true;
+    statusSeen_ = versionSeen_ = false;
+    return {Send(BuildEnterWorld(w)), next()};
+}
+
+// The creation request: each field's verdict logged, then the script's answer.
+std::vector<ShardStep> LoginRoadServer::create(const ShardMessage& m) {
+    const std::optional<CreateCharacterFields> f = ReadCreateCharacter(m.bytes);
+    if (!f) {
+        step("0x00 of %zu bytes: not a creation request", m.bytes.size());
+        return {Fail("a malformed creation request")};
+    }
+    CreationContext context;
+    for (const forge::ShardCharacter& c : accountCharacters()) context.usedSlots.push_back(c.slot);
+    for (const forge::ShardCity& c : shard_.cities) context.cityIndexes.push_back(c.index);
+    context.serverIndex = uint8_t(chosenServer_.value_or(0) & 0xFF);
+    context.localAddress = platform::LocalIPv4Address();
+    step("0x00 creation request of \"%s\" for slot %u, city %u", Printable(f->name).c_str(), unsigned(f->slot),
+         unsigned(f->city));
+    bool allOk = true;
+    for (const CreationVerdict& v : CheckCreateCharacter(*f, context)) {
+        step("0x00 check %s: %s (%s)", v.field.c_str(), v.ok ? "ok" : "FAILED", Printable(v.detail).c_str());
+        allOk = allOk && v.ok;
+    }
+    step("0x00 %s", allOk ? "accepted by every check" : "FAILED a check");
+    const CreationScript& script = *options_.creation;
+    switch (script.answer) {
+        case CreationAnswer::Error:
+            step("error message %u (the script)", unsigned(script.code));
+            return {Send(BuildErrorMessage(script.code)), next()};
+        case CreationAnswer::Close:
+            return closeHere("in place of the answer to the creation");
+        case CreationAnswer::Silent:
+            step("no answer to the creation (the script)");
+            return {next()};
+        case CreationAnswer::Enter:
+            break;
+    }
+    size_t position = 0;
+    for (size_t i = 0; i < shard_.cities.size(); ++i)
+        if (shard_.cities[i].index == f->city) position = i;
+    const auto [x, y] = CreationCityCell(position);
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        if (!creationCharacters_.count(account_)) creationCharacters_[account_] = characters_;
+        std::vector<forge::ShardCharacter>& list = creationCharacters_[account_];
+        list.push_back({int(f->slot), f->name, "", -1});
+    }
+    step("\"%s\" put in slot %u; the world begins at city %u, %u,%u", Printable(f->name).c_str(), unsigned(f->slot),
+         unsigned(f->city), unsigned(x), unsigned(y));
+    worldStart_ = std::make_pair(x, y);
+    return enter(x, y, forge::ForgedCellAt(x, y).z);
 }
 
 }  // namespace testshard

@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -32,6 +33,7 @@
 
 #include "core/app/mv_report.h"
 #include "forge/shard_files.h"
+#include "testshard/shard_create.h"
 #include "testshard/shard_world.h"
 #include "testshard/test_shard.h"
 
@@ -79,6 +81,9 @@ struct RoadOptions {
     std::string installDir = ".";
     std::function<uint32_t()> clock;
     std::string worldLogPath;  // the world's decisions, one line each (empty: the report log only)
+    // A creation run (shard_create.h): its accounts and cities join the shard's, and 0x00 is
+    // checked and answered by the script.
+    std::optional<CreationScript> creation;
 };
 
 class LoginRoadServer {
@@ -107,6 +112,10 @@ class LoginRoadServer {
     std::vector<ShardStep> game(const ShardMessage& m);
     std::vector<ShardStep> common(const ShardMessage& m);
     std::vector<ShardStep> closeHere(const char* where);
+    std::vector<ShardStep> create(const ShardMessage& m);
+    std::vector<ShardStep> enter(uint16_t x, uint16_t y, int16_t z);
+    // The characters of the logged-in account (a creation account's own, else the shard's).
+    std::vector<forge::ShardCharacter> accountCharacters() const;
     std::vector<uint8_t> serverList();
     uint32_t now() const;
     // The world's messages as one write (none: no step).
@@ -132,6 +141,9 @@ class LoginRoadServer {
     mutable std::mutex mutex_;
     std::optional<uint8_t> keyByte_;
     std::vector<forge::ShardCharacter> characters_;
+    std::map<std::string, std::vector<forge::ShardCharacter>> creationCharacters_;
+    // Where the world begins after a creation (the new character's city); unset: the course start.
+    std::optional<std::pair<uint16_t, uint16_t>> worldStart_;
     std::vector<std::string> steps_;
     // The world of the game connection (the shard's thread only), from the login's completion.
     std::unique_ptr<ShardWorld> world_;

@@ -93,6 +93,7 @@ constexpr WorldScript kScripts[] = {
     {"chat", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {false, false, true}},
     // A world to play in: every step acked, the patroller about, the items and the speaker.
     {"play", 0, 0, 0, 0, false, true, false, false, 0, 0, 0, 0, 0, 0, {true, true}},
+    {"create", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {true, true}},
 };
 
 const WorldScript* FindScript(const std::string& name) {
@@ -154,6 +155,7 @@ struct ShardWorld::State {
     uint32_t serial = 0;
     uint16_t body = 0;
     int32_t x = 0, y = 0, z = 0;
+    int32_t startX = forge::kCourseStartX, startY = forge::kCourseStartY;  // where Enter puts it
     uint8_t facing = 0;
     uint8_t expected = 0;
     bool waitingForZero = true;  // after login, 0x20 and 0x21: requests are dropped until one carries 0
@@ -738,12 +740,17 @@ ShardWorld::ShardWorld(const std::string& installDir, const std::string& script)
 
 ShardWorld::~ShardWorld() = default;
 
+void ShardWorld::SetStart(int32_t x, int32_t y) {
+    s_->startX = x;
+    s_->startY = y;
+}
+
 std::vector<std::vector<uint8_t>> ShardWorld::Enter(uint32_t now) {
     Messages out;
     s_->entered = true;
     s_->enteredAt = now;
     s_->nextPatrol = now + kPatrolStepMs;
-    s_->teleport(now, forge::kCourseStartX, forge::kCourseStartY, 0, "onto the course after entering", out);
+    s_->teleport(now, s_->startX, s_->startY, 0, "onto the course after entering", out);
     if (s_->script.teleporter) s_->light(now, out);
     s_->lastNow = now;
     if (s_->itemModel)

@@ -42,6 +42,8 @@ class WalkModel;
 //                    world and the speech world joined (a typed line the speaker does not answer
 //                    goes on to the item and world commands). A later subsystem adds its part to
 //                    the world's pieces (WorldPieces in shard_world.cpp) and turns it on here.
+//   create           the world after a character creation (shard_create.h): acks at once, the
+//                    items and speech of play, the player entering at the new character's city.
 // Every script enters with a 0x20 onto the course's start (kCourseStartX, kCourseStartY of
 // forge/shard_files.h) and sends 0x1A/0x78 for what is within 18 tiles, 0x1D for what leaves.
 // Typed speech commands do the timed events on demand: "teleport", "push" or "push D" (a forced
@@ -59,6 +61,8 @@ class ShardWorld {
     ShardWorld(const ShardWorld&) = delete;
     ShardWorld& operator=(const ShardWorld&) = delete;
 
+    // Where Enter puts the player in place of the course's start (a created character's city).
+    void SetStart(int32_t x, int32_t y);
     // What the world sends right after the game login completes (the first view, a teleport).
     std::vector<std::vector<uint8_t>> Enter(uint32_t now);
     // The client's whole message (id first) at time now (ms): the whole messages to send back.

@@ -18,6 +18,7 @@
 #include "net/net_keys.h"
 #include "testshard/login_road_server.h"
 #include "testshard/ping_echo.h"
+#include "testshard/shard_create.h"
 #include "testshard/shard_description.h"
 #include "testshard/shard_world.h"
 #include "testshard/test_shard.h"
@@ -63,12 +64,15 @@ int main(int argc, char** argv) {
             for (const std::string& name : testshard::RoadScriptNames()) std::fprintf(stderr, " %s", name.c_str());
             for (const std::string& name : testshard::ShardWorldScriptNames())
                 std::fprintf(stderr, " %s", name.c_str());
+            for (const std::string& name : testshard::CreationScriptNames()) std::fprintf(stderr, " %s", name.c_str());
             std::fprintf(stderr, "\n");
             return 2;
         }
     }
-    // A world script plays the whole road, then the world.
-    const bool world = testshard::IsShardWorldScript(scriptName);
+    // A world script plays the whole road, then the world; a creation script's world comes after
+    // the new character's creation.
+    const std::optional<testshard::CreationScript> creation = testshard::ParseCreationScript(scriptName);
+    const bool world = creation || testshard::IsShardWorldScript(scriptName);
     const std::optional<testshard::RoadVariant> variant =
         world ? std::optional<testshard::RoadVariant>(testshard::RoadVariant{})
               : testshard::ParseRoadScript(scriptName);
@@ -101,7 +105,8 @@ int main(int argc, char** argv) {
     // A run ends when no client comes back within this after a close (with --once, the program).
     road.reconnectTimeoutMs = once ? kIdleTimeoutMs : kAcceptTimeoutMs;
     road.idleTimeoutMs = kIdleTimeoutMs;
-    if (world) road.worldScript = scriptName;
+    if (world) road.worldScript = creation ? testshard::kCreationWorld : scriptName;
+    road.creation = creation;
     road.installDir = install;
     road.clock = options.clock;
     road.worldLogPath = install + "/testshard-world.log";

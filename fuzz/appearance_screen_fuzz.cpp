@@ -1,0 +1,204 @@
+// A player's hand on the live appearance screen of character creation, over a forged install:
+// clicks, presses, drags and releases anywhere on the screen (panels, grids, style fields, their
+// drop lists, the gender and arrow buttons), keys into the focused window, ticks, the gender
+// callback, a message box dismissed and the screen opened again. After every step: at most one
+// appearance screen and one drop list are open, the top-level windows grew at most a few, the
+// screen's style indexes lie in their tables, and the request it fills holds a sex of 0 or 1, hues
+// in their grids' ranges plus one, hair and facial-hair items of the tables (facial hair 0 for a
+// woman) and a kept name that the name rules accept. Every input starts from a new screen.
+//
+// Input: records of a selector byte and its data.
+//   0 a click at a screen point (two bytes: x / 2.5 in, y / 2 in), as the mouse manager plays it
+//   1 a press there; 2 a release there; 3 the mouse moved there and a tick of the mouse manager
+//   4 a key to the focused window: a byte, printable or mapped onto Enter, Escape, Backspace and
+//     the caret keys
+//   5 a tick: the clock on by the byte times 8 ms, the mouse manager and the gump manager
+//   6 the gender button's callback
+//   7 the box in the message box slot dismissed (its button), or the screen opened again
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "controls/list_box_gump.h"
+#include "core/app/name_rules.h"
+#include "core/files/config.h"
+#include "core/files/dhd_cache.h"
+#include "core/files/file_manager.h"
+#include "core/gfx/font_manager.h"
+#include "core/gfx/hue_manager.h"
+#include "dialogs/text/text_windows.h"
+#include "forge/forge.h"
+#include "fuzz_bounds.h"
+#include "fuzz_fatal.h"
+#include "gumps/gump_manager.h"
+#include "input/mouse_manager.h"
+#include "input/window_mouse.h"
+#include "login/char_creation_gump.h"
+#include "login/creation_road.h"
+#include "login/login_actions.h"
+#include "login/login_state.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kKeys[] = {8, 13, 27, 9, 0xE023, 0xE024, 0xE025, 0xE027, 0xE02E};
+
+struct Setup {
+    std::string root;
+    platform::SteppedClock clock;
+    Setup() {
+        fuzzing::InstallThrowingFatalHandler();
+        platform::SetMessageBoxRecorder([](const std::string&, const std::string&) {});
+        platform::SetClock(&clock);
+        root = (fs::temp_directory_path() / ("mv-fuzz-appearance-" + std::to_string(std::random_device{}()))).string();
+        if (!forge::WriteInstall(root, forge::Options{}, nullptr)) std::abort();
+        ::setenv("MORAVEL_REGISTRY", (root + "/registry.txt").c_str(), 1);
+        g_settings = Settings{};
+        FileManager::startup();
+        CDHDCache::startup();
+        CDHDCache::Init();
+        HueManager::startup();
+        FontManager::startup();
+        CGumpManager::startup();
+        CGumpManager::SetMouse(&WindowMouseImpl());
+        InstallTextWindows();
+    }
+    ~Setup() {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+};
+
+struct Reader {
+    const uint8_t* p;
+    size_t n;
+    bool more() const { return n > 0; }
+    uint8_t byte() {
+        if (!n) return 0;
+        --n;
+        return *p++;
+    }
+};
+
+CCharCreationGump* Screen() { return dynamic_cast<CCharCreationGump*>(Login::state().charCreation.get()); }
+
+void InRange(const char* what, int64_t v, int64_t low, int64_t high) {
+    if (v >= low && v <= high) return;
+    std::fprintf(stderr, "%s is %lld, not in %lld..%lld\n", what, (long long)v, (long long)low, (long long)high);
+    std::abort();
+}
+
+bool HairItemListed(uint16_t item, bool female) {
+    for (int32_t r = 0; r < (female ? Appearance::kHairStyles : Appearance::kMaleHairStyles); ++r)
+        if (Appearance::kHair[r].femaleItem == item) return true;
+    return false;
+}
+
+void Check(size_t windowsBefore) {
+    CGumpManager::FlushClosedGumps();
+    size_t screens = 0, lists = 0;
+    for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling) {
+        screens += g->IsCharCreationGump() ? 1 : 0;
+        lists += dynamic_cast<CDropListBoxControlGump*>(g) ? 1 : 0;
+    }
+    fuzzing::Bound("appearance screens", screens, 1);
+    fuzzing::Bound("drop lists", lists, 1);
+    fuzzing::Bound("top-level windows", fuzzing::TopLevelWindows(), windowsBefore + fuzzing::kWindowsPerStep);
+    CCharCreationGump* g = Screen();
+    if (!g) return;
+    InRange("the hair index", g->hairIndex, 0, (g->female ? Appearance::kHairStyles : Appearance::kMaleHairStyles) - 1);
+    InRange("the facial index", g->facialIndex, 0, Appearance::kFacialStyles - 1);
+    Login::CreationRequest r;
+    if (!Login::FillRequestFromAppearance(r)) std::abort();
+    InRange("the sex", r.sex, 0, 1);
+    InRange("the skin hue", r.skinHue, 1002, 1058);
+    InRange("the hair hue", r.hairHue, 1102, 1149);
+    InRange("the facial-hair hue", r.facialHairHue, 1102, 1149);
+    InRange("the shirt hue", r.shirtHue, 2, 1002);
+    InRange("the pants hue", r.pantsHue, 2, 1002);
+    if (!HairItemListed(r.hairItem, r.sex == 1)) std::abort();
+    if (r.sex == 1 && r.facialHairItem != 0) std::abort();
+    bool facialListed = false;
+    for (const Appearance::FacialStyle& f : Appearance::kFacial) facialListed |= f.item == r.facialHairItem;
+    if (!facialListed) std::abort();
+    const std::string& name = Login::state().creation.name;
+    fuzzing::Bound("the kept name", name.size(), Login::kCharacterNameLength);
+    if (!name.empty() && (name.size() < 2 || IsInvalidCharacterName(name))) std::abort();
+}
+
+Point At(Reader& in) { return {int32_t(in.byte()) * 5 / 2, int32_t(in.byte()) * 2}; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Setup setup;
+    MouseManager::ReleaseCapture();
+    CGumpManager::KillFocus();
+    CGumpManager::DeleteAllGumps();
+    CGumpManager::FlushClosedGumps();
+    Login::ResetStateForTest();
+    platform::Random& random = platform::GetRandom();
+    random.Seed(size);
+    Login::OpenCharCreationScreen();
+    Reader in{data, size};
+    for (int steps = 0; in.more() && steps < 400; ++steps) {
+        const size_t before = fuzzing::TopLevelWindows();
+        switch (in.byte() % 8) {
+            case 0: {
+                const Point p = At(in);
+                MouseManager::MoveTo(p.x, p.y);
+                MouseManager::OnLButtonDown(p.x, p.y);
+                MouseManager::Update();
+                MouseManager::OnLButtonUp(p.x, p.y);
+                break;
+            }
+            case 1: {
+                const Point p = At(in);
+                MouseManager::MoveTo(p.x, p.y);
+                MouseManager::OnLButtonDown(p.x, p.y);
+                break;
+            }
+            case 2: {
+                const Point p = At(in);
+                MouseManager::MoveTo(p.x, p.y);
+                MouseManager::OnLButtonUp(p.x, p.y);
+                break;
+            }
+            case 3: {
+                const Point p = At(in);
+                MouseManager::MoveTo(p.x, p.y);
+                MouseManager::Update();
+                break;
+            }
+            case 4: {
+                const uint8_t b = in.byte();
+                const uint32_t key = b >= 32 && b < 127 ? b : kKeys[b % (sizeof kKeys / sizeof kKeys[0])];
+                if (CGump* focus = CGumpManager::GetFocus()) focus->OnKey(key);
+                break;
+            }
+            case 5:
+                setup.clock.Advance(uint32_t(in.byte()) * 8);
+                MouseManager::Update();
+                CGumpManager::Update();
+                break;
+            case 6:
+                BtnCharCreationGender(Screen());
+                break;
+            case 7:
+                if (CGump* box = Login::WaitingGump())
+                    BtnWaitingCancel(box);
+                else
+                    Login::OpenCharCreationScreen();
+                break;
+        }
+        Check(before);
+    }
+    MouseManager::ReleaseCapture();
+    return 0;
+}
