@@ -286,6 +286,21 @@ TEST_F(AutoLoginGiveUp, AScreenThatStandsTooLongEndsTheRunWithCode3) {
         << log;
 }
 
+// The appearance screen of character creation is a screen of the road (the input script works
+// it): seen in front of the hidden selection, named when the road gives up on it.
+TEST_F(AutoLoginGiveUp, TheAppearanceScreenIsAScreenOfItsOwn) {
+    auto* screen = new CGump(0, 0, nullptr, nullptr, 1, 640, 480);
+    CGumpManager::AddGump(screen);
+    Login::state().charCreation = GumpHandle(screen);
+    const std::string log = mvtest::LogDuring([&] {
+        Begin(5);
+        EXPECT_EQ(Run(5200), 3);
+    });
+    EXPECT_NE(log.find("AutoLogin: the appearance screen shows"), std::string::npos) << log;
+    EXPECT_NE(log.find("AutoLogin: gave up after 5 s waiting on the appearance screen"), std::string::npos) << log;
+    Login::state().charCreation = GumpHandle();
+}
+
 TEST_F(AutoLoginGiveUp, ZeroWaitsForEverAndTheWorldIsNeverGivenUp) {
     Begin(0);
     EXPECT_EQ(Run(600000), -1);
