@@ -11,3 +11,5 @@ class CGump;
 void RequestSkillsWindowFromDesktop();
 // The fighting-style window at (x, y), linked as a top-level window; null when none was made.
 CGump* MakeFightingWindow(int32_t x, int32_t y);
+// The next skill list from the server opens the skills window (the paperdoll's skills button).
+void SetSkillGumpRequested(bool requested);

@@ -3,3 +3,4 @@
 
 void RequestSkillsWindowFromDesktop() {}
 CGump* MakeFightingWindow(int32_t x, int32_t y) { return (void)x, (void)y, nullptr; }
+void SetSkillGumpRequested(bool requested) { (void)requested; }
