@@ -513,7 +513,7 @@ void CStatusGump::HandleMouseIdle() {
 }
 
 void CStatusGump::HandleLButtonUp(int32_t, int32_t) {
-    if (CStatusGump* c = Cast(snapCandidate); c && c->minimised && minimised && GetSnapSide(this, c) == snapSide)
+    if (CStatusGump* c = Cast(snapCandidate); c && c->minimised && minimised)
         JoinGroup(c, snapSide);
     snapCandidate.reset();
     snapSide = 0;

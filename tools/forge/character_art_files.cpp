@@ -29,11 +29,11 @@ uint16_t BodyPixel(uint32_t id, int x, int y) {
     return 0;
 }
 
-// A wearable's doll picture: a band across the body at a height by layer, grey on the left (a
-// hue shows there) and coloured on the right; transparent elsewhere.
-uint16_t WearPixel(uint32_t id, int layer, int x, int y) {
-    const int top = 40 + (layer * 11) % 220, bottom = top + 26;
-    const int left = 70 + (layer % 3) * 8, right = 170 - (layer % 3) * 8;
+// A wearable's doll picture: a band across the body of its own (no two pictures overlap), grey on
+// the left (a hue shows there) and coloured on the right; transparent elsewhere.
+uint16_t WearPixel(uint32_t id, int band, int x, int y) {
+    const int top = 12 + band * 24, bottom = top + 20;
+    const int left = 70 + (band % 3) * 8, right = 170 - (band % 3) * 8;
     if (y < top || y >= bottom || x < left || x >= right) return 0;
     if (x < (left + right) / 2) {
         const int g = 12 + (x + y) % 12;
@@ -57,14 +57,15 @@ void AddCharacterGumpArts(std::vector<IndexedItem>& items) {
     for (uint32_t id : {4000u, 4001u}) items.push_back(Block(id, 30, 24));  // the mailbag
     for (uint32_t id : {12u, 13u, 50987u})
         items.push_back(Art(id, 240, 280, [id](int x, int y) { return BodyPixel(id, x, y); }));
+    int band = 0;
     for (const CharacterWearable& w : kCharacterWearables) {
         const uint32_t id = 50000u + w.paperdoll;
-        const int layer = w.layer;
-        items.push_back(Art(id, 240, 280, [id, layer](int x, int y) { return WearPixel(id, layer, x, y); }));
+        items.push_back(Art(id, 240, 280, [id, band](int x, int y) { return WearPixel(id, band, x, y); }));
+        ++band;
     }
     {
         const uint32_t id = 60000u + kFemaleVariantPaperdoll;
-        items.push_back(Art(id, 240, 280, [id](int x, int y) { return WearPixel(id, 7, x, y); }));
+        items.push_back(Art(id, 240, 280, [id, band](int x, int y) { return WearPixel(id, band, x, y); }));
     }
     // The status window and its bars; 2050 - 2052 are window arts, the war bar and the bars here.
     items.push_back(Block(2055, kStatusBarArtWidth, kStatusBarArtHeight));
