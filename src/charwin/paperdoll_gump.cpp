@@ -146,7 +146,9 @@ CPaperdollGump::CPaperdollGump(int32_t x_, int32_t y_, CGump* parent_, CObj* own
     AddButton(this, 71, 2006, 2007, 2008, &BtnPaperdollOptions);
     AddButton(this, 98, 2009, 2010, 2011, &BtnPaperdollLogOut);
     AddButton(this, 44, 2031, 2032, 2033, &BtnPaperdollHelp);
-    CGumpManager::AddGump(CButtonGump::FromRect(223, 258, 245, 280, 0, CButtonGump::kPush, 0, &CGump::Minimize, 0), this);
+    CButtonGump* minimise = CButtonGump::FromRect(223, 258, 245, 280, 0, CButtonGump::kPush, 0, &CGump::Minimize, 0);
+    minimise->pixelHitTest = 0;  // a rectangle without art
+    CGumpManager::AddGump(minimise, this);
 }
 
 CPaperdollGump::~CPaperdollGump() { OnClose(); }

@@ -156,8 +156,9 @@ CStatusGump::CStatusGump(CObj* owner_, int32_t small_) : CGump(0, 0, nullptr, ow
     if (bar.width > 0 && bar.height > 0) frames[1] = std::make_unique<Bitmap16>(uint16_t(bar.width), uint16_t(bar.height));
     currentFrame = minimised;
     Redraw(this, 1, 1, 1, 1);
-    CGumpManager::AddGump(CButtonGump::FromRect(240, 112, 263, 136, 0, CButtonGump::kPush, 0, &CGump::Minimize, 0),
-                          this);
+    CButtonGump* minimise = CButtonGump::FromRect(240, 112, 263, 136, 0, CButtonGump::kPush, 0, &CGump::Minimize, 0);
+    minimise->pixelHitTest = 0;  // a rectangle without art
+    CGumpManager::AddGump(minimise, this);
 }
 
 CStatusGump::~CStatusGump() {
@@ -467,6 +468,15 @@ void CStatusGump::HandleLButtonDown(int32_t px, int32_t py) {
 }
 
 void CStatusGump::HandleMouseDrag(int32_t px, int32_t py) {
+    // A bar pulled off the game view comes with the capture and its grab point: it follows the
+    // mouse as if pressed there.
+    if (!buttonDown && (grabX || grabY) && MouseManager::GetCapture() == this) {
+        buttonDown = 1;
+        dragStarted = 1;
+        clickState = 0;
+        pressPoint = {grabX, grabY};
+        grabX = grabY = 0;
+    }
     if (!buttonDown) return;
     if (clickState != 0) {
         if (std::abs(int64_t(px) - pressPoint.x) <= kDragDistance && std::abs(int64_t(py) - pressPoint.y) <= kDragDistance)

@@ -25,6 +25,11 @@
 //                               "dialog" (a chat prompt dialog open), "none" (no window)
 //   wait chat-line TEXT         a line of the chat log contains TEXT (UTF-8)
 //   wait popup-help TEXT        the popup-help window is open and its text contains TEXT (ASCII)
+//   wait status SERIAL | wait status-small SERIAL | wait snapped SERIAL
+//                               a status window of the mobile shows its name (large; as a small
+//                               bar; as a small bar snapped into a group)
+//   wait target-bar SERIAL      a target or combatant bar shows the mobile
+//   wait war on|off             the player's war flag
 //   key KEY | ctrl-key KEY | repeat-key KEY
 //                               a walking key pressed and let go (with Ctrl; as a held key's
 //                               repeat): up, down, left, right, home, end, pageup, pagedown
@@ -42,7 +47,8 @@
 //                               of its picture in its container's window, or of its picture in the
 //                               world) or a window point "window SERIAL X Y" (the container's
 //                               window), "window paperdoll X Y", "window stack X Y", "window
-//                               chat X Y", "window chat-dialog X Y" (the newest chat dialog), or a
+//                               chat X Y", "window chat-dialog X Y" (the newest chat dialog),
+//                               "window status X Y" (the player's status window), or a
 //                               client pixel "screen X Y" (windows, not the view)
 //   answer yes | answer no      the standing question's button clicked
 //   setting unicode-speech on|off
@@ -94,6 +100,7 @@ enum class Op {
     Answer,
     Shot,
     Say,
+    WaitCharacter,  // word: status, status-small, snapped, target-bar, war (serial 1 on, 0 off)
 };
 
 // Where a mouse action points.
