@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/app/name_rules.h"
 #include "core/gfx/font_manager.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/hue_manager.h"
@@ -300,7 +301,8 @@ template <typename CharT, size_t Room>
 bool BasicInputControl<CharT, Room>::Accepts(uint32_t ch) const {
     if (ch >= kNavBase && ch <= kNavBase + 0xFF) return false;
     if (!HasGlyph(ch)) return false;
-    if (nameCharsOnly && !(IsAsciiAlnum(ch) || ch == ' ' || ch == '\'' || ch == '-' || ch == '.')) return false;
+    // A name takes what the name rules take: letters and the four marks, no digit.
+    if (nameCharsOnly && (ch > 0xFF || IsInvalidNameChar(int(ch)))) return false;
     if (alphanumericOnly && !IsAsciiAlnum(ch)) return false;
     return length_ < std::min(maxLength, kMaxChars);
 }

@@ -122,6 +122,7 @@ const std::vector<KeyCase>& KeyCases() {
         {"a full text refuses more", kText, kNone, 3, "ABC", 0, 3, {'D'}, "ABC", 0, 3, 0},
         {"alphanumeric refuses punctuation", kText, kAlnum, 30, "", 0, 0, {'-', 'Z', '7'}, "Z7", 0, 2, 2},
         {"name characters take - and .", kText, kNameChars, 30, "", 0, 0, {'A', '-', '.', '!'}, "A-.", 0, 3, 3},
+        {"name characters refuse digits", kText, kNameChars, 30, "", 0, 0, {'B', '7', '\'', 'o'}, "B'o", 0, 3, 3},
         {"masked keeps the real text", kText, kMasked, 30, "", 0, 0, {'A', 'B'}, "AB", 0, 2, 2},
         {"home and end move the caret",
          kText,
