@@ -9,6 +9,7 @@
 #include "controls/button_gump.h"
 #include "controls/input_control_gump.h"
 #include "core/app/mv_report.h"
+#include "core/app/name_rules.h"
 #include "core/gfx/font_manager.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/presentation.h"
@@ -327,17 +328,12 @@ void CStatusGump::BeginRename(CStatusGump* w) {
     w->record.name.fill(0);
 }
 
-namespace {
-StatusNameCheck g_nameCheck = nullptr;
-}
-void SetStatusNameCheck(StatusNameCheck check) { g_nameCheck = check; }
-
 void CStatusGump::OnOK() {
     CInputControlGump* field = RenameField();
     CMobile* o = MobileOf(owner());
     if (!field || !o) return;
     const char* text = field->text();
-    if (g_nameCheck && g_nameCheck(text)) {
+    if (IsInvalidCharacterName(text)) {
         CGumpManager::ShowMessage(kUnacceptableName, nullptr, 0, 0, nullptr);
         return;
     }

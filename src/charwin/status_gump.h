@@ -117,9 +117,5 @@ class CStatusGump : public CGump {
 // The group of a status gump for the move clamp; null for any other gump or a bar on its own.
 StatusGroup* StatusGroupOf(CGump* gump);
 
-// The name rule of the rename field: true when the name is refused. Null: every name goes.
-using StatusNameCheck = bool (*)(const char* name);
-void SetStatusNameCheck(StatusNameCheck check);
-
 // Every status window of the mobile (top-level), and each one redrawn whole.
 std::vector<CStatusGump*> StatusWindowsOf(CObj* mobile);

@@ -392,18 +392,16 @@ TEST_F(CharacterTest, RenameRefusedAndSent) {
     CStatusGump* w = OpenStatus(Find(kOther), 1);
     Dispatch(Status(kOther, "Rex", 1, 1, true, false));
     ASSERT_NE(w->RenameField(), nullptr);
-    SetStatusNameCheck([](const char* name) { return std::string(name).find('9') != std::string::npos; });
-    w->RenameField()->SetText("Rex9");
+    w->RenameField()->SetText("Lord Rex");  // the name rules refuse it
     w->OnOK();
     EXPECT_TRUE(Sent().empty());
-    EXPECT_STREQ(w->RenameField()->text(), "Rex9") << "the field keeps its text";
+    EXPECT_STREQ(w->RenameField()->text(), "Lord Rex") << "the field keeps its text";
     w->RenameField()->SetText("Rover");
     w->OnOK();
     Bytes expect = {0x75, 0, 0, 3, 0};
     for (char ch : std::string("Rover")) expect.push_back(uint8_t(ch));
     expect.resize(35, 0);
     EXPECT_EQ(Sent(), std::vector<Bytes>{expect});
-    SetStatusNameCheck(nullptr);
 }
 
 // ---- the paperdoll ------------------------------------------------------------------------------
