@@ -5,7 +5,6 @@
 #include <iterator>
 
 #include "charwin/character_desktop.h"
-#include "charwin/drag_gump.h"
 #include "charwin/status_gump.h"
 #include "controls/button_gump.h"
 #include "core/app/mv_report.h"
@@ -409,34 +408,6 @@ void CPaperdollGump::HandleMouseMove(int32_t, int32_t) {
         MouseManager::SetCursorKind(kTargetCursor);
     else
         ResetCursor(MouseManager::GetCursorKind());
-}
-
-void CPaperdollGump::StartDrag() {
-    if (pressedLayer == -1) return;
-    CMobile* m = Mobile();
-    if (pressedLayer == kMailbagLayer) {
-        if (!MessengerOn(this) || !mailbagPressed) return;
-        auto* card = new CDragGump(mailbagArt);
-        card->cardDrag = 1;
-        mailbagDrag = card->handle();
-        ScreenMessagesInstalled().Show(0, 3, kCardText);
-        return;
-    }
-    mailbagPressed = 0;
-    if (!m || pressedLayer < 0 || pressedLayer >= CMobile::kLayers) return;
-    CItemObj* item = m->layers[pressedLayer];
-    if (!item || !own || PlayerGhost()) return;
-    const GumpHandle me = handle();
-    CObjectManager::GetObject(item, 0);
-    if (!me.get()) return;
-    CGump* picture = HeldItem.dragWindow.get();
-    if (picture && picture->IsDragGump()) {
-        static_cast<CDragGump*>(picture)->highlightedPaperdoll = handle();
-        needsRedraw = true;
-        buttonDown = 0;
-        dragStarted = 0;
-        clickState = 0;
-    }
 }
 
 void CPaperdollGump::SingleClick(int32_t px, int32_t py) {
