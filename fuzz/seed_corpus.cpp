@@ -448,6 +448,37 @@ std::vector<uint8_t> Be32(uint32_t v) {
 
 void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& more) { to.insert(to.end(), more.begin(), more.end()); }
 
+// The character-session target's input (see character_session_fuzz.cpp): a message's index in the
+// target's id list plus 16 times a serial choice (1 the player, 2-4 a mobile), a variable
+// message's payload size in units of 2 bytes, the payload; 13 a new bar, 14 a hand on a status
+// window, 15 a tick.
+void CharacterSessionSeeds(const std::string& out) {
+    const std::string t = "character_session";
+    // Ids: 0 0x11, 1 0x2D, 2 0xA1, 3 0xA2, 4 0xA3, 5 0x2C, 6 0x2F, 7 0x30, 8 0x31, 9 0xAA, 10 0x72,
+    // 11 0x88, 12 0xB9.
+    std::vector<uint8_t> status = {0 + 16 * 2, 33};  // 0x11 of a mobile, 66 bytes of payload
+    for (char c : std::string("Rex")) status.push_back(uint8_t(c));
+    status.resize(2 + 4 + 30, 0);
+    status.insert(status.end(), {0, 30, 0, 60, 1, 1, 1, 0, 50, 0, 40, 0, 30, 0, 20, 0, 20, 0, 10, 0, 10, 0, 0, 1, 0, 0, 5, 0, 9});
+    status.resize(2 + 66, 0);
+    Put(out, t, "status-rename", status);
+    // Hits, mana and stamina of the player and a mobile; a combatant; war and peace; a feature word.
+    Put(out, t, "pairs-war",
+        {2 + 16 * 1, 0, 50, 0, 25, 3 + 16 * 2, 0, 40, 0, 10, 4 + 16 * 3, 0, 30, 0, 30, 9 + 16 * 3, 10, 1, 4, 0, 0, 15, 100,
+         10, 0, 2, 30, 70, 12, 0, 1, 1 + 16 * 1, 0, 9, 0, 8, 0, 7, 0, 6, 0, 5, 0, 4});
+    // Bars made, pressed, dragged next to each other, released, grouped bars closed; a death.
+    Put(out, t, "snap-close",
+        {13, 1, 30, 150, 13, 2, 90, 150, 14, 3, 0, 50, 50, 14, 3, 1, 10, 52, 14, 3, 2, 10, 52, 15, 200, 14, 4, 3, 45, 45,
+         5, 0, 15, 10});
+    // The paperdoll of the player and of a mobile; a swing and the combatant cleared.
+    std::vector<uint8_t> doll = {11 + 16 * 1};
+    for (char c : std::string("the Tester")) doll.push_back(uint8_t(c));
+    doll.resize(1 + 4 + 60 + 1, 0);
+    doll.insert(doll.end(), {11 + 16 * 2, 0, 0, 0, 0});
+    doll.insert(doll.end(), {6 + 16 * 2, 0, 0, 0, 0, 0, 7 + 16 * 4, 0, 0, 0, 0, 8, 15, 1});
+    Put(out, t, "paperdoll-swing", doll);
+}
+
 void ItemSessionSeeds(const std::string& out) {
     const std::string t = "item_session";
     // Ids: 0 0x24, 1 0x25, 2 0x3C, 3 0x2E, 4 0x27, 5 0x28, 6 0x29, 7 0x1A, 8 0x1D; times 16: 2 the
@@ -897,5 +928,6 @@ int main(int argc, char** argv) {
     ProfessionFileSeeds(out);
     AppearanceScreenSeeds(out);
     ProfessionScreenSeeds(out);
+    CharacterSessionSeeds(out);
     return g_ok ? 0 : 1;
 }

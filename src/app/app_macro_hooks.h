@@ -8,6 +8,8 @@ class AppMacroHooks : public MacroHooks {
   public:
     static constexpr const char* kQuitQuestion = "Quit         Moravel?";
     void Paste() override;
+    // The target bar of the mobile.
+    void ShowTarget(uint32_t serial) override;
     // A yes / no dialog; yes closes the main window (which ends the game as the window's close
     // does), no closes the dialog.
     void AskQuit() override;

@@ -16,6 +16,10 @@
 #include "charwin/object_windows.h"
 #include "chat/chat_messages.h"
 #include "chat/popup_help_gump.h"
+#include "charwin/character_messages.h"
+#include "charwin/paperdoll_gump.h"
+#include "app/app_paperdoll_hooks.h"
+#include "dialogs/text/death_status.h"
 #include "core/app/app.h"
 #include "core/app/exit_list.h"
 #include "core/app/memory_manager.h"
@@ -304,6 +308,9 @@ int WinMain(int argc, char** argv) {
     InstallPositionMessages();
     InstallObjectMessages();
     InstallItemMessages();
+    InstallCharacterMessages();  // status, combat, war mode, paperdoll and feature messages
+    InstallDeathStatusMessage();
+    SetPaperdollHooks(&TheAppPaperdollHooks());
     SetWalkHooks(&g_walkSoundHooks);
     InstallContainerWalkHooks();
     InstallGameViewGumps();

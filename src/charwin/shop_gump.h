@@ -33,5 +33,6 @@ class CShopGump : public CGump {
     std::vector<BillLine> bill;
     GumpHandle billGump;
     int32_t sent = 0;
+    uint16_t playerGold = 0;  // the low 16 bits of the player's gold (0x11)
     int32_t redrawCount = 0;
 };

@@ -13,6 +13,8 @@
 #include "drive/speech_trace.h"
 #include "drive/walk_trace.h"
 #include "chat/popup_help_gump.h"
+#include "charwin/status_gump.h"
+#include "charwin/target_gump.h"
 #include "core/app/app.h"
 #include "core/app/mv_report.h"
 #include "core/files/config.h"
@@ -169,7 +171,7 @@ bool ParseWhere(const std::vector<std::string>& w, size_t i, Step& s, std::strin
     if (left == 4 && w[i] == "window") {
         s.where = Where::Window;
         if (w[i + 1] == "paperdoll" || w[i + 1] == "stack" || w[i + 1] == "chat" || w[i + 1] == "chat-dialog" ||
-            IsScreenName(w[i + 1]) || w[i + 1] == "box" || w[i + 1] == "appearance-list")
+            IsScreenName(w[i + 1]) || w[i + 1] == "box" || w[i + 1] == "appearance-list" || w[i + 1] == "status")
             s.word = w[i + 1];
         else if (!Serial(w[i + 1], s.serial))
             return why = "a window is a container's serial, \"paperdoll\" or \"stack\"", false;
@@ -314,6 +316,19 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
             s.word = w.size() == 3 ? w[2] : "shown";
             if (w.size() > 3 || (s.word != "shown" && s.word != "list" && s.word != "hidden"))
                 return why = "wait appearance [shown|list|hidden]", false;
+            return true;
+        }
+        if (what == "status" || what == "status-small" || what == "snapped" || what == "target-bar") {
+            s.op = Op::WaitCharacter;
+            s.word = what;
+            if (w.size() != 3 || !Serial(w[2], s.serial)) return why = "wait " + what + " SERIAL", false;
+            return true;
+        }
+        if (what == "war") {
+            s.op = Op::WaitCharacter;
+            s.word = what;
+            if (w.size() != 3 || (w[2] != "on" && w[2] != "off")) return why = "wait war on|off", false;
+            s.serial = w[2] == "on" ? 1 : 0;
             return true;
         }
         if (what == "frames") {
@@ -507,6 +522,25 @@ CGump* TopLevelWindow(Test test) {
     return nullptr;
 }
 
+// The character windows' states that a script waits for.
+bool CharacterIs(const Step& s) {
+    if (s.word == "war") return pPlayerObject && (pPlayerObject->warMode != 0) == (s.serial != 0);
+    if (s.word == "target-bar") {
+        for (CTargetGump* b : CTargetGump::Bars())
+            if (b->serial == s.serial) return true;
+        return false;
+    }
+    CObj* o = CObjectManager::FindObject(s.serial);
+    if (!o && pPlayerObject && pPlayerObject->serial == s.serial) o = pPlayerObject;
+    for (CStatusGump* w : StatusWindowsOf(o)) {
+        if (!w->record.name[0] && !w->RenameField()) continue;
+        if (s.word == "status" && !w->minimised) return true;
+        if (s.word == "status-small" && w->minimised) return true;
+        if (s.word == "snapped" && w->minimised && w->group()) return true;
+    }
+    return false;
+}
+
 // The open window of a container, or null.
 CGump* ContainerWindow(uint32_t serial) {
     CObj* o = CObjectManager::FindObject(serial);
@@ -634,6 +668,8 @@ bool Met(const Step& s, Runner& r) {
             return ProfessionIs(s.word);
         case Op::WaitAppearance:
             return AppearanceIs(s.word);
+        case Op::WaitCharacter:
+            return CharacterIs(s);
         default:
             return true;
     }
@@ -667,6 +703,7 @@ bool IsWait(Op op) {
         case Op::WaitTutorialPage:
         case Op::WaitProfession:
         case Op::WaitAppearance:
+        case Op::WaitCharacter:
             return true;
         default:
             return false;
@@ -720,6 +757,9 @@ bool ClientPoint(const Step& s, Point& out, std::string& why) {
                    : s.word == "chat-dialog" ? static_cast<CGump*>(ChatDialog::Newest())
                    : s.word == "appearance-list" ? (Appearance() ? Appearance()->DropList() : nullptr)
                    : !s.word.empty()         ? ScreenWindow(s.word)
+                   : s.word == "status"      ? TopLevelWindow([](CGump* w) {
+                         return w->IsStatusGump() && pPlayerObject && w->owner() == pPlayerObject;
+                     })
                                              : ContainerWindow(s.serial);
         if (!g) return why = "the window is not open", false;
         int32_t x = s.x, y = s.y;

@@ -25,10 +25,18 @@
 //                               "dialog" (a chat prompt dialog open), "none" (no window)
 //   wait chat-line TEXT         a line of the chat log contains TEXT (UTF-8)
 //   wait popup-help TEXT        the popup-help window is open and its text contains TEXT (ASCII)
-//                               chat X Y", "window chat-dialog X Y" (the newest chat dialog),
-//                               "window appearance-list X Y" (the appearance screen's open style
-//                               list), a front-end screen's point "window selection|profession|
-//                               appearance|city-map|tutorial|box X Y", or a
+//   wait status SERIAL | wait status-small SERIAL | wait snapped SERIAL
+//                               a status window of the mobile shows its name (large; as a small
+//                               bar; as a small bar snapped into a group)
+//   wait target-bar SERIAL      a target or combatant bar shows the mobile
+//   wait war on|off             the player's war flag
+//   wait screen selection|profession|appearance|city-map|tutorial|world
+//                               that front-end screen stands (world: the player is in the world)
+//   wait box TEXT | wait no-box the message box slot holds a box whose text contains TEXT / none
+//   wait tutorial-page N        the tutorial shows page N
+//   wait profession top|category|sliders|advanced|list|none
+//   wait appearance [shown|list|hidden]
+//                               the profession screen's level or choice; the appearance screen
 //   key KEY | ctrl-key KEY | repeat-key KEY
 //                               a walking key pressed and let go (with Ctrl; as a held key's
 //                               repeat): up, down, left, right, home, end, pageup, pagedown
@@ -50,7 +58,8 @@
 //                               chat X Y", "window chat-dialog X Y" (the newest chat dialog),
 //                               "window appearance-list X Y" (the appearance screen's open style
 //                               list), a front-end screen's point "window selection|profession|
-//                               appearance|city-map|tutorial|box X Y", or a
+//                               appearance|city-map|tutorial|box X Y", "window status X Y" (the
+//                               player's status window), or a
 //                               client pixel "screen X Y" (windows, not the view)
 //   answer yes | answer no      the standing question's button clicked
 //   setting unicode-speech on|off
@@ -111,6 +120,7 @@ enum class Op {
     Answer,
     Shot,
     Say,
+    WaitCharacter,  // word: status, status-small, snapped, target-bar, war (serial 1 on, 0 off)
 };
 
 // Where a mouse action points.

@@ -6,6 +6,7 @@
 #include "world/path_manager.h"
 #include "world/player_movement.h"
 #include "world/targeting.h"
+#include "world/war_mode.h"
 
 namespace {
 LiftWindows* g_liftWindows = nullptr;
@@ -39,6 +40,7 @@ class NetObjectActions final : public ObjectActionSink {
     void BeginCommandTarget(const char* command, int32_t kind, uint32_t serial) override {
         Targeting().BeginCommandTarget(command, kind, serial);
     }
+    uint32_t SwingTargetSerial() override { return FacingTargetSerial(); }
 };
 
 NetWalkSink g_walkSink;
@@ -86,6 +88,10 @@ bool sendEquipItem(uint32_t serial, uint8_t layer, uint32_t wearer) {
 bool sendGreetingCard(uint32_t serial) {
     uint8_t m[16];
     return Send(m, buildGreetingCard(m, sizeof m, serial));
+}
+bool sendRenameMobile(uint32_t serial, const char* name) {
+    uint8_t m[64];
+    return Send(m, buildRenameMobile(m, sizeof m, serial, name));
 }
 }  // namespace PacketManager
 

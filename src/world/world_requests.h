@@ -23,6 +23,7 @@ bool sendMoveAck();  // 0x22 from the client: the resync request
 bool sendDropItem(uint32_t serial, uint16_t x, uint16_t y, uint8_t z, uint32_t container);
 bool sendEquipItem(uint32_t serial, uint8_t layer, uint32_t wearer);  // 0x13
 bool sendGreetingCard(uint32_t serial);  // 0xBB
+bool sendRenameMobile(uint32_t serial, const char* name);  // 0x75, the name in 30 bytes
 }  // namespace PacketManager
 
 // Installs the walk's and the object actions' sinks.

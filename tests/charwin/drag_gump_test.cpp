@@ -379,6 +379,7 @@ TEST_F(DragGumpTest, DropTable) {
              auto* doll = new CPaperdollGump(0, 0, nullptr, pPlayerObject, 1, 400, 300, "", 0);
              doll->gumpArt = -1;
              std::fill(doll->frames[0]->pixels.begin(), doll->frames[0]->pixels.end(), uint16_t(0x1234));
+             doll->needsRedraw = false;  // the filled frame stands for the doll's picture
              CGumpManager::AddGump(doll);
              CGump::BringToFront(p, 1);
              MouseManager::Update();  // the picture moves over the doll: previewed
@@ -394,6 +395,7 @@ TEST_F(DragGumpTest, DropTable) {
              auto* doll = new CPaperdollGump(0, 0, nullptr, pPlayerObject, 1, 400, 300, "", 0);
              doll->gumpArt = -1;
              std::fill(doll->frames[0]->pixels.begin(), doll->frames[0]->pixels.end(), uint16_t(0x1234));
+             doll->needsRedraw = false;  // the filled frame stands for the doll's picture
              CGumpManager::AddGump(doll);
              CGump::BringToFront(p, 1);
              MouseManager::Update();

@@ -84,13 +84,14 @@ TEST_F(ObjectWindowsTest, EquippingMarksOnlyThatMobilesPaperdolls) {
     auto* child = Add(new CPaperdollGump(0, 0, nullptr, mine.get(), 1, 20, 20, "", 0), holder);
     auto* others = Add(new CPaperdollGump(0, 0, nullptr, other.get(), 1, 20, 20, "", 0));
 
+    for (CPaperdollGump* d : {top, child, others}) d->Update();  // a new doll draws itself once
     ObjectWindowsImpl().PaperdollChanged(mine.get());
     EXPECT_TRUE(top->needsRedraw);
     EXPECT_TRUE(child->needsRedraw);
     EXPECT_FALSE(others->needsRedraw);
     top->Update();
     EXPECT_FALSE(top->needsRedraw);
-    EXPECT_EQ(top->redrawCount, 1);
+    EXPECT_EQ(top->redrawCount, 2);
     CGumpManager::DeleteAllGumps();
     CGumpManager::FlushClosedGumps();
 }
@@ -176,8 +177,8 @@ TEST_F(ObjectWindowsTest, StatusGroupNamesItsOutermostLiveMembers) {
     a->x = 10, a->y = 100;
     b->x = 130, b->y = 50;
     c->x = 250, c->y = 150;
-    b->JoinGroup(a);
-    c->JoinGroup(b);
+    b->JoinGroup(a, CStatusGump::kSideRight);
+    c->JoinGroup(b, CStatusGump::kSideRight);
     StatusGroup* g = StatusGroupOf(a);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g, StatusGroupOf(c));

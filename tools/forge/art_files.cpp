@@ -1,5 +1,7 @@
 #include "forge/art_files.h"
 
+#include "forge/character_art_files.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -287,6 +289,7 @@ std::vector<IndexedItem> GumpItems() {
             [p, w = fw[p], h = fh[p]](int x, int y) { return FramePiece(p, x, y, w, h); });
     }
     AddWindowGumpArts(items);
+    AddCharacterGumpArts(items);
     return items;
 }
 

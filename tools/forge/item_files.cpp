@@ -1,5 +1,7 @@
 #include "forge/item_files.h"
 
+#include "forge/character_art_files.h"
+
 #include <fstream>
 #include <iterator>
 
@@ -58,6 +60,9 @@ const std::vector<ItemDesc>& ItemDescs() {
         };
         for (uint16_t i = 0; i < kRuneCount; ++i)
             d.push_back({uint16_t(kRuneFirst + i), 16, 16, ArticleA, 0, 0, 0, "rune", false});
+        // The character wearables of the paperdoll (character_art_files.h).
+        for (const CharacterWearable& w : kCharacterWearables)
+            d.push_back({w.graphic, 20, 20, Bit400000 | ArticleA, w.layer, w.paperdoll, 1, w.name, false});
         return d;
     }();
     return descs;

@@ -30,8 +30,8 @@ const std::vector<WindowArtSize>& WindowArtSizes() {
             {10, 262, 324},  // paperdoll
             {48, 260, 300},  // shop
             {2050, 300, 160},  // large status
-            {2051, 120, 48},  // the player's bar
-            {2052, 120, 48},  // others' bars
+            {2051, 154, 60},  // the player's bar
+            {2052, 154, 60},  // others' bars
             {5000, 400, 300},  // options screen
             {5001, 100, 40},  // options screen, second part
             {5010, 160, 160},  // radar

@@ -367,6 +367,13 @@ std::vector<ShardStep> LoginRoadServer::game(const ShardMessage& m) {
                     return {Fail("the entry's status request is not the player's skill list")};
                 statusSeen_ = true;
             }
+            // In the world, the world's parts answer status requests too (the character's 0x11).
+            if (world_) {
+                std::vector<ShardStep> steps;
+                AddSend(steps, world_->Receive(m.bytes.data(), m.bytes.size(), now()));
+                steps.push_back(next());
+                return steps;
+            }
             break;
         }
         case kMsgClientVersion: {

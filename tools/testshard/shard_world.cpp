@@ -17,6 +17,7 @@
 #include "testshard/login_replies.h"
 #include "testshard/popup_help.h"
 #include "testshard/shard_description.h"
+#include "testshard/shard_character.h"
 #include "testshard/shard_chat.h"
 #include "testshard/shard_speech.h"
 #include "testshard/speech_decode.h"
@@ -51,6 +52,7 @@ struct WorldPieces {
     bool items = false;  // item_model.h: the player dressed and carrying, chests, a stack, a mobile
     bool speech = false;  // shard_speech.h: speech echoed, the speaker by the player answers
     bool chat = false;  // shard_chat.h: the conference chat; a click on a mobile gets its popup help
+    bool character = false;  // shard_character.h: status, paperdoll and war-mode answers, combat commands
 };
 
 // What a script's world does. A request count n counts the walk requests answered with an ack since
@@ -91,6 +93,7 @@ constexpr WorldScript kScripts[] = {
     {"items", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {true, false}},
     {"speech", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {false, true}},
     {"chat", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {false, false, true}},
+    {"character", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {false, false, false, true}},
     // A world to play in: every step acked, the patroller about, the items and the speaker.
     {"play", 0, 0, 0, 0, false, true, false, false, 0, 0, 0, 0, 0, 0, {true, true}},
     {"create", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {true, true}},
@@ -190,6 +193,7 @@ struct ShardWorld::State {
     uint32_t lastNow = 0;
     std::unique_ptr<ShardSpeech> speech;  // the speech world's talk (shard_speech.h)
     std::unique_ptr<ShardChat> chat;  // the conference chat (shard_chat.h)
+    std::unique_ptr<ShardCharacter> character;  // status, paperdoll, war mode (shard_character.h)
 
     void note(uint32_t now, const char* fmt, ...) MV_PRINTF(3, 4) {
         char text[320];
@@ -667,6 +671,18 @@ struct ShardWorld::State {
             speech = std::make_unique<ShardSpeech>(player, speaker);
         }
         if (script.pieces.chat) chat = std::make_unique<ShardChat>();
+        if (script.pieces.character) {
+            std::vector<uint32_t> others;
+            for (const Mobile& mob : mobiles)
+                if (mob.m.role == forge::ShardMobileRole::Standing) others.insert(others.begin(), mob.m.serial);
+                else others.push_back(mob.m.serial);
+            character = std::make_unique<ShardCharacter>(
+                serial, shard.characters.empty() ? "Player" : shard.characters[0].name, others);
+        }
+    }
+
+    void characterLines(uint32_t now, const std::vector<std::string>& lines) {
+        for (const std::string& line : lines) note(now, "character: %s", line.c_str());
     }
 
     // A click on the player or a mobile of the world is answered by its popup help (0xB7).
@@ -686,6 +702,12 @@ struct ShardWorld::State {
     // Typed commands: what a script's timed events do, on demand.
     void command(uint32_t now, const std::string& text, Messages& out) {
         if (itemModel && itemModel->Command(text, out)) return;
+        if (character) {
+            std::vector<std::string> lines;
+            const bool taken = character->Command(text, out, lines);
+            characterLines(now, lines);
+            if (taken) return;
+        }
         if (text == "teleport") {
             teleport(now, forge::kCourseStartX, forge::kCourseStartY, 0, "asked for", out);
         } else if (text.rfind("push", 0) == 0) {
@@ -756,6 +778,10 @@ std::vector<std::vector<uint8_t>> ShardWorld::Enter(uint32_t now) {
     if (s_->itemModel)
         for (Message& m : s_->itemModel->Enter(s_->x, s_->y, static_cast<int8_t>(s_->z), s_->body, s_->facing))
             out.push_back(std::move(m));
+    if (s_->character) {
+        for (Message& m : s_->character->Enter()) out.push_back(std::move(m));
+        s_->note(now, "character: the player dressed in the character wearables (0x2E)");
+    }
     return out;
 }
 
@@ -789,6 +815,12 @@ std::vector<std::vector<uint8_t>> ShardWorld::Receive(const uint8_t* data, size_
             s.popupHelp(now, data, size, out);
             return out;
         }
+    }
+    if (s.character) {
+        std::vector<std::string> lines;
+        const bool taken = s.character->Receive(data, size, out, lines);
+        s.characterLines(now, lines);
+        if (taken) return out;
     }
     switch (data[0]) {
         case kWalkRequest:

@@ -38,6 +38,8 @@ class WalkModel;
 //                    equip, and its typed commands ("refuse N", "bounce", "refill", ...).
 //   speech           acks at once; speech is echoed and the mobile by the player talks
 //                    (shard_speech.h has its typed commands).
+//   character        acks at once; the status, paperdoll and war-mode answers and the combat and
+//                    status commands of shard_character.h.
 //   play             the world scripts/run serves: acks at once, the patroller walks, the items
 //                    world and the speech world joined (a typed line the speaker does not answer
 //                    goes on to the item and world commands). A later subsystem adds its part to
