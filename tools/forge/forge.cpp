@@ -22,6 +22,7 @@
 #include "forge/macro_files.h"
 #include "forge/scene_land_files.h"
 #include "forge/shard_files.h"
+#include "forge/skill_window_files.h"
 #include "forge/speech_files.h"
 #include "forge/table_files.h"
 #include "forge/unifont_files.h"
@@ -120,6 +121,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteItemFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteShardFiles(abs, error)) return false;
     if (!WriteSpeechFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
+    if (!WriteSkillGroupsFile(Join(abs, "skillgrp.mul"), DemoSkillGroups(), error)) return false;
     return true;
 }
 
