@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "charwin/character_desktop.h"
 #include "chat/chat_gump.h"
 #include "chat/chat_messages.h"
 #include "core/files/save_config_options.h"
@@ -23,6 +24,8 @@ Point AppDesktopHooks::ChatPaneOffset(CGump* chat) {
 
 void AppDesktopHooks::LoadMacros() { ::LoadMacros(); }
 void AppDesktopHooks::SaveConfigOptions() { ::SaveConfigOptions(); }
+void AppDesktopHooks::SkillsRequested() { RequestSkillsWindowFromDesktop(); }
+CGump* AppDesktopHooks::MakeFighting(int32_t x, int32_t y) { return MakeFightingWindow(x, y); }
 
 AppDesktopHooks& TheAppDesktopHooks() {
     static AppDesktopHooks hooks;
