@@ -169,5 +169,3 @@ void InstallSkillAndProfileWindows() {
     InputControl::AddFocusLostHandler(&SkillsFocusLost);
     LoadSkillGroups();
 }
-
-CGump* MakeFightingWindow(int32_t x, int32_t y) { return (void)x, (void)y, nullptr; }
