@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "charwin/character_desktop.h"
+#include "charwin/profile_gump.h"
 #include "charwin/skill_groups.h"
 #include "charwin/skill_gump.h"
 #include "core/app/mv_report.h"
@@ -13,6 +14,8 @@
 #include "gumps/skill_request.h"
 #include "net/message_reader.h"
 #include "net/packet_manager.h"
+#include "world/mobile.h"
+#include "world/object_manager.h"
 
 namespace {
 
@@ -153,19 +156,85 @@ void PacketManager::handleSkills(MessageView message, CClientSock&) {
     }
 }
 
+void PacketManager::handleTextGump(MessageView message, CClientSock&) {
+    MessageReader r(message);
+    const uint32_t serial = r.getLong();
+    const uint16_t art = r.getShort();
+    if (r.error()) return MVReport::error("PacketManager::handleTextGump: short message.\n");
+    // Each text by its length, no further than the message, cut at a zero.
+    auto text = [&r]() {
+        const uint16_t length = r.getShort();
+        if (r.error()) return std::string();
+        const size_t n = std::min<size_t>(length, r.remaining());
+        const uint8_t* bytes = r.getBytes(n);
+        size_t used = 0;
+        while (bytes && used < n && bytes[used]) ++used;
+        return bytes ? std::string(reinterpret_cast<const char*>(bytes), used) : std::string();
+    };
+    const std::string first = text();
+    const std::string second = text();
+    std::vector<CGump*> signs;
+    for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling) {
+        if (!g->IsSignGump() || g->IsClosed()) continue;
+        if (serial != 0 && static_cast<CSignGump*>(g)->ownerSerial == serial) return;
+        signs.push_back(g);
+    }
+    while (int32_t(signs.size()) >= kMaxSignGumps) {
+        CGumpManager::DeleteGump(signs.back());  // the bottom-most is the oldest
+        signs.pop_back();
+    }
+    auto* sign = new CSignGump(100, 100, art, first, second, serial ? CObjectManager::FindObject(serial) : nullptr);
+    sign->ownerSerial = serial;
+    CGumpManager::AddGump(sign);
+}
+
+void HandleProfile(MessageView message, CClientSock&) {
+    MessageReader r(message);
+    const uint32_t serial = r.getLong();
+    if (r.error()) return MVReport::error("HandleProfile: short message.\n");
+    // Each field to its terminator, the message's end or the room of the window's texts.
+    std::u16string title;
+    while (r.remaining() > 0) {
+        const uint8_t c = r.getByte();
+        if (c == 0) break;
+        if (title.size() < kProfileTextRoom - 1) title.push_back(char16_t(c));
+    }
+    auto wide = [&r]() {
+        std::u16string s;
+        while (r.remaining() >= 2) {
+            const uint16_t u = r.getShort();
+            if (u == 0) break;
+            if (s.size() < kProfileTextRoom - 1) s.push_back(char16_t(u));
+        }
+        return s;
+    };
+    const std::u16string first = wide();
+    const std::u16string second = wide();
+    if (CProfileGump::Find(serial)) return;
+    new CProfileGump(title, first, second, pPlayerObject && serial == pPlayerObject->serial, serial);  // links itself
+}
+
 void RequestSkillsWindowFromDesktop() { SetSkillGumpRequested(true); }
 
 namespace {
 // The skills window ends a rename when it loses the keyboard focus.
 bool SkillsFocusLost(CGump* gump) {
-    if (!gump || !gump->IsSkillGump()) return false;
-    gump->OnOK();
-    return true;
+    if (gump && gump->IsSkillGump()) {
+        gump->OnOK();
+        return true;
+    }
+    if (gump && gump->IsProfileGump()) {
+        static_cast<CProfileGump*>(gump)->OnKillFocus();
+        return true;
+    }
+    return false;
 }
 }  // namespace
 
 void InstallSkillAndProfileWindows() {
     PacketManager::SetHandler(SkillMessageIds::kSkills, &PacketManager::handleSkills);
+    PacketManager::SetHandler(SkillMessageIds::kTextGump, &PacketManager::handleTextGump);
+    PacketManager::SetHandler(SkillMessageIds::kProfile, &HandleProfile);
     InputControl::AddFocusLostHandler(&SkillsFocusLost);
     LoadSkillGroups();
 }

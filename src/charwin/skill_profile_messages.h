@@ -19,6 +19,8 @@ constexpr uint8_t kFullList = 0, kOthersList = 1;
 // Further skills windows of another's list open at most this many at a time; the oldest gives
 // way to a new one.
 constexpr int32_t kMaxOtherSkillGumps = 4;
+// Signs of no object (serial 0) open anew each time; at most this many stand at once.
+constexpr int32_t kMaxSignGumps = 8;
 
 namespace PacketManager {
 void handleSkills(MessageView message, CClientSock& connection);  // 0x3A
