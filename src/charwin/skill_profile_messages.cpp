@@ -211,6 +211,13 @@ void HandleProfile(MessageView message, CClientSock&) {
     const std::u16string first = wide();
     const std::u16string second = wide();
     if (CProfileGump::Find(serial)) return;
+    std::vector<CGump*> open;
+    for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling)
+        if (g->IsProfileGump() && !g->IsClosed()) open.push_back(g);
+    while (int32_t(open.size()) >= kMaxProfileGumps) {
+        CGumpManager::DeleteGump(open.back());  // the oldest gives way (its changed text is sent)
+        open.pop_back();
+    }
     new CProfileGump(title, first, second, pPlayerObject && serial == pPlayerObject->serial, serial);  // links itself
 }
 

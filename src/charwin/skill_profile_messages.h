@@ -21,6 +21,8 @@ constexpr uint8_t kFullList = 0, kOthersList = 1;
 constexpr int32_t kMaxOtherSkillGumps = 4;
 // Signs of no object (serial 0) open anew each time; at most this many stand at once.
 constexpr int32_t kMaxSignGumps = 8;
+// Profiles of different characters stand side by side, at most this many.
+constexpr int32_t kMaxProfileGumps = 8;
 
 namespace PacketManager {
 void handleSkills(MessageView message, CClientSock& connection);  // 0x3A

@@ -18,6 +18,7 @@
 #include "testshard/popup_help.h"
 #include "testshard/shard_description.h"
 #include "testshard/shard_chat.h"
+#include "testshard/shard_skills.h"
 #include "testshard/shard_speech.h"
 #include "testshard/speech_decode.h"
 #include "testshard/walk_model.h"
@@ -51,6 +52,7 @@ struct WorldPieces {
     bool items = false;  // item_model.h: the player dressed and carrying, chests, a stack, a mobile
     bool speech = false;  // shard_speech.h: speech echoed, the speaker by the player answers
     bool chat = false;  // shard_chat.h: the conference chat; a click on a mobile gets its popup help
+    bool skills = false;  // shard_skills.h: the skill lists, lock changes, profiles and signs
 };
 
 // What a script's world does. A request count n counts the walk requests answered with an ack since
@@ -91,6 +93,7 @@ constexpr WorldScript kScripts[] = {
     {"items", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {true, false}},
     {"speech", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {false, true}},
     {"chat", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {false, false, true}},
+    {"skills", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {false, true, false, true}},
     // A world to play in: every step acked, the patroller about, the items and the speaker.
     {"play", 0, 0, 0, 0, false, true, false, false, 0, 0, 0, 0, 0, 0, {true, true}},
 };
@@ -187,6 +190,7 @@ struct ShardWorld::State {
     std::unique_ptr<ItemModel> itemModel;
     uint32_t lastNow = 0;
     std::unique_ptr<ShardSpeech> speech;  // the speech world's talk (shard_speech.h)
+    std::unique_ptr<ShardSkills> skills;  // the skills world's lists and profiles (shard_skills.h)
     std::unique_ptr<ShardChat> chat;  // the conference chat (shard_chat.h)
 
     void note(uint32_t now, const char* fmt, ...) MV_PRINTF(3, 4) {
@@ -665,6 +669,7 @@ struct ShardWorld::State {
             speech = std::make_unique<ShardSpeech>(player, speaker);
         }
         if (script.pieces.chat) chat = std::make_unique<ShardChat>();
+        if (script.pieces.skills) skills = std::make_unique<ShardSkills>(serial);
     }
 
     // A click on the player or a mobile of the world is answered by its popup help (0xB7).
@@ -684,6 +689,12 @@ struct ShardWorld::State {
     // Typed commands: what a script's timed events do, on demand.
     void command(uint32_t now, const std::string& text, Messages& out) {
         if (itemModel && itemModel->Command(text, out)) return;
+        if (skills) {
+            std::vector<std::string> lines;
+            const bool taken = skills->Command(text, out, lines);
+            for (const std::string& line : lines) note(now, "%s", line.c_str());
+            if (taken) return;
+        }
         if (text == "teleport") {
             teleport(now, forge::kCourseStartX, forge::kCourseStartY, 0, "asked for", out);
         } else if (text.rfind("push", 0) == 0) {
@@ -758,6 +769,12 @@ std::vector<std::vector<uint8_t>> ShardWorld::Receive(const uint8_t* data, size_
     State& s = *s_;
     s.lastNow = now;
     if (s.itemModel && ItemModel::Handles(data[0])) return s.itemModel->Receive(data, size, s.x, s.y);
+    if (s.skills) {
+        std::vector<std::string> lines;
+        const bool taken = s.skills->Receive(data, size, out, lines);
+        for (const std::string& line : lines) s.note(now, "%s", line.c_str());
+        if (taken) return out;
+    }
     if (s.speech) {
         std::vector<std::string> lines;
         const bool taken = s.speech->Receive(data, size, out, lines);
