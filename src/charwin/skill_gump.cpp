@@ -451,7 +451,13 @@ void CSkillGump::HandleLButtonDown(int32_t px, int32_t py) {
         if (line.header) {
             pressedHeader = 1;
             hitRow = row;
-            clickState = 0;
+            // A header acts on its release; a second press on it within the double-click time
+            // is the double click that opens its group window.
+            const uint32_t now = platform::GetClock().TickCount();
+            const bool again = headerClickGroup == line.value && now - headerClickTime <= MouseManager::DoubleClickTime();
+            clickState = again ? 2 : 0;
+            headerClickGroup = again ? -1 : line.value;
+            headerClickTime = now;
         } else {
             pressedSkill = 1;
         }

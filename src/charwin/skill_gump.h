@@ -113,6 +113,8 @@ class CSkillGump : public CGump {
     GumpHandle thumb, renameField, showRealToggle;
     int32_t pressX = 0, pressY = 0, mouseX = 0, mouseY = 0;
     int32_t redraws = 0;
+    int32_t headerClickGroup = -1;  // the header pressed last, for its double click
+    uint32_t headerClickTime = 0;
 
   private:
     void MakeFrames();

@@ -25,6 +25,8 @@
 //                               "dialog" (a chat prompt dialog open), "none" (no window)
 //   wait chat-line TEXT         a line of the chat log contains TEXT (UTF-8)
 //   wait popup-help TEXT        the popup-help window is open and its text contains TEXT (ASCII)
+//   wait window KIND            a window of that kind is open and not minimised: "skills" (the
+//                               player's), "fighting", "profile", "sign", "editgroup"
 //   key KEY | ctrl-key KEY | repeat-key KEY
 //                               a walking key pressed and let go (with Ctrl; as a held key's
 //                               repeat): up, down, left, right, home, end, pageup, pagedown
@@ -42,7 +44,8 @@
 //                               of its picture in its container's window, or of its picture in the
 //                               world) or a window point "window SERIAL X Y" (the container's
 //                               window), "window paperdoll X Y", "window stack X Y", "window
-//                               chat X Y", "window chat-dialog X Y" (the newest chat dialog), or a
+//                               chat X Y", "window chat-dialog X Y" (the newest chat dialog), a
+//                               window of a kind "wait window" names ("window skills X Y"), or a
 //                               client pixel "screen X Y" (windows, not the view)
 //   answer yes | answer no      the standing question's button clicked
 //   setting unicode-speech on|off
@@ -77,6 +80,7 @@ enum class Op {
     WaitItemIn,
     WaitNoItem,
     WaitPopupHelp,
+    WaitWindow,
     Key,
     AltKey,
     Type,

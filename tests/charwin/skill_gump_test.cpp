@@ -261,9 +261,17 @@ TEST_F(SkillGumpTest, AHeaderClickedTwiceIsRenamedInPlaceAndEmptyNamesKeepTheOld
     EXPECT_STREQ(g_skillGroups.Name(1), "Handwork");
     EXPECT_STREQ(ReadBack().Name(1), "Handwork");
 
-    // The group window: an empty name only closes it.
-    auto* edit = new CEditGroupGump(2);
-    CGumpManager::AddGump(edit);
+    // A quick second press on a header is its double click: the group window opens.
+    const Point combat = LinePoint(*w, 2, 30);
+    w->HandleLButtonDown(combat.x, combat.y);
+    w->HandleLButtonUp(combat.x, combat.y);
+    w->HandleLButtonDown(combat.x, combat.y);
+    w->HandleLButtonUp(combat.x, combat.y);
+    auto* edit = dynamic_cast<CEditGroupGump*>(CGumpManager::TopGump());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->group, 2);
+    EXPECT_EQ(w->renaming, 0);
+    // An empty name only closes it.
     static_cast<CInputControlGump*>(edit->field.get())->SetText("");
     edit->OnOK();
     EXPECT_TRUE(edit->IsClosed());

@@ -2,7 +2,11 @@
 
 #include "core/files/byte_reader.h"
 #include "forge/art_files.h"
+#include "core/files/file_manager.h"
+#include "core/files/safe_path.h"
+#include "forge/desktop_files.h"
 #include "forge/forge.h"
+#include "forge/shard_files.h"
 
 namespace forge {
 
@@ -75,6 +79,19 @@ void AddSkillWindowArts(std::vector<IndexedItem>& items, bool withSkillArt) {
     for (uint32_t id = 92; id <= 97; ++id) add(id, 20, 6, Rgb(8, 6, 4));
     add(2516, 80, 24, Rgb(20, 18, 12));
     add(kSignArt, 240, 160, Rgb(18, 14, 8));
+}
+
+bool WriteSkillsDesktop(const std::string& installDir, std::string* error) {
+    const ShardDescription shard = ForgedShard();
+    if (shard.characters.empty()) return false;
+    std::string system;
+    if (!MakeCharacterPath(kDemoAccount, DemoServer(shard).name, shard.characters[0].name, "desktop.mvs", system)) {
+        if (error) *error = "no per-character folder for the demo character";
+        return false;
+    }
+    DesktopFileWriter w(shard.entry.serial);
+    w.skills(40, 30, 0, 352, 420).fighting(400, 40, 0);
+    return w.write(Join(installDir, FileManager::NativeName(system)), error);
 }
 
 }  // namespace forge

@@ -27,4 +27,8 @@ constexpr int kSkillBackgroundWidth = 320;
 constexpr uint32_t kSignArt = 2500;  // a sign with a text rectangle
 void AddSkillWindowArts(std::vector<IndexedItem>& items, bool withSkillArt);
 
+// The demo character's saved desktop with the skills window (record 4) and the fighting style
+// window (record 7) open, in its per-character folder of the install (forge --desktop skills).
+bool WriteSkillsDesktop(const std::string& installDir, std::string* error);
+
 }  // namespace forge
