@@ -90,7 +90,7 @@ bool WriteSkillsDesktop(const std::string& installDir, std::string* error) {
         return false;
     }
     DesktopFileWriter w(shard.entry.serial);
-    w.skills(40, 30, 0, 352, 420).fighting(400, 40, 0);
+    w.skills(10, 10, 0, 320, 420).fighting(340, 10, 0);
     return w.write(Join(installDir, FileManager::NativeName(system)), error);
 }
 

@@ -366,6 +366,13 @@ std::vector<ShardStep> LoginRoadServer::game(const ShardMessage& m) {
                     return {Fail("the entry's status request is not the player's skill list")};
                 statusSeen_ = true;
             }
+            // Once the world runs, it answers the status requests too (the skill list, a status).
+            if (world_) {
+                std::vector<ShardStep> steps;
+                AddSend(steps, world_->Receive(m.bytes.data(), m.bytes.size(), now()));
+                steps.push_back(next());
+                return steps;
+            }
             break;
         }
         case kMsgClientVersion: {
