@@ -1,6 +1,6 @@
 #include "charwin/skill_group_gump.h"
 
-#include "charwin/skill_gump.h"
+#include "charwin/skill_groups.h"
 #include "controls/input_control_gump.h"
 #include "core/gfx/bitmap16.h"
 #include "core/gfx/font_manager.h"
@@ -107,9 +107,9 @@ void BtnEditGroupDelete(CGump* parent) {
 
 // ---- the lock-state button ----
 
-SkillStateButton::SkillStateButton(int32_t x_, int32_t y_, int32_t skill_, int32_t lockState, CSkillGump* playerWindow)
+SkillStateButton::SkillStateButton(int32_t x_, int32_t y_, int32_t skill_, int32_t lockState, bool playerWindow)
     : CButtonGump(x_, y_, 0, kPush, 0, nullptr, SkillLockArt(lockState), SkillLockArt(lockState), 0),
-      skill(skill_), shownState(lockState), live(playerWindow != nullptr) {
+      skill(skill_), shownState(lockState), live(playerWindow) {
     debugName = "SkillStateButton";
     if (live && skill >= 0 && skill < kSkillSlots) g_skillValues.lock[size_t(skill)] = uint8_t(lockState);
     Refresh();
@@ -139,7 +139,7 @@ void SkillStateButton::HandleLButtonUp(int32_t, int32_t) {
     if (!live || skill < 0 || skill >= kSkillSlots) return;
     uint8_t& state = g_skillValues.lock[size_t(skill)];
     if (state <= 2) state = uint8_t((state + 1) % 3);
-    if (CSkillGump* w = CSkillGump::Player()) w->ownLock[size_t(skill)] = state;
+    SetPlayerSkillWindowLock(skill, state);
     uint8_t message[8];
     const size_t n = PacketManager::buildSkills(message, sizeof message, uint16_t(skill), state);
     if (n && g_clientSock) g_clientSock->sendPacket(message, n);

@@ -7,8 +7,6 @@
 #include "controls/button_gump.h"
 #include "gumps/gump.h"
 
-class CSkillGump;
-
 class CEditGroupGump : public CGump {
   public:
     static constexpr int32_t kWidth = 200, kHeight = 120;
@@ -39,7 +37,7 @@ class CEditGroupGump : public CGump {
 // another's list only shows that list's state.
 class SkillStateButton : public CButtonGump {
   public:
-    SkillStateButton(int32_t x, int32_t y, int32_t skill, int32_t lockState, CSkillGump* playerWindow);
+    SkillStateButton(int32_t x, int32_t y, int32_t skill, int32_t lockState, bool playerWindow);
 
     void Draw(const Rect& dirty) override;
     void HandleLButtonUp(int32_t px, int32_t py) override;

@@ -52,6 +52,18 @@ std::string SkillGroupCharacterFile();
 // Resets the skill names to their placeholders, then reads the file by the location rule: the
 // character's own file, else the plain one; no file leaves only group 0.
 void LoadSkillGroups();
+// ---- what the skills window (skill_gump.cpp) does for its group window and lock buttons ----
+// The art of a lock state (0 up, 1 down, 2 locked); 0 for any other value.
+int32_t SkillLockArt(int32_t state);
+// Deletes a group (never group 0): its skills go to group 0, later groups move down by one in
+// the table and in the open flags of every skills window, which then repaint; the groups are
+// saved. True when skills moved. The skills window's delete key and the group window share it.
+bool DeleteSkillGroup(int32_t group);
+// The player's skills window repainted (after a rename elsewhere).
+void RedrawPlayerSkillGump();
+// The player's skills window's own entry of a lock state (a click before the server answers).
+void SetPlayerSkillWindowLock(int32_t skill, int32_t state);
+
 // Writes the table to the character's own file when its folder exists, else the plain one. A
 // failure is logged and the old file stays. False when nothing was written.
 bool SaveSkillGroups();

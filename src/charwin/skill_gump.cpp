@@ -280,6 +280,12 @@ int32_t CSkillGump::LinesAbove(const Line& line) const {
 
 void CSkillGump::Redraw() {
     ++redraws;
+    // The skill names or groups may have changed under the window (a names message, a delete
+    // elsewhere): the line count follows what is shown.
+    if (!dragging) {
+        if (topLine.header ? topLine.value >= g_skillGroups.count : ShownGroupOf(topLine.value) < 0) topLine = {true, 0};
+        lineCount = CountLines();
+    }
     if (!frames[0]) return;
     Bitmap16& frame = *frames[0];
     std::fill(frame.pixels.begin(), frame.pixels.end(), uint16_t(0));
@@ -366,7 +372,7 @@ void CSkillGump::RebuildLineButtons() {
                 use->parentValue = skill;
                 CGumpManager::AddGump(use, this);
             }
-            CGumpManager::AddGump(new SkillStateButton(listRight + 24, row, skill, ShownLock(skill), players ? this : nullptr),
+            CGumpManager::AddGump(new SkillStateButton(listRight + 24, row, skill, ShownLock(skill), players),
                                   this);
         }
         if (!NextLine(line)) break;
@@ -765,6 +771,10 @@ bool DeleteSkillGroup(int32_t group) {
     });
     SaveSkillGroups();
     return moved;
+}
+
+void SetPlayerSkillWindowLock(int32_t skill, int32_t state) {
+    if (CSkillGump* w = CSkillGump::Player(); w && skill >= 0 && skill < kSkillSlots) w->ownLock[size_t(skill)] = int16_t(state);
 }
 
 void RedrawPlayerSkillGump() {

@@ -31,8 +31,6 @@ constexpr int32_t kLockUp = 2436, kLockDown = 2438, kLocked = 2092;
 constexpr int32_t kSkillGumpHeight = 300;
 constexpr int32_t kSkillLineHeight = 17;
 constexpr uint32_t kDeleteKey = 0xE000 + 0x2E;
-// The art of a lock state (0 up, 1 down, 2 locked); 0 for any other value.
-int32_t SkillLockArt(int32_t state);
 
 class CSkillGump : public CGump {
   public:
@@ -128,12 +126,6 @@ class CSkillGump : public CGump {
     int32_t GripHeight() const;
 };
 
-// Deletes a group (never group 0): its skills go to group 0, later groups move down by one in
-// the table and in the open flags of every skills window, which then repaint; the groups are
-// saved. True when skills moved. The skills window's delete key and the group window share it.
-bool DeleteSkillGroup(int32_t group);
-// The player's skills window repainted (after a rename elsewhere).
-void RedrawPlayerSkillGump();
 
 // Buttons of the skills window.
 void BtnSkillsScrollUp(CGump* parent);
