@@ -14,6 +14,7 @@
 #include "forge/art_files.h"
 #include "forge/data_files.h"
 #include "forge/desktop_files.h"
+#include "forge/skill_window_files.h"
 #include "forge/font_files.h"
 #include "forge/city_files.h"
 #include "forge/forge.h"
@@ -268,6 +269,31 @@ void ObjectRecordSeeds(const std::string& out) {
     // A multi far and near, and a raw position at the surface's edge.
     Put(out, t, "multi", {0,    0,    0x86, 11, 0, 0, 1,    12,   12,   0,    0, 0, 0, 0, 0, 1, 0x87,
                           0x80, 0x40, 0x05, 0,  0, 1, 0x13, 0xf6, 0x03, 0xe8, 0, 0, 0, 0, 0, 5});
+}
+
+// The skill groups file: the forged three groups, only group 0, and a count of 13.
+void SkillGroupSeeds(const std::string& out) {
+    const std::string t = "skill_groups";
+    Put(out, t, "three", forge::SkillGroupsBytes(forge::DemoSkillGroups()));
+    Put(out, t, "misc-only", forge::SkillGroupsBytes(forge::SkillGroupsFile{}));
+    std::vector<uint8_t> thirteen = forge::SkillGroupsBytes(forge::DemoSkillGroups());
+    thirteen[0] = 13;
+    Put(out, t, "thirteen", thirteen);
+}
+
+// The skills windows' input (see skill_windows_fuzz.cpp): a full list, a single skill, names,
+// a sign and a profile, then clicks, a drag, a new group, a rename, a lock click and typing.
+void SkillWindowSeeds(const std::string& out) {
+    const std::string t = "skill_windows";
+    Put(out, t, "messages",
+        {0, 15, 0, 0, 1, 0, 10, 0, 20, 1, 0, 2, 0, 30, 0, 40, 2, 0, 0,  // a full list
+         0, 8, 0xFF, 0, 3, 0, 50, 0, 60, 1,  // one skill
+         0, 9, 0xFE, 0, 2, 1, 2, 'A', 0, 0, 2, 'B', 0,  // two names
+         1, 14, 0, 0, 0, 0, 0x09, 0xC4, 0, 1, 'x', 0, 3, 'a', 'b', 'c',  // a sign
+         0x12, 12, 0, 0, 1, 0, 'T', 0, 0, 'a', 0, 0, 0, 'b'});  // the own profile
+    Put(out, t, "steps",
+        {3, 40, 80, 13, 200, 3, 40, 80, 4, 60, 110, 40, 80, 6, 9, 1, 0, 10, 0, 10, 0, 10, 0, 11, 'q', 11, 0, 5, 0,
+         7, 1, 8, 128, 12, 0, 12, 2, 12, 3, 14, 90, 15, 9, 2, 1});
 }
 
 // Desktop records without the serial the target puts in front: a whole layout, and one that
@@ -911,6 +937,8 @@ int main(int argc, char** argv) {
     GraphicTableSeeds(out);
     ObjectRecordSeeds(out);
     DesktopSeeds(out);
+    SkillGroupSeeds(out);
+    SkillWindowSeeds(out);
     ShardDescriptionSeeds(out);
     WorldMessageSeeds(out);
     LoginRoadSeeds(out);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "charwin/character_desktop.h"
+#include "charwin/skill_groups.h"
 #include "chat/chat_gump.h"
 #include "chat/chat_messages.h"
 #include "core/files/save_config_options.h"
@@ -24,6 +25,8 @@ Point AppDesktopHooks::ChatPaneOffset(CGump* chat) {
 
 void AppDesktopHooks::LoadMacros() { ::LoadMacros(); }
 void AppDesktopHooks::SaveConfigOptions() { ::SaveConfigOptions(); }
+void AppDesktopHooks::LoadSkillGroups() { ::LoadSkillGroups(); }
+void AppDesktopHooks::SaveSkillGroups() { ::SaveSkillGroups(); }
 void AppDesktopHooks::SkillsRequested() { RequestSkillsWindowFromDesktop(); }
 CGump* AppDesktopHooks::MakeFighting(int32_t x, int32_t y) { return MakeFightingWindow(x, y); }
 

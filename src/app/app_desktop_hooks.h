@@ -11,6 +11,8 @@ class AppDesktopHooks : public DesktopHooks {
     Point ChatPaneOffset(CGump* chat) override;
     void LoadMacros() override;
     void SaveConfigOptions() override;
+    void LoadSkillGroups() override;
+    void SaveSkillGroups() override;
     void SkillsRequested() override;
     CGump* MakeFighting(int32_t x, int32_t y) override;
 };

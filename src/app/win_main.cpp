@@ -14,6 +14,7 @@
 #include "charwin/container_gump.h"
 #include "charwin/item_messages.h"
 #include "charwin/object_windows.h"
+#include "charwin/skill_profile_messages.h"
 #include "chat/chat_messages.h"
 #include "chat/popup_help_gump.h"
 #include "charwin/character_messages.h"
@@ -40,6 +41,7 @@
 #include "core/gfx/unicode_font.h"
 #include "core/text/language_manager.h"
 #include "dialogs/text/screen_message_stack.h"
+#include "dialogs/text/skill_report.h"
 #include "dialogs/text/speech_messages.h"
 #include "dialogs/text/object_barks.h"
 #include "dialogs/text/text_manager.h"
@@ -236,6 +238,15 @@ class WalkSoundHooks final : public WalkHooks {
 };
 WalkSoundHooks g_walkSoundHooks;
 
+// A single skill's change told to the player by the text services.
+class SkillReports final : public SkillChangeReporter {
+  public:
+    void Report(int32_t skill, int32_t oldValue, int32_t newValue) override {
+        ReportSkillChange(skill, oldValue, newValue);
+    }
+};
+SkillReports g_skillReports;
+
 }  // namespace
 
 int WinMain(int argc, char** argv) {
@@ -311,6 +322,8 @@ int WinMain(int argc, char** argv) {
     InstallCharacterMessages();  // status, combat, war mode, paperdoll and feature messages
     InstallDeathStatusMessage();
     SetPaperdollHooks(&TheAppPaperdollHooks());
+    InstallSkillAndProfileWindows();  // also the first read of the skill groups
+    SetSkillChangeReporter(&g_skillReports);
     SetWalkHooks(&g_walkSoundHooks);
     InstallContainerWalkHooks();
     InstallGameViewGumps();

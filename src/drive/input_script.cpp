@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <string_view>
 
 #include "chat/chat_dialog.h"
 #include "chat/chat_gump.h"
@@ -43,6 +44,11 @@
 
 namespace InputScript {
 namespace {
+
+// The windows "wait window" and "window KIND X Y" name.
+bool IsKindWindowName(const std::string& name) {
+    return name == "skills" || name == "fighting" || name == "profile" || name == "sign" || name == "editgroup";
+}
 
 namespace vk = platform::vk;
 
@@ -171,7 +177,8 @@ bool ParseWhere(const std::vector<std::string>& w, size_t i, Step& s, std::strin
     if (left == 4 && w[i] == "window") {
         s.where = Where::Window;
         if (w[i + 1] == "paperdoll" || w[i + 1] == "stack" || w[i + 1] == "chat" || w[i + 1] == "chat-dialog" ||
-            IsScreenName(w[i + 1]) || w[i + 1] == "box" || w[i + 1] == "appearance-list" || w[i + 1] == "status")
+            IsScreenName(w[i + 1]) || w[i + 1] == "box" || w[i + 1] == "appearance-list" || w[i + 1] == "status" ||
+            IsKindWindowName(w[i + 1]))
             s.word = w[i + 1];
         else if (!Serial(w[i + 1], s.serial))
             return why = "a window is a container's serial, \"paperdoll\" or \"stack\"", false;
@@ -252,6 +259,13 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
             s.op = Op::WaitBark;
             s.word = RestAfter(line, 2);
             if (s.word.empty()) return why = "wait bark TEXT", false;
+            return true;
+        }
+        if (what == "window") {
+            s.op = Op::WaitWindow;
+            if (w.size() != 3 || !IsKindWindowName(w[2]))
+                return why = "wait window skills|fighting|profile|sign|editgroup", false;
+            s.word = w[2];
             return true;
         }
         if (what == "popup-help") {
@@ -541,6 +555,20 @@ bool CharacterIs(const Step& s) {
     return false;
 }
 
+// The window of a kind name, or null.
+CGump* KindWindow(const std::string& name) {
+    if (name == "skills") {
+        CGump* g = CGumpManager::Singles().skills.get();
+        return g && !g->IsClosed() ? g : nullptr;
+    }
+    if (name == "fighting") return TopLevelWindow([](CGump* g) { return g->IsFightingGump(); });
+    if (name == "profile") return TopLevelWindow([](CGump* g) { return g->IsProfileGump(); });
+    if (name == "sign") return TopLevelWindow([](CGump* g) { return g->IsSignGump(); });
+    if (name == "editgroup")
+        return TopLevelWindow([](CGump* g) { return std::string_view(g->debugName) == "EditGroup gump"; });
+    return nullptr;
+}
+
 // The open window of a container, or null.
 CGump* ContainerWindow(uint32_t serial) {
     CObj* o = CObjectManager::FindObject(serial);
@@ -640,6 +668,10 @@ bool Met(const Step& s, Runner& r) {
                    (s.op == Op::WaitStackWindow);
         case Op::WaitPaperdoll:
             return TopLevelWindow([p](CGump* g) { return g->IsPaperdollGump() && p && g->owner() == p; }) != nullptr;
+        case Op::WaitWindow: {
+            CGump* g = KindWindow(s.word);
+            return g && !g->minimised;
+        }
         case Op::WaitItemIn: {
             CObj* o = CObjectManager::FindObject(s.serial);
             if (!o || o->IsMobile()) return false;
@@ -692,6 +724,7 @@ bool IsWait(Op op) {
         case Op::WaitStackWindow:
         case Op::WaitNoStackWindow:
         case Op::WaitPaperdoll:
+        case Op::WaitWindow:
         case Op::WaitItemIn:
         case Op::WaitNoItem:
         case Op::WaitJournal:
@@ -756,10 +789,11 @@ bool ClientPoint(const Step& s, Point& out, std::string& why) {
                    : s.word == "chat"        ? static_cast<CGump*>(ChatGump::Live())
                    : s.word == "chat-dialog" ? static_cast<CGump*>(ChatDialog::Newest())
                    : s.word == "appearance-list" ? (Appearance() ? Appearance()->DropList() : nullptr)
-                   : !s.word.empty()         ? ScreenWindow(s.word)
                    : s.word == "status"      ? TopLevelWindow([](CGump* w) {
                          return w->IsStatusGump() && pPlayerObject && w->owner() == pPlayerObject;
                      })
+                   : IsKindWindowName(s.word) ? KindWindow(s.word)
+                   : !s.word.empty()         ? ScreenWindow(s.word)
                                              : ContainerWindow(s.serial);
         if (!g) return why = "the window is not open", false;
         int32_t x = s.x, y = s.y;

@@ -37,6 +37,8 @@
 //   wait profession top|category|sliders|advanced|list|none
 //   wait appearance [shown|list|hidden]
 //                               the profession screen's level or choice; the appearance screen
+//   wait window KIND            a window of that kind is open and not minimised: "skills" (the
+//                               player's), "fighting", "profile", "sign", "editgroup"
 //   key KEY | ctrl-key KEY | repeat-key KEY
 //                               a walking key pressed and let go (with Ctrl; as a held key's
 //                               repeat): up, down, left, right, home, end, pageup, pagedown
@@ -59,7 +61,8 @@
 //                               "window appearance-list X Y" (the appearance screen's open style
 //                               list), a front-end screen's point "window selection|profession|
 //                               appearance|city-map|tutorial|box X Y", "window status X Y" (the
-//                               player's status window), or a
+//                               player's status window), a window of a kind "wait window" names
+//                               ("window skills X Y"), or a
 //                               client pixel "screen X Y" (windows, not the view)
 //   answer yes | answer no      the standing question's button clicked
 //   setting unicode-speech on|off
@@ -100,6 +103,7 @@ enum class Op {
     WaitTutorialPage,
     WaitProfession,
     WaitAppearance,
+    WaitWindow,
     Key,
     AltKey,
     Type,

@@ -14,6 +14,7 @@
 #include "core/files/skill_names.h"
 #include "core/text/text_search.h"
 #include "gumps/gump_manager.h"
+#include "gumps/skill_request.h"
 #include "input/screen_messages.h"
 #include "input/speech_out.h"
 #include "net/client_sock.h"
@@ -708,6 +709,7 @@ void OpenWindowByKind(int32_t kind) {
             CGumpManager::OpenGump(nullptr, 7, nullptr, false);
             break;
         case WindowKind::Skills:
+            SetSkillGumpRequested(true);
             if (player) Send(message, PacketManager::buildStatusRequest(message, sizeof message, 5, player));
             break;
         case WindowKind::Spellbook:

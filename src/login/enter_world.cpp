@@ -11,6 +11,7 @@
 #include "core/gfx/presentation.h"
 #include "dialogs/text/client_version.h"
 #include "dialogs/text/bark_gump.h"
+#include "gumps/skill_request.h"
 #include "login/login_state.h"
 #include "net/client_sock.h"
 #include "net/message_reader.h"
@@ -94,8 +95,9 @@ void handleEnterWorld(MessageView message, CClientSock& connection) {
         player->strength = player->dexterity = player->intelligence = -1;
         player->graphic = body & kBodyMask;
     }
-    // 5. The world of the previous connection goes.
+    // 5. The world of the previous connection goes, and with it a skills window asked before.
     ResetWorldState();
+    SetSkillGumpRequested(false);
     // 6-7. The player into the world, the map around it.
     if (player) {
         player->direction = direction;

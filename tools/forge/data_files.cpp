@@ -29,7 +29,7 @@ std::vector<uint8_t> SoundItem(int samples) {
 
 std::vector<uint8_t> SkillsItem(int n) {
     ByteWriter w;
-    w.u8(n % 2 == 0 ? 1 : 0);
+    w.u8(uint8_t((n % 2 == 0 ? 1 : 0) | (n == 8 ? 2 : 0)));  // Tracking: a wider click area
     const std::string& name = SkillNameList()[static_cast<size_t>(n)];
     w.bytes(name.data(), name.size());
     w.u8(0);

@@ -25,6 +25,7 @@
 #include "forge/profession_files.h"
 #include "forge/scene_land_files.h"
 #include "forge/shard_files.h"
+#include "forge/skill_window_files.h"
 #include "forge/speech_files.h"
 #include "forge/table_files.h"
 #include "forge/unifont_files.h"
@@ -126,6 +127,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteShardFiles(abs, error)) return false;
     if (!WriteSpeechFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteProfessionFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
+    if (!WriteSkillGroupsFile(Join(abs, "skillgrp.mul"), DemoSkillGroups(), error)) return false;
     return true;
 }
 

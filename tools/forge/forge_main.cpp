@@ -1,14 +1,16 @@
-// forge --out DIR: write a small synthetic install folder in the real file formats.
+// forge --out DIR [--desktop skills]: write a small synthetic install folder in the real file formats.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "forge/forge.h"
+#include "forge/skill_window_files.h"
 
 int main(int argc, char** argv) {
-    std::string out;
+    std::string out, desktop;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) out = argv[++i];
+        if (std::strcmp(argv[i], "--desktop") == 0 && i + 1 < argc) desktop = argv[++i];
     }
     if (out.empty()) {
         std::fprintf(stderr, "usage: forge --out DIR\n");
@@ -16,6 +18,11 @@ int main(int argc, char** argv) {
     }
     std::string err;
     if (!forge::WriteInstall(out, forge::Options{}, &err)) {
+        std::fprintf(stderr, "forge: %s\n", err.c_str());
+        return 1;
+    }
+    // A saved desktop of the demo character: "skills" (the skills and fighting style windows).
+    if (desktop == "skills" && !forge::WriteSkillsDesktop(out, &err)) {
         std::fprintf(stderr, "forge: %s\n", err.c_str());
         return 1;
     }

@@ -1,4 +1,5 @@
 #include "forge/gump_files.h"
+#include "forge/skill_window_files.h"
 
 #include "forge/art_files.h"
 #include "forge/forge.h"
@@ -56,6 +57,7 @@ std::vector<IndexedItem> GumpSetItems() {
 bool WriteGumpFiles(const std::string& installDir, const std::string& cdClientDir, std::string* error) {
     std::vector<IndexedItem> items = GumpItems();
     for (IndexedItem& it : GumpSetItems()) items.push_back(std::move(it));
+    AddSkillWindowArts(items, cdClientDir.empty());  // the skills window's own art in one layout only
     std::vector<uint8_t> index, data;
     BuildIndexed(kGumpRecords, items, index, data);
     const std::string& dir = !cdClientDir.empty() && IsCdOnlyFile("gumpidx.mul") ? cdClientDir : installDir;

@@ -367,7 +367,7 @@ std::vector<ShardStep> LoginRoadServer::game(const ShardMessage& m) {
                     return {Fail("the entry's status request is not the player's skill list")};
                 statusSeen_ = true;
             }
-            // In the world, the world's parts answer status requests too (the character's 0x11).
+            // Once the world runs, its parts answer the status requests too (the skill list, a status).
             if (world_) {
                 std::vector<ShardStep> steps;
                 AddSend(steps, world_->Receive(m.bytes.data(), m.bytes.size(), now()));

@@ -19,6 +19,7 @@
 #include "testshard/shard_description.h"
 #include "testshard/shard_character.h"
 #include "testshard/shard_chat.h"
+#include "testshard/shard_skills.h"
 #include "testshard/shard_speech.h"
 #include "testshard/speech_decode.h"
 #include "testshard/walk_model.h"
@@ -53,6 +54,7 @@ struct WorldPieces {
     bool speech = false;  // shard_speech.h: speech echoed, the speaker by the player answers
     bool chat = false;  // shard_chat.h: the conference chat; a click on a mobile gets its popup help
     bool character = false;  // shard_character.h: status, paperdoll and war-mode answers, combat commands
+    bool skills = false;  // shard_skills.h: the skill lists, lock changes, profiles and signs
 };
 
 // What a script's world does. A request count n counts the walk requests answered with an ack since
@@ -94,6 +96,7 @@ constexpr WorldScript kScripts[] = {
     {"speech", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {false, true}},
     {"chat", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {false, false, true}},
     {"character", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {false, false, false, true}},
+    {"skills", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {false, true, false, false, true}},
     // A world to play in: every step acked, the patroller about, the items and the speaker.
     {"play", 0, 0, 0, 0, false, true, false, false, 0, 0, 0, 0, 0, 0, {true, true}},
     {"create", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {true, true}},
@@ -192,6 +195,7 @@ struct ShardWorld::State {
     std::unique_ptr<ItemModel> itemModel;
     uint32_t lastNow = 0;
     std::unique_ptr<ShardSpeech> speech;  // the speech world's talk (shard_speech.h)
+    std::unique_ptr<ShardSkills> skills;  // the skills world's lists and profiles (shard_skills.h)
     std::unique_ptr<ShardChat> chat;  // the conference chat (shard_chat.h)
     std::unique_ptr<ShardCharacter> character;  // status, paperdoll, war mode (shard_character.h)
 
@@ -679,6 +683,7 @@ struct ShardWorld::State {
             character = std::make_unique<ShardCharacter>(
                 serial, shard.characters.empty() ? "Player" : shard.characters[0].name, others);
         }
+        if (script.pieces.skills) skills = std::make_unique<ShardSkills>(serial);
     }
 
     void characterLines(uint32_t now, const std::vector<std::string>& lines) {
@@ -706,6 +711,12 @@ struct ShardWorld::State {
             std::vector<std::string> lines;
             const bool taken = character->Command(text, out, lines);
             characterLines(now, lines);
+            if (taken) return;
+        }
+        if (skills) {
+            std::vector<std::string> lines;
+            const bool taken = skills->Command(text, out, lines);
+            for (const std::string& line : lines) note(now, "%s", line.c_str());
             if (taken) return;
         }
         if (text == "teleport") {
@@ -791,6 +802,12 @@ std::vector<std::vector<uint8_t>> ShardWorld::Receive(const uint8_t* data, size_
     State& s = *s_;
     s.lastNow = now;
     if (s.itemModel && ItemModel::Handles(data[0])) return s.itemModel->Receive(data, size, s.x, s.y);
+    if (s.skills) {
+        std::vector<std::string> lines;
+        const bool taken = s.skills->Receive(data, size, out, lines);
+        for (const std::string& line : lines) s.note(now, "%s", line.c_str());
+        if (taken) return out;
+    }
     if (s.speech) {
         std::vector<std::string> lines;
         const bool taken = s.speech->Receive(data, size, out, lines);

@@ -1,5 +1,7 @@
 #include "core/files/skill_names.h"
 
+#include <algorithm>
+
 #include "core/app/mv_report.h"
 #include "core/files/byte_reader.h"
 #include "core/files/data_files.h"
@@ -16,7 +18,7 @@ void LoadSkillNames() {
         MVReport::outputText("LoadSkillNames: the data files are not open yet; no skills.\n");
         return;
     }
-    for (int n = 0; n < kMaxSkills; ++n) {
+    for (int n = 0; n < kSkillFileItems; ++n) {
         uint32_t length = 0;
         const uint8_t* item =
             CDHDCache::GetCacheItem(DataFile::SkillsIdx, DataFile::Skills, static_cast<uint32_t>(n), &length, nullptr);
@@ -41,4 +43,18 @@ void LoadSkillNames() {
     }
     g_skillNames = s;
     MVReport::outputText("LoadSkillNames: %d skills.\n", s.count);
+}
+
+void ResetSkillNamesToPlaceholders() {
+    static const char* const kPlaceholders[] = {"Magic Defense", "Battle Defense", "Stealing", "Hiding", "First Aid",
+                                                "Peek",          "Melee",          "Ranged Weapons", "Alchemy"};
+    SkillNames s;
+    for (const char* name : kPlaceholders) {
+        s.name[size_t(s.count)] = name;
+        s.sorted[size_t(s.count)] = uint8_t(s.count);
+        ++s.count;
+    }
+    std::stable_sort(s.sorted.begin(), s.sorted.begin() + s.count,
+                     [&](uint8_t a, uint8_t b) { return s.name[a].compare(s.name[b]) < 0; });
+    g_skillNames = s;
 }

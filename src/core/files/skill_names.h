@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 
-constexpr int kMaxSkills = 49;
+// Slots of the table: the skills data holds items 0 to 48, the server's name list may fill 50.
+constexpr int kMaxSkills = 50;
+constexpr int kSkillFileItems = 49;
 constexpr size_t kMaxSkillNameLength = 79;
 
 struct SkillNames {
@@ -21,3 +23,5 @@ struct SkillNames {
 extern SkillNames g_skillNames;
 
 void LoadSkillNames();
+// The nine placeholder names (skills 0 to 8) that stand until the data or the server names them.
+void ResetSkillNamesToPlaceholders();

@@ -1,0 +1,1 @@
+// Stand-ins of the character module's other half until it lands.
