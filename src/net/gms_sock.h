@@ -26,6 +26,10 @@ constexpr size_t kMaxLineBytes = 60000;
 constexpr uint32_t kConnectLimitMs = 5000;
 // A lost link is tried again at most this often.
 constexpr int64_t kReconnectSeconds = 60;
+// A refused connect (the program is still starting) is tried again after this long.
+constexpr uint32_t kRetryMs = 100;
+// The program's name in the install folder when MessengerProgram names none.
+constexpr const char* kDefaultProgram = "moravel-messenger";
 
 // The link state byte.
 constexpr uint8_t kIdle = 0, kStarted = 1, kConnected = 3, kStartFailed = 4;
@@ -79,6 +83,8 @@ class MessengerLauncher {
     virtual ~MessengerLauncher() = default;
     // The child's process id, or -1 when it could not be started.
     virtual int Launch(const MessengerLaunch& launch) = 0;
+    // Ends a program an earlier launch started (before the next launch).
+    virtual void End(int pid) { (void)pid; }
 };
 void SetMessengerLauncher(MessengerLauncher* launcher);  // null: the process launcher
 
@@ -143,6 +149,7 @@ class CGMSSock : public CSocket {
     uint32_t localAddress_ = 0;
     bool connecting_ = false;
     uint32_t connectStart_ = 0;
+    uint32_t lastTry_ = 0;
     uint32_t peerAddress_ = 0;
     uint16_t peerPort_ = 0;
     std::string token_;
