@@ -240,6 +240,7 @@ void CGMSSock::receiveForTest(const uint8_t* bytes, size_t count) {
             MVReport::warning("CGMSSock::parseMessages: %zu bytes without a line end; dropped.\n", kBufferSize);
             received_ = 0;
             lost("a line without end");
+            return;  // the rest belonged to the dropped line
         }
     }
 }

@@ -85,6 +85,12 @@ class TestMessenger {
 
     // Sends one line now (tests).
     void sendLine(const std::u16string& line);
+    // The token and password of a launch that comes after start (tests: the fake launcher).
+    void setLaunch(const std::string& password, const std::string& token) {
+        options_.password = password;
+        options_.token = token;
+    }
+    const Options& options() const { return options_; }
 
   private:
     void load();
