@@ -25,6 +25,12 @@
 //                               "dialog" (a chat prompt dialog open), "none" (no window)
 //   wait chat-line TEXT         a line of the chat log contains TEXT (UTF-8)
 //   wait popup-help TEXT        the popup-help window is open and its text contains TEXT (ASCII)
+//   wait messenger STATE        a messenger window: "mailbox" (open, shown), "minimised" (the
+//                               mailbox as its icon), "unread" (its icon shows unread mail),
+//                               "group-open", "read", "compose", "book", "picker", "web", "box"
+//                               (a confirmation, notice or editor), "no-box", "gm-chat", "no-gm-chat"
+//   wait mail TEXT              the mail table holds a mail whose subject contains TEXT (ASCII)
+//   wait web-title TEXT         the web page window's title contains TEXT (ASCII)
 //   key KEY | ctrl-key KEY | repeat-key KEY
 //                               a walking key pressed and let go (with Ctrl; as a held key's
 //                               repeat): up, down, left, right, home, end, pageup, pagedown
@@ -43,7 +49,12 @@
 //                               world) or a window point "window SERIAL X Y" (the container's
 //                               window), "window paperdoll X Y", "window stack X Y", "window
 //                               chat X Y", "window chat-dialog X Y" (the newest chat dialog), or a
-//                               client pixel "screen X Y" (windows, not the view)
+//                               client pixel "screen X Y" (windows, not the view); the messenger's
+//                               "window NAME X Y" (NAME mailbox, read, compose, book, picker, web,
+//                               box, gm-chat), "row NAME N" (the middle of the Nth line shown in the
+//                               mailbox, book or picker list, from 0) and "button NAME KIND" (the
+//                               middle of the window's frame button of that kind)
+//   shift-click WHERE           a left click with Shift held
 //   answer yes | answer no      the standing question's button clicked
 //   setting unicode-speech on|off
 //                               the speech line's UTF-16 setting, as the options screen sets it
@@ -82,6 +93,7 @@ enum class Op {
     Type,
     WaitJournal,
     WaitChat,
+    WaitMessenger,
     Enter,
     Setting,
     Move,
@@ -91,6 +103,7 @@ enum class Op {
     RightClick,
     RightDouble,
     Double,
+    ShiftClick,
     Answer,
     Shot,
     Say,
