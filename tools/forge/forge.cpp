@@ -9,6 +9,7 @@
 #include "forge/chat_art_files.h"
 #include "forge/html_page_files.h"
 #include "forge/messenger_art_files.h"
+#include "forge/messenger_files.h"
 #include "forge/control_files.h"
 #include "forge/data_files.h"
 #include "forge/effect_files.h"
@@ -123,6 +124,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteItemFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteShardFiles(abs, error)) return false;
     if (!WriteSpeechFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
+    if (!WriteMessengerStore(abs, error)) return false;
     return true;
 }
 
