@@ -7,6 +7,7 @@
 #include <string>
 
 #include "started_install.h"
+#include "core/gfx/gump_art.h"
 #include "gumps/gump_manager.h"
 #include "html/html_box.h"
 #include "html/html_frame.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-struct Connected : MessengerWindowHooks {
+struct LinkUp : MessengerWindowHooks {
     bool Connected() override { return true; }
 };
 
@@ -33,7 +34,7 @@ std::u16string FullList() {
 
 struct ListFixture {
     bench::StartedInstall install{"mv-bench-mail"};
-    Connected hooks;
+    LinkUp hooks;
     MessagesGump* window = nullptr;
     ListFixture() {
         if (!install.ready()) return;

@@ -128,7 +128,10 @@ ComposeMessageGump::ComposeMessageGump(CGump* owner, int32_t px, int32_t py, int
     }
     AddFrameButton(kCancel, 5);
     includeQuote = (replied || forwarded) ? 1 : 0;
-    if (CButtonGump* toggle = Button(kQuoteToggle)) toggle->currentFrame = includeQuote;
+    if (CButtonGump* toggle = Button(kQuoteToggle)) {
+        toggle->currentFrame = includeQuote;
+        toggle->RenderFace();
+    }
     minWidth = 450;
     minHeight = 300;
     if (quoted) MarkMessageRead(quoted->id);

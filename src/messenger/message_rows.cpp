@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/gfx/span_handlers.h"
+#include "gumps/gump_blit.h"
 #include "gumps/gump_manager.h"
 #include "gumps/gump_mouse.h"
 #include "html/html_box.h"
@@ -28,6 +30,17 @@ void Invert(Bitmap16& frame, const Rect& rect) {
         uint16_t* row = frame.row(py);
         for (int32_t px = r.left; px < r.right; ++px) row[px] = row[px] == 0 ? 1 : uint16_t(~row[px] & 0x7fff);
     }
+}
+
+// A row's buffer goes on screen with pixel 0 left out (the list's background shows between the
+// texts), then its text boxes.
+void DrawSeeThrough(CGump* row, const Rect& dirty) {
+    if (!row->visible) return;
+    int32_t sx = 0, sy = 0;
+    CGump::GumpToScreenCoords(row, sx, sy);
+    if (Bitmap16* b = row->currentBitmap())
+        CGumpManager::DrawBitmapToScreen(*b, Point{sx, sy}, Size{row->width, row->height}, dirty, SpanCopy);
+    for (CGump* c = row->lastChild; c; c = c->prevSibling) c->Draw(dirty);
 }
 
 void PlaceRow(ChatControl* row, Rect& kept, const Rect& rect) {
@@ -66,7 +79,7 @@ void MessageRowBox::SetRect(const Rect& r, int32_t senderX, int32_t subjectX, in
     if (selected) Invert(frame, Rect{senderX, 0, r.width(), h});
 }
 
-void MessageRowBox::Draw(const Rect& dirty) { CGump::Draw(dirty); }
+void MessageRowBox::Draw(const Rect& dirty) { DrawSeeThrough(this, dirty); }
 
 void MessageRowBox::HandleLButtonDown(int32_t px, int32_t py) {
     ForwardLButtonDown(px, py);
@@ -90,7 +103,7 @@ void MessageCaptionBox::SetRect(const Rect& r) {
     box->SetRect(15, 0, std::max(1, r.width() - 17), r.height());
 }
 
-void MessageCaptionBox::Draw(const Rect& dirty) { CGump::Draw(dirty); }
+void MessageCaptionBox::Draw(const Rect& dirty) { DrawSeeThrough(this, dirty); }
 
 void MessageCaptionBox::HandleLButtonDown(int32_t px, int32_t py) {
     ForwardLButtonDown(px, py);
@@ -115,7 +128,7 @@ void AddressRowBox::SetRect(const Rect& r) {
     if (selected) Invert(frame, Rect{0, 0, r.width(), r.height()});
 }
 
-void AddressRowBox::Draw(const Rect& dirty) { CGump::Draw(dirty); }
+void AddressRowBox::Draw(const Rect& dirty) { DrawSeeThrough(this, dirty); }
 
 void AddressRowBox::HandleLButtonDown(int32_t px, int32_t py) {
     ForwardLButtonDown(px, py);

@@ -13,6 +13,7 @@
 #include "messenger/messenger_store.h"
 #include "net/gms_sock.h"
 #include "platform/tcp_socket.h"
+#include "support/forged_art.h"
 #include "support/screen_messages.h"
 #include "support/test_env.h"
 #include "testmessenger/test_messenger.h"
@@ -339,6 +340,8 @@ TEST_F(MessengerLinkTest, GreetingCards) {
 
 // Lines of the messenger: the GM's request, the list with its screen line, "/p".
 TEST_F(MessengerLinkTest, LinesOfTheMessenger) {
+    mvtest::ForgedArt art;  // "/i" opens the GM's request box
+    ASSERT_TRUE(art.ok());
     mvtest::ScopedScreenMessages screen;
     Login::ResetStateForTest();
     Login::state().account = "demo";
@@ -354,6 +357,8 @@ TEST_F(MessengerLinkTest, LinesOfTheMessenger) {
     EXPECT_EQ(mvtest::QueuedLines(), (std::vector<std::u16string>{u"/s demo\r\n"}));
     MessengerStore::FreeMessages();
     CGumpManager::GMChatName().clear();
+    CGumpManager::DeleteAllGumps();
+    CGumpManager::FlushClosedGumps();
     Login::ResetStateForTest();
 }
 }  // namespace

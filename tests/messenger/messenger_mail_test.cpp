@@ -4,7 +4,10 @@
 
 #include "core/files/config.h"
 #include "login/login_state.h"
+#include "gumps/gump_manager.h"
+#include "messenger/html_gump.h"
 #include "messenger/link_lines.h"
+#include "support/forged_art.h"
 
 namespace {
 
@@ -35,6 +38,8 @@ TEST(MessengerMail, OutgoingFieldsAreCleaned) {
 
 // Nothing goes while the link is down; a mode flag or a server's ask never sends unseen.
 TEST(MessengerMail, SendOnlyOverALiveLinkAndNeverUnseenForTheServer) {
+    mvtest::ForgedArt art;  // the server's mail opens a window
+    ASSERT_TRUE(art.ok());
     mvtest::ScopedLink link;
     Messenger::MailFields f;
     f.recipientAddress = u"gm@mail.test";
@@ -45,5 +50,8 @@ TEST(MessengerMail, SendOnlyOverALiveLinkAndNeverUnseenForTheServer) {
     f.askedByServer = true;
     PacketManager::sendMessengerMail(f);
     EXPECT_TRUE(mvtest::QueuedLines().empty());
+    EXPECT_NE(MessengerWindows::Compose(), nullptr);  // shown to the player instead
+    CGumpManager::DeleteAllGumps();
+    CGumpManager::FlushClosedGumps();
 }
 }  // namespace

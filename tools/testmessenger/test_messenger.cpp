@@ -377,7 +377,8 @@ void TestMessenger::handle(const std::u16string& line) {
         sendLine(u"/m Hello, this is GM One. How can I help?");
     } else if (StartsWith(line, u"/m ")) {
         if (!inGMChat_) return;
-        if (a == "bye") {
+        // The GM window sends its id and name before the typed text.
+        if (a == "bye" || (a.size() > 4 && a.compare(a.size() - 4, 4, " bye") == 0)) {
             sendLine(u"/e ");
             inGMChat_ = false;
         } else {
