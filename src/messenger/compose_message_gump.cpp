@@ -127,11 +127,8 @@ ComposeMessageGump::ComposeMessageGump(CGump* owner, int32_t px, int32_t py, int
         AddFrameButton(kSend, 1);
     }
     AddFrameButton(kCancel, 5);
+    // The toggle's up picture (211) is the ticked box: the quote is included until it is pressed.
     includeQuote = (replied || forwarded) ? 1 : 0;
-    if (CButtonGump* toggle = Button(kQuoteToggle)) {
-        toggle->currentFrame = includeQuote;
-        toggle->RenderFace();
-    }
     minWidth = 450;
     minHeight = 300;
     if (quoted) MarkMessageRead(quoted->id);

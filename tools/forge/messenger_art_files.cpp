@@ -13,8 +13,6 @@ uint16_t MessengerArtColour(uint32_t id) {
     auto rgb = [](int r, int g, int b) { return uint16_t((r & 31) << 10 | (g & 31) << 5 | (b & 31)); };
     if (id == kMailUnreadIconArt) return rgb(31, 24, 0);
     if (id == kMailIconArt) return rgb(12, 12, 20);
-    if (id == kQuoteOnArt) return rgb(0, 28, 0);
-    if (id == kQuoteOffArt) return rgb(20, 4, 4);
     if (id < kMessengerButtonFirst || id > kMessengerButtonLast) return 0;
     // A button's three states share its group's hue and differ in brightness.
     const int group = int(id - kMessengerButtonFirst) / 3, state = int(id - kMessengerButtonFirst) % 3;
@@ -32,8 +30,6 @@ std::vector<IndexedItem> MessengerArtItems() {
     add(kMailIconArt, kMailIconSize, kMailIconSize);
     for (uint32_t id = kMessengerButtonFirst; id <= kMessengerButtonLast; ++id)
         add(id, kMessengerButtonWidth, kMessengerButtonHeight);
-    add(kQuoteOnArt, kQuoteToggleSize, kQuoteToggleSize);
-    add(kQuoteOffArt, kQuoteToggleSize, kQuoteToggleSize);
     return items;
 }
 
