@@ -845,6 +845,47 @@ void MessengerWindowsSeeds(const std::string& out) {
     Put(out, t, "hostile", big.bytes);
 }
 
+// The messenger targets: a list, a body, a book, a line and a date for the store's parsers; the
+// stand-in's answers as a stream (token first); greeting cards of the player, another, an NPC.
+std::vector<uint8_t> Units(uint8_t first, const std::u16string& text, bool zero) {
+    std::vector<uint8_t> v{first};
+    for (char16_t c : text) {
+        v.push_back(uint8_t(c & 0xFF));
+        v.push_back(uint8_t(c >> 8));
+    }
+    if (zero) v.insert(v.end(), {0, 0});
+    return v;
+}
+
+void MessengerSeeds(const std::string& out) {
+    const std::u16string list = u"\r\n1\r\nTo: <4242@m> \"Me\"\r\nFrom: <7@m> \"Yso\"\r\nDate: Mon Jan  5 09:15:00 2026 +0000"
+                                u"\r\nSubject: Hi\r\nRead: 0\r\n2\r\nTo: <4242@m>\r\nFrom: \"0\"<0@0>(0)\r\n"
+                                u"Subject: NEW_ADDRESS\r\nRead: 0\r\n";
+    Put(out, "messenger_store", "list", Units(0, list, false));
+    Put(out, "messenger_store", "body", Units(1, u"1\r\nTo: <a@b>\r\n\r\nhello\r\n.\r\n", false));
+    Put(out, "messenger_store", "dead", Units(1, u"2\r\nDEAD\r\n", false));
+    Put(out, "messenger_store", "book", Units(2, u"\r\n<7@m> \"Yso\" (weaver)\r\n<1@m> \"Staff\" (\x01s)\r\n.\r\n", false));
+    Put(out, "messenger_store", "line", Units(3, u"<7@m> \"Yso\" (weaver)", false));
+    Put(out, "messenger_store", "date", Units(4, u"Tue Mar  3 10:00:00 2026 -0230", false));
+    std::vector<uint8_t> stream = {7, 1};
+    for (const std::u16string& line : {std::u16string(u"TKN"), std::u16string(u"/b\r\n<7@m> \"Yso\" ()\r\n.\r\n"),
+                                       u"/s" + list, std::u16string(u"/i 7 GM One"), std::u16string(u"/m hello"),
+                                       std::u16string(u"/e "), std::u16string(u"/K notice\r\nrest"),
+                                       std::u16string(u"/p"), std::u16string(u"/h\r\n<B>page</B>")}) {
+        const std::vector<uint8_t> u = Units(0, line, true);
+        stream.insert(stream.end(), u.begin() + 1, u.end());
+    }
+    Put(out, "messenger_link", "session", stream);
+    std::vector<uint8_t> cards = {1};
+    for (const std::vector<uint8_t>& c : {std::vector<uint8_t>{8, 0, 0, 1, 0, 0, 0, 0x10, 0x92},
+                                          std::vector<uint8_t>{8, 0, 0, 1, 0, 0, 0, 0x10, 0x93},
+                                          std::vector<uint8_t>{8, 0, 0, 0, 5, 0, 0, 0, 7},
+                                          std::vector<uint8_t>{8, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF},
+                                          std::vector<uint8_t>{3, 0, 0, 1}})
+        cards.insert(cards.end(), c.begin(), c.end());
+    Put(out, "messenger_card", "cards", cards);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: seed_corpus OUT_DIR\n");
@@ -852,6 +893,7 @@ int main(int argc, char** argv) {
     }
     const std::string out = argv[1];
     DataCacheSeeds(out);
+    MessengerSeeds(out);
     SpeechListSeeds(out);
     ConfigSeeds(out);
     MacroSeeds(out);

@@ -1,7 +1,6 @@
 #include "messenger/messenger_store.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <ctime>
 #include <mutex>
 #include <vector>
@@ -115,23 +114,38 @@ std::u16string Delimited(std::u16string_view line, char16_t opening) {
 }
 
 void ParseDate(std::u16string_view value, std::u16string& dateText, int64_t& sortTime) {
-    std::string narrow;
+    char narrow[kMaxFieldUnits + 1];
+    size_t n = 0;
     for (char16_t c : value) {
-        if (c == 0 || c == u'\r' || c == u'\n') break;
-        if (c < 128) narrow.push_back(static_cast<char>(c));
-        if (narrow.size() >= kMaxFieldUnits) break;
+        if (c == 0 || c == u'\r' || c == u'\n' || n >= kMaxFieldUnits) break;
+        if (c < 128) narrow[n++] = static_cast<char>(c);
     }
+    narrow[n] = 0;
     std::tm tm{};
-    if (ParseMailDate(&tm, narrow.c_str()) != 0) {
+    if (ParseMailDate(&tm, narrow) != 0) {
         dateText.assign(1, u'?');
         sortTime = 0;
         return;
     }
+    // month + 1 "/" day "/" two-digit year.
+    auto decimal = [&](int v) {
+        char16_t digits[12];
+        int k = 0;
+        unsigned u = v < 0 ? 0u : static_cast<unsigned>(v);
+        do {
+            digits[k++] = static_cast<char16_t>(u'0' + u % 10);
+            u /= 10;
+        } while (u && k < 12);
+        while (k > 0) dateText.push_back(digits[--k]);
+    };
     const int year = ((tm.tm_year + 1900) % 100 + 100) % 100;
-    char text[48];
-    std::snprintf(text, sizeof text, "%d/%d/%s%d", tm.tm_mon + 1, tm.tm_mday, year < 10 ? "0" : "", year);
     dateText.clear();
-    for (const char* p = text; *p; ++p) dateText.push_back(static_cast<char16_t>(*p));
+    decimal(tm.tm_mon + 1);
+    dateText.push_back(u'/');
+    decimal(tm.tm_mday);
+    dateText.push_back(u'/');
+    if (year < 10) dateText.push_back(u'0');
+    decimal(year);
     // 365-day years as the mailbox has always sorted them, in 64 bits: 32 overflow after 1968.
     sortTime = int64_t(tm.tm_sec) + 60 * int64_t(tm.tm_min) + 3600 * int64_t(tm.tm_hour) +
                86400 * int64_t(tm.tm_yday) + 31536000 * int64_t(tm.tm_year);
@@ -195,8 +209,16 @@ size_t AddMessage(std::u16string_view text, size_t pos, int32_t id) {
     }
     ParseDate(dateValue, record->dateText, record->sortTime);
     Guard guard(g_lock);
-    auto at = std::find_if(g_messages.begin(), g_messages.end(),
-                           [&](const std::unique_ptr<MailRecord>& r) { return MailBefore(*record, *r); });
+    // The first record that sorts after the new one: the table is in order, so a binary search;
+    // a list that comes in order appends.
+    if (g_messages.empty() || !MailBefore(*record, *g_messages.back())) {
+        g_messages.push_back(std::move(record));
+        return pos;
+    }
+    auto at = std::upper_bound(g_messages.begin(), g_messages.end(), record,
+                               [](const std::unique_ptr<MailRecord>& a, const std::unique_ptr<MailRecord>& b) {
+                                   return MailBefore(*a, *b);
+                               });
     g_messages.insert(at, std::move(record));
     return pos;
 }
@@ -295,8 +317,11 @@ bool AddAddress(std::u16string_view line) {
     entry->description = Delimited(line, u'(');
     entry->flagged = !entry->description.empty() && entry->description[0] <= 5 ? 1 : 0;
     Guard guard(g_lock);
-    auto at = std::find_if(g_addresses.begin(), g_addresses.end(),
-                           [&](const std::unique_ptr<MessengerAddress>& a) { return AddressBefore(*entry, *a); });
+    auto at = std::upper_bound(
+        g_addresses.begin(), g_addresses.end(), entry,
+        [](const std::unique_ptr<MessengerAddress>& a, const std::unique_ptr<MessengerAddress>& b) {
+            return AddressBefore(*a, *b);
+        });
     g_addresses.insert(at, std::move(entry));
     return true;
 }
