@@ -3,6 +3,7 @@
 // are committed; run this again when a format's writer changes.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -918,6 +919,116 @@ void ProfessionScreenSeeds(const std::string& out) {
     Put(out, t, "notify", join({{6, 7}, {6, 10}, {6, 0}, {6, 11}, {6, 12}, {8}, at(22)}));
 }
 
+// The messenger windows' input (fuzz/messenger_windows_fuzz.cpp): stream pieces between a user's
+// steps. A line is UTF-16LE ended by a zero unit.
+struct MessengerInput {
+    std::vector<uint8_t> bytes;
+    // The line's bytes handed over in pieces of at most cut bytes.
+    MessengerInput& Line(const std::string& text, size_t cut = 200) {
+        std::vector<uint8_t> b;
+        for (unsigned char c : text) b.insert(b.end(), {c, 0});
+        b.insert(b.end(), {0, 0});
+        for (size_t i = 0; i < b.size(); i += cut) {
+            const size_t n = std::min(cut, b.size() - i);
+            bytes.push_back(0);
+            bytes.push_back(uint8_t(n - 1));
+            bytes.insert(bytes.end(), b.begin() + long(i), b.begin() + long(i + n));
+        }
+        return *this;
+    }
+    MessengerInput& Step(std::initializer_list<uint8_t> record) {
+        bytes.insert(bytes.end(), record);
+        return *this;
+    }
+};
+
+std::string MailList(int first, int count) {
+    std::string t = "/s\r\n";
+    for (int i = 0; i < count; ++i) {
+        const int id = first + i;
+        t += std::to_string(id) + "\r\nTo: <a@x> \"" + std::string(i % 3 ? "Ann" : "") + "\" ()\r\nFrom: <b" +
+             std::to_string(i % 2) + "@x> \"Bo" + std::to_string(i % 2) + "\" ()\r\nDate: Tue Mar  " +
+             std::to_string(1 + i % 9) + " 10:00:00 2026\r\nSubject: s" + std::to_string(id) + "\r\nRead: " +
+             std::to_string(i % 2) + "\r\n";
+    }
+    return t;
+}
+
+void MessengerWindowsSeeds(const std::string& out) {
+    const std::string t = "messenger_windows";
+    const std::string book = "/b\r\n<b0@x> \"Bo0\" (pal)\r\n<b1@x> \"Bo1\" (\x01)\r\n<c@x> \"Cy\" ()\r\n.\r\n";
+    // Mailbox open, a list in pieces, a group opened, a range, delete and OK, a new list meanwhile.
+    MessengerInput mail;
+    mail.Step({1, 0}).Line(MailList(10, 8), 37).Line(book).Step({2, 0}).Step({2, 0x21}).Step({2, 0xA3});
+    mail.Step({4, 0, 8}).Line(MailList(12, 5)).Step({5, 0}).Step({9});
+    Put(out, t, "mail", mail.bytes);
+    // Read, reply and forward waiting for bodies, the bodies (one DEAD), keys, a paste, send.
+    MessengerInput compose;
+    compose.Step({1, 0}).Line(MailList(20, 4)).Line(book).Step({2, 0}).Step({2, 0x20}).Step({4, 0, 15});
+    compose.Line("/r\r\n20\r\nTo: x\r\n\r\nhello\r\n.\r\n").Step({4, 0, 7}).Line("/r\r\n20\r\nTo: x\r\n\r\nhi\r\n.\r\n");
+    compose.Step({6, 0, 'a', 0}).Step({6, 0, 13, 0}).Step({6, 0x40, 6, 'a', 0, 13, 0, 'b', 0}).Step({6, 0x80, 'z', 0});
+    compose.Step({6, 0x20, 0x25, 0}).Step({4, 2, 14}).Step({9}).Step({4, 2, 6}).Line("/r\r\n21\r\nDEAD\r\n");
+    Put(out, t, "compose", compose.bytes);
+    // The book, the picker from a new mail, picks, a description edited, right-clicks.
+    MessengerInput books;
+    books.Step({1, 0}).Line(book).Step({1, 3}).Step({3, 1}).Step({4, 3, 11}).Step({6, 0, 'q', 0}).Step({5, 0});
+    books.Step({1, 4}).Step({4, 2, 0}).Step({3, 0x82}).Step({4, 4, 3}).Step({4, 2, 6}).Step({8, 2}).Step({5, 1});
+    books.Step({1, 7, 15, 8}).Step({'s', 0, 'u', 0, 'b', 0, 'n', 0}).Step({9}).Step({8, 0});
+    Put(out, t, "book", books.bytes);
+    // The web page, its history, the GM chat request, lines and its end.
+    MessengerInput web;
+    web.Step({1, 1}).Line("/h\r\n<TITLE>T</TITLE><BODY><A HREF=\"#x\">x</A><A NAME=\"x\">n</A></BODY>").Step({4, 5, 5});
+    web.Line("/f\r\n").Step({9}).Line("/i 7 GM One").Step({5, 0}).Line("/m hi").Line("/e ").Step({5, 0}).Step({9});
+    Put(out, t, "web", web.bytes);
+    // Hostile: a long list past the table, scrolling, long fields.
+    MessengerInput big;
+    big.Step({1, 0}).Line(MailList(1, 300), 255).Step({7, 1}).Step({7, 3}).Step({7, 0, 200}).Step({2, 0});
+    big.Line("/s\r\n5\r\nTo: <" + std::string(400, 'a') + "> \"" + std::string(400, 'n') + "\r\nSubject: " +
+             std::string(600, 's') + "\r\n").Step({9});
+    Put(out, t, "hostile", big.bytes);
+}
+
+// The messenger targets: a list, a body, a book, a line and a date for the store's parsers; the
+// stand-in's answers as a stream (token first); greeting cards of the player, another, an NPC.
+std::vector<uint8_t> Units(uint8_t first, const std::u16string& text, bool zero) {
+    std::vector<uint8_t> v{first};
+    for (char16_t c : text) {
+        v.push_back(uint8_t(c & 0xFF));
+        v.push_back(uint8_t(c >> 8));
+    }
+    if (zero) v.insert(v.end(), {0, 0});
+    return v;
+}
+
+void MessengerSeeds(const std::string& out) {
+    const std::u16string list = u"\r\n1\r\nTo: <4242@m> \"Me\"\r\nFrom: <7@m> \"Yso\"\r\nDate: Mon Jan  5 09:15:00 2026 +0000"
+                                u"\r\nSubject: Hi\r\nRead: 0\r\n2\r\nTo: <4242@m>\r\nFrom: \"0\"<0@0>(0)\r\n"
+                                u"Subject: NEW_ADDRESS\r\nRead: 0\r\n";
+    Put(out, "messenger_store", "list", Units(0, list, false));
+    Put(out, "messenger_store", "body", Units(1, u"1\r\nTo: <a@b>\r\n\r\nhello\r\n.\r\n", false));
+    Put(out, "messenger_store", "dead", Units(1, u"2\r\nDEAD\r\n", false));
+    Put(out, "messenger_store", "book", Units(2, u"\r\n<7@m> \"Yso\" (weaver)\r\n<1@m> \"Staff\" (\x01s)\r\n.\r\n", false));
+    Put(out, "messenger_store", "line", Units(3, u"<7@m> \"Yso\" (weaver)", false));
+    Put(out, "messenger_store", "date", Units(4, u"Tue Mar  3 10:00:00 2026 -0230", false));
+    std::vector<uint8_t> stream = {7, 1};
+    for (const std::u16string& line : {std::u16string(u"TKN"), std::u16string(u"/b\r\n<7@m> \"Yso\" ()\r\n.\r\n"),
+                                       u"/s" + list, std::u16string(u"/i 7 GM One"), std::u16string(u"/m hello"),
+                                       std::u16string(u"/e "), std::u16string(u"/K notice\r\nrest"),
+                                       std::u16string(u"/p"), std::u16string(u"/h\r\n<B>page</B>")}) {
+        const std::vector<uint8_t> u = Units(0, line, true);
+        stream.insert(stream.end(), u.begin() + 1, u.end());
+    }
+    Put(out, "messenger_link", "session", stream);
+    std::vector<uint8_t> cards = {1};
+    for (const std::vector<uint8_t>& c : {std::vector<uint8_t>{8, 0, 0, 1, 0, 0, 0, 0x10, 0x92},
+                                          std::vector<uint8_t>{8, 0, 0, 1, 0, 0, 0, 0x10, 0x93},
+                                          std::vector<uint8_t>{8, 0, 0, 0, 5, 0, 0, 0, 7},
+                                          std::vector<uint8_t>{8, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF},
+                                          std::vector<uint8_t>{3, 0, 0, 1}})
+        cards.insert(cards.end(), c.begin(), c.end());
+    Put(out, "messenger_card", "cards", cards);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: seed_corpus OUT_DIR\n");
@@ -925,6 +1036,7 @@ int main(int argc, char** argv) {
     }
     const std::string out = argv[1];
     DataCacheSeeds(out);
+    MessengerSeeds(out);
     SpeechListSeeds(out);
     ConfigSeeds(out);
     MacroSeeds(out);
@@ -957,5 +1069,6 @@ int main(int argc, char** argv) {
     AppearanceScreenSeeds(out);
     ProfessionScreenSeeds(out);
     CharacterSessionSeeds(out);
+    MessengerWindowsSeeds(out);
     return g_ok ? 0 : 1;
 }

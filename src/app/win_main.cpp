@@ -62,6 +62,7 @@
 #include "login/login_actions.h"
 #include "login/login_hooks.h"
 #include "login/login_messages.h"
+#include "messenger/messenger_lines.h"
 #include "movie/intro_movie.h"
 #include "net/client_sock.h"
 #include "net/gms_sock.h"
@@ -313,6 +314,7 @@ int WinMain(int argc, char** argv) {
     InstallPresentationHost();
     PacketManager::startup();
     InstallChatHandlers();
+    Messenger::Install();  // the messenger's line handler, the framework's hooks and 0xBB
     InstallPopupHelpWindow();  // the window of the server's popup-help texts
     InstallWorldRequests();
     InstallInputTargeting();  // the target bar and the command scrolls of the world's requests

@@ -31,6 +31,10 @@
 #include "login/login_state.h"
 #include "login/profession_gump.h"
 #include "login/tutorial_gump.h"
+#include "controls/button_gump.h"
+#include "messenger/html_gump.h"
+#include "messenger/message_list_box.h"
+#include "messenger/messenger_store.h"
 #include "platform/file_system.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
@@ -151,6 +155,75 @@ bool IsScreenName(const std::string& w) {
 }
 
 // "X Y", "cell X Y" or "mobile SERIAL" from word i on; false with the reason.
+constexpr const char* kMessengerNames = "mailbox, read, compose, book, picker, web, box, gm-chat";
+
+bool IsMessengerWindowName(const std::string& w) {
+    return w == "mailbox" || w == "read" || w == "compose" || w == "book" || w == "picker" || w == "web" ||
+           w == "box" || w == "gm-chat";
+}
+
+// The newest confirmation, notice or description editor: a messenger window's child, or one at the
+// top level.
+HTMLGump* MessengerBox() {
+    for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling) {
+        if (g->IsClosed() || !g->IsHTMLGump()) continue;
+        for (CGump* c = g->firstChild; c; c = c->nextSibling)
+            if (c->IsHTMLGump() && !c->IsClosed()) return static_cast<HTMLGump*>(c);
+        const std::string name = g->debugName;
+        if (name == "ConfirmBoxGump" || name == "NoticeBoxGump") return static_cast<HTMLGump*>(g);
+    }
+    return nullptr;
+}
+
+CGump* MessengerWindow(const std::string& name) {
+    if (name == "mailbox") return MessengerWindows::Mailbox();
+    if (name == "read") return MessengerWindows::Reader();
+    if (name == "compose") return MessengerWindows::Compose();
+    if (name == "book") return MessengerWindows::AddressBook();
+    if (name == "picker") return MessengerWindows::Picker();
+    if (name == "web") return MessengerWindows::WebPage();
+    if (name == "box") return MessengerBox();
+    if (name == "gm-chat") return CGumpManager::Singles().gmChat.get();
+    return nullptr;
+}
+
+// The Nth line shown in a messenger list (captions and rows in their order on screen).
+CGump* MessengerRow(const std::string& name, int32_t n) {
+    auto* w = static_cast<HTMLGump*>(MessengerWindow(name));
+    if (!w) return nullptr;
+    std::vector<CGump*> shown;
+    if (w->messageList) {
+        for (auto* t : {&w->messageList->captionsAbove, &w->messageList->openRows, &w->messageList->captionsBelow})
+            shown.insert(shown.end(), t->begin(), t->end());
+    } else if (w->addressList) {
+        shown = w->addressList->rows;
+    }
+    std::sort(shown.begin(), shown.end(), [](CGump* a, CGump* b) { return a->y < b->y; });
+    return n >= 0 && size_t(n) < shown.size() ? shown[size_t(n)] : nullptr;
+}
+
+bool MessengerIs(const std::string& state) {
+    HTMLGump* mailbox = MessengerWindows::Mailbox();
+    if (state.rfind("mail:", 0) == 0) {
+        const std::u16string want(state.begin() + 5, state.end());
+        for (int32_t i = 0; i < MessengerStore::MessageCount(); ++i)
+            if (MessengerStore::Message(i)->subject.find(want) != std::u16string::npos) return true;
+        return false;
+    }
+    if (state.rfind("title:", 0) == 0) {
+        HTMLGump* web = MessengerWindows::WebPage();
+        return web && web->title.find(std::u16string(state.begin() + 6, state.end())) != std::u16string::npos;
+    }
+    if (state == "mailbox") return mailbox && !mailbox->minimised;
+    if (state == "minimised") return mailbox && mailbox->minimised;
+    if (state == "unread") return mailbox && mailbox->minimised && MessengerStore::CountUnread() > 0;
+    if (state == "group-open") return mailbox && mailbox->messageList && !mailbox->messageList->openRows.empty();
+    if (state == "box") return MessengerBox() != nullptr;
+    if (state == "no-box") return MessengerBox() == nullptr;
+    if (state == "no-gm-chat") return CGumpManager::Singles().gmChat.get() == nullptr;
+    return MessengerWindow(state) != nullptr;
+}
+
 bool ParseWhere(const std::vector<std::string>& w, size_t i, Step& s, std::string& why) {
     const size_t left = w.size() - i;
     if (left == 3 && w[i] == "screen") {
@@ -174,11 +247,18 @@ bool ParseWhere(const std::vector<std::string>& w, size_t i, Step& s, std::strin
         if (!Serial(w[i + 1], s.serial)) return why = "an item is named by its serial", false;
         return true;
     }
+    if (left == 3 && (w[i] == "row" || w[i] == "button")) {
+        s.where = Where::Window;
+        if (!IsMessengerWindowName(w[i + 1])) return why = "a messenger window: " + std::string(kMessengerNames), false;
+        s.word = w[i] + ":" + w[i + 1];
+        if (!Number(w[i + 2], 0, 499, s.x)) return why = "a row or a button kind is 0 to 499", false;
+        return true;
+    }
     if (left == 4 && w[i] == "window") {
         s.where = Where::Window;
         if (w[i + 1] == "paperdoll" || w[i + 1] == "stack" || w[i + 1] == "chat" || w[i + 1] == "chat-dialog" ||
             IsScreenName(w[i + 1]) || w[i + 1] == "box" || w[i + 1] == "appearance-list" || w[i + 1] == "status" ||
-            IsKindWindowName(w[i + 1]))
+            IsKindWindowName(w[i + 1]) || IsMessengerWindowName(w[i + 1]))
             s.word = w[i + 1];
         else if (!Serial(w[i + 1], s.serial))
             return why = "a window is a container's serial, \"paperdoll\" or \"stack\"", false;
@@ -288,6 +368,24 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
             s.word = w[2];
             return true;
         }
+        if (what == "messenger") {
+            s.op = Op::WaitMessenger;
+            const char* states[] = {"mailbox", "minimised", "unread", "group-open", "read", "compose", "book",
+                                    "picker", "web", "box", "no-box", "gm-chat", "no-gm-chat"};
+            if (w.size() != 3 || std::find(std::begin(states), std::end(states), w[2]) == std::end(states))
+                return why = "wait messenger mailbox|minimised|unread|group-open|read|compose|book|picker|web|box|"
+                             "no-box|gm-chat|no-gm-chat",
+                       false;
+            s.word = w[2];
+            return true;
+        }
+        if (what == "mail" || what == "web-title") {
+            s.op = Op::WaitMessenger;
+            s.word = RestAfter(line, 2);
+            if (s.word.empty()) return why = "wait " + what + " TEXT", false;
+            s.word = (what == "mail" ? "mail:" : "title:") + s.word;
+            return true;
+        }
         if (what == "chat-line") {
             s.op = Op::WaitChat;
             s.word = "line:" + RestAfter(line, 2);
@@ -387,8 +485,9 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
         return true;
     }
     if (verb == "move" || verb == "click" || verb == "rclick" || verb == "rdouble" || verb == "double" ||
-        verb == "press" || verb == "release") {
-        s.op = verb == "move"      ? Op::Move
+        verb == "press" || verb == "release" || verb == "shift-click") {
+        s.op = verb == "shift-click" ? Op::ShiftClick
+               : verb == "move"      ? Op::Move
                : verb == "click"   ? Op::Click
                : verb == "rclick"  ? Op::RightClick
                : verb == "rdouble" ? Op::RightDouble
@@ -684,6 +783,8 @@ bool Met(const Step& s, Runner& r) {
             return JournalSays(s.word);
         case Op::WaitChat:
             return ChatIs(s.word);
+        case Op::WaitMessenger:
+            return MessengerIs(s.word);
         case Op::WaitPopupHelp:
             return PopupHelpSays(s.word);
         case Op::WaitScreen:
@@ -729,6 +830,7 @@ bool IsWait(Op op) {
         case Op::WaitNoItem:
         case Op::WaitJournal:
         case Op::WaitChat:
+        case Op::WaitMessenger:
         case Op::WaitPopupHelp:
         case Op::WaitScreen:
         case Op::WaitBox:
@@ -793,8 +895,22 @@ bool ClientPoint(const Step& s, Point& out, std::string& why) {
                          return w->IsStatusGump() && pPlayerObject && w->owner() == pPlayerObject;
                      })
                    : IsKindWindowName(s.word) ? KindWindow(s.word)
+                   // "box": the messenger's box while one stands, else the message box slot's.
+                   : IsMessengerWindowName(s.word) && (s.word != "box" || MessengerWindow(s.word))
+                       ? MessengerWindow(s.word)
                    : !s.word.empty()         ? ScreenWindow(s.word)
                                              : ContainerWindow(s.serial);
+        if (s.word.rfind("row:", 0) == 0 || s.word.rfind("button:", 0) == 0) {
+            const bool row = s.word[0] == 'r';
+            const std::string name = s.word.substr(row ? 4 : 7);
+            auto* w = static_cast<HTMLGump*>(MessengerWindow(name));
+            CGump* part = !w ? nullptr : row ? MessengerRow(name, s.x) : static_cast<CGump*>(w->Button(s.x));
+            if (!part) return why = "no such " + std::string(row ? "row" : "button") + " in the " + name + " window", false;
+            int32_t px = part->width / 2, py = part->height / 2;
+            CGump::GumpToScreenCoords(part, px, py);
+            out = {px, py};
+            return true;
+        }
         if (!g) return why = "the window is not open", false;
         int32_t x = s.x, y = s.y;
         CGump::GumpToScreenCoords(g, x, y);
@@ -941,6 +1057,16 @@ void Inject(const Step& s, Point at) {
             v.InjectEvent(MouseEvent(K::MouseMoved, at, platform::MouseButton::Left));
             v.InjectEvent(MouseEvent(s.op == Op::Press ? K::ButtonDown : K::ButtonUp, at, platform::MouseButton::Left));
             return;
+        case Op::ShiftClick: {
+            platform::VideoEvent down = KeyEventOf(K::KeyDown, vk::Shift, 0x2A, false, false);
+            down.key.shift = true;
+            v.InjectEvent(down);
+            v.InjectEvent(MouseEvent(K::MouseMoved, at, platform::MouseButton::Left));
+            v.InjectEvent(MouseEvent(K::ButtonDown, at, platform::MouseButton::Left));
+            v.InjectEvent(MouseEvent(K::ButtonUp, at, platform::MouseButton::Left));
+            v.InjectEvent(KeyEventOf(K::KeyUp, vk::Shift, 0x2A, false, false));
+            return;
+        }
         case Op::Click:
         case Op::Answer:
         case Op::RightClick:

@@ -39,6 +39,12 @@
 //                               the profession screen's level or choice; the appearance screen
 //   wait window KIND            a window of that kind is open and not minimised: "skills" (the
 //                               player's), "fighting", "profile", "sign", "editgroup"
+//   wait messenger STATE        a messenger window: "mailbox" (open, shown), "minimised" (the
+//                               mailbox as its icon), "unread" (its icon shows unread mail),
+//                               "group-open", "read", "compose", "book", "picker", "web", "box"
+//                               (a confirmation, notice or editor), "no-box", "gm-chat", "no-gm-chat"
+//   wait mail TEXT              the mail table holds a mail whose subject contains TEXT (ASCII)
+//   wait web-title TEXT         the web page window's title contains TEXT (ASCII)
 //   key KEY | ctrl-key KEY | repeat-key KEY
 //                               a walking key pressed and let go (with Ctrl; as a held key's
 //                               repeat): up, down, left, right, home, end, pageup, pagedown
@@ -63,7 +69,12 @@
 //                               appearance|city-map|tutorial|box X Y", "window status X Y" (the
 //                               player's status window), a window of a kind "wait window" names
 //                               ("window skills X Y"), or a
-//                               client pixel "screen X Y" (windows, not the view)
+//                               client pixel "screen X Y" (windows, not the view); the messenger's
+//                               "window NAME X Y" (NAME mailbox, read, compose, book, picker, web,
+//                               box, gm-chat), "row NAME N" (the middle of the Nth line shown in the
+//                               mailbox, book or picker list, from 0) and "button NAME KIND" (the
+//                               middle of the window's frame button of that kind)
+//   shift-click WHERE           a left click with Shift held
 //   answer yes | answer no      the standing question's button clicked
 //   setting unicode-speech on|off
 //                               the speech line's UTF-16 setting, as the options screen sets it
@@ -109,6 +120,7 @@ enum class Op {
     Type,
     WaitJournal,
     WaitChat,
+    WaitMessenger,
     Enter,
     Escape,
     Backspace,
@@ -121,6 +133,7 @@ enum class Op {
     RightClick,
     RightDouble,
     Double,
+    ShiftClick,
     Answer,
     Shot,
     Say,

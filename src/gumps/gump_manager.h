@@ -77,6 +77,8 @@ bool MessengerConnected();
 // boxes' internal links and the GM chat window send theirs here.
 void MessengerSendCommand(int32_t command, const std::u16string& text);
 void MessengerResetStores();
+// The messenger's home page (the first entry of the web page history).
+std::string MessengerStartPage();
 // The placements of desktop records 12 to 14, and the GM chat's remembered channel.
 RememberedPlacement& GMChatPlacement();
 RememberedPlacement& WebPagePlacement();

@@ -320,6 +320,7 @@ void SetMessengerHooks(MessengerWindowHooks* hooks) { g_messenger = hooks ? hook
 bool MessengerConnected() { return g_messenger->Connected(); }
 void MessengerSendCommand(int32_t command, const std::u16string& text) { g_messenger->SendCommand(command, text); }
 void MessengerResetStores() { g_messenger->ResetStores(); }
+std::string MessengerStartPage() { return g_messenger->StartPage(); }
 RememberedPlacement& GMChatPlacement() { return g_gmChatPlacement; }
 RememberedPlacement& WebPagePlacement() { return g_webPagePlacement; }
 RememberedPlacement& MailboxPlacement() { return g_mailboxPlacement; }

@@ -153,6 +153,7 @@ bool FollowedLinks::Contains(std::u16string_view address) {
 
 int32_t FollowedLinks::Count() { return Ring().count; }
 int32_t FollowedLinks::HistoryPosition() { return Ring().history; }
+void FollowedLinks::SetHistoryPosition(int32_t position) { Ring().history = std::max(position, -1); }
 const std::u16string& FollowedLinks::At(int32_t slot) {
     static const std::u16string empty;
     if (slot < 0 || slot >= kHtmlFollowedCapacity) return empty;

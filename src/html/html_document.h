@@ -61,6 +61,8 @@ class FollowedLinks {
     static bool Contains(std::u16string_view address);
     static int32_t Count();  // every address ever added
     static int32_t HistoryPosition();
+    // The web page window's back button walks the history itself.
+    static void SetHistoryPosition(int32_t position);
     // The entry at slot (count modulo the capacity); empty when not held.
     static const std::u16string& At(int32_t slot);
     static void ResetForTest();
@@ -89,6 +91,8 @@ class HTMLDocument {
     HTMLRun* firstRun() { return runs_.empty() ? nullptr : runs_.front().get(); }
     void ReplaceFirstRun(std::u16string text);
     uint32_t flags() const { return flags_; }
+    // The reply window's quote toggle shows or hides the quoted runs (kHtmlDocFirstRunOnly).
+    void setFlags(uint32_t flags) { flags_ = flags; }
 
     int32_t topMargin = 0, rightMargin = 0, bottomMargin = 0, leftMargin = 0;
     int32_t textColour = 1, backgroundColour = 0, linkColour = 0x001f, visitedLinkColour = 0x7c00;

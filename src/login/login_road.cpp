@@ -479,6 +479,7 @@ void LogOutToMainMenu() {
     s.characterPassword.clear();
     // 4.
     g_gmsSock.reset();
+    MessengerLink::ResetForLogOut();  // the messenger user id goes with the character
     CGumpManager::MessengerResetStores();
     g_gmsSock = std::make_unique<CGMSSock>();
     // 5.

@@ -1,5 +1,8 @@
 #include "platform/calendar.h"
 
+#include <cstdlib>
+#include <string>
+
 #include <cerrno>
 #include <time.h>
 
@@ -16,7 +19,17 @@ bool SecondsFromUtcFields(const std::tm& fields, int64_t& seconds) {
 }
 
 bool LocalFieldsFromSeconds(int64_t seconds, std::tm& fields) {
-    tzset();
+    // tzset reads the zone's file again on every call; a list of many dates pays for it once, and
+    // a change of TZ (the tests make one) is still seen. Main thread only, as its callers.
+    static std::string s_zone;
+    static bool s_set = false;
+    const char* zone = std::getenv("TZ");
+    const std::string now = zone ? std::string("=") + zone : std::string();
+    if (!s_set || now != s_zone) {
+        tzset();
+        s_zone = now;
+        s_set = true;
+    }
     const time_t t = static_cast<time_t>(seconds);
     return localtime_r(&t, &fields) != nullptr;
 }

@@ -1,6 +1,8 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -33,7 +35,8 @@ void ReapFinishedChildren() {
 
 int UnreapedChildren() { return static_cast<int>(g_children.size()); }
 
-LaunchResult LaunchProcess(const std::vector<std::string>& argv, const std::string& workFolder) {
+namespace {
+LaunchResult Spawn(const std::vector<std::string>& argv, const std::string& workFolder, const std::string* input) {
     LaunchResult r;
     ReapFinishedChildren();
     if (argv.empty() || argv[0].empty()) return r;
@@ -48,18 +51,63 @@ LaunchResult LaunchProcess(const std::vector<std::string>& argv, const std::stri
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
+    int pipeEnds[2] = {-1, -1};
+    if (input) {
+        if (input->size() > kMaxLaunchInput) return r;
+        // Both ends close on exec: only the duplicate on the child's descriptor 0 survives.
+        if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return r;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (input) posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     if (!workFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workFolder.c_str());
     pid_t pid = -1;
     int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    if (input) {
+        if (rc == 0) {
+            // Smaller than a pipe's buffer: the write does not wait for the child. Our read end is
+            // still open, so a child that ended at once cannot make the write raise SIGPIPE.
+            const char* p = input->data();
+            size_t left = input->size();
+            while (left > 0) {
+                const ssize_t n = ::write(pipeEnds[1], p, left);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                p += n;
+                left -= static_cast<size_t>(n);
+            }
+        }
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+    }
     if (rc == 0) {
         r.pid = static_cast<int>(pid);
         g_children.push_back(pid);
     }
     return r;
+}
+}  // namespace
+
+LaunchResult LaunchProcess(const std::vector<std::string>& argv, const std::string& workFolder) {
+    return Spawn(argv, workFolder, nullptr);
+}
+
+LaunchResult LaunchProcessWithInput(const std::vector<std::string>& argv, const std::string& workFolder,
+                                    const std::string& input) {
+    return Spawn(argv, workFolder, &input);
+}
+
+bool SecureRandomBytes(unsigned char* out, size_t count) {
+    size_t got = 0;
+    while (got < count) {
+        const ssize_t n = ::getrandom(out + got, count - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 bool EndProcess(int pid) {

@@ -1,6 +1,7 @@
 // Starting other programs: an argument vector, never a shell; every descriptor of ours is closed
 // in the child; the working folder is set by the spawn itself.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,15 @@ struct LaunchResult {
 
 // argv[0] is looked up on PATH when it holds no "/". An empty folder keeps the current one.
 LaunchResult LaunchProcess(const std::vector<std::string>& argv, const std::string& workFolder);
+// The same, with input written to the child's standard input through a pipe that only the child
+// gets (then closed: the child reads it to its end). For a secret that must not stand on a
+// command line, where every local user can read it. Input is at most kMaxLaunchInput bytes.
+constexpr size_t kMaxLaunchInput = 4096;
+LaunchResult LaunchProcessWithInput(const std::vector<std::string>& argv, const std::string& workFolder,
+                                    const std::string& input);
+
+// count bytes from the system's random source (for tokens); false when it cannot give them.
+bool SecureRandomBytes(unsigned char* out, size_t count);
 
 // Collect every launched child that has ended, without waiting, so none stays a zombie. The game
 // tick calls it, and so does every launch. Main thread only.

@@ -84,6 +84,13 @@ TEST(InputScriptParse, ReadsEachActionAndRefusesBadLinesWithTheirNumber) {
         {"wait appearance hidden", Op::WaitAppearance, Where::Pixel, 0, 0, 0, "hidden"},
         {"click window appearance 107 164", Op::Click, Where::Window, 107, 164, 0, "appearance"},
         {"press window appearance-list 20 33", Op::Press, Where::Window, 20, 33, 0, "appearance-list"},
+        {"wait messenger group-open", Op::WaitMessenger, Where::Pixel, 0, 0, 0, "group-open"},
+        {"wait mail Note to self", Op::WaitMessenger, Where::Pixel, 0, 0, 0, "mail:Note to self"},
+        {"wait web-title News", Op::WaitMessenger, Where::Pixel, 0, 0, 0, "title:News"},
+        {"click window compose 60 140", Op::Click, Where::Window, 60, 140, 0, "compose"},
+        {"click row mailbox 3", Op::Click, Where::Window, 3, 0, 0, "row:mailbox"},
+        {"click button box 3", Op::Click, Where::Window, 3, 0, 0, "button:box"},
+        {"shift-click row picker 5", Op::ShiftClick, Where::Window, 5, 0, 0, "row:picker"},
     };
     for (const Case& c : good) {
         std::vector<Step> steps;
@@ -168,6 +175,10 @@ TEST(InputScriptParse, ReadsEachActionAndRefusesBadLinesWithTheirNumber) {
         {"wait chat open", "wait chat window|"},
         {"wait chat-line", "wait chat-line TEXT"},
         {"wait profession open", "wait profession top|"},
+        {"wait messenger open", "wait messenger mailbox|"},
+        {"wait mail", "wait mail TEXT"},
+        {"click row inbox 1", "a messenger window"},
+        {"click button read 900", "a row or a button kind"},
         {"type", "type TEXT"},
         {"type \xe6\x97\xa5", "type TEXT"},  // nothing of it in Windows-1252
         {"enter now", "enter takes nothing more"},

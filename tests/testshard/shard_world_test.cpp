@@ -413,3 +413,37 @@ TEST_F(ShardWorldTest, CutMessagesAreLoggedAndSkipped) {
 }
 
 }  // namespace
+
+// The messenger world: the player's card after entering, a second one later, and the standing
+// mobile's card for the one the player gives.
+TEST(ShardWorldMessengerTest, GreetingCards) {
+    mvtest::ForgedInstall install;
+    ASSERT_TRUE(install.ok());
+    testshard::ShardWorld world(install.dir(), "messenger");
+    auto card = [](const std::vector<uint8_t>& m, uint32_t& serial, int32_t& id) {
+        if (m.size() != 9 || m[0] != 0xBB) return false;
+        serial = uint32_t(m[1]) << 24 | uint32_t(m[2]) << 16 | uint32_t(m[3]) << 8 | m[4];
+        id = int32_t(uint32_t(m[5]) << 24 | uint32_t(m[6]) << 16 | uint32_t(m[7]) << 8 | m[8]);
+        return true;
+    };
+    uint32_t serial = 0;
+    int32_t id = 0;
+    int cards = 0;
+    for (const auto& m : world.Enter(0))
+        if (card(m, serial, id)) ++cards;
+    ASSERT_EQ(cards, 1);
+    EXPECT_EQ(serial, world.playerSerial());
+    EXPECT_EQ(id, 4242);
+    cards = 0;
+    for (uint32_t t = 100; t <= 4000; t += 100)
+        for (const auto& m : world.Tick(t))
+            if (card(m, serial, id)) ++cards;
+    EXPECT_EQ(cards, 1);
+    EXPECT_EQ(id, 4243);
+    const std::vector<uint8_t> given = {0xBB, 0, 0, 0, 5, 0, 0, 0, 5};
+    const auto answer = world.Receive(given.data(), given.size(), 4100);
+    ASSERT_EQ(answer.size(), 1u);
+    ASSERT_TRUE(card(answer[0], serial, id));
+    EXPECT_NE(serial, world.playerSerial());
+    EXPECT_EQ(id, 7);
+}

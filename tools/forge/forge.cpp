@@ -9,6 +9,8 @@
 #include "forge/char_data_files.h"
 #include "forge/chat_art_files.h"
 #include "forge/html_page_files.h"
+#include "forge/messenger_art_files.h"
+#include "forge/messenger_files.h"
 #include "forge/control_files.h"
 #include "forge/data_files.h"
 #include "forge/effect_files.h"
@@ -115,6 +117,8 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteControlArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteChatArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteHtmlPages(abs, error)) return false;
+    if (!WriteMessengerArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
+    if (!AppendMessengerMacros(abs, error)) return false;
     if (!WriteCharData(Join(abs, "chardata.mul"), CharDataFile{{90, 33, 690, 690, 1153}, {549, 34, 549, 549, 40}},
                        error))
         return false;
@@ -128,6 +132,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteSpeechFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteProfessionFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteSkillGroupsFile(Join(abs, "skillgrp.mul"), DemoSkillGroups(), error)) return false;
+    if (!WriteMessengerStore(abs, error)) return false;
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include "testshard/shard_character.h"
 #include "testshard/shard_chat.h"
 #include "testshard/shard_skills.h"
+#include "forge/messenger_files.h"
 #include "testshard/shard_speech.h"
 #include "testshard/speech_decode.h"
 #include "testshard/walk_model.h"
@@ -55,7 +56,19 @@ struct WorldPieces {
     bool chat = false;  // shard_chat.h: the conference chat; a click on a mobile gets its popup help
     bool character = false;  // shard_character.h: status, paperdoll and war-mode answers, combat commands
     bool skills = false;  // shard_skills.h: the skill lists, lock changes, profiles and signs
+    bool messenger = false;  // greeting cards (0xBB): the player's own at entering, a second later,
+                             // and the answer to a card the player gives a mobile
 };
+
+constexpr uint8_t kGreetingCard = 0xBB;
+constexpr int32_t kOtherMessengerId = 7;  // the standing mobile's messenger id
+constexpr uint32_t kSecondCardMs = 3000;
+
+std::vector<uint8_t> GreetingCard(uint32_t serial, int32_t id) {
+    const uint32_t u = static_cast<uint32_t>(id);
+    return {kGreetingCard, uint8_t(serial >> 24), uint8_t(serial >> 16), uint8_t(serial >> 8), uint8_t(serial),
+            uint8_t(u >> 24),     uint8_t(u >> 16),      uint8_t(u >> 8),      uint8_t(u)};
+}
 
 // What a script's world does. A request count n counts the walk requests answered with an ack since
 // the world began (1 is the first); 0: never.
@@ -97,6 +110,8 @@ constexpr WorldScript kScripts[] = {
     {"chat", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {false, false, true}},
     {"character", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {false, false, false, true}},
     {"skills", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {false, true, false, false, true}},
+    // The play world with greeting cards: the player's own card (messenger id 4242) after entering.
+    {"messenger", 0, 0, 0, 0, false, true, false, false, 0, 0, 0, 0, 0, 0, {true, true, false, false, false, true}},
     // A world to play in: every step acked, the patroller about, the items and the speaker.
     {"play", 0, 0, 0, 0, false, true, false, false, 0, 0, 0, 0, 0, 0, {true, true}},
     {"create", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {true, true}},
@@ -189,6 +204,7 @@ struct ShardWorld::State {
 
     uint32_t enteredAt = 0;
     bool entered = false;
+    bool secondCardSent = false;
     std::set<std::string> done;  // timed events already run
     bool standingTargetSent = false;
     int32_t targetReplies = 0;
@@ -690,6 +706,16 @@ struct ShardWorld::State {
         for (const std::string& line : lines) note(now, "character: %s", line.c_str());
     }
 
+    // The standing mobile's card, as the answer to the player's card given to it.
+    void cardOfStanding(uint32_t now, Messages& out) {
+        for (const Mobile& mob : mobiles) {
+            if (mob.m.role != forge::ShardMobileRole::Standing) continue;
+            out.push_back(GreetingCard(mob.m.serial, kOtherMessengerId));
+            note(now, "greeting card of 0x%08X (messenger id %d): 0xBB", unsigned(mob.m.serial), kOtherMessengerId);
+            return;
+        }
+    }
+
     // A click on the player or a mobile of the world is answered by its popup help (0xB7).
     void popupHelp(uint32_t now, const uint8_t* data, size_t size, Messages& out) {
         if (size < 5) return;
@@ -740,6 +766,8 @@ struct ShardWorld::State {
             death(now, out);
         } else if (text == "light") {
             light(now, out);
+        } else if (text == "card" && script.pieces.messenger) {
+            cardOfStanding(now, out);
         } else {
             note(now, "speech \"%s\": no command", Printable(text).c_str());
         }
@@ -793,6 +821,10 @@ std::vector<std::vector<uint8_t>> ShardWorld::Enter(uint32_t now) {
         for (Message& m : s_->character->Enter()) out.push_back(std::move(m));
         s_->note(now, "character: the player dressed in the character wearables (0x2E)");
     }
+    if (s_->script.pieces.messenger) {
+        out.push_back(GreetingCard(s_->serial, forge::kMessengerUserId));
+        s_->note(now, "the player's greeting card (messenger id %d): 0xBB", forge::kMessengerUserId);
+    }
     return out;
 }
 
@@ -807,6 +839,16 @@ std::vector<std::vector<uint8_t>> ShardWorld::Receive(const uint8_t* data, size_
         const bool taken = s.skills->Receive(data, size, out, lines);
         for (const std::string& line : lines) s.note(now, "%s", line.c_str());
         if (taken) return out;
+    }
+    if (s.script.pieces.messenger && data[0] == kGreetingCard) {
+        // The player gave a mobile its card: the mobile's card comes back.
+        if (size < 9) {
+            s.note(now, "a greeting card cut at %zu bytes: skipped", size);
+            return out;
+        }
+        s.note(now, "the player gave a greeting card to 0x%02X%02X%02X%02X", data[1], data[2], data[3], data[4]);
+        s.cardOfStanding(now, out);
+        return out;
     }
     if (s.speech) {
         std::vector<std::string> lines;
@@ -924,6 +966,11 @@ std::vector<std::vector<uint8_t>> ShardWorld::Tick(uint32_t now) {
     once("follow", s.script.followAt, [&] { s.follow(now, true, out); });
     once("target", s.script.targetAt, [&] { s.target(now, "the script", out); });
     once("death", s.script.deathAt, [&] { s.death(now, out); });
+    if (s.script.pieces.messenger && s.entered && !s.secondCardSent && now - s.enteredAt >= kSecondCardMs) {
+        s.secondCardSent = true;
+        out.push_back(GreetingCard(s.serial, forge::kMessengerUserId + 1));
+        s.note(now, "a second greeting card of the player (messenger id %d): 0xBB", forge::kMessengerUserId + 1);
+    }
     if (s.chat) {
         std::vector<std::string> lines;
         s.chat->Tick(now, out, lines);

@@ -46,6 +46,10 @@ class WalkModel;
 //                    the world's pieces (WorldPieces in shard_world.cpp) and turns it on here.
 //   create           the world after a character creation (shard_create.h): acks at once, the
 //                    items and speech of play, the player entering at the new character's city.
+//   messenger        the play world with greeting cards: 0xBB with the player's serial and
+//                    messenger id 4242 after entering, a second one 3 s later; a card the player
+//                    gives (0xBB) or the typed "card" is answered by the standing mobile's 0xBB
+//                    (messenger id 7).
 // Every script enters with a 0x20 onto the course's start (kCourseStartX, kCourseStartY of
 // forge/shard_files.h) and sends 0x1A/0x78 for what is within 18 tiles, 0x1D for what leaves.
 // Typed speech commands do the timed events on demand: "teleport", "push" or "push D" (a forced

@@ -173,6 +173,7 @@ constexpr ClampKey kClampedKeys[] = {
     {ConfigKey::SkillReportDiff, &Settings::SkillReportDiff, INT32_MIN, 100},
     {ConfigKey::LastServerID, &Settings::LastServerID, 0, INT32_MAX},
     {ConfigKey::PingPort, &Settings::PingPort, 1, 65535},
+    {ConfigKey::MessengerPort, &Settings::MessengerPort, 1, 65535},
 };
 
 struct TextKey {
@@ -190,6 +191,9 @@ constexpr TextKey kTextKeys[] = {
     {ConfigKey::GamePlayWindowSize, &Settings::GamePlayWindowSize, kLineFieldBytes},
     {ConfigKey::TranslationServerTranslatorName, &Settings::TranslationServerTranslatorName, kLineFieldBytes},
     {ConfigKey::TranslationServerProgram, &Settings::TranslationServerProgram, kPathFieldBytes},
+    {ConfigKey::MessengerProgram, &Settings::MessengerProgram, kPathFieldBytes},
+    {ConfigKey::MessengerHost, &Settings::MessengerHost, kLineFieldBytes},
+    {ConfigKey::MessengerHomePage, &Settings::MessengerHomePage, kPathFieldBytes},
     {ConfigKey::TranslationServerTolkarNFWMarker, &Settings::TranslationServerTolkarNFWMarker, kLineFieldBytes},
     {ConfigKey::TranslationServerTolkarTopicalGlossaries, &Settings::TranslationServerTolkarTopicalGlossaries,
      kLineFieldBytes},

@@ -164,6 +164,12 @@ struct Settings {
     int32_t LastServerID = 0;
     bool FilterWeather = false;
     int32_t PingPort = 12000;  // 1 to 65535
+    // The messenger program (empty: the built-in name in the install folder), its loopback port,
+    // the host of messenger addresses and the start page of its web pages.
+    std::string MessengerProgram;
+    int32_t MessengerPort = 5300;  // 1 to 65535
+    std::string MessengerHost = "messenger.moravel.example";
+    std::string MessengerHomePage = "moravel://home";
     // The options screen's language choice; no configuration key sets it.
     std::string Language = "English";
 };

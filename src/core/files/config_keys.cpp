@@ -48,6 +48,10 @@ bool IsGlobalConfigKey(int keyId) {
         case ConfigKey::TranslationServerIPAddress:
         case ConfigKey::TranslationServerTranslatorName:
         case ConfigKey::TranslationServerProgram:
+        case ConfigKey::MessengerProgram:
+        case ConfigKey::MessengerPort:
+        case ConfigKey::MessengerHost:
+        case ConfigKey::MessengerHomePage:
         case ConfigKey::TranslationServerTolkarNFWMarker:
         case ConfigKey::TranslationServerTolkarTopicalGlossaries:
         case ConfigKey::TranslationServerTolkarDocumentType:

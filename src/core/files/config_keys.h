@@ -7,7 +7,9 @@
 // (name, id) in the order of the table. Id 21 has no key; it stays reserved so that every other
 // id keeps its number. PingPort, our own, comes after the system's keys: the UDP port of the
 // server round-trip measurement (both ends). TranslationServerProgram, ours too, names the
-// translation server's program (relative to the install folder unless absolute).
+// translation server's program (relative to the install folder unless absolute). The messenger's
+// four, ours too: its program (as the translation server's), its loopback port, the host of the
+// messenger addresses (the mail domain) and the address of its start page.
 // clang-format off
 #define MV_CONFIG_KEYS(X) \
     X(CdRomDataPath, 0) \
@@ -139,16 +141,20 @@
     X(FilterWeather, 127) \
     X(NumPassTries, 128) \
     X(PingPort, 129) \
-    X(TranslationServerProgram, 130)
+    X(TranslationServerProgram, 130) \
+    X(MessengerProgram, 131) \
+    X(MessengerPort, 132) \
+    X(MessengerHost, 133) \
+    X(MessengerHomePage, 134)
 // clang-format on
 
 namespace ConfigKey {
 #define MV_CONFIG_KEY_ENUM(name, id) name = id,
-enum : int { MV_CONFIG_KEYS(MV_CONFIG_KEY_ENUM) Reserved21 = 21, Count = 131, NoKey = 131 };
+enum : int { MV_CONFIG_KEYS(MV_CONFIG_KEY_ENUM) Reserved21 = 21, Count = 135, NoKey = 135 };
 #undef MV_CONFIG_KEY_ENUM
 }  // namespace ConfigKey
 
-const char* ConfigKeyName(int keyId);  // null for 21 and ids outside 0..130
+const char* ConfigKeyName(int keyId);  // null for 21 and ids outside 0..134
 bool ConfigKeyEquals(std::string_view a, std::string_view b);  // without ASCII case
 int LookupConfigKey(std::string_view key);  // case-insensitive; ConfigKey::NoKey if none
 // The keys that only the main file sets: the per-character copy skips them.
