@@ -192,19 +192,4 @@ void Uninstall() {
     CGumpManager::SetMessengerHooks(nullptr);
 }
 
-std::string Host() { return g_settings.MessengerHost; }
-std::u16string HostUnits() { return CleanNamePart(Widen(Host())); }
-std::u16string OwnAddress() { return Decimal(MessengerUserId()) + u"@" + HostUnits(); }
-
-std::u16string PlayerFrom() {
-    const Login::State& s = Login::state();
-    std::string name = s.playerName;
-    const int32_t slot = s.selectedSlot;
-    if (slot >= 0 && static_cast<size_t>(slot) < s.characters.size() && !s.characters[size_t(slot)].name.empty())
-        name = s.characters[size_t(slot)].name;
-    const std::string server = s.chosenServerName.empty() ? std::string("Nowhere") : s.chosenServerName;
-    return CleanNamePart(Widen(name + " of " + server));
-}
-
-std::u16string AccountName() { return CleanLine(Widen(Login::state().account)); }
 }  // namespace Messenger

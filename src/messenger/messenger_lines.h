@@ -33,13 +33,5 @@ constexpr int32_t kBoxWidth = 150, kBoxHeight = 100;
 void Install();
 void Uninstall();
 
-// The messenger host of the configuration (addresses, cards, mail).
-std::string Host();
-std::u16string HostUnits();
-// The player's own address ("<id>@<host>").
-std::u16string OwnAddress();
-// The player's name (the character of the selected slot, or the player name) + " of " + server.
-std::u16string PlayerFrom();
-// The account name (8-bit, widened).
-std::u16string AccountName();
+// Host, HostUnits, OwnAddress, PlayerFrom and AccountName: messenger_mail.h.
 }  // namespace Messenger

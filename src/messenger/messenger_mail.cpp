@@ -1,10 +1,36 @@
 #include "messenger/messenger_mail.h"
 
-#include "messenger/messenger_lines.h"
+#include "core/files/config.h"
+#include "login/login_state.h"
 #include "messenger/messenger_windows.h"
 #include "net/gms_sock.h"
 
 namespace Messenger {
+namespace {
+std::u16string Widen(const std::string& s) {
+    std::u16string w;
+    for (char c : s) w.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+    return w;
+}
+std::u16string Decimal(int64_t v) { return Widen(std::to_string(v)); }
+}  // namespace
+
+std::string Host() { return g_settings.MessengerHost; }
+std::u16string HostUnits() { return CleanNamePart(Widen(Host())); }
+std::u16string OwnAddress() { return Decimal(MessengerUserId()) + u"@" + HostUnits(); }
+
+std::u16string PlayerFrom() {
+    const Login::State& s = Login::state();
+    std::string name = s.playerName;
+    const int32_t slot = s.selectedSlot;
+    if (slot >= 0 && static_cast<size_t>(slot) < s.characters.size() && !s.characters[size_t(slot)].name.empty())
+        name = s.characters[size_t(slot)].name;
+    const std::string server = s.chosenServerName.empty() ? std::string("Nowhere") : s.chosenServerName;
+    return CleanNamePart(Widen(name + " of " + server));
+}
+
+std::u16string AccountName() { return CleanLine(Widen(Login::state().account)); }
+
 std::u16string CleanLine(const std::u16string& text) {
     std::u16string out;
     out.reserve(text.size());

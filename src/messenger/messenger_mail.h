@@ -7,6 +7,16 @@
 #include <string>
 
 namespace Messenger {
+// The messenger host of the configuration (addresses, cards, mail).
+std::string Host();
+std::u16string HostUnits();
+// The player's own address ("<id>@<host>").
+std::u16string OwnAddress();
+// The player's name (the character of the selected slot, or the player name) + " of " + server.
+std::u16string PlayerFrom();
+// The account name (8-bit, widened).
+std::u16string AccountName();
+
 // CR, LF and zero units removed.
 std::u16string CleanLine(const std::u16string& text);
 // CleanLine, and '"', '<', '>', '(', ')' replaced by blanks (names and descriptions).

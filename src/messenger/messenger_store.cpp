@@ -9,7 +9,7 @@
 #include "core/app/mv_report.h"
 #include "gumps/gump_manager.h"
 #include "html/html_document.h"
-#include "messenger/messenger_lines.h"
+#include "messenger/messenger_mail.h"
 #include "messenger/messenger_windows.h"
 #include "net/gms_sock.h"
 

@@ -19,7 +19,8 @@ class MessengerStoreTest : public ::testing::Test {
     }
     static std::u16string Record(int id, const char16_t* to, const char16_t* from, const char16_t* date,
                                  const char16_t* subject, int read) {
-        return std::u16string(u"") + std::u16string(std::to_string(id).begin(), std::to_string(id).end()) +
+        const std::string n = std::to_string(id);
+        return std::u16string(n.begin(), n.end()) +
                u"\r\nTo: " + to + u"\r\nFrom: " + from + u"\r\nDate: " + date + u"\r\nSubject: " + subject +
                u"\r\nRead: " + char16_t(u'0' + read) + u"\r\n";
     }
