@@ -1,1 +1,0 @@
-// Stand-ins of the character module's other half until it lands.
