@@ -236,12 +236,12 @@ void handleCombatant(MessageView message, CClientSock&) {
 void handleWarMode(MessageView message, CClientSock&) {
     MessageReader r(message);
     const uint8_t war = r.getByte();
-    FightingStyle style;
+    FightingStyleValues style;
     style.style = r.getByte();
     style.valueA = r.getByte();
     style.valueB = r.getByte();
     if (r.error()) return Short("handleWarMode", message);
-    FightingStyleValues() = style;
+    FightingStyle() = style;
     ApplyWarMode(war);
 }
 

@@ -9,7 +9,6 @@
 namespace {
 int g_pending = -1;
 uint32_t g_requests = 0;
-FightingStyle g_style;
 uint32_t g_facingTarget = 0;
 uint32_t g_combatant = 0;
 ForgetHighlightedMobileFn g_forgetHighlight = nullptr;
@@ -27,8 +26,8 @@ void RequestWarMode(int mode) {
     if (mode == -1) mode = PlayerAtWar() ? 0 : 1;
     g_pending = mode != 0 ? 1 : 0;
     ++g_requests;
-    Send(m, PacketManager::buildWarMode(m, sizeof m, uint8_t(g_pending), g_style.style, g_style.valueA,
-                                        g_style.valueB));
+    Send(m, PacketManager::buildWarMode(m, sizeof m, uint8_t(g_pending), FightingStyle().style, FightingStyle().valueA,
+                                        FightingStyle().valueB));
     FlaggedMobileList::Clear();
     if (g_forgetHighlight) g_forgetHighlight();
     MVReport::outputText("RequestWarMode: %d.\n", g_pending);
@@ -53,7 +52,6 @@ void ApplyPlayerWarFlag(int mode) {
     if (listed) p->AddToDrawList();
 }
 
-FightingStyle& FightingStyleValues() { return g_style; }
 
 uint32_t FacingTargetSerial() { return g_facingTarget; }
 void SetFacingTargetSerial(uint32_t serial) { g_facingTarget = serial; }
@@ -65,7 +63,7 @@ void SetForgetHighlightedMobile(ForgetHighlightedMobileFn fn) { g_forgetHighligh
 void ResetWarModeForTest() {
     g_pending = -1;
     g_requests = 0;
-    g_style = {};
+    FightingStyle() = {};
     g_facingTarget = 0;
     g_combatant = 0;
 }

@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/app/fighting_style.h"  // the style bytes that travel with every request
+
 // 0 peace, 1 war, -1 the opposite of the player's war flag. A ghost first says it plays on as a
 // ghost (death status, choice 0); then the war-mode message goes with the fighting-style bytes,
 // and the flagged mobiles and the game view's highlighted mobile are forgotten.
@@ -20,13 +22,6 @@ uint32_t WarModeRequestCount();
 // this mode; the player's war flag is set (the player re-listed, so it is redrawn). The windows'
 // part is ApplyWarMode (charwin/character_messages.h).
 void ApplyPlayerWarFlag(int mode);
-
-// The fighting style and its two values, as bytes (the message carries one byte each). The style
-// starts at 4, the values at 0; the war-mode message sets all three.
-struct FightingStyle {
-    uint8_t style = 4, valueA = 0, valueB = 0;
-};
-FightingStyle& FightingStyleValues();
 
 // The defender of the last swing: the player turns toward it.
 uint32_t FacingTargetSerial();

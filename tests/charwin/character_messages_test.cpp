@@ -184,8 +184,8 @@ TEST_F(CharacterTest, WarModeRequestsAndAnswers) {
     Dispatch(Msg(0x72).u8(1).u8(2).u8(30).u8(70).b);
     EXPECT_EQ(PendingWarModeRequest(), -1);
     EXPECT_EQ(pPlayerObject->warMode, 1);
-    EXPECT_EQ(FightingStyleValues().style, 2);
-    EXPECT_EQ(FightingStyleValues().valueB, 70);
+    EXPECT_EQ(FightingStyle().style, 2);
+    EXPECT_EQ(FightingStyle().valueB, 70);
     EXPECT_EQ(doll->WarButton()->gumpArt, 2024);
     EXPECT_EQ(doll->WarButton()->downArt, 2025);
     EXPECT_EQ(Pixel(bar->frames[1].get(), 5, 5), Inner(2055)) << "the war bar";

@@ -288,7 +288,9 @@ TEST_F(AutoLoginGiveUp, AScreenThatStandsTooLongEndsTheRunWithCode3) {
 
 // The appearance screen of character creation is a screen of the road (the input script works
 // it): seen in front of the hidden selection, named when the road gives up on it.
-TEST_F(AutoLoginGiveUp, TheAppearanceScreenIsAScreenOfItsOwn) {
+// The appearance screen, like every creation screen, is the input script's: the driver names it
+// and gives up on it as on any screen of the road.
+TEST_F(AutoLoginGiveUp, TheAppearanceScreenIsACreationScreen) {
     auto* screen = new CGump(0, 0, nullptr, nullptr, 1, 640, 480);
     CGumpManager::AddGump(screen);
     Login::state().charCreation = GumpHandle(screen);
@@ -296,8 +298,8 @@ TEST_F(AutoLoginGiveUp, TheAppearanceScreenIsAScreenOfItsOwn) {
         Begin(5);
         EXPECT_EQ(Run(5200), 3);
     });
-    EXPECT_NE(log.find("AutoLogin: the appearance screen shows"), std::string::npos) << log;
-    EXPECT_NE(log.find("AutoLogin: gave up after 5 s waiting on the appearance screen"), std::string::npos) << log;
+    EXPECT_NE(log.find("AutoLogin: a character-creation screen shows"), std::string::npos) << log;
+    EXPECT_NE(log.find("AutoLogin: gave up after 5 s waiting on a character-creation screen"), std::string::npos) << log;
     Login::state().charCreation = GumpHandle();
 }
 
