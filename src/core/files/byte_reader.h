@@ -160,12 +160,12 @@ class ByteWriter {
             std::memcpy(buf_.data() + at, p, n);
     }
     void uintLE(uint64_t v, size_t n) {
-        uint8_t b[8];
+        uint8_t b[8] = {};  // zeroed: GCC cannot see that only n bytes are read
         for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
         put(b, n);
     }
     void uintBE(uint64_t v, size_t n) {
-        uint8_t b[8];
+        uint8_t b[8] = {};  // zeroed: GCC cannot see that only n bytes are read
         for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(v >> (8 * (n - 1 - i)));
         put(b, n);
     }
