@@ -12,6 +12,7 @@
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump_callbacks.h"
 #include "gumps/gump_manager.h"
+#include "gumps/minimised_frame.h"
 #include "input/mouse_manager.h"
 #include "input/window_routing.h"
 #include "net/client_sock.h"
@@ -171,36 +172,9 @@ void CFightingGump::OnChildClicked(CGump* child) {
     ShowSliders(first && first->state() == 1);
 }
 
-void CFightingGump::Draw(const Rect& dirty) {
-    if (!visible) return;
-    if (minimised) {
-        const int32_t oldFrame = currentFrame, oldW = width, oldH = height;
-        CGump* children = firstChild;
-        CGump* last = lastChild;
-        currentFrame = 1;
-        width = minimisedWidth;
-        height = minimisedHeight;
-        firstChild = lastChild = nullptr;
-        CGump::Draw(dirty);
-        firstChild = children;
-        lastChild = last;
-        currentFrame = oldFrame;
-        width = oldW;
-        height = oldH;
-        return;
-    }
-    currentFrame = 0;
-    CGump::Draw(dirty);
-}
+void CFightingGump::Draw(const Rect& dirty) { DrawMinimisableWindow(*this, dirty); }
 
-bool CFightingGump::HitTest(int32_t px, int32_t py) {
-    const Bitmap16* f = minimised ? frames[1].get() : frames[0].get();
-    if (f && px >= 0 && py >= 0 && px < f->width && py < f->height && f->row(py)[px] != 0) return true;
-    if (minimised) return false;
-    for (CGump* c = firstChild; c; c = c->nextSibling)
-        if (c->visible && c->HitTest(px - c->x, py - c->y)) return true;
-    return false;
-}
+bool CFightingGump::HitTest(int32_t px, int32_t py) { return HitMinimisableWindow(*this, px, py); }
 
 void CFightingGump::HandleLButtonDown(int32_t px, int32_t py) {
     BringToFront(this, 0);

@@ -15,6 +15,7 @@
 #include "core/gfx/unicode_font.h"
 #include "gumps/gump_callbacks.h"
 #include "gumps/gump_manager.h"
+#include "gumps/minimised_frame.h"
 #include "gumps/tiled_background.h"
 #include "input/mouse_manager.h"
 #include "net/client_sock.h"
@@ -172,27 +173,7 @@ void CProfileGump::OnKillFocus() {
     Layout();
 }
 
-void CProfileGump::Draw(const Rect& dirty) {
-    if (!visible) return;
-    if (minimised) {
-        const int32_t oldFrame = currentFrame, oldW = width, oldH = height;
-        CGump* children = firstChild;
-        CGump* last = lastChild;
-        currentFrame = 1;
-        width = minimisedWidth;
-        height = minimisedHeight;
-        firstChild = lastChild = nullptr;
-        CGump::Draw(dirty);
-        firstChild = children;
-        lastChild = last;
-        currentFrame = oldFrame;
-        width = oldW;
-        height = oldH;
-        return;
-    }
-    currentFrame = 0;
-    CGump::Draw(dirty);
-}
+void CProfileGump::Draw(const Rect& dirty) { DrawMinimisableWindow(*this, dirty); }
 
 bool CProfileGump::HitTest(int32_t px, int32_t py) {
     const int32_t w = minimised ? minimisedWidth : width, h = minimised ? minimisedHeight : height;

@@ -22,6 +22,7 @@
 #include "gumps/desktop.h"
 #include "gumps/gump_callbacks.h"
 #include "gumps/gump_manager.h"
+#include "gumps/minimised_frame.h"
 #include "gumps/tiled_background.h"
 #include "input/macros.h"
 #include "input/mouse_manager.h"
@@ -379,36 +380,9 @@ void CSkillGump::RebuildLineButtons() {
     }
 }
 
-void CSkillGump::Draw(const Rect& dirty) {
-    if (!visible) return;
-    if (minimised) {
-        const int32_t oldFrame = currentFrame, oldW = width, oldH = height;
-        CGump* children = firstChild;
-        CGump* last = lastChild;
-        currentFrame = 1;
-        width = minimisedWidth;
-        height = minimisedHeight;
-        firstChild = lastChild = nullptr;
-        CGump::Draw(dirty);
-        firstChild = children;
-        lastChild = last;
-        currentFrame = oldFrame;
-        width = oldW;
-        height = oldH;
-        return;
-    }
-    currentFrame = 0;
-    CGump::Draw(dirty);
-}
+void CSkillGump::Draw(const Rect& dirty) { DrawMinimisableWindow(*this, dirty); }
 
-bool CSkillGump::HitTest(int32_t px, int32_t py) {
-    const Bitmap16* f = minimised ? frames[1].get() : frames[0].get();
-    if (f && px >= 0 && py >= 0 && px < f->width && py < f->height && f->row(py)[px] != 0) return true;
-    if (minimised) return false;
-    for (CGump* c = firstChild; c; c = c->nextSibling)
-        if (c->visible && c->HitTest(px - c->x, py - c->y)) return true;
-    return false;
-}
+bool CSkillGump::HitTest(int32_t px, int32_t py) { return HitMinimisableWindow(*this, px, py); }
 
 bool CSkillGump::LineAt(int32_t px, int32_t py, Line& out, int32_t* firstRow) const {
     if (px < listLeft + 2 || px > listRight - 2 || py < listTop + 2 || py > listBottom - 2) return false;

@@ -46,13 +46,13 @@ namespace {
 
 // The label panels: where, what, which grid, which tooltip (skin, shirt, pants, skirt, hair,
 // facial, in the order of CCharCreationGump::PanelKind).
-struct PanelSpec {
+struct PanelLayout {
     Point at;
     const char* text;
     Choice grid;
     int32_t tooltip;
 };
-constexpr PanelSpec kPanelSpecs[CCharCreationGump::kPanels] = {
+constexpr PanelLayout kPanelLayouts[CCharCreationGump::kPanels] = {
     {{490, 140}, "Skin Tone", Skin, 100039},          {{490, 185}, "Shirt Color", Shirt, 100040},
     {{490, 230}, "Pants Color", Pants, 100041},       {{490, 230}, "Skirt Color", Pants, 100042},
     {{490, 275}, "Hair Color", Hair, 100035},         {{490, 320}, "Facial Hair Color", Facial, 100037},
@@ -181,11 +181,11 @@ CCharCreationGump::CCharCreationGump() : CGump(0, 0, nullptr, nullptr, 1, kSize.
 
     // 6. The label panels (the skirt's hidden).
     for (int32_t k = 0; k < kPanels; ++k) {
-        const PanelSpec& spec = kPanelSpecs[k];
-        auto* p = new CPanelChoiceGump(spec.at.x, spec.at.y, kLabelPanelSize.width, kLabelPanelSize.height, this,
+        const PanelLayout& panel = kPanelLayouts[k];
+        auto* p = new CPanelChoiceGump(panel.at.x, panel.at.y, kLabelPanelSize.width, kLabelPanelSize.height, this,
                                        nullptr, kLabelPanelArt, 0);
-        p->AddEntry(k, spec.text, kLabelHue);
-        p->tooltipNumber = spec.tooltip;
+        p->AddEntry(k, panel.text, kLabelHue);
+        p->tooltipNumber = panel.tooltip;
         p->RedrawList();
         p->visible = k == SkirtPanel ? 0 : 1;
         CGumpManager::AddGump(p, this);
@@ -249,7 +249,7 @@ void CCharCreationGump::OnChildClicked(CGump* child) {
     KeepKeys();
     for (int32_t k = 0; k < kPanels; ++k) {
         if (child != panels[size_t(k)]) continue;
-        const Choice c = kPanelSpecs[k].grid;
+        const Choice c = kPanelLayouts[k].grid;
         if (c == Facial && female) return;  // the facial-hair colour is a man's only
         CHueControlGump* grid = grids[size_t(c)];
         grid->visible = 1;

@@ -60,7 +60,7 @@ std::vector<uint8_t> EncodeTGA(int width, int height, int bits, TgaKind kind, bo
     out.push_back(0);  // no ID field
     out.push_back(0);  // no colour map
     out.push_back(uint8_t(kind));
-    for (int i = 0; i < 5; ++i) out.push_back(0);  // colour map specification
+    for (int i = 0; i < 5; ++i) out.push_back(0);  // colour map fields (none)
     Put16(out, 0);
     Put16(out, 0);
     Put16(out, uint16_t(width));
