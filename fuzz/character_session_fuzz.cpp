@@ -48,6 +48,7 @@
 #include "world/mobile.h"
 #include "world/object_manager.h"
 #include "world/object_messages.h"
+#include "world/tile_data.h"
 #include "world/war_mode.h"
 #include "world/world_requests.h"
 
