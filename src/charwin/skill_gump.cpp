@@ -521,6 +521,10 @@ void CSkillGump::Drop() {
     if (!topLine.header && ShownGroupOf(topLine.value) < 0) topLine = {true, 0};
     lineCount = CountLines();
     scrollPosition = LinesAbove(topLine);
+    // Every other skills window shows the same groups: its lines follow too.
+    ForEachSkillGump([&](CSkillGump* o) {
+        if (o != this) o->GroupsChanged();
+    });
     SaveSkillGroups();
 }
 
@@ -682,6 +686,11 @@ void CSkillGump::NewGroup() {
     scrollPosition = LinesAbove(topLine);
     PlaceThumb();
     Redraw();
+    ForEachSkillGump([&](CSkillGump* o) {
+        if (o == this) return;
+        o->open[size_t(g)] = 0;
+        o->GroupsChanged();
+    });
     SaveSkillGroups();
 }
 

@@ -434,6 +434,11 @@ TEST_F(SkillGumpTest, AnothersListOpensItsOwnWindowThatChangesNothing) {
     }
     EXPECT_EQ(g_skillValues.lock[3], 1);
     EXPECT_TRUE(Sent().empty());
+    // The groups are one table: a group made in the player's window is a line of this one too.
+    const int32_t before = other->lineCount;
+    BtnSkillsNewGroup(player);
+    EXPECT_EQ(other->lineCount, before + 1);
+    EXPECT_EQ(other->lineCount, other->CountLines());
     // Each list opens a window; at most four stand at a time.
     for (int i = 0; i < 6; ++i) Dispatch(Variable(0x3A, list));
     int32_t others = 0;
