@@ -48,6 +48,9 @@ bool PlaySong(int song, int restart, int force) {
 
 void Update() {}
 void OnSongEnd() { g_song = -1; }
+void SetVolume(int volume) { g_volume = volume & 0xFF; }
+int volume() { return g_volume; }
+
 void SetMusicOn(bool on) {
     g_on = on;
     if (!on) g_song = -1;

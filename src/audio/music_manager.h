@@ -11,6 +11,9 @@ bool PlaySong(int song, int restart, int force);
 void Update();
 void OnSongEnd();
 void SetMusicOn(bool on);
+// The music volume (its low byte is kept); the options screen's live call.
+void SetVolume(int volume);
+int volume();
 int currentSong();  // -1 when none
 bool isMusicOn();
 }  // namespace MusicManager

@@ -12,6 +12,7 @@ bool g_started = false;
 int g_volume = 255;
 int g_channel_sound[kChannels];
 int g_next = 0;
+int g_ambient = 0;
 }  // namespace
 
 void CSoundManager() {
@@ -41,6 +42,14 @@ int Play(int sound, int, int, int, int, int alwaysNew) {
     g_channel_sound[c] = sound;
     return c;
 }
+
+int PlayAt(int sound, int, int, int, float, int loop, int spread, int overlap) {
+    return Play(sound, 0, 0, loop, spread, overlap);
+}
+
+void SetAmbient(int sound) { g_ambient = sound == 0xFFFF ? 0 : sound; }
+int AmbientSound() { return g_ambient; }
+int PlayIfEnabled(int sound, int pan, int volume) { return g_on ? Play(sound, pan, volume, 0, 0, 0) : -1; }
 
 int ChannelSound(int channel) { return channel >= 0 && channel < kChannels ? g_channel_sound[channel] : -1; }
 void SetSoundOn(bool on) { g_on = on; }
