@@ -8,6 +8,7 @@ set -u
 MORAVEL=$1
 FORGE=$2
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+. "$ROOT/scripts/lib/waiting.sh"
 SHARD=$(dirname "$FORGE")/testshard
 MESSENGER=$(dirname "$FORGE")/testmessenger
 [ -x "$SHARD" ] || { echo "no test server beside the forge"; exit 1; }
@@ -42,11 +43,7 @@ MORAVEL_CLIENT=$MORAVEL MORAVEL_FORGE=$FORGE MORAVEL_SHARD=$SHARD MORAVEL_INSTAL
 run_pid=$!
 log=$install/MVReport0.log
 done_=0
-for _ in $(seq 1 900); do
-  grep -a -q "InputScript: the script is done" "$log" 2>/dev/null && { done_=1; break; }
-  kill -0 "$run_pid" 2>/dev/null || break
-  sleep 0.1
-done
+wait_log_line "$install" "InputScript: the script is done" "$run_pid" 90 && done_=1
 mlog=$install/messenger/messenger.log
 show() { cat "$work/run.out"; grep -a -E "^(AutoLogin|InputScript|CGMSSock|LaunchMessenger)" "$log" | tail -n 15;
   cat "$mlog" 2>/dev/null | cut -c1-200 | tail -n 20; }

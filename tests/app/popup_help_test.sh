@@ -6,6 +6,7 @@ set -u
 MORAVEL=$1
 FORGE=$2
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+. "$ROOT/scripts/lib/waiting.sh"
 SHARD=$(dirname "$FORGE")/testshard
 [ -x "$SHARD" ] || { echo "no test server beside the forge"; exit 1; }
 work=$(mktemp -d)
@@ -39,11 +40,7 @@ MORAVEL_CLIENT=$MORAVEL MORAVEL_FORGE=$FORGE MORAVEL_SHARD=$SHARD MORAVEL_INSTAL
 run_pid=$!
 log=$install/MVReport0.log
 done_=0
-for _ in $(seq 1 900); do
-  grep -a -q "InputScript: the script is done" "$log" 2>/dev/null && { done_=1; break; }
-  kill -0 "$run_pid" 2>/dev/null || break
-  sleep 0.1
-done
+wait_log_line "$install" "InputScript: the script is done" "$run_pid" 90 && done_=1
 server=$install/testshard-world.log
 show() { cat "$work/run.out"; grep -a -E "^(AutoLogin|InputScript|PopupHelp)" "$log" | tail -n 15; tail -n 15 "$server"; }
 [ "$done_" -eq 1 ] || { show; fail "the input script did not reach its end"; }

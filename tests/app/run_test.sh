@@ -7,6 +7,7 @@ set -u
 MORAVEL=$1
 FORGE=$2
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+. "$ROOT/scripts/lib/waiting.sh"
 command -v Xvfb >/dev/null || { echo "Xvfb missing (scripts/setup installs it)"; exit 1; }
 work=$(mktemp -d)
 group=
@@ -32,7 +33,7 @@ wait_run() {  # the run's exit code, or 124 after 30 s
   local i
   for i in $(seq 1 300); do
     kill -0 "$group" 2>/dev/null || { wait "$group"; return $?; }
-    sleep 0.1
+    nap 0.1
   done
   return 124
 }
@@ -51,7 +52,7 @@ for how in "INT group" "TERM script" "HUP script"; do
   for _ in $(seq 1 300); do
     grep -q "WinMain: just before main program loop." "$log" 2>/dev/null && break
     kill -0 "$group" 2>/dev/null || break
-    sleep 0.1
+    nap 0.1
   done
   grep -q "WinMain: just before main program loop." "$log" 2>/dev/null || { echo "$how: no main loop"; cat "$work/run.out"; exit 1; }
   if [ "$2" = group ]; then kill "-$1" -- "-$group"; else kill "-$1" "$group"; fi

@@ -1,5 +1,5 @@
 // The popup-help default for an English user (the choice is made once per process, so this
-// branch has its own test program).
+// branch is a suite of its own: CTest gives each suite its own process).
 #include "core/app/popup_help.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include "forge/forge.h"
 #include "support/test_env.h"
 
-TEST(PopupHelp, EnglishTurnsItOffOnceAndALaterLanguageKeepsThat) {
+TEST(PopupHelpEnglish, TurnsItOffOnceAndALaterLanguageKeepsThat) {
     std::string dir = mvtest::MakeTempDir("popup");
     std::string err;
     ASSERT_TRUE(forge::WriteInstall(dir, forge::Options{}, &err)) << err;
