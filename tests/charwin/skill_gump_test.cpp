@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "charwin/skill_group_gump.h"
 #include "charwin/skill_groups.h"
 #include "charwin/skill_profile_messages.h"
+#include "controls/button_gump.h"
 #include "controls/input_control_gump.h"
 #include "core/app/app.h"
 #include "core/files/config.h"
@@ -356,6 +358,76 @@ TEST_F(SkillGumpTest, ALockButtonClickedThriceSendsThreeMessagesAndRepaintsKeepT
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[0], (Bytes{0x3A, 0, 6, 0, 3, 1}));
     EXPECT_EQ(sent[2], (Bytes{0x3A, 0, 6, 0, 3, 0}));
+}
+
+// A repaint keeps the lines' buttons while the same skills stand on the same rows (and takes the
+// states shown now), makes new ones when the lines move, and the frame it leaves is the one a
+// whole paint of the same state gives.
+TEST_F(SkillGumpTest, RepaintsKeepTheLineButtonsUntilTheLinesMoveAndMatchAWholePaint) {
+    CSkillGump* w = Open();
+    ASSERT_NE(w, nullptr);
+    w->open[0] = w->open[1] = 1;
+    w->lineCount = w->CountLines();
+    w->Redraw();
+    auto buttons = [&] {
+        std::vector<CGump*> out;
+        for (CGump* c = w->firstChild; c; c = c->nextSibling)
+            if (!c->IsClosed() && (c->IsSkillStateButton() ||
+                                   (c->IsButtonGump() && static_cast<CButtonGump*>(c)->callback == BtnSkillUse)))
+                out.push_back(c);
+        return out;
+    };
+    const std::vector<CGump*> first = buttons();
+    ASSERT_FALSE(first.empty());
+    auto stateButton = std::find_if(first.begin(), first.end(), [](CGump* b) { return b->IsSkillStateButton(); });
+    ASSERT_NE(stateButton, first.end());
+    auto* lock = static_cast<SkillStateButton*>(*stateButton);
+    g_skillValues.lock[size_t(lock->skill)] = 2;
+    w->Redraw();
+    EXPECT_EQ(buttons(), first);
+    EXPECT_EQ(lock->State(), 2);
+    EXPECT_EQ(lock->gumpArt, SkillLockArt(2));
+
+    BtnSkillsScrollDown(w);
+    const std::vector<CGump*> moved = buttons();
+    ASSERT_FALSE(moved.empty());
+    for (CGump* b : first) EXPECT_TRUE(std::find(moved.begin(), moved.end(), b) == moved.end());
+    // One lock button a shown skill line, on its row.
+    int32_t skillLines = 0;
+    Line l = w->topLine;
+    for (int32_t k = 0; w->listTop + 2 + kSkillLineHeight * k + 15 <= w->listBottom - 2; ++k) {
+        if (!l.header) {
+            ++skillLines;
+            const int32_t skill = g_skillNames.sorted[size_t(l.value)];
+            const bool found = std::any_of(moved.begin(), moved.end(), [&](CGump* b) {
+                return b->IsSkillStateButton() && static_cast<SkillStateButton*>(b)->skill == skill &&
+                       b->y == w->listTop + 2 + kSkillLineHeight * k;
+            });
+            EXPECT_TRUE(found) << "skill " << skill;
+        }
+        if (!w->NextLine(l)) break;
+    }
+    EXPECT_EQ(std::count_if(moved.begin(), moved.end(), [](CGump* b) { return b->IsSkillStateButton(); }), skillLines);
+
+    // Repainted again and again (scrolls, "Show Real", a selection gone) against one whole paint.
+    BtnSkillsScrollDown(w);
+    w->showReal = 1;
+    w->selectedGroup = 1;
+    w->Redraw();
+    w->selectedGroup = -1;
+    w->Redraw();
+    auto* whole = new CSkillGump(0, 0);
+    CGumpManager::AddGump(whole);
+    whole->open = w->open;
+    whole->topLine = w->topLine;
+    whole->showReal = 1;
+    whole->Resize(w->width, w->height, 0);  // new frames: painted whole
+    ASSERT_TRUE(whole->frames[0] && w->frames[0]);
+    for (size_t i = 0; i < w->frames[0]->pixels.size(); ++i)
+        if (whole->frames[0]->pixels[i] != w->frames[0]->pixels[i]) {
+            ADD_FAILURE() << "the frames differ first at " << i % w->frames[0]->width << ", " << i / w->frames[0]->width;
+            break;
+        }
 }
 
 TEST_F(SkillGumpTest, SkillMessagesKeepTheirBounds) {
