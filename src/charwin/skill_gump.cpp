@@ -539,6 +539,7 @@ void CSkillGump::StartDrag() {
 
 void CSkillGump::HandleMouseDrag(int32_t px, int32_t py) {
     ResetCursor(0);
+    const bool moved = px != mouseX || py != mouseY;
     mouseX = px;
     mouseY = py;
     if (!buttonHeld) return;
@@ -548,19 +549,23 @@ void CSkillGump::HandleMouseDrag(int32_t px, int32_t py) {
         Move(px - pressX, py - pressY);
         return;
     }
-    if (dragging && draggedSkill >= 0) {
-        Line line;
-        int32_t group = g_skillGroups.GroupOf(SkillAt(draggedSkill));
-        if (LineAt(px, py, line)) {
-            if (line.header)
-                group = line.value;
-            else if (line.value != draggedSkill)
-                group = ShownGroupOf(line.value);
-        }
-        if (group != dropGroup) {
-            dropGroup = group;
-            Redraw();
-        }
+    // The drop group follows the mouse's moves: a drag where the mouse stands still (one a frame)
+    // would hit the lines the last move shifted and swing between two groups.
+    if (dragging && draggedSkill >= 0 && moved) TrackDrop(px, py);
+}
+
+void CSkillGump::TrackDrop(int32_t px, int32_t py) {
+    Line line;
+    int32_t group = g_skillGroups.GroupOf(SkillAt(draggedSkill));
+    if (LineAt(px, py, line)) {
+        if (line.header)
+            group = line.value;
+        else if (line.value != draggedSkill)
+            group = ShownGroupOf(line.value);
+    }
+    if (group != dropGroup) {
+        dropGroup = group;
+        Redraw();
     }
 }
 
@@ -613,6 +618,9 @@ void CSkillGump::HandleLButtonUp(int32_t px, int32_t py) {
     buttonHeld = 0;
     if (dragging) {
         const bool skill = draggedSkill >= 0;
+        // The drags come once a frame: the button may be let go where no drag was seen yet, and
+        // the skill lands where it was let go.
+        if (skill && (px != mouseX || py != mouseY)) TrackDrop(px, py);
         if (skill) Drop();
         dragging = 0;
         Redraw();

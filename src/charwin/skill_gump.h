@@ -123,6 +123,8 @@ class CSkillGump : public CGump {
     void SingleClick(int32_t px, int32_t py);
     void DoubleClick();
     void StartDrag();
+    // The group a dragged skill would land in at a point of the window (repainted when it changes).
+    void TrackDrop(int32_t px, int32_t py);
     void Drop();
     void PaintLines(Bitmap16& frame);
     void RebuildLineButtons();

@@ -246,6 +246,42 @@ TEST_F(SkillGumpTest, DraggedSkillsLandInClosedOpenAndOwnGroupsAndAreSaved) {
     }
 }
 
+// Drags reach the window once a frame, moved or not: a drag where the mouse stands still keeps the
+// drop group (the lines the last move shifted swung it back before), and a skill let go where no
+// drag was seen yet lands where it was let go.
+TEST_F(SkillGumpTest, TheDropGroupFollowsTheMouseAndTheReleasePoint) {
+    CSkillGump* w = Open();
+    ASSERT_NE(w, nullptr);
+    w->open[1] = 1;
+    w->Resize(w->width, 420, 0);
+    w->lineCount = w->CountLines();
+    for (const bool dragToTheHeader : {true, false}) {
+        SCOPED_TRACE(dragToTheHeader ? "held still on the header" : "let go before a drag got there");
+        int32_t position = -1;  // the first skill of Crafts
+        for (const Line& l : Lines(*w))
+            if (!l.header && position < 0) position = l.value;
+        ASSERT_GE(position, 0);
+        const int32_t skill = g_skillNames.sorted[size_t(position)];
+        ASSERT_EQ(g_skillGroups.group[size_t(skill)], 1);
+        const Point p = LinePoint(*w, ShownRow(*w, Line{false, position}));
+        const Point to = LinePoint(*w, ShownRow(*w, Line{true, 2}));  // closed group 2, the last line
+        w->HandleLButtonDown(p.x, p.y);
+        w->HandleMouseDrag(p.x, p.y + 6);
+        ASSERT_EQ(w->draggedSkill, position);
+        if (dragToTheHeader) {
+            w->HandleMouseDrag(to.x, to.y);
+            EXPECT_EQ(w->dropGroup, 2);
+            w->HandleMouseDrag(to.x, to.y);  // the next frame, the mouse where it was
+            EXPECT_EQ(w->dropGroup, 2);
+        } else {
+            EXPECT_EQ(w->dropGroup, 1);
+        }
+        w->HandleLButtonUp(to.x, to.y);
+        EXPECT_EQ(g_skillGroups.group[size_t(skill)], 2);
+        EXPECT_EQ(ReadBack().group[size_t(skill)], 2);
+    }
+}
+
 TEST_F(SkillGumpTest, AHeaderClickedTwiceIsRenamedInPlaceAndEmptyNamesKeepTheOld) {
     CSkillGump* w = Open();
     ASSERT_NE(w, nullptr);
