@@ -34,6 +34,7 @@ void BM_SkillGumpRedrawAllOpen(benchmark::State& state) {
         CGumpManager::FlushClosedGumps();
     }
     state.counters["lines"] = w->lineCount;
+    state.counters["height"] = w->height;
 }
 BENCHMARK(BM_SkillGumpRedrawAllOpen);
 

@@ -156,6 +156,7 @@ int32_t CSkillGump::GripHeight() const { return GetGumpSize(kGrip).height; }
 
 void CSkillGump::MakeFrames() {
     rowPitch = int32_t((int64_t(width) + 7) & ~int64_t(7));
+    backdrop_.reset();  // a new frame is painted whole
     frames.resize(2);
     frames[0] = width > 0 && height > 0 && width <= 0xFFFF && height <= 0xFFFF
                     ? std::make_unique<Bitmap16>(uint16_t(width), uint16_t(height))
@@ -264,17 +265,58 @@ bool CSkillGump::PrevLine(Line& line) const {
     return true;
 }
 
+std::vector<CSkillGump::Line> CSkillGump::AllLines() const {
+    // The skills of each open group in name order, by one counting pass (positions ascending).
+    const int32_t count = std::clamp(g_skillGroups.count, 0, kMaxSkillGroups);
+    const int32_t skills = SkillCount();
+    std::array<int32_t, kMaxSkillGroups + 1> start{};
+    std::array<int32_t, kSkillSlots> shownIn{};
+    for (int32_t p = 0; p < skills; ++p) {
+        const int32_t g = ShownGroupOf(p);
+        shownIn[size_t(p)] = g >= 0 && g < count && open[size_t(g)] ? g : -1;
+        if (shownIn[size_t(p)] >= 0) ++start[size_t(g) + 1];
+    }
+    for (int32_t g = 0; g < count; ++g) start[size_t(g) + 1] += start[size_t(g)];
+    std::array<int32_t, kSkillSlots> order{};
+    std::array<int32_t, kMaxSkillGroups + 1> fill = start;
+    for (int32_t p = 0; p < skills; ++p)
+        if (const int32_t g = shownIn[size_t(p)]; g >= 0) order[size_t(fill[size_t(g)]++)] = p;
+    std::vector<Line> out;
+    out.reserve(size_t(count + start[size_t(count)]));
+    for (int32_t g = 0; g < count; ++g) {
+        out.push_back({true, g});
+        for (int32_t i = start[size_t(g)]; i < start[size_t(g) + 1]; ++i) out.push_back({false, order[size_t(i)]});
+    }
+    return out;
+}
+
 int32_t CSkillGump::CountLines() const {
-    int32_t n = 0;
-    for (Line l{true, 0};; ++n)
-        if (!NextLine(l)) return n + 1;
+    // As many as the walk from the first header takes: at least that header.
+    return std::max<int32_t>(int32_t(AllLines().size()), 1);
 }
 
 int32_t CSkillGump::LinesAbove(const Line& line) const {
-    int32_t n = 0;
-    for (Line l{true, 0}; !(l == line); ++n)
-        if (!NextLine(l)) return 0;
-    return n;
+    const std::vector<Line> lines = AllLines();
+    const auto at = std::find(lines.begin(), lines.end(), line);
+    return at == lines.end() ? 0 : int32_t(at - lines.begin());
+}
+
+std::vector<CSkillGump::Line> CSkillGump::ShownLines() const {
+    int32_t rows = 0;
+    while (listTop + 2 + kSkillLineHeight * rows + 15 <= listBottom - 2) ++rows;
+    std::vector<Line> out;
+    if (rows == 0) return out;
+    Line line = topLine;
+    if (line.header ? line.value >= g_skillGroups.count : ShownGroupOf(line.value) < 0) line = {true, 0};
+    const std::vector<Line> lines = AllLines();
+    const auto at = std::find(lines.begin(), lines.end(), line);
+    if (at != lines.end()) {
+        out.assign(at, at + std::min<ptrdiff_t>(rows, lines.end() - at));
+        return out;
+    }
+    // A top line the index leaves out (a skill of a group closed under it): the walk from it.
+    for (out.push_back(line); int32_t(out.size()) < rows && NextLine(line);) out.push_back(line);
+    return out;
 }
 
 // ---- painting ----
@@ -289,14 +331,32 @@ void CSkillGump::Redraw() {
     }
     if (!frames[0]) return;
     Bitmap16& frame = *frames[0];
-    std::fill(frame.pixels.begin(), frame.pixels.end(), uint16_t(0));
-    const int32_t t = GetGumpSize(kMinimise).height, h = GripHeight();
-    DrawTiledVertical(gumpArt, 2, frame, t - 1, h);
+    const int32_t h = GripHeight();
+    if (!backdrop_ || backdrop_->width != frame.width || backdrop_->height != frame.height || backdropArt_ != gumpArt) {
+        backdrop_ = std::make_unique<Bitmap16>(frame.width, frame.height);
+        backdropArt_ = gumpArt;
+        Bitmap16& b = *backdrop_;
+        ClearPixels(b);
+        const int32_t t = GetGumpSize(kMinimise).height;
+        DrawTiledVertical(gumpArt, 2, b, t - 1, h);
+        const Surface16 bv = b.view();
+        DrawGump(CopyPixels, kTitle, bv, {118, t + 10});
+        DrawGump(CopyPixels, kTotalRule, bv, {30, height - h - 56});
+        DrawGump(CopyPixels, kRule, bv, {30, t + 36});
+        DrawGump(CopyPixels, kRule, bv, {31, height - h - 70});
+        frame.pixels = b.pixels;
+    } else {
+        // The list's rows and the total's: everything a repaint draws stands inside them (a
+        // header's name in its larger font reaches above its line, so above the list's top).
+        auto restore = [&](int32_t from, int32_t to) {
+            from = std::clamp(from, 0, int32_t(frame.height));
+            to = std::clamp(to, from, int32_t(frame.height));
+            std::copy(backdrop_->row(from), backdrop_->row(from) + size_t(to - from) * frame.width, frame.row(from));
+        };
+        restore(listTop - 2 * kSkillLineHeight, listBottom + kSkillLineHeight);
+        restore(height - h - 56, height);
+    }
     const Surface16 view = frame.view();
-    DrawGump(CopyPixels, kTitle, view, {118, t + 10});
-    DrawGump(CopyPixels, kTotalRule, view, {30, height - h - 56});
-    DrawGump(CopyPixels, kRule, view, {30, t + 36});
-    DrawGump(CopyPixels, kRule, view, {31, height - h - 70});
     PaintLines(frame);
     const std::string total = Tenths(Total());
     FontManager::DrawString({width - 110, height - 42}, kTotalFont, kTotalColour, total.c_str(), view);
@@ -308,11 +368,13 @@ void CSkillGump::PaintLines(Bitmap16& frame) {
     const Rect inner{listLeft + 2, listTop + 2, listRight - 1, listBottom - 1};
     const Surface16 list = view.clipped(inner);
     const int32_t base = BaseLine();
-    Line line = topLine;
-    if (line.header ? line.value >= g_skillGroups.count : ShownGroupOf(line.value) < 0) line = {true, 0};
-    for (int32_t k = 0;; ++k) {
-        const int32_t row = listTop + 2 + kSkillLineHeight * k;
-        if (row + 15 > listBottom - 2) break;
+    const std::vector<Line> shown = ShownLines();
+    std::array<int32_t, kMaxSkillGroups> skillsIn{};
+    for (int32_t p = 0; p < SkillCount(); ++p)
+        if (const int32_t g = ShownGroupOf(p); g >= 0 && g < kMaxSkillGroups) ++skillsIn[size_t(g)];
+    for (size_t k = 0; k < shown.size(); ++k) {
+        const Line& line = shown[k];
+        const int32_t row = listTop + 2 + kSkillLineHeight * int32_t(k);
         const int32_t bottom = std::min(row + kSkillLineHeight, listBottom - 2);
         if (line.header) {
             const int32_t g = line.value;
@@ -323,7 +385,7 @@ void CSkillGump::PaintLines(Bitmap16& frame) {
             if (g == selectedGroup || dropTarget)
                 FillRect(frame, {listLeft + 16, row, editing ? listRight - 2 : listLeft + 16 + nameWidth, bottom},
                          kHighlight);
-            if (SkillsIn(g) > 0)
+            if (g >= 0 && g < kMaxSkillGroups && skillsIn[size_t(g)] > 0)
                 DrawGump(CopyPixels, open[size_t(g)] ? kFolderOpen : kFolderClosed, list, {listLeft, row - 1});
             const Surface16 nameClip = view.clipped({0, 0, listRight - 2, height});
             FontManager::DrawStringBufEllips({listLeft + 16, row + base}, kHeaderFont, 0, name, nameClip);
@@ -347,37 +409,56 @@ void CSkillGump::PaintLines(Bitmap16& frame) {
             const int32_t vw = FontManager::GetStringWidth(kSkillFont, int32_t(value.size()), value.c_str());
             FontManager::DrawString({width - 74 - vw, row + base}, kSkillFont, kSkillColour, value.c_str(), view);
         }
-        if (!NextLine(line)) break;
     }
 }
 
 void CSkillGump::RebuildLineButtons() {
+    const std::vector<Line> shown = ShownLines();
+    std::vector<LineButton> wanted;
+    for (size_t k = 0; k < shown.size(); ++k) {
+        if (shown[k].header) continue;
+        const int32_t skill = SkillAt(shown[k].value);
+        wanted.push_back({skill, listTop + 2 + kSkillLineHeight * int32_t(k), (g_skillNames.usable[size_t(skill)] & 1) != 0});
+    }
+    const bool players = this == Player();
+    // The same skills on the same rows: the buttons stay and take the states shown now (as new
+    // ones would: the player's window's buttons write them into the value table).
+    bool kept = wanted == buttonLines_ && players == buttonsForPlayer_;
+    for (const GumpHandle& h : buttons_) kept = kept && h.get() && !h.get()->IsClosed();
+    if (kept) {
+        for (const GumpHandle& h : buttons_) {
+            CGump* g = h.get();
+            if (!g->IsSkillStateButton()) continue;
+            auto* b = static_cast<SkillStateButton*>(g);
+            const int32_t lock = ShownLock(b->skill);
+            b->shownState = lock;
+            if (b->live && b->skill >= 0 && b->skill < kSkillSlots) g_skillValues.lock[size_t(b->skill)] = uint8_t(lock);
+            if (b->gumpArt != SkillLockArt(b->State())) b->Refresh();
+        }
+        return;
+    }
     for (CGump* c = firstChild; c;) {
         CGump* next = c->nextSibling;
         if (c->IsSkillStateButton() || (c->IsButtonGump() && static_cast<CButtonGump*>(c)->callback == BtnSkillUse))
             CGumpManager::DeleteGump(c);
         c = next;
     }
-    Line line = topLine;
-    if (line.header ? line.value >= g_skillGroups.count : ShownGroupOf(line.value) < 0) line = {true, 0};
-    const bool players = this == Player();
-    for (int32_t k = 0;; ++k) {
-        const int32_t row = listTop + 2 + kSkillLineHeight * k;
-        if (row + 15 > listBottom - 2) break;
-        if (!line.header) {
-            const int32_t skill = SkillAt(line.value);
-            if (g_skillNames.usable[size_t(skill)] & 1) {
-                auto* use = new CButtonGump(listLeft + 8, row + 1, 0, CButtonGump::kPush, 0, BtnSkillUse, kUse, kUse, 0);
-                use->hoverArt = kUseHover;
-                use->passesValue = 1;
-                use->parentValue = skill;
-                CGumpManager::AddGump(use, this);
-            }
-            CGumpManager::AddGump(new SkillStateButton(listRight + 24, row, skill, ShownLock(skill), players),
-                                  this);
+    buttons_.clear();
+    for (const LineButton& l : wanted) {
+        if (l.use) {
+            auto* use = new CButtonGump(listLeft + 8, l.row + 1, 0, CButtonGump::kPush, 0, BtnSkillUse, kUse, kUse, 0);
+            use->hoverArt = kUseHover;
+            use->passesValue = 1;
+            use->parentValue = l.skill;
+            CGumpManager::AddGump(use, this);
+            buttons_.push_back(use->handle());
         }
-        if (!NextLine(line)) break;
+        auto* state = new SkillStateButton(listRight + 24, l.row, l.skill, ShownLock(l.skill), players);
+        CGumpManager::AddGump(state, this);
+        buttons_.push_back(state->handle());
     }
+    buttonLines_ = std::move(wanted);
+    buttonsForPlayer_ = players;
 }
 
 void CSkillGump::Draw(const Rect& dirty) { DrawMinimisableWindow(*this, dirty); }
@@ -458,6 +539,7 @@ void CSkillGump::StartDrag() {
 
 void CSkillGump::HandleMouseDrag(int32_t px, int32_t py) {
     ResetCursor(0);
+    const bool moved = px != mouseX || py != mouseY;
     mouseX = px;
     mouseY = py;
     if (!buttonHeld) return;
@@ -467,19 +549,23 @@ void CSkillGump::HandleMouseDrag(int32_t px, int32_t py) {
         Move(px - pressX, py - pressY);
         return;
     }
-    if (dragging && draggedSkill >= 0) {
-        Line line;
-        int32_t group = g_skillGroups.GroupOf(SkillAt(draggedSkill));
-        if (LineAt(px, py, line)) {
-            if (line.header)
-                group = line.value;
-            else if (line.value != draggedSkill)
-                group = ShownGroupOf(line.value);
-        }
-        if (group != dropGroup) {
-            dropGroup = group;
-            Redraw();
-        }
+    // The drop group follows the mouse's moves: a drag where the mouse stands still (one a frame)
+    // would hit the lines the last move shifted and swing between two groups.
+    if (dragging && draggedSkill >= 0 && moved) TrackDrop(px, py);
+}
+
+void CSkillGump::TrackDrop(int32_t px, int32_t py) {
+    Line line;
+    int32_t group = g_skillGroups.GroupOf(SkillAt(draggedSkill));
+    if (LineAt(px, py, line)) {
+        if (line.header)
+            group = line.value;
+        else if (line.value != draggedSkill)
+            group = ShownGroupOf(line.value);
+    }
+    if (group != dropGroup) {
+        dropGroup = group;
+        Redraw();
     }
 }
 
@@ -532,6 +618,9 @@ void CSkillGump::HandleLButtonUp(int32_t px, int32_t py) {
     buttonHeld = 0;
     if (dragging) {
         const bool skill = draggedSkill >= 0;
+        // The drags come once a frame: the button may be let go where no drag was seen yet, and
+        // the skill lands where it was let go.
+        if (skill && (px != mouseX || py != mouseY)) TrackDrop(px, py);
         if (skill) Drop();
         dragging = 0;
         Redraw();
@@ -662,11 +751,11 @@ void CSkillGump::OnThumbMoved(int32_t position, int32_t range, CThumbGump*) {
     topLine = {true, 0};
     scrollPosition = 0;
     const int64_t steps = range > 0 ? int64_t(position) * lineCount / range : 0;
-    for (int64_t i = 0; i < steps; ++i) {
-        Line l = topLine;
-        if (!NextLine(l)) break;
-        topLine = l;
-        ++scrollPosition;
+    const std::vector<Line> lines = AllLines();
+    if (steps > 0 && !lines.empty()) {
+        const size_t at = size_t(std::min<int64_t>(steps, int64_t(lines.size()) - 1));
+        topLine = lines[at];
+        scrollPosition = int32_t(at);
     }
     Redraw();
 }

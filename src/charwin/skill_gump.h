@@ -11,6 +11,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "charwin/skill_groups.h"
 #include "gumps/gump.h"
@@ -71,6 +73,8 @@ class CSkillGump : public CGump {
     // The group a skill at a name position is shown in (the drop group while it is dragged); -1: none.
     int32_t ShownGroupOf(int32_t position) const;
     int32_t SkillsIn(int32_t group) const;
+    // Every line in order, from the header of group 0 (one pass over the skills).
+    std::vector<Line> AllLines() const;
     // Headers plus the skills of open groups, and the lines above the top line.
     int32_t CountLines() const;
     int32_t LinesAbove(const Line& line) const;
@@ -119,9 +123,27 @@ class CSkillGump : public CGump {
     void SingleClick(int32_t px, int32_t py);
     void DoubleClick();
     void StartDrag();
+    // The group a dragged skill would land in at a point of the window (repainted when it changes).
+    void TrackDrop(int32_t px, int32_t py);
     void Drop();
     void PaintLines(Bitmap16& frame);
     void RebuildLineButtons();
+    // The shown lines from the top line (at most as many as the list has rows), from the index.
+    std::vector<Line> ShownLines() const;
+
+    // The use and lock buttons of the shown lines, kept while the same lines stand on the same rows.
+    struct LineButton {
+        int32_t skill = 0, row = 0;
+        bool use = false;
+        friend bool operator==(const LineButton&, const LineButton&) = default;
+    };
+    // The window without its lines and total (frame, title, rules), painted once per size: each
+    // repaint copies back only the rows the lines and the total are drawn on.
+    std::unique_ptr<Bitmap16> backdrop_;
+    int32_t backdropArt_ = 0;
+    std::vector<LineButton> buttonLines_;
+    std::vector<GumpHandle> buttons_;
+    bool buttonsForPlayer_ = false;
     CThumbGump* Thumb() const;
     int32_t GripHeight() const;
 };

@@ -798,15 +798,82 @@ bool HTMLDocument::CaretPosition(int32_t index, Point& out, const Rect* textRect
 
 // ---- mail header text ---------------------------------------------------------------------------
 
+namespace {
+bool IsFormSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+void SkipSpace(const char*& p) {
+    while (IsFormSpace(*p)) ++p;
+}
+// "%Nc": n characters, whatever they are; the ones there are when the text ends sooner (then
+// nothing more is read). The count taken.
+int ReadChars(const char*& p, char* out, int n) {
+    int i = 0;
+    for (; i < n && p[i]; ++i) out[i] = p[i];
+    p += i;
+    return i;
+}
+// "%d": blanks, a sign, digits; held in a long (saturated), then narrowed as the form narrows.
+bool ReadDecimal(const char*& p, int& out) {
+    SkipSpace(p);
+    const char* q = p;
+    const bool negative = *q == '-';
+    if (*q == '-' || *q == '+') ++q;
+    if (*q < '0' || *q > '9') return false;
+    unsigned long long v = 0;
+    bool over = false;
+    constexpr unsigned long long kLimit = 9223372036854775807ULL;
+    for (; *q >= '0' && *q <= '9'; ++q) {
+        if (!over && v > (kLimit - unsigned(*q - '0')) / 10) over = true;
+        if (!over) v = v * 10 + unsigned(*q - '0');
+    }
+    long long value;
+    if (over)
+        value = negative ? INT64_MIN : INT64_MAX;
+    else
+        value = negative ? -static_cast<long long>(v) : static_cast<long long>(v);
+    out = static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
+    p = q;
+    return true;
+}
+}  // namespace
+
+int ReadMailDateFields(const char* p, MailDateFields& f) {
+    f = MailDateFields{};
+    if (!p) return -1;
+    const int weekday = ReadChars(p, f.weekday, 4);
+    if (weekday < 4) return weekday > 0 ? 1 : -1;
+    SkipSpace(p);
+    const int month = ReadChars(p, f.month, 3);
+    if (month < 3) return month > 0 ? 2 : 1;
+    SkipSpace(p);
+    int* const numbers[] = {&f.day, &f.hours, &f.minutes, &f.seconds, &f.year};
+    for (int i = 0; i < 5; ++i) {
+        if (i == 2 || i == 3) {  // the ':' before minutes and seconds, matched as it stands
+            if (*p != ':') return 2 + i;
+            ++p;
+        } else if (i == 4) {
+            SkipSpace(p);
+        }
+        if (!ReadDecimal(p, *numbers[i])) return 2 + i;
+    }
+    SkipSpace(p);
+    int n = 0;
+    while (n < 15 && p[n] && !IsFormSpace(p[n])) {
+        f.zone[n] = p[n];
+        ++n;
+    }
+    return n > 0 ? 8 : 7;
+}
+
 int ParseMailDate(std::tm* out, const char* text) {
     if (!out || !text) return -1;
     *out = std::tm{};
     while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n') ++text;
     if (!*text) return -1;
-    char weekday[5] = {}, month[4] = {}, zone[16] = {};
-    int day = 0, hours = 0, minutes = 0, seconds = 0, year = 0;
-    const int fields =
-        std::sscanf(text, "%4c %3c %d %d:%d:%d %d %15s", weekday, month, &day, &hours, &minutes, &seconds, &year, zone);
+    MailDateFields f;
+    const int fields = ReadMailDateFields(text, f);
+    char* const month = f.month;
+    char* const zone = f.zone;
+    const int day = f.day, hours = f.hours, minutes = f.minutes, seconds = f.seconds, year = f.year;
     if (fields < 7) return -2;
     if (fields == 7) std::strcpy(zone, "UT");
     auto up = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; };

@@ -122,6 +122,14 @@ class HTMLDocument {
 // year, an optional zone) into local broken-down time: 0, or -1 (no text), -2 (another form), -3 (not
 // convertible), -4 (not broken down again).
 int ParseMailDate(std::tm* out, const char* text);
+// The fields of that line as the form "%4c %3c %d %d:%d:%d %d %15s" reads them (weekday, month,
+// day, hours, minutes, seconds, year, zone), by hand: the count read (-1: the text ended before
+// the first), as that form counts them. ParseMailDate's reader (a mailbox list has thousands).
+struct MailDateFields {
+    char weekday[5] = {}, month[4] = {}, zone[16] = {};
+    int day = 0, hours = 0, minutes = 0, seconds = 0, year = 0;
+};
+int ReadMailDateFields(const char* text, MailDateFields& out);
 
 // The part of a line between the opening unit and its partner ("(" ")", "<" ">", "{" "}", "[" "]",
 // else the unit itself), stopping at a line end; at most capacity - 1 units, always terminated.

@@ -103,6 +103,18 @@ void CLoginGump::RemoveAllCharacters() {
     while (count > 0) RemoveCharacter(slotIndex[size_t(count - 1)]);
 }
 
+void CLoginGump::ResetForNewList() {
+    RemoveAllCharacters();
+    const int32_t sel = Login::state().selectedSlot;
+    selected = sel >= 0 && sel < kSlots ? sel : 0;
+    for (int32_t i = 0; i < kSlots; ++i) {
+        CHoverInputControlGump* f = slotFields[size_t(i)];
+        f->selected = i == selected ? 1 : 0;
+        f->Redraw();
+    }
+    BringToFront(this, 1);
+}
+
 const char* CLoginGump::SelectedName() const {
     if (selected < 0 || selected >= kSlots) return "";
     return slotFields[size_t(selected)]->text();

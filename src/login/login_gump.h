@@ -29,6 +29,9 @@ class CLoginGump : public CGump {
     // Removes the position holding slotIndex and moves the later ones up.
     void RemoveCharacter(int32_t slotIndex);
     void RemoveAllCharacters();
+    // A list that arrives again while the window stands: no characters, the selection where a
+    // new window puts it, the window in front.
+    void ResetForNewList();
     // The selected field's text ("" when empty) and its server slot index (-1 when empty).
     const char* SelectedName() const;
     int32_t SelectedSlotIndex() const;

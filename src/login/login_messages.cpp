@@ -110,16 +110,24 @@ void ShowServerWindow(const std::vector<int32_t>& order, const char* title) {
     DeleteBox();
     Login::DeleteScreen(S().charSelect);
     Login::HideScreen(S().acctLogin);
-    Login::DeleteScreen(S().shard);
-    auto* window = new CShardGump();
-    CGumpManager::AddGump(window);
-    S().shard = GumpHandle(window);
+    // A list that arrives again refills the standing window (a new one is a 640 x 480 frame and
+    // its children).
+    CGump* standing = S().shard.get();
+    auto* window = standing && !standing->IsClosed() ? dynamic_cast<CShardGump*>(standing) : nullptr;
+    if (window) {
+        window->ResetForNewList();
+    } else {
+        Login::DeleteScreen(S().shard);
+        window = new CShardGump();
+        CGumpManager::AddGump(window);
+        S().shard = GumpHandle(window);
+        AddLoginScreenButtons(window);
+    }
     if (CScrollChoiceGump* list = window->GetList()) {
         if (title) list->SetTitle(title);
         Login::FillServerList(list, order);
     }
     window->visible = 1;
-    AddLoginScreenButtons(window);
 }
 
 // Five character entries of 60 bytes; false when the message ends inside them (what was read
@@ -164,10 +172,17 @@ void ReadCities(MessageReader& r, const char* who) {
 // game-server phase); with no character, creation starts at once.
 void ShowCharacterWindow(const std::array<Login::CharacterRow, Login::kCharacterSlots>& rows) {
     Login::SetLoginTitle();
-    Login::DeleteScreen(S().charSelect);
-    auto* window = new CLoginGump();
-    CGumpManager::AddGump(window);
-    S().charSelect = GumpHandle(window);
+    // A list that arrives again refills the standing window.
+    CGump* standing = S().charSelect.get();
+    auto* window = standing && !standing->IsClosed() ? dynamic_cast<CLoginGump*>(standing) : nullptr;
+    if (window) {
+        window->ResetForNewList();
+    } else {
+        Login::DeleteScreen(S().charSelect);
+        window = new CLoginGump();
+        CGumpManager::AddGump(window);
+        S().charSelect = GumpHandle(window);
+    }
     Login::ClearCharacters();
     int32_t count = 0;
     for (size_t slot = 0; slot < rows.size(); ++slot) {

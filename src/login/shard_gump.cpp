@@ -1,6 +1,7 @@
 #include "login/shard_gump.h"
 
 #include "controls/button_gump.h"
+#include "controls/input_control_gump.h"
 #include "controls/scroll_choice_gump.h"
 #include "core/files/config.h"
 #include "input/mouse_manager.h"
@@ -28,17 +29,7 @@ void Choose(int32_t id) { Login::ChooseListedServer(id); }
 CShardGump::CShardGump() : CGump(0, 0, nullptr, nullptr, 1, kShardScreen.width, kShardScreen.height) {
     debugName = "Shard gump";
     CGumpManager::SetFocus(this);
-
-    const std::vector<Login::ServerRow>& servers = Login::state().servers;
-    const Login::ServerRow* preset = nullptr;
-    for (const Login::ServerRow& row : servers)
-        if (!row.name.empty() && row.id == g_settings.LastServerID) {
-            preset = &row;
-            break;
-        }
-    if (!preset && !servers.empty()) preset = &servers.front();
-    presetIndex = preset ? preset->id : 0;
-    presetName = preset ? preset->name : std::string();
+    TakePreset();
 
     frames[0] = std::make_unique<Bitmap16>(uint16_t(kShardScreen.width), uint16_t(kShardScreen.height));
 
@@ -58,7 +49,7 @@ CShardGump::CShardGump() : CGump(0, 0, nullptr, nullptr, 1, kShardScreen.width, 
     presetButton->tooltipNumber = 100015;
     CGumpManager::AddGump(presetButton, this);
 
-    AddLoginLabel(this, 240, 418, 160, 30, kLabelFont, kLabelHue, presetName.c_str());
+    presetLabel_ = GumpHandle(AddLoginLabel(this, 240, 418, 160, 30, kLabelFont, kLabelHue, presetName.c_str()));
 
     nextArrow = new CButtonGump(610, 445, 0, CButtonGump::kPush, 0, &BtnShardSelectOK, 5540, 5542, 0);
     nextArrow->hoverArt = 5541;
@@ -74,6 +65,37 @@ CShardGump::CShardGump() : CGump(0, 0, nullptr, nullptr, 1, kShardScreen.width, 
 }
 
 CShardGump::~CShardGump() = default;
+
+void CShardGump::TakePreset() {
+    const std::vector<Login::ServerRow>& servers = Login::state().servers;
+    const Login::ServerRow* preset = nullptr;
+    for (const Login::ServerRow& row : servers)
+        if (!row.name.empty() && row.id == g_settings.LastServerID) {
+            preset = &row;
+            break;
+        }
+    if (!preset && !servers.empty()) preset = &servers.front();
+    presetIndex = preset ? preset->id : 0;
+    presetName = preset ? preset->name : std::string();
+}
+
+void CShardGump::ResetForNewList() {
+    CGumpManager::SetFocus(this);
+    TakePreset();
+    if (CGump* g = presetLabel_.get(); g && g->IsInputControlGump()) {
+        auto* label = static_cast<CInputControlGump*>(g);
+        label->SetText(presetName.c_str());
+        label->Redraw();
+    }
+    if (CScrollChoiceGump* list = GetList()) {
+        list->SetTitle("");
+        list->markerIds = {-1, -1, -1};
+        list->pressed = list->clickState = list->ignoreRelease = 0;
+        list->hoverEntry = -1;
+        list->cancelled = 1;
+    }
+    BringToFront(this, 1);
+}
 
 CScrollChoiceGump* CShardGump::GetList() { return static_cast<CScrollChoiceGump*>(list_.get()); }
 

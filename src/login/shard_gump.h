@@ -28,6 +28,9 @@ class CShardGump : public CGump {
     ~CShardGump() override;
 
     CScrollChoiceGump* GetList();
+    // A list that arrives again while the window stands: the preset taken again, the list as a
+    // new window's (no rows, title or sort marks: the handler fills it), the focus taken.
+    void ResetForNewList();
     // The list's choice of a row (through its login hooks): the server choice with that id.
     void OnListChoice(int32_t id, const char* text);
     // The preset button: the server choice when the preset names a listed row that has a name.
@@ -47,5 +50,6 @@ class CShardGump : public CGump {
     CButtonGump* presetButton = nullptr;
 
   private:
-    GumpHandle list_;
+    void TakePreset();
+    GumpHandle list_, presetLabel_;
 };

@@ -11,6 +11,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -110,6 +111,9 @@ class HTMLGump : public ChatControl {
   private:
     void PlaceButton(int32_t kind);
     int32_t pressX_ = 0, pressY_ = 0;
+    // The tiled frame at the window's size: each header repaint (every relayout of a list)
+    // copies it instead of tiling the nine pieces again.
+    std::unique_ptr<Bitmap16> tiled_;
 };
 
 // Every messenger window opened and closed through the same few places.

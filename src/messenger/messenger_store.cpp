@@ -104,13 +104,10 @@ std::u16string Delimited(std::u16string_view line, char16_t opening) {
                                                : opening;
     const size_t start = line.find(opening);
     if (start == std::u16string_view::npos) return {};
-    std::u16string out;
-    for (size_t i = start + 1; i < line.size() && out.size() < kMaxFieldUnits; ++i) {
-        const char16_t c = line[i];
-        if (c == closing || c == u'\r' || c == u'\n') break;
-        out.push_back(c);
-    }
-    return out;
+    size_t end = start + 1;
+    const size_t limit = std::min(line.size(), start + 1 + kMaxFieldUnits);
+    while (end < limit && line[end] != closing && line[end] != u'\r' && line[end] != u'\n') ++end;
+    return std::u16string(line.substr(start + 1, end - start - 1));
 }
 
 void ParseDate(std::u16string_view value, std::u16string& dateText, int64_t& sortTime) {
@@ -181,6 +178,12 @@ size_t AddMessage(std::u16string_view text, size_t pos, int32_t id) {
         const std::u16string_view line = LineAt(text, pos, next);
         if (LeadingNumber(line) > 0) break;  // the next message
         pos = next;
+        if (line.empty()) continue;
+        // One header name can start with each letter: the rest of the name is looked at once.
+        switch (Lower(line[0])) {
+            case u't': case u'f': case u'd': case u's': case u'r': break;
+            default: continue;
+        }
         if (StartsWithNoCase(line, u"To: ")) {
             const std::u16string_view v = line.substr(4);
             record->toAddress = Delimited(v, u'<');

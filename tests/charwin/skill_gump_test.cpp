@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "charwin/skill_group_gump.h"
 #include "charwin/skill_groups.h"
 #include "charwin/skill_profile_messages.h"
+#include "controls/button_gump.h"
 #include "controls/input_control_gump.h"
 #include "core/app/app.h"
 #include "core/files/config.h"
@@ -244,6 +246,42 @@ TEST_F(SkillGumpTest, DraggedSkillsLandInClosedOpenAndOwnGroupsAndAreSaved) {
     }
 }
 
+// Drags reach the window once a frame, moved or not: a drag where the mouse stands still keeps the
+// drop group (the lines the last move shifted swung it back before), and a skill let go where no
+// drag was seen yet lands where it was let go.
+TEST_F(SkillGumpTest, TheDropGroupFollowsTheMouseAndTheReleasePoint) {
+    CSkillGump* w = Open();
+    ASSERT_NE(w, nullptr);
+    w->open[1] = 1;
+    w->Resize(w->width, 420, 0);
+    w->lineCount = w->CountLines();
+    for (const bool dragToTheHeader : {true, false}) {
+        SCOPED_TRACE(dragToTheHeader ? "held still on the header" : "let go before a drag got there");
+        int32_t position = -1;  // the first skill of Crafts
+        for (const Line& l : Lines(*w))
+            if (!l.header && position < 0) position = l.value;
+        ASSERT_GE(position, 0);
+        const int32_t skill = g_skillNames.sorted[size_t(position)];
+        ASSERT_EQ(g_skillGroups.group[size_t(skill)], 1);
+        const Point p = LinePoint(*w, ShownRow(*w, Line{false, position}));
+        const Point to = LinePoint(*w, ShownRow(*w, Line{true, 2}));  // closed group 2, the last line
+        w->HandleLButtonDown(p.x, p.y);
+        w->HandleMouseDrag(p.x, p.y + 6);
+        ASSERT_EQ(w->draggedSkill, position);
+        if (dragToTheHeader) {
+            w->HandleMouseDrag(to.x, to.y);
+            EXPECT_EQ(w->dropGroup, 2);
+            w->HandleMouseDrag(to.x, to.y);  // the next frame, the mouse where it was
+            EXPECT_EQ(w->dropGroup, 2);
+        } else {
+            EXPECT_EQ(w->dropGroup, 1);
+        }
+        w->HandleLButtonUp(to.x, to.y);
+        EXPECT_EQ(g_skillGroups.group[size_t(skill)], 2);
+        EXPECT_EQ(ReadBack().group[size_t(skill)], 2);
+    }
+}
+
 TEST_F(SkillGumpTest, AHeaderClickedTwiceIsRenamedInPlaceAndEmptyNamesKeepTheOld) {
     CSkillGump* w = Open();
     ASSERT_NE(w, nullptr);
@@ -356,6 +394,76 @@ TEST_F(SkillGumpTest, ALockButtonClickedThriceSendsThreeMessagesAndRepaintsKeepT
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[0], (Bytes{0x3A, 0, 6, 0, 3, 1}));
     EXPECT_EQ(sent[2], (Bytes{0x3A, 0, 6, 0, 3, 0}));
+}
+
+// A repaint keeps the lines' buttons while the same skills stand on the same rows (and takes the
+// states shown now), makes new ones when the lines move, and the frame it leaves is the one a
+// whole paint of the same state gives.
+TEST_F(SkillGumpTest, RepaintsKeepTheLineButtonsUntilTheLinesMoveAndMatchAWholePaint) {
+    CSkillGump* w = Open();
+    ASSERT_NE(w, nullptr);
+    w->open[0] = w->open[1] = 1;
+    w->lineCount = w->CountLines();
+    w->Redraw();
+    auto buttons = [&] {
+        std::vector<CGump*> out;
+        for (CGump* c = w->firstChild; c; c = c->nextSibling)
+            if (!c->IsClosed() && (c->IsSkillStateButton() ||
+                                   (c->IsButtonGump() && static_cast<CButtonGump*>(c)->callback == BtnSkillUse)))
+                out.push_back(c);
+        return out;
+    };
+    const std::vector<CGump*> first = buttons();
+    ASSERT_FALSE(first.empty());
+    auto stateButton = std::find_if(first.begin(), first.end(), [](CGump* b) { return b->IsSkillStateButton(); });
+    ASSERT_NE(stateButton, first.end());
+    auto* lock = static_cast<SkillStateButton*>(*stateButton);
+    g_skillValues.lock[size_t(lock->skill)] = 2;
+    w->Redraw();
+    EXPECT_EQ(buttons(), first);
+    EXPECT_EQ(lock->State(), 2);
+    EXPECT_EQ(lock->gumpArt, SkillLockArt(2));
+
+    BtnSkillsScrollDown(w);
+    const std::vector<CGump*> moved = buttons();
+    ASSERT_FALSE(moved.empty());
+    for (CGump* b : first) EXPECT_TRUE(std::find(moved.begin(), moved.end(), b) == moved.end());
+    // One lock button a shown skill line, on its row.
+    int32_t skillLines = 0;
+    Line l = w->topLine;
+    for (int32_t k = 0; w->listTop + 2 + kSkillLineHeight * k + 15 <= w->listBottom - 2; ++k) {
+        if (!l.header) {
+            ++skillLines;
+            const int32_t skill = g_skillNames.sorted[size_t(l.value)];
+            const bool found = std::any_of(moved.begin(), moved.end(), [&](CGump* b) {
+                return b->IsSkillStateButton() && static_cast<SkillStateButton*>(b)->skill == skill &&
+                       b->y == w->listTop + 2 + kSkillLineHeight * k;
+            });
+            EXPECT_TRUE(found) << "skill " << skill;
+        }
+        if (!w->NextLine(l)) break;
+    }
+    EXPECT_EQ(std::count_if(moved.begin(), moved.end(), [](CGump* b) { return b->IsSkillStateButton(); }), skillLines);
+
+    // Repainted again and again (scrolls, "Show Real", a selection gone) against one whole paint.
+    BtnSkillsScrollDown(w);
+    w->showReal = 1;
+    w->selectedGroup = 1;
+    w->Redraw();
+    w->selectedGroup = -1;
+    w->Redraw();
+    auto* whole = new CSkillGump(0, 0);
+    CGumpManager::AddGump(whole);
+    whole->open = w->open;
+    whole->topLine = w->topLine;
+    whole->showReal = 1;
+    whole->Resize(w->width, w->height, 0);  // new frames: painted whole
+    ASSERT_TRUE(whole->frames[0] && w->frames[0]);
+    for (size_t i = 0; i < w->frames[0]->pixels.size(); ++i)
+        if (whole->frames[0]->pixels[i] != w->frames[0]->pixels[i]) {
+            ADD_FAILURE() << "the frames differ first at " << i % w->frames[0]->width << ", " << i / w->frames[0]->width;
+            break;
+        }
 }
 
 TEST_F(SkillGumpTest, SkillMessagesKeepTheirBounds) {

@@ -478,6 +478,36 @@ TEST(MailDate, FormsAndZonesInUniversalTime) {
     }
 }
 
+// The hand reader takes each field as the scanf form it stands in for, on the edges of that form:
+// short texts, blanks where the form has none and where it has some, signs, overflow, long zones.
+TEST(MailDate, TheFieldReaderReadsAsItsScanfForm) {
+    const char* kTexts[] = {
+        "Wed Jun 30 21:49:08 1993",     "Wed Jun 30 21:49:08 1993 +0100 trailing",
+        "Wed", "Wed J", "Wed Jun", "Wed Jun ", "Wed Jun x", "Wed Jun 30", "Wed Jun 30 21", "Wed Jun 30 21 :49:08 1993",
+        "Wed Jun 30 21: 49:08 1993",    "Wed Jun 30 21:49:8 1993 Z", "Wed Jun 30 21:49:08",
+        "Wed Jun 30 21:49:08 +", "Wed Jun 30 21:49:08 -x", "Wed\tJun\t30\t21:49:08\t1993\tEST",
+        "WedsJun+30 -21:+49:-08 +1993 ABCDEFGHIJKLMNOPQRS", "Wed Jun 99999999999 21:49:08 1993",
+        "Wed Jun -99999999999999999999 21:49:08 1993", "Wed Jun 4294967297 21:49:08 1993",
+        "Wed Jun 9223372036854775807 1:2:3 4", "Wed Jun -9223372036854775808 1:2:3 4",
+        "Wed Jun 30 21:49:08 1993\r\n", "Wed Jun 30 21:49:08 1993 \v\fZ", "Wed\nJun\n1\n2:3:4\n5\n\n6",
+        "Wed Jun 30 21:49:08 1993 +0100+0200", "    ", "Wed ", "abcd", "ab\0cd",
+    };
+    for (const char* text : kTexts) {
+        char weekday[5] = {}, month[4] = {}, zone[16] = {};
+        int day = 0, hours = 0, minutes = 0, seconds = 0, year = 0;
+        const int scanned = std::sscanf(text, "%4c %3c %d %d:%d:%d %d %15s", weekday, month, &day, &hours, &minutes,
+                                        &seconds, &year, zone);
+        MailDateFields f;
+        ASSERT_EQ(ReadMailDateFields(text, f), scanned) << text;
+        const int numbers[] = {day, hours, minutes, seconds, year};
+        const int read[] = {f.day, f.hours, f.minutes, f.seconds, f.year};
+        for (int i = 0; i < 5 && i + 2 < scanned; ++i) EXPECT_EQ(read[i], numbers[i]) << text << " field " << i + 2;
+        EXPECT_EQ(std::string(f.weekday), scanned >= 1 ? std::string(weekday) : std::string()) << text;
+        EXPECT_EQ(std::string(f.month), scanned >= 2 ? std::string(month) : std::string()) << text;
+        EXPECT_EQ(std::string(f.zone), scanned >= 8 ? std::string(zone) : std::string()) << text;
+    }
+}
+
 TEST(MailDate, LocalZoneIsAppliedOnceWithSummerTime) {
     mvtest::ScopedEnv env{{"TZ", "CET-1CEST,M3.5.0,M10.5.0/3"}};
     std::tm t{};

@@ -305,6 +305,51 @@ TEST_F(LoginMessagesTest, CharacterListFillsTheSelection) {
     EXPECT_TRUE(Login::state().cities.empty());
 }
 
+// A list that arrives again while its window stands refills that window: the new rows only, the
+// preset from the new table, the selection where a new window puts it, one window of each kind.
+TEST_F(LoginMessagesTest, AListArrivingTwiceReusesItsWindowWithTheNewRows) {
+    Panel();
+    Progress();
+    g_connected = true;
+    Inject(testshard::BuildServerList(7, {Server(1, "First", 0), Server(2, "Second", 0), Server(3, "Third", 0)}));
+    auto* servers = static_cast<CShardGump*>(Login::state().shard.get());
+    ASSERT_NE(servers, nullptr);
+    servers->GetList()->SetTitle("old title");
+    servers->GetList()->markerIds = {1, 2, 3};
+    Inject(testshard::BuildServerList(8, {Server(9, "Again", 0)}));
+    EXPECT_EQ(Login::state().shard.get(), servers);
+    CScrollChoiceGump* list = servers->GetList();
+    ASSERT_EQ(list->count, 1);
+    EXPECT_EQ(list->ids[0], 9);
+    EXPECT_EQ(std::string(list->texts[0].data()), "Again");
+    EXPECT_EQ(std::string(list->title.data()), "");
+    EXPECT_EQ(list->markerIds, (std::array<int32_t, 3>{-1, -1, -1}));
+    EXPECT_EQ(servers->presetIndex, 9);
+    EXPECT_EQ(servers->presetName, "Again");
+    EXPECT_EQ(servers->visible, 1);
+    int32_t shardWindows = 0;
+    for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling) shardWindows += dynamic_cast<CShardGump*>(g) ? 1 : 0;
+    EXPECT_EQ(shardWindows, 1);
+
+    Inject(testshard::BuildCharacterList({{"Ada", ""}, {"Bram", ""}, {"Cole", ""}}, {}));
+    auto* selection = static_cast<CLoginGump*>(Login::state().charSelect.get());
+    ASSERT_NE(selection, nullptr);
+    selection->OnControlClicked(selection->slotFields[2]);
+    Inject(testshard::BuildCharacterList({{"", ""}, {"Orrin", ""}}, {}));
+    EXPECT_EQ(Login::state().charSelect.get(), selection);
+    EXPECT_EQ(selection->count, 1);
+    EXPECT_EQ(selection->slotIndex[0], 1);
+    EXPECT_EQ(std::string(selection->slotFields[0]->text()), "Orrin");
+    EXPECT_EQ(std::string(selection->slotFields[1]->text()), "");
+    EXPECT_EQ(selection->selected, 0);
+    EXPECT_EQ(selection->slotFields[0]->selected, 1);
+    EXPECT_EQ(selection->slotFields[2]->selected, 0);
+    EXPECT_EQ(selection->visible, 1);
+    int32_t selections = 0;
+    for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling) selections += dynamic_cast<CLoginGump*>(g) ? 1 : 0;
+    EXPECT_EQ(selections, 1);
+}
+
 // 0x81 in the login phase lists its servers (the zones from the names' ends) in a server window
 // whose choice is the server choice; in the game phase it fills the selection.
 TEST_F(LoginMessagesTest, OldCombinedListInBothPhases) {

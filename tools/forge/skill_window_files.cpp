@@ -74,7 +74,8 @@ void AddSkillWindowArts(std::vector<IndexedItem>& items, bool withSkillArt) {
     add(5051, 40, 20, Rgb(6, 26, 6));
     add(5052, 40, 20, Rgb(20, 6, 6));
     add(5053, 40, 20, Rgb(26, 6, 6));
-    add(5210, 160, 20, Rgb(28, 28, 24));
+    // The name field: a bar stretched to its width from a left, a middle and a right piece.
+    for (uint32_t id = 5210; id <= 5212; ++id) add(id, 8, 20, Rgb(28, 28, 24));
     // Profile dividers and minimised form.
     for (uint32_t id = 92; id <= 97; ++id) add(id, 20, 6, Rgb(8, 6, 4));
     add(2516, 80, 24, Rgb(20, 18, 12));
