@@ -17,7 +17,8 @@ struct BufferState {
     bool playing = false, looping = false, lost = false;
     int32_t volume = 0, pan = 0;
     uint32_t frequency = 0;  // 0: the format's rate
-    uint64_t pos = 0;  // frames, 32.32 fixed point
+    uint32_t frame = 0;  // the play cursor in frames
+    uint32_t rem = 0;  // and the part of a frame past it, in 1 / device rate
     float gainLeft = 1.0f, gainRight = 1.0f;
 };
 
@@ -49,18 +50,18 @@ inline int16_t SampleAt(const BufferState& b, uint32_t frame, uint32_t channel) 
 
 inline uint32_t HalfOf(const BufferState& b, uint32_t frame) { return frame * 2 >= b.frames ? 1 : 0; }
 
-// One buffer added into acc (interleaved stereo floats) for n device frames.
+// One buffer added into acc (interleaved stereo floats) for n device frames. The position is
+// exact: whole frames and a remainder in units of 1 / deviceRate.
 void MixBuffer(BufferState& b, float* acc, uint32_t n, uint32_t deviceRate) {
     if (b.frames == 0) return;
     const uint32_t rate = b.frequency ? b.frequency : b.format.rate;
-    const uint64_t step = (uint64_t{rate} << 32) / deviceRate;
-    const uint64_t end = uint64_t{b.frames} << 32;
+    const uint32_t whole = rate / deviceRate, part = rate % deviceRate;
+    const float scale = 1.0f / static_cast<float>(deviceRate);
     const bool stereo = b.format.channels == 2;
     const float gl = b.gainLeft, gr = b.gainRight;
-    uint64_t pos = b.pos;
+    uint32_t frame = b.frame, rem = b.rem;
     for (uint32_t i = 0; i < n; ++i) {
-        const uint32_t frame = static_cast<uint32_t>(pos >> 32);
-        const float frac = static_cast<float>(static_cast<uint32_t>(pos)) * (1.0f / 4294967296.0f);
+        const float frac = static_cast<float>(rem) * scale;
         uint32_t next = frame + 1;
         bool hold = false;
         if (next >= b.frames) {
@@ -79,19 +80,27 @@ void MixBuffer(BufferState& b, float* acc, uint32_t n, uint32_t deviceRate) {
             acc[2 * i] += l * gl;
             acc[2 * i + 1] += r * gr;
         }
-        pos += step;
-        if (pos >= end) {
+        const uint32_t before = frame;
+        uint64_t advanced = uint64_t{frame} + whole;
+        rem += part;
+        if (rem >= deviceRate) {
+            rem -= deviceRate;
+            ++advanced;
+        }
+        if (advanced >= b.frames) {
             if (!b.looping) {
                 b.playing = false;
-                pos = 0;
+                frame = 0;
+                rem = 0;
                 break;
             }
-            pos -= end;
+            advanced %= b.frames;
         }
-        const uint32_t after = static_cast<uint32_t>(pos >> 32);
-        if (b.staleSilent && HalfOf(b, after) != HalfOf(b, frame)) b.fresh[HalfOf(b, frame)] = false;
+        frame = static_cast<uint32_t>(advanced);
+        if (b.staleSilent && HalfOf(b, frame) != HalfOf(b, before)) b.fresh[HalfOf(b, before)] = false;
     }
-    b.pos = pos;
+    b.frame = frame;
+    b.rem = rem;
 }
 
 }  // namespace
@@ -143,7 +152,7 @@ int32_t SoundBuffer::Unlock(const Span& span) {
 int32_t SoundBuffer::GetCurrentPosition(uint32_t* play, uint32_t* write) {
     std::lock_guard<std::mutex> g(device_->impl_->lock);
     const uint32_t align = state_->format.blockAlign();
-    const uint32_t p = static_cast<uint32_t>(state_->pos >> 32) * align;
+    const uint32_t p = state_->frame * align;
     if (play) *play = p;
     if (write) *write = static_cast<uint32_t>((uint64_t{p} + device_->WriteLead(*state_)) % size());
     return kAudioOk;
@@ -200,6 +209,12 @@ int32_t SoundBuffer::SetPan(int32_t pan) {
     std::lock_guard<std::mutex> g(device_->impl_->lock);
     state_->pan = pan;
     UpdateGains(*state_);
+    return kAudioOk;
+}
+
+int32_t SoundBuffer::GetPan(int32_t* pan) {
+    std::lock_guard<std::mutex> g(device_->impl_->lock);
+    *pan = state_->pan;
     return kAudioOk;
 }
 

@@ -81,6 +81,7 @@ class SoundBuffer {
     int32_t SetVolume(int32_t volume);  // kVolumeMin..kVolumeMax
     int32_t GetVolume(int32_t* volume);
     int32_t SetPan(int32_t pan);  // kPanLeft..kPanRight
+    int32_t GetPan(int32_t* pan);
     int32_t SetFrequency(uint32_t frequency);  // kFrequencyMin..kFrequencyMax, 0: the format's rate
     int32_t GetFrequency(uint32_t* frequency);
 
