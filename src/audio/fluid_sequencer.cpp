@@ -3,6 +3,7 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "audio/song_file.h"
@@ -172,9 +173,12 @@ void FluidSequencer::Render(int16_t* stereo, uint32_t frames, uint32_t rate) {
     std::lock_guard<std::mutex> g(lock_);
     if (!player_ || !synth_) return;
     scratch_.resize(size_t{frames} * 2);
-    fluid_synth_write_s16(synth_, static_cast<int>(frames), scratch_.data(), 0, 2, scratch_.data(), 1, 2);
-    for (size_t i = 0; i < scratch_.size(); ++i)
-        stereo[i] = static_cast<int16_t>(std::clamp(int32_t{stereo[i]} + scratch_[i], -32768, 32767));
+    // Floats, not the synthesizer's dithered 16 bits: volume 0 is silence.
+    fluid_synth_write_float(synth_, static_cast<int>(frames), scratch_.data(), 0, 2, scratch_.data(), 1, 2);
+    for (size_t i = 0; i < scratch_.size(); ++i) {
+        const float v = static_cast<float>(stereo[i]) + scratch_[i] * 32767.0f;
+        stereo[i] = static_cast<int16_t>(std::lrint(std::clamp(v, -32768.0f, 32767.0f)));
+    }
     if (playing_ && fluid_player_get_status(player_) == FLUID_PLAYER_DONE) {
         playing_ = false;
         ends_.push_back({openId_, true});

@@ -61,5 +61,5 @@ class FluidSequencer final : public Sequencer, public platform::AudioStream {
     int volume_ = 255;
     uint32_t rate_ = 48000;
     std::deque<std::pair<uint32_t, bool>> ends_;
-    std::vector<int16_t> scratch_;
+    std::vector<float> scratch_;
 };

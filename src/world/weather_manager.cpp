@@ -80,7 +80,7 @@ void Add(int kind) {
         p.lifetime = 40 + static_cast<int32_t>(Rand() % 40);
     }
     p.gump = g_sink->MakeParticle(kind, p.x, p.y);
-    if (!p.gump) return;
+    if (p.gump.id() == 0) return;  // none was made
     g.slots[slot] = p;
     g.used[slot] = true;
     ++g.count;

@@ -203,6 +203,7 @@ TEST_F(SoundTest, ASpreadOfFourteenPercentStaysWithin2866) {
     const Case cases[] = {{{13, 1}, 22048 + 2866}, {{13, 2}, 22048 - 2866}, {{0, 1}, 22048}, {{27, 3}, 22048 + 2866}};
     for (const Case& c : cases) {
         random.values = c.random;
+        random.Reset();
         const int ch = SoundManager::Play(335, 0, 0, 0, 14, 1);
         ASSERT_GE(ch, 0);
         uint32_t f = 0;
