@@ -347,6 +347,28 @@ void AudioDevice::Mix(int16_t* out, uint32_t frames) {
     }
 }
 
+void AudioDevice::Skip(uint32_t frames) {
+    std::lock_guard<std::mutex> g(impl_->lock);
+    if (!impl_->primaryPlaying) return;
+    for (BufferState* b : impl_->buffers) {
+        if (!b->playing || b->lost || b->frames == 0) continue;
+        const uint32_t rate = b->frequency ? b->frequency : b->format.rate;
+        const uint64_t total = uint64_t{b->rem} + uint64_t{frames} * rate;
+        const uint64_t moved = total / rate_;
+        b->rem = static_cast<uint32_t>(total % rate_);
+        const uint32_t before = b->frame;
+        uint64_t at = uint64_t{before} + moved;
+        if (at >= b->frames && !b->looping) {
+            b->playing = false;
+            b->frame = b->rem = 0;
+            continue;
+        }
+        b->frame = static_cast<uint32_t>(at % b->frames);
+        if (b->staleSilent && (moved >= b->frames / 2 || HalfOf(*b, b->frame) != HalfOf(*b, before)))
+            b->fresh[HalfOf(*b, before)] = false;
+    }
+}
+
 void LoseAllBuffers(AudioDevice* device) {
     if (!device) return;
     std::lock_guard<std::mutex> g(device->impl_->lock);

@@ -123,6 +123,8 @@ class AudioDevice : public std::enable_shared_from_this<AudioDevice> {
     // The mixer: frames of interleaved stereo, buffers and streams summed and clamped. Called by
     // the backend on its thread.
     void Mix(int16_t* out, uint32_t frames);
+    // The cursors move as a mix of frames would move them, with nothing mixed (the bench).
+    void Skip(uint32_t frames);
 
   private:
     friend class SoundBuffer;
@@ -164,6 +166,8 @@ void FailNext(AudioCall call, int32_t code);
 void LoseBuffers();
 // Mix frames (from any one thread at a time) and append them to the capture.
 void Advance(uint32_t frames);
+// The cursors move by frames, nothing is mixed or captured.
+void Skip(uint32_t frames);
 std::vector<int16_t> Capture();  // interleaved stereo
 void ClearCapture();
 }  // namespace manual_audio

@@ -109,6 +109,14 @@ void Advance(uint32_t frames) {
     std::lock_guard<std::mutex> g(S().lock);
     S().capture.insert(S().capture.end(), out.begin(), out.end());
 }
+void Skip(uint32_t frames) {
+    AudioDevice* device;
+    {
+        std::lock_guard<std::mutex> g(S().lock);
+        device = S().device;
+    }
+    if (device) device->Skip(frames);
+}
 std::vector<int16_t> Capture() {
     std::lock_guard<std::mutex> g(S().lock);
     return S().capture;
