@@ -74,7 +74,8 @@ void CheckAmbient() {
     if (c.channel < -1 || c.channel >= SoundManager::kChannels || f.channel < -1 || f.channel >= SoundManager::kChannels)
         std::abort();
     if (f.channel == -1 && (f.id != 0 || f.volume != SoundManager::kNoFade)) std::abort();
-    if (f.channel != -1 && (f.channel == c.channel || f.volume <= -2500 || f.volume > -2200)) std::abort();
+    // A fade that swapped back in may stand at -2500 until its next step ends it.
+    if (f.channel != -1 && (f.channel == c.channel || f.volume < -2500 || f.volume > -2200)) std::abort();
     if (c.volume < -2500 || c.volume > -2200) std::abort();
     if (c.id == 0 && c.channel != -1) std::abort();
 }

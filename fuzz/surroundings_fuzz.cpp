@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/music_manager.h"
+#include "core/files/config.h"
 #include "fuzz_fatal.h"
 #include "fuzz_world.h"
 #include "gumps/gump_manager.h"
@@ -52,6 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InstallWeatherParticles();
     CGumpManager::startup();
     WeatherManager::startup();
+    // Music off: the songs' files are not looked for (no install here); PlaySong's rules still run.
+    g_settings.Music = false;
     MusicManager::CMusicManager();
     CObjectManager::HandleMove(1, 400, 0, 1, 1000, 1000, 0, 0, 0, 0);
     CObjectManager::HandleMove(2, 401, 0, 1, 1003, 1002, -5, 0, 0, 0);
@@ -65,7 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const size_t take = std::min(k.length - 1, size - at);
             m.insert(m.end(), data + at, data + at + take);
             at += take;
-            PacketManager::DispatchMessage({m.data(), m.size()}, *sock);
+            try {
+                PacketManager::DispatchMessage({m.data(), m.size()}, *sock);
+            } catch (const fuzzing::FatalReport&) {
+            }
         } else if (op == 5) {
             WeatherManager::Update();
             CGumpManager::Update();
