@@ -370,6 +370,7 @@ void SetAmbient(int sound) {
     if (id == g.current.id) return;
     if (id == g.fading.id && id != 0 && id != 0xFFFF && g.fading.channel != -1) {
         std::swap(g.current, g.fading);
+        if (g.fading.channel == -1) DropFade();  // the one replaced never had a channel: nothing fades
         return;
     }
     if (g.fading.channel != -1) FreeChannel(g.fading.channel);  // A, B, C: A stops at once

@@ -260,6 +260,16 @@ TEST_F(SoundTest, TheAmbientCrossFades) {
     EXPECT_EQ(SoundManager::ChannelSound(c), -1);
 }
 
+TEST_F(SoundTest, AnAmbientWithoutAChannelLeavesNoFadeWhenSwappedOut) {
+    SoundManager::SetAmbient(forge::kAmbientB);
+    SoundManager::SetAmbient(forge::kAbsentSound);  // no item: no channel
+    ASSERT_EQ(SoundManager::CurrentAmbient().channel, -1);
+    SoundManager::SetAmbient(forge::kAmbientB);  // back from its fade
+    EXPECT_GE(SoundManager::CurrentAmbient().channel, 0);
+    EXPECT_EQ(SoundManager::FadingAmbient().id, 0);
+    EXPECT_EQ(SoundManager::FadingAmbient().channel, -1);
+}
+
 TEST_F(SoundTest, TakingTheFadingChannelDropsTheFade) {
     SoundManager::SetAmbient(forge::kAmbientA);
     SoundManager::SetAmbient(forge::kAmbientB);
