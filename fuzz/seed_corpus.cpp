@@ -27,6 +27,7 @@
 #include "forge/table_files.h"
 #include "forge/scene_land_files.h"
 #include "forge/world_files.h"
+#include "forge/audio_files.h"
 #include "forge/html_page_files.h"
 #include "net/translation_sock.h"
 #include "testshard/huffman_encoder.h"
@@ -1029,6 +1030,21 @@ void MessengerSeeds(const std::string& out) {
     Put(out, "messenger_card", "cards", cards);
 }
 
+// The surroundings messages with ticks, scrolls and closes; sound items with calls; songs.
+void AudioSeeds(const std::string& out) {
+    Put(out, "surroundings", "rain", {1, 1, 30, 20, 5, 5, 5, 6, 3, 0xFD, 5, 0, 9, 5, 7, 5, 5, 1, 0, 0, 0});
+    Put(out, "surroundings", "drag", {4, 0x0E, 0xED, 2, 0, 5, 0, 0, 0, 0, 0, 1, 0x03, 0xE8, 0x03, 0xE8, 0xFB, 0, 0, 0,
+                                      9, 0x03, 0xEB, 0x03, 0xE9, 0xEC, 5, 5});
+    Put(out, "surroundings", "light-time-music", {0, 12, 3, 25, 61, 30, 2, 0, 8, 1, 254, 3, 0xF6, 1, 1, 80, 0, 5});
+    Put(out, "sound_calls", "plays", {3, 0x10, 0x27, 0x64, 0x00, 0x00, 0x01, 0, 1, 0, 0, 3, 5, 7, 40, 5, 0, 2, 5, 5,
+                                      0xFF, 1, 7, 7, 7, 40, 6, 6, 5, 7, 200});
+    Put(out, "sound_calls", "ambient", {0x83, 0x20, 0x4E, 0x20, 0x4E, 0x20, 0x4E, 2, 0, 6, 6, 2, 1, 6, 2, 0, 2, 2, 6,
+                                        7, 255, 5, 3, 0, 3, 1, 6, 8, 5, 9, 6, 3, 0, 1, 0, 0, 1, 2, 0xFF, 6, 6});
+    Put(out, "song_file", "opening", forge::SongBytes(8));
+    Put(out, "song_file", "combat", forge::SongBytes(38));
+    Put(out, "song_file", "damaged", forge::DamagedSongBytes());
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: seed_corpus OUT_DIR\n");
@@ -1070,5 +1086,6 @@ int main(int argc, char** argv) {
     ProfessionScreenSeeds(out);
     CharacterSessionSeeds(out);
     MessengerWindowsSeeds(out);
+    AudioSeeds(out);
     return g_ok ? 0 : 1;
 }

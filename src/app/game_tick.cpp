@@ -34,7 +34,7 @@ void Update(int skipDrawing) {
 
     StepAlongPath();
     MusicManager::Update();
-    SoundManager::Update();
+    SoundManager::GameTickUpdate();  // refills and one step of the ambient fades
     MouseManager::Update();
     UpdatePlayerStep();
     CObjectManager::UpdateMovement();

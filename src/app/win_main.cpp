@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/app_audio_hooks.h"
 #include "app/app_desktop_hooks.h"
 #include "app/app_startup.h"
 #include "app/cursor_timer.h"
@@ -51,12 +52,14 @@
 #include "gumps/gump_manager.h"
 #include "gumps/map_gump.h"
 #include "gumps/missile_gump.h"
+#include "gumps/surroundings_messages.h"
 #include "gumps/tool_tip_gump.h"
 #include "html/web_browser.h"
 #include "input/input_targeting.h"
 #include "input/input_window.h"
 #include "input/mouse_manager.h"
 #include "input/speech_out.h"
+#include "input/weather_particles.h"
 #include "input/world_mouse.h"
 #include "input/window_mouse.h"
 #include "login/login_actions.h"
@@ -207,6 +210,7 @@ int MainLoop() {
         CGumpManager::FlushClosedGumps();  // windows closed by the server's messages
         if (g_gmsSock) g_gmsSock->poll();
         SoundManager::Update();
+        MusicManager::PollSequencer();  // a song's end becomes the window's notification
         PresentScreenCopyIfFlagged();  // what the cursor timer drew since the last pass
 
         CApp::FrameStep step =
@@ -232,10 +236,10 @@ void Shutdown() {
     TextManager::closeJournalLog();
 }
 
-// The walk's fall sounds play when sound is on (Play refuses them otherwise).
+// The walk's fall sounds play when sound is on.
 class WalkSoundHooks final : public WalkHooks {
   public:
-    void PlaySound(int32_t sound) override { SoundManager::Play(sound, 0, 0, 0, 0, 0); }
+    void PlaySound(int32_t sound) override { SoundManager::PlayIfEnabled(sound, 0, 0); }
 };
 WalkSoundHooks g_walkSoundHooks;
 
@@ -333,6 +337,8 @@ int WinMain(int argc, char** argv) {
     InstallSpeechMessages();
     InstallWebBrowser();  // the browser of the server's web page message
     InstallTargetMessages();
+    InstallSurroundingsMessages();  // light, weather, music, time, carried items
+    InstallWeatherParticles();
     MVReport::outputText("CWinApp::startup(): begin.\n");
     CApp::state().cursorTimerId = 0;
     MainWindowState().suppressQuit = false;
@@ -341,6 +347,8 @@ int WinMain(int argc, char** argv) {
     ExitList::Register(&CDHDCache::shutdown, "CDHDCache::shutdown");
     CApp::startup();
     ExitList::Register(&CApp::shutdown, "CApp::shutdown");
+    MusicManager::UseFluidSynth();  // the sequencer opens nothing until a song starts
+    InstallAudioHooks();
     MusicManager::CMusicManager();
     ExitList::Register(&MusicManager::Shutdown, "MusicManager::Shutdown");
     SoundManager::CSoundManager();

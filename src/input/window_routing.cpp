@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "audio/music_manager.h"
+#include "audio/sound_manager.h"
 #include "core/files/config.h"
 #include "core/files/save_config_options.h"
 #include "gumps/gump_manager.h"
@@ -115,6 +117,13 @@ bool WindowRouting::OnWindowMessage(const WindowMessage& m) {
             return true;
         case WindowMessageKind::DisplayChanged:
             SaveConfigOptions();  // FullScreen is kept for the next start
+            return true;
+        case WindowMessageKind::MciNotify:
+            MusicManager::OnMciNotify(m.wParam, m.x != 0);
+            return true;
+        case WindowMessageKind::Command:
+            if (m.wParam == kCmdToggleMusic) MusicManager::SetMusicOn(!MusicManager::isMusicOn());
+            if (m.wParam == kCmdToggleSound) SoundManager::SetSoundOn(!SoundManager::isSoundOn());
             return true;
         default:
             return false;

@@ -22,6 +22,7 @@
 #include "world/mobile.h"
 #include "world/object_manager.h"
 #include "world/player_movement.h"
+#include "world/weather_manager.h"
 
 namespace {
 
@@ -163,6 +164,7 @@ void handlePlayerUpdate(MessageView message, CClientSock&) {
         return;
     }
     CloseLayer29Window();
+    WeatherManager::Stop();  // the weather starts anew with the server's next message
     Walk().refuse = false;
     MapManager::SetCenter(x, y, z, mapId);
     player->RemoveFromDrawList();

@@ -21,6 +21,7 @@
 #include "world/mobile.h"
 #include "world/obj.h"
 #include "world/tile_data.h"
+#include "world/weather_manager.h"
 
 namespace DrawManager {
 namespace {
@@ -208,8 +209,11 @@ class ViewSceneHooks final : public SceneHooks {
         const Point before = DrawManager::ViewCorner();
         SceneView::FollowPlayer(x, y, drawZ, stepOffset);
         const Point after = DrawManager::ViewCorner();
-        if (after != before) TheSceneEffects().ShiftAllEffects(Clamped(int64_t{before.x} - after.x),
-                                                               Clamped(int64_t{before.y} - after.y));
+        if (after != before) {
+            const int32_t dx = Clamped(int64_t{before.x} - after.x), dy = Clamped(int64_t{before.y} - after.y);
+            TheSceneEffects().ShiftAllEffects(dx, dy);
+            WeatherManager::Scroll(dx, dy);  // the rain stays with the ground under it
+        }
         if (CircleTrans::IsOn()) SceneView::DirtyRect(CircleTrans::ScreenRect());
     }
     void ViewCentreReset() override { TheSceneEffects().DeleteAllEffects(); }

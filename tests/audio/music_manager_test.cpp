@@ -2,50 +2,113 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+
+#include "audio/song_file.h"
+#include "audio/sound_manager.h"
 #include "core/app/app.h"
 #include "core/files/config.h"
+#include "core/files/file_manager.h"
+#include "forge/audio_files.h"
+#include "support/fake_sequencer.h"
+#include "support/forged_install.h"
 #include "support/test_env.h"
 
 namespace {
 
+struct Listener : SoundListener {
+    bool present = true, war = false;
+    bool PlayerCell(int32_t* x, int32_t* y) override { return *x = 1, *y = 1, present; }
+    int32_t TileDistance(int32_t, int32_t, int32_t, int32_t) override { return 0; }
+    bool WarMode() override { return war; }
+};
+
 struct MusicTest : testing::Test {
+    // A copy of the install with a file for every song of the table (the fake reads none).
+    static void SetUpTestSuite() {
+        install_ = std::make_unique<mvtest::ForgedInstall>(mvtest::ForgedInstall::Access::Writable);
+        g_settings = Settings{};
+        FileManager::startup();
+        for (int i = 0; i < MusicManager::kSongCount; ++i)
+            forge::WriteFile(install_->dir() + "/music/" + MusicManager::SongName(i), forge::SongBytes(i), nullptr);
+    }
+    static void TearDownTestSuite() {
+        FileManager::shutdown();
+        install_.reset();
+    }
+    static std::unique_ptr<mvtest::ForgedInstall> install_;
+
     mvtest::ScopedSteppedClock sc;
+    mvtest::ScopedRandom random{{0}};
+    mvtest::FakeSequencer seq;
+    Listener listener;
+
     void SetUp() override {
         shutdownSequenceStarted = 0;
         g_settings.Music = true;
+        g_settings.MusicVol = 255;
+        SetSoundListener(nullptr);
+        MusicManager::SetSequencer(&seq);
         MusicManager::CMusicManager();
     }
     void TearDown() override {
         shutdownSequenceStarted = 0;
         MusicManager::Shutdown();
+        MusicManager::SetSequencer(nullptr);
+        SetSoundListener(nullptr);
     }
-    // The audio busy flag is free again after every call.
     static bool AudioFlagFree() {
         if (!TryLockAudioBusy()) return false;
         UnlockAudioBusy();
         return true;
     }
+    // Ticks until the queued song starts; the count.
+    int FadeTicks() {
+        int ticks = 0;
+        while (MusicManager::FadeActive() && ticks < 1000) {
+            MusicManager::Update();
+            ++ticks;
+        }
+        return ticks;
+    }
 };
+std::unique_ptr<mvtest::ForgedInstall> MusicTest::install_;
 
-TEST_F(MusicTest, ANewSongWaitsTenSecondsUnlessForced) {
+TEST_F(MusicTest, ANewSongWaitsTenSecondsUnlessForcedThenFadesIn26Ticks) {
     sc.clock.SetTick(0xFFFFF000u);  // the 10 s are measured across the tick counter's wrap
     ASSERT_TRUE(MusicManager::PlaySong(8, 1, 0));
     EXPECT_EQ(MusicManager::currentSong(), 8);
+    EXPECT_EQ(seq.LastOpen(), "opening.mid");
     EXPECT_TRUE(AudioFlagFree());
 
-    sc.clock.Advance(9999);
+    sc.clock.Advance(5000);
     EXPECT_TRUE(MusicManager::PlaySong(12, 1, 0));  // true, but nothing changes
     EXPECT_EQ(MusicManager::currentSong(), 8);
-    EXPECT_TRUE(MusicManager::PlaySong(12, 1, 1));  // forced: plays at once
-    EXPECT_EQ(MusicManager::currentSong(), 12);
+    EXPECT_FALSE(MusicManager::FadeActive());
 
-    sc.clock.Advance(9999);  // the forced song restarted the 10 s
-    EXPECT_TRUE(MusicManager::PlaySong(20, 1, 0));
+    sc.clock.Advance(5000);  // 10 s: queued behind a fade
+    EXPECT_TRUE(MusicManager::PlaySong(12, 1, 0));
     EXPECT_EQ(MusicManager::currentSong(), 12);
-    sc.clock.Advance(1);
-    EXPECT_TRUE(MusicManager::PlaySong(20, 1, 0));
-    EXPECT_EQ(MusicManager::currentSong(), 20);
-    EXPECT_TRUE(AudioFlagFree());
+    EXPECT_TRUE(MusicManager::FadeActive());
+    EXPECT_EQ(MusicManager::QueuedSong(), "town04.mid");
+    EXPECT_TRUE(MusicManager::PlaySong(20, 1, 1));  // forced while the fade runs: only the queue changes
+    EXPECT_EQ(MusicManager::QueuedSong(), "town12.mid");
+    seq.volumes.clear();
+    EXPECT_EQ(FadeTicks(), 26);
+    EXPECT_EQ(seq.volumes.front(), 245);
+    EXPECT_EQ(seq.volumes.back(), 255);  // the new song at the full volume
+    EXPECT_EQ(seq.LastOpen(), "town12.mid");
+    EXPECT_TRUE(seq.playing);
+}
+
+TEST_F(MusicTest, AFadeWithVolumeZeroEndsOnItsFirstTick) {
+    g_settings.MusicVol = 0;
+    MusicManager::CMusicManager();
+    ASSERT_TRUE(MusicManager::PlaySong(8, 1, 0));
+    ASSERT_TRUE(MusicManager::PlaySong(0, 1, 1));
+    EXPECT_EQ(FadeTicks(), 1);
+    EXPECT_EQ(seq.volume, 0);
 }
 
 TEST_F(MusicTest, SongRangeMusicOffAndTheSameSong) {
@@ -53,13 +116,11 @@ TEST_F(MusicTest, SongRangeMusicOffAndTheSameSong) {
         int song;
         bool musicOn;
         bool expect;
-        int playing;  // current song afterwards
+        int playing;
     };
     const Case cases[] = {
-        {48, true, true, 48},  // the last song
-        {49, true, false, -1},  // above 48
-        {-1, true, false, -1}, {49, false, true, -1},  // music off: true without change, whatever the song
-        {5, false, true, -1},
+        {48, true, true, 48}, {49, true, false, -1}, {-1, true, false, -1},
+        {49, false, false, -1}, {5, false, true, -1},  // the range comes first; music off: true, no change
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.song);
@@ -68,13 +129,127 @@ TEST_F(MusicTest, SongRangeMusicOffAndTheSameSong) {
         EXPECT_EQ(MusicManager::PlaySong(c.song, 1, 1), c.expect);
         EXPECT_EQ(MusicManager::currentSong(), c.playing);
         EXPECT_TRUE(AudioFlagFree());
+        MusicManager::SetMusicOn(false);  // closes what played
+        EXPECT_EQ(MusicManager::OpenDevice(), 0u);
     }
     g_settings.Music = true;
     MusicManager::CMusicManager();
-    ASSERT_TRUE(MusicManager::PlaySong(3, 1, 1));
+    // The first song asked for, 0, plays: the index starts as none.
+    ASSERT_TRUE(MusicManager::PlaySong(0, 1, 1));
+    EXPECT_EQ(seq.LastOpen(), "general1.mid");
+    seq.calls.clear();
     sc.clock.Advance(20000);
-    EXPECT_TRUE(MusicManager::PlaySong(3, 1, 0));  // already playing
-    EXPECT_EQ(MusicManager::currentSong(), 3);
+    EXPECT_TRUE(MusicManager::PlaySong(0, 1, 0));  // already the song
+    EXPECT_TRUE(seq.calls.empty());
+    // Music switched on starts nothing by itself.
+    MusicManager::SetMusicOn(false);
+    MusicManager::SetMusicOn(true);
+    EXPECT_EQ(MusicManager::OpenDevice(), 0u);
+}
+
+TEST_F(MusicTest, WarModeBringsACombatSongWithin36TicksAndPeaceTakesItAway) {
+    SetSoundListener(&listener);
+    random.values = {1};
+    ASSERT_TRUE(MusicManager::PlaySong(8, 1, 0));
+    listener.war = true;
+    int ticks = 0;
+    while (MusicManager::currentSong() != 39 && ticks < 100) {
+        MusicManager::Update();
+        ++ticks;
+    }
+    EXPECT_LE(ticks, 36);
+    EXPECT_EQ(MusicManager::currentSong(), 39);  // 38 + 1 % 3, forced
+    FadeTicks();
+    listener.war = false;
+    random.values = {5};
+    for (int i = 0; i < 36; ++i) MusicManager::Update();
+    EXPECT_EQ(MusicManager::currentSong(), 5);
+    // Without a player the choice waits.
+    SetSoundListener(nullptr);
+    seq.End();
+    seq.calls.clear();
+    for (int i = 0; i < 80; ++i) MusicManager::Update();
+    EXPECT_TRUE(seq.calls.empty());
+}
+
+TEST_F(MusicTest, RotationsWrapByMode) {
+    struct Case {
+        bool player, war;
+        int start, afterLast;
+        int last;
+    };
+    // In peace past 8 comes 0; in war past 40 comes 38; without a player past 48 comes 0.
+    const Case cases[] = {{true, false, 0, 0, 8}, {true, true, 0, 38, 40}, {false, false, 0, 0, 48}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.player << c.war);
+        MusicManager::CMusicManager();
+        listener.war = c.war;
+        SetSoundListener(c.player ? &listener : nullptr);
+        int seen = -1;
+        for (int i = 0; i <= c.last; ++i) {
+            seen = MusicManager::NextRotation();
+            seq.End();
+            MusicManager::OnSongEnd();
+        }
+        EXPECT_EQ(seen, c.last);
+        EXPECT_EQ(MusicManager::NextRotation(), c.afterLast);
+    }
+}
+
+TEST_F(MusicTest, OnlyTheSuccessfulEndOfTheOpenDeviceCounts) {
+    ASSERT_TRUE(MusicManager::PlaySong(8, 1, 0));
+    const uint32_t device = MusicManager::OpenDevice();
+    MusicManager::OnMciNotify(device, false);  // aborted
+    MusicManager::OnMciNotify(device + 7, true);  // another device
+    EXPECT_EQ(MusicManager::NextRotation(), 0);
+    EXPECT_EQ(MusicManager::currentSong(), 8);
+    seq.End();
+    MusicManager::OnMciNotify(device, true);
+    EXPECT_EQ(MusicManager::NextRotation(), 1);
+    EXPECT_EQ(MusicManager::currentSong(), 0);
+}
+
+TEST_F(MusicTest, FailuresKeepTheIndexAndCloseTheDevice) {
+    ASSERT_TRUE(MusicManager::PlaySong(8, 1, 0));
+    seq.End();
+    struct Case {
+        const char* what;
+        bool opens, port, plays;
+    };
+    const Case cases[] = {{"no open", false, true, true}, {"no port", true, false, true}, {"no play", true, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        seq.opens = c.opens, seq.port = c.port, seq.plays = c.plays;
+        EXPECT_FALSE(MusicManager::PlaySong(3, 1, 0));
+        EXPECT_EQ(MusicManager::currentSong(), 8);
+        EXPECT_EQ(MusicManager::OpenDevice(), 0u);
+        EXPECT_TRUE(AudioFlagFree());
+    }
+    seq.opens = seq.port = seq.plays = true;
+    std::filesystem::rename(install_->dir() + "/music/general3.mid", install_->dir() + "/music/gone.mid");
+    EXPECT_FALSE(MusicManager::PlaySong(3, 1, 0));  // found neither here nor on the CD
+    std::filesystem::rename(install_->dir() + "/music/gone.mid", install_->dir() + "/music/general3.mid");
+    EXPECT_EQ(MusicManager::currentSong(), 8);
+    // An ended song without restart stays open and refuses.
+    ASSERT_TRUE(MusicManager::PlaySong(3, 1, 0));
+    seq.End();
+    EXPECT_FALSE(MusicManager::PlaySong(4, 0, 0));
+}
+
+TEST_F(MusicTest, VolumesAtTheFirstStartOnTheLiveCallAndAtShutdown) {
+    seq.volume = 77;  // what the output had before the program
+    g_settings.MusicVol = 100;
+    MusicManager::CMusicManager();
+    MusicManager::SetVolume(0x1C8);  // the low byte is kept
+    EXPECT_EQ(MusicManager::volume(), 0xC8);
+    ASSERT_TRUE(MusicManager::PlaySong(8, 1, 0));
+    EXPECT_EQ(seq.volume, 100);  // the first start takes MusicVol again
+    MusicManager::SetVolume(50);
+    EXPECT_EQ(seq.volume, 50);
+    seq.calls.clear();
+    MusicManager::Shutdown();
+    EXPECT_EQ(seq.calls, std::vector<std::string>{"close"});
+    EXPECT_EQ(seq.volume, 77);
 }
 
 TEST_F(MusicTest, RefusedOnceTheShutdownSequenceStarted) {
@@ -84,11 +259,35 @@ TEST_F(MusicTest, RefusedOnceTheShutdownSequenceStarted) {
     EXPECT_NE(log.find("MusicManager::PlaySong: 'shutdownSequenceStarted'. program would probably crash if we did "
                        "not 'return FALSE'!"),
               std::string::npos);
-    // Refused even with music off, before any other rule.
-    g_settings.Music = false;
-    MusicManager::CMusicManager();
-    EXPECT_FALSE(MusicManager::PlaySong(8, 1, 1));
     EXPECT_TRUE(AudioFlagFree());
+}
+
+TEST(SongFileTest, TheCheckBeforeTheSynthesizer) {
+    const std::vector<uint8_t> good = forge::SongBytes(0);
+    std::string why;
+    EXPECT_TRUE(MusicManager::CheckSongFile(good.data(), good.size(), &why)) << why;
+    struct Case {
+        const char* what;
+        size_t at;
+        uint8_t value;
+    };
+    const Case cases[] = {{"not MThd", 0, 'X'}, {"format 2", 9, 2}, {"two tracks in format 0", 11, 2},
+                          {"65 tracks", 11, 65}, {"division 0", 13, 0}, {"track past the end", 18, 0x7F},
+                          {"header length 5", 7, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bad = good;
+        bad[c.at] = c.value;
+        if (std::string(c.what) == "division 0") bad[12] = 0;
+        if (std::string(c.what) == "65 tracks") bad[9] = 1;
+        EXPECT_FALSE(MusicManager::CheckSongFile(bad.data(), bad.size(), &why));
+    }
+    EXPECT_FALSE(MusicManager::CheckSongFile(good.data(), 10, &why));
+    std::vector<uint8_t> big = good;
+    big.resize(MusicManager::kMaxSongBytes + 1);
+    EXPECT_FALSE(MusicManager::CheckSongFile(big.data(), big.size(), &why));
+    const std::vector<uint8_t> damaged = forge::DamagedSongBytes();
+    EXPECT_FALSE(MusicManager::CheckSongFile(damaged.data(), damaged.size(), &why));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/audio_device.h"
 #include "platform/message_box.h"
 
 namespace fs = std::filesystem;
@@ -29,6 +30,8 @@ void EnterTempWorkFolder() {
     ::setenv("MORAVEL_REGISTRY", (g_root + "/registry.txt").c_str(), 1);
     ::setenv("SDL_VIDEODRIVER", "dummy", 0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // Tests drive the audio device by hand: no device thread, cursors moved by Advance.
+    platform::SetAudioBackend(platform::AudioBackendKind::Manual);
     ::setenv("MV_SOURCE_DIR", MV_SOURCE_DIR, 0);
     fs::current_path(g_root);
 }

@@ -53,6 +53,8 @@ class ScopedRandom : public platform::Random {
     ScopedRandom& operator=(const ScopedRandom&) = delete;
     uint32_t Next() override;
     void Seed(uint32_t seed) override { seeds.push_back(seed); }
+    // The next value handed out is the first again.
+    void Reset() { next_ = 0; }
 
     std::vector<uint32_t> values;
     std::vector<uint32_t> seeds;

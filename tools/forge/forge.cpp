@@ -1,3 +1,4 @@
+#include "forge/audio_files.h"
 #include "forge/forge.h"
 
 #include <cstdio>
@@ -128,6 +129,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteEffectArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteSceneLandFiles(abs, error)) return false;
     if (!WriteItemFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
+    if (!WriteAudioFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteShardFiles(abs, error)) return false;
     if (!WriteSpeechFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteProfessionFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;

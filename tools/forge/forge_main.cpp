@@ -1,23 +1,28 @@
 // forge --out DIR [--desktop skills] [--messenger PROGRAM [--messenger-port PORT]]: write a small
 // synthetic install folder in the real file formats; with --desktop skills the demo character's
 // saved desktop opens the skills and fighting style windows; with --messenger its mv.cfg turns the
-// messenger on and points it at PROGRAM (the stand-in messenger) on PORT (5300).
+// messenger on and points it at PROGRAM (the stand-in messenger) on PORT (5300); with --audio sound
+// and music are on, with the soundfont SF2 (the system's default one without --soundfont).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "forge/audio_files.h"
 #include "forge/forge.h"
 #include "forge/messenger_files.h"
 #include "forge/skill_window_files.h"
 
 int main(int argc, char** argv) {
-    std::string out, desktop, messenger;
+    std::string out, desktop, messenger, soundFont;
+    bool audio = false;
     long port = 5300;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) out = argv[++i];
         else if (std::strcmp(argv[i], "--desktop") == 0 && i + 1 < argc) desktop = argv[++i];
         else if (std::strcmp(argv[i], "--messenger") == 0 && i + 1 < argc) messenger = argv[++i];
+        else if (std::strcmp(argv[i], "--audio") == 0) audio = true;
+        else if (std::strcmp(argv[i], "--soundfont") == 0 && i + 1 < argc) soundFont = argv[++i];
         else if (std::strcmp(argv[i], "--messenger-port") == 0 && i + 1 < argc) port = std::strtol(argv[++i], nullptr, 10);
     }
     if (port < 1 || port > 65535) {
@@ -25,12 +30,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (out.empty()) {
-        std::fprintf(stderr, "usage: forge --out DIR [--desktop skills] [--messenger PROGRAM [--messenger-port PORT]]\n");
+        std::fprintf(stderr, "usage: forge --out DIR [--desktop skills] [--messenger PROGRAM [--messenger-port PORT]] [--audio [--soundfont SF2]]\n");
         return 2;
     }
     std::string err;
     forge::Options options;
     if (!messenger.empty()) options.extraConfig = forge::MessengerConfigLines(messenger, static_cast<uint16_t>(port));
+    if (audio)
+        for (const std::string& line :
+             forge::AudioConfigLines(soundFont.empty() ? "/usr/share/sounds/sf2/TimGM6mb.sf2" : soundFont))
+            options.extraConfig.push_back(line);
     if (!forge::WriteInstall(out, options, &err)) {
         std::fprintf(stderr, "forge: %s\n", err.c_str());
         return 1;

@@ -19,6 +19,7 @@
 #include "testshard/shard_description.h"
 #include "testshard/shard_character.h"
 #include "testshard/shard_chat.h"
+#include "testshard/shard_audio.h"
 #include "testshard/shard_skills.h"
 #include "forge/messenger_files.h"
 #include "testshard/shard_speech.h"
@@ -58,6 +59,7 @@ struct WorldPieces {
     bool skills = false;  // shard_skills.h: the skill lists, lock changes, profiles and signs
     bool messenger = false;  // greeting cards (0xBB): the player's own at entering, a second later,
                              // and the answer to a card the player gives a mobile
+    bool audio = false;  // shard_audio.h: the weather, light, time, music, sound and drag commands
 };
 
 constexpr uint8_t kGreetingCard = 0xBB;
@@ -115,6 +117,8 @@ constexpr WorldScript kScripts[] = {
     // A world to play in: every step acked, the patroller about, the items and the speaker.
     {"play", 0, 0, 0, 0, false, true, false, false, 0, 0, 0, 0, 0, 0, {true, true}},
     {"create", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {true, true}},
+    // The surroundings: the patroller about, the items (the backpack's macro) and the audio commands.
+    {"audio", 0, 0, 0, 0, false, true, false, false, 0, 0, 0, 0, 0, 0, {true, false, false, false, false, false, true}},
 };
 
 const WorldScript* FindScript(const std::string& name) {
@@ -212,6 +216,7 @@ struct ShardWorld::State {
     uint32_t lastNow = 0;
     std::unique_ptr<ShardSpeech> speech;  // the speech world's talk (shard_speech.h)
     std::unique_ptr<ShardSkills> skills;  // the skills world's lists and profiles (shard_skills.h)
+    std::unique_ptr<ShardAudio> audio;  // the surroundings commands (shard_audio.h)
     std::unique_ptr<ShardChat> chat;  // the conference chat (shard_chat.h)
     std::unique_ptr<ShardCharacter> character;  // status, paperdoll, war mode (shard_character.h)
 
@@ -700,6 +705,12 @@ struct ShardWorld::State {
                 serial, shard.characters.empty() ? "Player" : shard.characters[0].name, others);
         }
         if (script.pieces.skills) skills = std::make_unique<ShardSkills>(serial);
+        if (script.pieces.audio) {
+            uint32_t patroller = 0;
+            for (const Mobile& mob : mobiles)
+                if (mob.m.role == forge::ShardMobileRole::Patroller) patroller = mob.m.serial;
+            audio = std::make_unique<ShardAudio>(serial, patroller);
+        }
     }
 
     void characterLines(uint32_t now, const std::vector<std::string>& lines) {
@@ -742,6 +753,12 @@ struct ShardWorld::State {
         if (skills) {
             std::vector<std::string> lines;
             const bool taken = skills->Command(text, out, lines);
+            for (const std::string& line : lines) note(now, "%s", line.c_str());
+            if (taken) return;
+        }
+        if (audio) {
+            std::vector<std::string> lines;
+            const bool taken = audio->Command(text, x, y, z, out, lines);
             for (const std::string& line : lines) note(now, "%s", line.c_str());
             if (taken) return;
         }

@@ -194,6 +194,7 @@ constexpr TextKey kTextKeys[] = {
     {ConfigKey::MessengerProgram, &Settings::MessengerProgram, kPathFieldBytes},
     {ConfigKey::MessengerHost, &Settings::MessengerHost, kLineFieldBytes},
     {ConfigKey::MessengerHomePage, &Settings::MessengerHomePage, kPathFieldBytes},
+    {ConfigKey::MusicSoundFont, &Settings::MusicSoundFont, kPathFieldBytes},
     {ConfigKey::TranslationServerTolkarNFWMarker, &Settings::TranslationServerTolkarNFWMarker, kLineFieldBytes},
     {ConfigKey::TranslationServerTolkarTopicalGlossaries, &Settings::TranslationServerTolkarTopicalGlossaries,
      kLineFieldBytes},

@@ -170,6 +170,7 @@ struct Settings {
     int32_t MessengerPort = 5300;  // 1 to 65535
     std::string MessengerHost = "messenger.moravel.example";
     std::string MessengerHomePage = "moravel://home";
+    std::string MusicSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
     // The options screen's language choice; no configuration key sets it.
     std::string Language = "English";
 };

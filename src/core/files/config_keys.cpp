@@ -52,6 +52,7 @@ bool IsGlobalConfigKey(int keyId) {
         case ConfigKey::MessengerPort:
         case ConfigKey::MessengerHost:
         case ConfigKey::MessengerHomePage:
+        case ConfigKey::MusicSoundFont:
         case ConfigKey::TranslationServerTolkarNFWMarker:
         case ConfigKey::TranslationServerTolkarTopicalGlossaries:
         case ConfigKey::TranslationServerTolkarDocumentType:

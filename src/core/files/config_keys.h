@@ -9,7 +9,8 @@
 // server round-trip measurement (both ends). TranslationServerProgram, ours too, names the
 // translation server's program (relative to the install folder unless absolute). The messenger's
 // four, ours too: its program (as the translation server's), its loopback port, the host of the
-// messenger addresses (the mail domain) and the address of its start page.
+// messenger addresses (the mail domain) and the address of its start page. MusicSoundFont, ours:
+// the soundfont the music's synthesizer plays with.
 // clang-format off
 #define MV_CONFIG_KEYS(X) \
     X(CdRomDataPath, 0) \
@@ -145,16 +146,17 @@
     X(MessengerProgram, 131) \
     X(MessengerPort, 132) \
     X(MessengerHost, 133) \
-    X(MessengerHomePage, 134)
+    X(MessengerHomePage, 134) \
+    X(MusicSoundFont, 135)
 // clang-format on
 
 namespace ConfigKey {
 #define MV_CONFIG_KEY_ENUM(name, id) name = id,
-enum : int { MV_CONFIG_KEYS(MV_CONFIG_KEY_ENUM) Reserved21 = 21, Count = 135, NoKey = 135 };
+enum : int { MV_CONFIG_KEYS(MV_CONFIG_KEY_ENUM) Reserved21 = 21, Count = 136, NoKey = 136 };
 #undef MV_CONFIG_KEY_ENUM
 }  // namespace ConfigKey
 
-const char* ConfigKeyName(int keyId);  // null for 21 and ids outside 0..134
+const char* ConfigKeyName(int keyId);  // null for 21 and ids outside 0..135
 bool ConfigKeyEquals(std::string_view a, std::string_view b);  // without ASCII case
 int LookupConfigKey(std::string_view key);  // case-insensitive; ConfigKey::NoKey if none
 // The keys that only the main file sets: the per-character copy skips them.

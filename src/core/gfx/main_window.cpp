@@ -348,6 +348,11 @@ intptr_t MainWndProc(const WindowMessage& m) {
                 ToggleFullScreen();
             else if (m.wParam == kCmdToggleFootsteps)
                 g_settings.Footsteps = !g_settings.Footsteps;
+            else if (m.wParam == kCmdToggleMusic || m.wParam == kCmdToggleSound)
+                HandToSink(m);
+            return 0;
+        case WindowMessageKind::MciNotify:
+            HandToSink(m);
             return 0;
         case WindowMessageKind::LButtonDown:
         case WindowMessageKind::LButtonUp:

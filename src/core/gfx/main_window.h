@@ -17,6 +17,9 @@ constexpr const char* kMainWindowLockName = "window-Moravel";
 // The commands of the accelerator table: Alt+Enter and Ctrl+Shift+F.
 constexpr uint32_t kCmdToggleFullScreen = 40089;
 constexpr uint32_t kCmdToggleFootsteps = 40143;
+// The music and sound toggles: commands no key sends; the routing above core acts on them.
+constexpr uint32_t kCmdToggleMusic = 40073;
+constexpr uint32_t kCmdToggleSound = 40074;
 // A focused control receives these keys as kFocusKeyBase + virtual key.
 constexpr uint32_t kFocusKeyBase = 0xE000;
 constexpr size_t kMaxTitleBytes = 500;
@@ -41,6 +44,7 @@ enum class WindowMessageKind {
     RButtonUp,
     Quit,  // wParam: the exit code
     DisplayChanged,  // after a switch between window and full screen; wParam 1 full screen
+    MciNotify,  // a song's sequencer notified: wParam its device id, x 1 when the song ended
 };
 
 struct WindowMessage {

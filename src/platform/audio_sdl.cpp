@@ -1,0 +1,64 @@
+// The SDL audio backend: interleaved signed 16-bit stereo at 48000 Hz (or 44100 when the driver
+// prefers it), pulled by SDL's audio thread, which runs the device's mixer.
+#include <SDL.h>
+
+#include "platform/audio_backend.h"
+
+namespace platform {
+namespace {
+
+class SdlBackend final : public AudioBackend {
+  public:
+    ~SdlBackend() override { Close(); }
+    uint32_t Open(AudioDevice* device, std::string* error) override {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            if (error) *error = SDL_GetError();
+            return 0;
+        }
+        subsystem_ = true;
+        SDL_AudioSpec want{}, have{};
+        want.freq = 48000;
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = 1024;
+        want.callback = &SdlBackend::Callback;
+        want.userdata = device;
+        id_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+        if (id_ != 0 && have.freq != 48000 && have.freq != 44100) {
+            SDL_CloseAudioDevice(id_);
+            id_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts to the driver's rate
+        }
+        if (id_ == 0) {
+            if (error) *error = SDL_GetError();
+            Close();
+            return 0;
+        }
+        chunk_ = have.samples ? have.samples : 1024;
+        driver_ = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "sdl";
+        SDL_PauseAudioDevice(id_, 0);
+        return static_cast<uint32_t>(have.freq);
+    }
+    void Close() override {
+        if (id_ != 0) SDL_CloseAudioDevice(id_);  // waits for the callback to return
+        id_ = 0;
+        if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        subsystem_ = false;
+    }
+    std::string Name() const override { return "sdl:" + driver_; }
+    uint32_t ChunkFrames() const override { return chunk_; }
+
+  private:
+    static void Callback(void* userdata, Uint8* stream, int len) {
+        static_cast<AudioDevice*>(userdata)->Mix(reinterpret_cast<int16_t*>(stream), static_cast<uint32_t>(len) / 4);
+    }
+    SDL_AudioDeviceID id_ = 0;
+    bool subsystem_ = false;
+    uint32_t chunk_ = 1024;
+    std::string driver_;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioBackend> MakeSdlAudioBackend() { return std::make_unique<SdlBackend>(); }
+
+}  // namespace platform
