@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "core/app/mv_report.h"
+#include "core/app/player_data.h"
 #include "core/files/config.h"
 #include "core/files/config_file.h"
 #include "core/files/login_servers.h"
+#include "platform/file_system.h"
 
 // clang-format off
 BoolConfigOption boolConfigOptions[] = {
@@ -136,12 +138,20 @@ void AppendRow(std::string& out, const char* key, const std::string& value) {
     out += "\r\n";
 }
 
-// The character data belongs to the player-data module; until it exists nothing is written.
-void SaveCharData() { MVReport::outputText("SaveConfigOptions: no character data module yet; nothing saved.\n"); }
+bool FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return true;
+    return platform::fs::IsDirectory(slash == 0 ? "/" : path.substr(0, slash));
+}
 
+// A missing file is created (the character's only where its folder exists), so that a first run
+// keeps its settings; a file that exists but cannot be read is left alone.
 void SaveFile(const std::string& path, bool characterFile) {
     std::string text;
-    if (!ReadConfigFile(path, text)) return;  // a missing file is not created here
+    if (!ReadConfigFile(path, text)) {
+        if (platform::fs::Exists(path) || !FolderOf(path)) return;
+        text.clear();
+    }
     MVReport::outputText(characterFile ? "SaveConfigOptions: strip any trailing empty lines.\n"
                                        : "SaveConfigOptionsOldWay: strip any trailing empty lines.\n");
     if (!WriteConfigFileAtomic(path, ComposeConfigOptionsText(text, characterFile)))
@@ -223,7 +233,7 @@ void SaveConfigOptions() {
     SaveConfigOptionsOldWay();
     MVReport::outputText("SaveConfigOptionsOldWay End ---.\n");
     MVReport::outputText("SaveConfigOptions: save character specific info.\n");
-    SaveCharData();
+    CApp::SaveCharData();
     MVReport::outputText("SaveConfigOptions: saved character specific info.\n");
     if (!PerCharacterConfigActive()) {
         MVReport::outputText("Servername or CApp::name no good, returning.\n");
