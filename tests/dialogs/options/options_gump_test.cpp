@@ -25,6 +25,7 @@
 #include "dialogs/options/macro_page.h"
 #include "dialogs/options/option_items.h"
 #include "dialogs/options/settings_access.h"
+#include "dialogs/text/unicode_bark_gump.h"
 #include "forge/options_files.h"
 #include "gumps/dumb_gump.h"
 #include "gumps/gump_manager.h"
@@ -64,6 +65,8 @@ class OptionsScreen : public testing::Test {
     void TearDown() override {
         CloseColorPicker();
         SetOptionHuePickerOpener(nullptr);
+        SetTranslateSpeechAutomatically(true);
+        SetTranslateBarksOnClick(true);
         CGumpManager::DeleteAllGumps();
         CGumpManager::FlushClosedGumps();
         CGumpManager::shutdown();

@@ -139,7 +139,8 @@ TEST_F(Settings_, RestartRowsHoldAPendingValueAndRaiseTheFlagOnEachChange) {
 
 TEST_F(Settings_, AGameWindowOf800x600NeedsThatFullScreenResolution) {
     ClearRestartNeeded();
-    const std::string log = mvtest::LogDuring([] { SetSavedRadioConfigOption(u"GamePlayWindowSize", u"800X600"); });
+    SetSavedRadioConfigOption(u"GamePlayWindowSize", u"800X600");
+    const std::string log = mvtest::ReadFile(MVReport::logFileName());
     EXPECT_TRUE(RestartNeeded());
     EXPECT_EQ(g_settings.GamePlayWindowSize, "800X600");
     EXPECT_EQ(g_settings.FullScreenRes, "800x600");
