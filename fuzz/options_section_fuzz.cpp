@@ -25,6 +25,7 @@
 #include "core/files/config.h"
 #include "core/files/dhd_cache.h"
 #include "core/files/file_manager.h"
+#include "core/files/save_config_options.h"
 #include "core/gfx/font_manager.h"
 #include "core/gfx/hue_manager.h"
 #include "core/gfx/unicode_font.h"

@@ -88,7 +88,7 @@ LanguageSectionDesc OptionsLanguageSection() {
     Row(t, u"Play music", u"#CHECKBOX%Music");
     Row(t, u"See through walls round the player", u"#CHECKBOX%UseCircleTrans");
     Row(t, u"Translate incoming speech as it arrives", u"#CHECKBOX%TranslationServerAutomatic");
-    Row(t, u"Use 5-6-5 colours (after a restart)", u"#CHECKBOX%Use565$");
+    Row(t, u"Reverse the speakers (after a restart)", u"#CHECKBOX%ReverseSpeakers$");
     Row(t, u"A setting that no table has", u"#CHECKBOX%NoSuchSetting");
     Tab(t, u'1', u"Sound", u"Volumes and the circle of transparency.");
     Row(t, u"Sound volume", u"#SLIDER[0-255]%SoundVol");

@@ -275,6 +275,7 @@ void OptionsGump::BuildFilterPage() {
     wordEditor->AddLine(u"", 0);
 
     wordsHotArea = CButtonGump::FromRect(122, 141, 210, 211, 0, CButtonGump::kPush, 0, &BtnSendCommand, 0);
+    wordsHotArea->pixelHitTest = 0;  // no art: the whole rectangle is hit
     wordsHotArea->passesValue = 1;
     wordsHotArea->parentValue = kEditWords;
     wordsHotArea->page = kFilter;

@@ -401,13 +401,13 @@ TEST_F(OptionsScreen, CancelKeepsOKAppliesAndDefaultsRedrawOnlyOnChange) {
 
 TEST_F(OptionsScreen, TheRestartNoticeShowsOnceForOneChange) {
     OptionsGump* g = Open();
-    auto* use565 = static_cast<CheckboxOptionItem*>(g->RowsOf(0)[4]);
-    ASSERT_EQ(use565->key, u"Use565$");
-    use565->value = 1;
+    auto* reverse = static_cast<CheckboxOptionItem*>(g->RowsOf(0)[4]);
+    ASSERT_EQ(reverse->key, u"ReverseSpeakers$");
+    reverse->value = 1;
     const size_t before = TopLevelCount();
     g->HandleButtonPress(OptionsCommand::kApply);
     EXPECT_EQ(TopLevelCount(), before + 1);
-    EXPECT_FALSE(g_settings.use565);  // until the next start
+    EXPECT_FALSE(g_settings.ReverseSpeakers);  // until the next start
     g->HandleButtonPress(OptionsCommand::kApply);
     EXPECT_EQ(TopLevelCount(), before + 1);
 }
