@@ -76,7 +76,6 @@ struct Setup {
         CGumpManager::startup();
         InstallTextWindows();
         RegisterOptionsWindow();
-        fs::current_path(scratch);
     }
 };
 
@@ -136,7 +135,11 @@ void CheckApplied() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    World();
+    Setup& world = World();
+    // Apply saves into the working folder: the scratch folder for this input only (libFuzzer
+    // reads its corpus by the paths it was given).
+    const fs::path before = fs::current_path();
+    fs::current_path(world.scratch);
     CGumpManager::DeleteAllGumps();
     CGumpManager::FlushClosedGumps();
     g_settings = Settings{};
@@ -204,5 +207,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CloseColorPicker();
     CGumpManager::DeleteAllGumps();
     CGumpManager::FlushClosedGumps();
+    fs::current_path(before);
     return 0;
 }
