@@ -92,5 +92,3 @@ class CMacroListGump : public CGump {
 
 void BtnMacroListScrollUp(CGump* list);
 void BtnMacroListScrollDown(CGump* list);
-// Chains the key field's answers into the gump manager's hooks (once; RegisterOptionsWindow).
-void InstallMacroKeyHooks();

@@ -145,3 +145,5 @@ CGump* NewOptionsGump();
 void RegisterOptionsWindow();
 // The open options screen, or null.
 OptionsGump* TheOptionsGump();
+// Chains the macro key field's answers into the gump manager's hooks (once; RegisterOptionsWindow).
+void InstallMacroKeyHooks();
