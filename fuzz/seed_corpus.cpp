@@ -21,6 +21,7 @@
 #include "forge/forge.h"
 #include "forge/language_files.h"
 #include "forge/macro_files.h"
+#include "forge/options_files.h"
 #include "forge/profession_files.h"
 #include "forge/shard_files.h"
 #include "forge/speech_list_files.h"
@@ -1043,6 +1044,38 @@ void AudioSeeds(const std::string& out) {
     Put(out, "song_file", "opening", forge::SongBytes(8));
     Put(out, "song_file", "combat", forge::SongBytes(38));
     Put(out, "song_file", "damaged", forge::DamagedSongBytes());
+// The options screen's section target: a text count, each text as a length and its bytes, then
+// records of a selector and its data (fuzz/options_section_fuzz.cpp).
+void OptionsSectionSeeds(const std::string& out) {
+    const std::string t = "options_section";
+    const std::vector<std::u16string> texts = forge::OptionsLanguageSection().texts;
+    std::vector<uint8_t> v{uint8_t(texts.size())};
+    for (const std::u16string& text : texts) {
+        const size_t n = std::min<size_t>(text.size(), 255);
+        v.push_back(uint8_t(n));
+        for (size_t i = 0; i < n; ++i) v.push_back(uint8_t(text[i] < 32 || text[i] > 255 ? '?' : text[i]));
+    }
+    Put(out, t, "forged", v);
+    // Tabs by their pixels, the long tab scrolled by both arrows and the thumb, a slider dragged,
+    // a colour picked and cancelled, defaults, apply.
+    std::vector<uint8_t> walk = v;
+    const uint8_t steps[] = {0, 10, 45, 5, 6, 3, 1, 3, 1, 3, 0, 4, 200, 5, 1, 1, 25, 53, 200, 53, 5, 2,
+                             0, 25, 37, 6, 40, 0, 25, 43, 6, 255, 2, 23, 2, 22, 5, 9, 2, 1, 2, 3, 2, 4, 7};
+    walk.insert(walk.end(), std::begin(steps), std::end(steps));
+    Put(out, t, "walk", walk);
+    // A header whose tab is a letter, a row before any header, a cut text.
+    Put(out, t, "broken", {5, 1, 'r', 1, 0, 2, 1, 'A', 1, 'x', 3, 'L', 2, 10});
+}
+
+// The options save target: "mv.cfg" texts.
+void ConfigOptionsSeeds(const std::string& out) {
+    const std::string t = "config_options";
+    Put(out, t, "default", Text(forge::DefaultConfigText()));
+    Put(out, t, "kept",
+        Text("JournalPath=journal/saved\r\nsound=off\r\nSoundVol=200\r\nAcctPassword=x\r\nRememberAcctPW=on\r\n"
+             ";------------------------------\r\nMusic=off\r\nChatColorInput=#f0f0f0\r\nHighlightColorEnemy=77\r\n"
+             "use565=on\r\nGamePlayWindowSize=800x600\r\n\r\n\r\n"));
+    Put(out, t, "long", Text("X=" + std::string(300, 'v') + "\nLanguage=" + std::string(600, 'L') + "\n"));
 }
 
 int main(int argc, char** argv) {
@@ -1087,5 +1120,7 @@ int main(int argc, char** argv) {
     CharacterSessionSeeds(out);
     MessengerWindowsSeeds(out);
     AudioSeeds(out);
+    OptionsSectionSeeds(out);
+    ConfigOptionsSeeds(out);
     return g_ok ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 
 #include "controls/button_gump.h"
 #include "controls/thumb_gump.h"
+#include "core/gfx/gump_art.h"
 #include "gumps/gump_callbacks.h"
 
 using namespace OptScroll;
@@ -26,6 +27,48 @@ OptScrollBar::OptScrollBar(CGump* parent_) {
 }
 
 OptScrollBar::~OptScrollBar() = default;
+
+void OptScrollBar::Layout(int32_t x_, int32_t y_, int32_t height_) {
+    x = normalX = x_;
+    y = normalY = y_;
+    const Size top = GetGumpSize(kTrackTopArt), middle = GetGumpSize(kTrackMiddleArt),
+               bottom = GetGumpSize(kTrackBottomArt);
+    width = rowPitch = std::clamp(top.width, 0, 0xFFFF);
+    height = std::clamp(height_, 0, 0xFFFF);
+    frames.clear();
+    frames.push_back(std::make_unique<Bitmap16>(uint16_t(width), uint16_t(height)));
+    currentFrame = 0;
+    Bitmap16& frame = *frames[0];
+    if (!frame.pixels.empty()) {
+        ClearPixels(frame);
+        Surface16 s = frame.view();
+        DrawGump(CopyPixels, kTrackTopArt, s, Point{0, 0});
+        const int32_t end = height - bottom.height;
+        if (middle.height > 0) {
+            Surface16 cut = s;
+            cut.clip = Rect{0, 0, width, std::max(end, 0)};
+            for (int32_t at = top.height; at < end; at += middle.height) DrawGump(CopyPixels, kTrackMiddleArt, cut, Point{0, at});
+        }
+        DrawGump(CopyPixels, kTrackBottomArt, s, Point{0, end});
+    }
+    if (downButton) downButton->y = downButton->normalY = height - downButton->height;
+    if (thumb) CGumpManager::DeleteGump(thumb);
+    const int32_t upHeight = upButton ? upButton->height : 0, downHeight = downButton ? downButton->height : 0;
+    thumb = new CThumbGump(0, upHeight, 1, height - downHeight, 0, kThumbArt);
+    CGumpManager::AddGump(thumb, this);
+}
+
+void OptScrollBar::OnCommand(int32_t value) {
+    if (auto* l = dynamic_cast<OptScrollListener*>(parent)) l->OnOptScrollStep(value);
+}
+
+void OptScrollBar::OnThumbMoved(int32_t position, int32_t range, CThumbGump*) {
+    if (auto* l = dynamic_cast<OptScrollListener*>(parent)) l->OnOptScrollTo(position, range);
+}
+
+void OptScrollBar::OnThumbReleased(int32_t position, int32_t range, CThumbGump*) {
+    if (auto* l = dynamic_cast<OptScrollListener*>(parent)) l->OnOptScrollTo(position, range);
+}
 
 void OptScrollBar::SetPosition(int32_t position, int32_t range) {
     PlaceThumb(*this, upButton, downButton, thumb, position, range);

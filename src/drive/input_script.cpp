@@ -51,7 +51,8 @@ namespace {
 
 // The windows "wait window" and "window KIND X Y" name.
 bool IsKindWindowName(const std::string& name) {
-    return name == "skills" || name == "fighting" || name == "profile" || name == "sign" || name == "editgroup";
+    return name == "skills" || name == "fighting" || name == "profile" || name == "sign" || name == "editgroup" ||
+           name == "options";
 }
 
 namespace vk = platform::vk;
@@ -65,6 +66,7 @@ struct KeyName {
 constexpr KeyName kKeys[] = {
     {"up", vk::Up, 0x48},     {"pageup", vk::Prior, 0x49}, {"right", vk::Right, 0x4D}, {"pagedown", vk::Next, 0x51},
     {"down", vk::Down, 0x50}, {"end", vk::End, 0x4F},      {"left", vk::Left, 0x4B},   {"home", vk::Home, 0x47},
+    {"f5", vk::F1 + 4, 0x3F},  // a macro key
 };
 constexpr uint8_t kCtrlScanCode = 0x1D, kAltScanCode = 0x38;
 // Set-1 scan codes of the letters A to Z (for the macro keys of alt-key).
@@ -344,7 +346,7 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
         if (what == "window") {
             s.op = Op::WaitWindow;
             if (w.size() != 3 || !IsKindWindowName(w[2]))
-                return why = "wait window skills|fighting|profile|sign|editgroup", false;
+                return why = "wait window skills|fighting|profile|sign|editgroup|options", false;
             s.word = w[2];
             return true;
         }
@@ -457,7 +459,7 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
         if (w.size() != 2) return why = verb + " KEY", false;
         for (const KeyName& k : kKeys)
             if (w[1] == k.name) return s.virtualKey = k.virtualKey, true;
-        return why = "no walking key '" + w[1] + "' (up, down, left, right, home, end, pageup, pagedown)", false;
+        return why = "no walking key '" + w[1] + "' (up, down, left, right, home, end, pageup, pagedown, f5)", false;
     }
     if (verb == "alt-key") {
         s.op = Op::AltKey;
@@ -663,6 +665,10 @@ CGump* KindWindow(const std::string& name) {
     if (name == "fighting") return TopLevelWindow([](CGump* g) { return g->IsFightingGump(); });
     if (name == "profile") return TopLevelWindow([](CGump* g) { return g->IsProfileGump(); });
     if (name == "sign") return TopLevelWindow([](CGump* g) { return g->IsSignGump(); });
+    if (name == "options") {
+        CGump* g = CGumpManager::Singles().options.get();
+        return g && !g->IsClosed() ? g : nullptr;
+    }
     if (name == "editgroup")
         return TopLevelWindow([](CGump* g) { return std::string_view(g->debugName) == "EditGroup gump"; });
     return nullptr;
@@ -990,7 +996,9 @@ platform::VideoEvent KeyEventOf(platform::VideoEvent::Kind kind, uint32_t virtua
     e.kind = kind;
     e.key.virtualKey = virtualKey;
     const bool up = kind == platform::VideoEvent::Kind::KeyUp;
-    e.key.keyData = platform::MakeKeyData(1, scanCode, virtualKey != vk::Control, false, repeat || up, up);
+    // The walking keys lie on the extended block; Ctrl and the function keys do not.
+    const bool extended = virtualKey != vk::Control && !(virtualKey >= vk::F1 && virtualKey < vk::F1 + 24);
+    e.key.keyData = platform::MakeKeyData(1, scanCode, extended, false, repeat || up, up);
     e.key.ctrl = ctrl;
     return e;
 }

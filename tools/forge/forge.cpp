@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/files/file_manager.h"
+#include "forge/options_files.h"
 #include "forge/anim_files.h"
 #include "forge/appearance_files.h"
 #include "forge/char_data_files.h"
@@ -135,6 +136,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteProfessionFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteSkillGroupsFile(Join(abs, "skillgrp.mul"), DemoSkillGroups(), error)) return false;
     if (!WriteMessengerStore(abs, error)) return false;
+    if (!WriteOptionsFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     return true;
 }
 

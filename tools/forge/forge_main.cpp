@@ -1,4 +1,5 @@
-// forge --out DIR [--desktop skills] [--messenger PROGRAM [--messenger-port PORT]]: write a small
+// forge --out DIR [--desktop skills] [--settings] [--messenger PROGRAM [--messenger-port PORT]]
+// [--audio [--soundfont SF2]]: write a small
 // synthetic install folder in the real file formats; with --desktop skills the demo character's
 // saved desktop opens the skills and fighting style windows; with --messenger its mv.cfg turns the
 // messenger on and points it at PROGRAM (the stand-in messenger) on PORT (5300); with --audio sound
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "forge/audio_files.h"
+#include "forge/options_files.h"
 #include "forge/forge.h"
 #include "forge/messenger_files.h"
 #include "forge/skill_window_files.h"
@@ -16,10 +18,12 @@
 int main(int argc, char** argv) {
     std::string out, desktop, messenger, soundFont;
     bool audio = false;
+    bool settings = false;
     long port = 5300;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) out = argv[++i];
         else if (std::strcmp(argv[i], "--desktop") == 0 && i + 1 < argc) desktop = argv[++i];
+        else if (std::strcmp(argv[i], "--settings") == 0) settings = true;
         else if (std::strcmp(argv[i], "--messenger") == 0 && i + 1 < argc) messenger = argv[++i];
         else if (std::strcmp(argv[i], "--audio") == 0) audio = true;
         else if (std::strcmp(argv[i], "--soundfont") == 0 && i + 1 < argc) soundFont = argv[++i];
@@ -30,7 +34,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (out.empty()) {
-        std::fprintf(stderr, "usage: forge --out DIR [--desktop skills] [--messenger PROGRAM [--messenger-port PORT]] [--audio [--soundfont SF2]]\n");
+        std::fprintf(stderr, "usage: forge --out DIR [--desktop skills] [--settings] [--messenger PROGRAM [--messenger-port PORT]] [--audio [--soundfont SF2]]\n");
         return 2;
     }
     std::string err;
@@ -46,6 +50,11 @@ int main(int argc, char** argv) {
     }
     // A saved desktop of the demo character: "skills" (the skills and fighting style windows).
     if (desktop == "skills" && !forge::WriteSkillsDesktop(out, &err)) {
+        std::fprintf(stderr, "forge: %s\n", err.c_str());
+        return 1;
+    }
+    // The settings demo's fixture: full filter lists, a filter password, kept lines, the Alt+O macro.
+    if (settings && !forge::WriteSettingsFixture(out, &err)) {
         std::fprintf(stderr, "forge: %s\n", err.c_str());
         return 1;
     }

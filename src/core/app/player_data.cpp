@@ -79,10 +79,17 @@ void SaveCharData() {
         MVReport::warning("CApp::SaveCharData: cannot open file '%s' with mode '%s'.\n", kCharDataFileName, "wb");
 }
 
+namespace {
+int32_t g_currentSlot = -1;
+}
+
 void TakeCharDataSlot(int32_t slot) {
     if (slot < 0 || size_t(slot) >= kCharDataSlots) return;
+    g_currentSlot = slot;
     g_playerSpeech.speechHue = g_charData.speechHues[size_t(slot)];
     g_playerSpeech.emoteHue = g_charData.emoteHues[size_t(slot)];
 }
+
+int32_t CurrentCharDataSlot() { return g_currentSlot; }
 
 }  // namespace CApp

@@ -41,6 +41,8 @@ void LoadCharData();
 void SaveCharData();
 // The speech and emote hues of a slot 0 to 4 (others are ignored) become the current ones.
 void TakeCharDataSlot(int32_t slot);
+// The slot TakeCharDataSlot took last (-1 before any): where the options screen stores new hues.
+int32_t CurrentCharDataSlot();
 // The file LoadCharData/SaveCharData use first: the per-character path ("" when either name is
 // empty or a part is not a safe name).
 std::string PerCharacterCharDataPath();

@@ -1,12 +1,15 @@
 #include "core/files/save_config_options.h"
 
 #include <cstdio>
+#include <unordered_set>
 #include <vector>
 
 #include "core/app/mv_report.h"
+#include "core/app/player_data.h"
 #include "core/files/config.h"
 #include "core/files/config_file.h"
 #include "core/files/login_servers.h"
+#include "platform/file_system.h"
 
 // clang-format off
 BoolConfigOption boolConfigOptions[] = {
@@ -114,19 +117,56 @@ RadioConfigOption radioConfigOptions[] = {
 
 namespace {
 
-template <typename Row>
-bool KeyInTable(const Row* rows, std::string_view key) {
-    for (const Row* r = rows; r->key; ++r) {
-        if (ConfigKeyEquals(key, r->key)) return true;
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// Keys compared and hashed without case, as the reader compares them.
+struct NoCaseHash {
+    size_t operator()(std::string_view k) const {
+        size_t h = 14695981039346656037ull;
+        for (char c : k) h = (h ^ uint8_t(LowerAscii(c))) * 1099511628211ull;
+        return h;
     }
-    return false;
+};
+struct NoCaseEqual {
+    bool operator()(std::string_view a, std::string_view b) const { return ConfigKeyEquals(a, b); }
+};
+using KeySet = std::unordered_set<std::string_view, NoCaseHash, NoCaseEqual>;
+
+template <typename Row>
+void AddKeys(KeySet& set, const Row* rows) {
+    for (const Row* r = rows; r->key; ++r) set.insert(r->key);
 }
 
-// Lines of the account password and its companions, whatever the case of their key.
-bool IsRememberLine(std::string_view line, int& keyId) {
+// Every key the tables write (the restart rows' keys as the file holds them) and the two speech
+// colours; the tables' keys never change, so the set is made once.
+const KeySet& OptionKeys() {
+    static const KeySet keys = [] {
+        KeySet k;
+        AddKeys(k, boolConfigOptions);
+        AddKeys(k, restartBoolConfigOptions);
+        AddKeys(k, colorConfigOptions);
+        AddKeys(k, sliderConfigOptions);
+        AddKeys(k, unifontConfigOptions);
+        AddKeys(k, radioConfigOptions);
+        k.insert("%SpeechHue");
+        k.insert("%EmoteHue");
+        return k;
+    }();
+    return keys;
+}
+
+enum class LineKind { Kept, Option, Password, RememberFlag, PassTries };
+
+LineKind KindOf(std::string_view line) {
+    if (line == kConfigOptionsSeparator) return LineKind::Option;
     std::string_view key, value;
-    keyId = ParseConfigLine(line, key, value) ? LookupConfigKey(key) : ConfigKey::NoKey;
-    return keyId == ConfigKey::AcctPassword || keyId == ConfigKey::RememberAcctPW || keyId == ConfigKey::NumPassTries;
+    if (!ParseConfigLine(line, key, value)) return LineKind::Kept;
+    if (OptionKeys().count(key)) return LineKind::Option;
+    // The account password and its companions, whatever the case of their key.
+    if (ConfigKeyEquals(key, "AcctPassword")) return LineKind::Password;
+    if (ConfigKeyEquals(key, "RememberAcctPW")) return LineKind::RememberFlag;
+    if (ConfigKeyEquals(key, "NumPassTries")) return LineKind::PassTries;
+    return LineKind::Kept;
 }
 
 void AppendRow(std::string& out, const char* key, const std::string& value) {
@@ -136,12 +176,20 @@ void AppendRow(std::string& out, const char* key, const std::string& value) {
     out += "\r\n";
 }
 
-// The character data belongs to the player-data module; until it exists nothing is written.
-void SaveCharData() { MVReport::outputText("SaveConfigOptions: no character data module yet; nothing saved.\n"); }
+bool FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return true;
+    return platform::fs::IsDirectory(slash == 0 ? "/" : path.substr(0, slash));
+}
 
+// A missing file is created (the character's only where its folder exists), so that a first run
+// keeps its settings; a file that exists but cannot be read is left alone.
 void SaveFile(const std::string& path, bool characterFile) {
     std::string text;
-    if (!ReadConfigFile(path, text)) return;  // a missing file is not created here
+    if (!ReadConfigFile(path, text)) {
+        if (platform::fs::Exists(path) || !FolderOf(path)) return;
+        text.clear();
+    }
     MVReport::outputText(characterFile ? "SaveConfigOptions: strip any trailing empty lines.\n"
                                        : "SaveConfigOptionsOldWay: strip any trailing empty lines.\n");
     if (!WriteConfigFileAtomic(path, ComposeConfigOptionsText(text, characterFile)))
@@ -150,15 +198,7 @@ void SaveFile(const std::string& path, bool characterFile) {
 
 }  // namespace
 
-bool IsConfigOptionLine(std::string_view line) {
-    if (line == kConfigOptionsSeparator) return true;
-    std::string_view key, value;
-    if (!ParseConfigLine(line, key, value)) return false;
-    return KeyInTable(boolConfigOptions, key) || KeyInTable(restartBoolConfigOptions, key) ||
-           KeyInTable(colorConfigOptions, key) || KeyInTable(sliderConfigOptions, key) ||
-           KeyInTable(unifontConfigOptions, key) || KeyInTable(radioConfigOptions, key) ||
-           ConfigKeyEquals(key, "%SpeechHue") || ConfigKeyEquals(key, "%EmoteHue");
-}
+bool IsConfigOptionLine(std::string_view line) { return KindOf(line) == LineKind::Option; }
 
 std::string ComposeConfigOptionsText(std::string_view oldText, bool characterFile) {
     // The account password stays out while it is not to be remembered, and always out of the
@@ -167,17 +207,18 @@ std::string ComposeConfigOptionsText(std::string_view oldText, bool characterFil
     std::vector<std::string_view> kept;
     for (const ConfigLineSpan& span : SplitConfigLines(oldText)) {
         std::string_view line = oldText.substr(span.begin, span.end - span.begin);
-        if (IsConfigOptionLine(line)) continue;
-        int keyId = ConfigKey::NoKey;
-        if (IsRememberLine(line, keyId)) {
+        const LineKind kind = KindOf(line);
+        if (kind == LineKind::Option) continue;
+        if (kind != LineKind::Kept) {
             if (leaveOutPassword) continue;
-            if (keyId == ConfigKey::AcctPassword && !g_settings.RememberAcctPW) continue;
+            if (kind == LineKind::Password && !g_settings.RememberAcctPW) continue;
         }
         kept.push_back(line);
     }
     while (!kept.empty() && kept.back().empty()) kept.pop_back();
 
     std::string out;
+    out.reserve(oldText.size() + 2048);
     for (std::string_view line : kept) {
         out += line;
         out += "\r\n";
@@ -223,7 +264,7 @@ void SaveConfigOptions() {
     SaveConfigOptionsOldWay();
     MVReport::outputText("SaveConfigOptionsOldWay End ---.\n");
     MVReport::outputText("SaveConfigOptions: save character specific info.\n");
-    SaveCharData();
+    CApp::SaveCharData();
     MVReport::outputText("SaveConfigOptions: saved character specific info.\n");
     if (!PerCharacterConfigActive()) {
         MVReport::outputText("Servername or CApp::name no good, returning.\n");

@@ -60,7 +60,8 @@ bool IsConfigOptionLine(std::string_view line);
 // The text of a configuration file after a save: its kept lines, the separator and the table
 // rows. characterFile leaves the remembered-password lines out always.
 std::string ComposeConfigOptionsText(std::string_view oldText, bool characterFile);
-// Rewrite the global "mv.cfg" (not created when missing).
+// Rewrite the global "mv.cfg" (created when missing).
 void SaveConfigOptionsOldWay();
-// The global file, the character data and the character's copy (not created when missing).
+// The global file, the character data and the character's copy (created when missing and its
+// folder exists).
 void SaveConfigOptions();

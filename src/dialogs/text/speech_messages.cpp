@@ -502,7 +502,8 @@ void ShowUnicodeSpeech(uint32_t serial, uint16_t, uint8_t type, uint16_t hue, ui
         AttachUnicodeBarkAlt(speaker, t.c_str(), hue, font, lang, nullptr);
         return;
     }
-    if (LanguageTranslationServer::isEnabled() && LanguageTranslationServer::setTargetLanguageCode(lang) &&
+    if (LanguageTranslationServer::isEnabled() && TranslateSpeechAutomatically() &&
+        LanguageTranslationServer::setTargetLanguageCode(lang) &&
         LanguageTranslationServer::requestTranslation(nullptr, t.c_str(), &TranslatedSpeech, nullptr, serial) >= 0)
         return;
     AttachUnicodeBark(speaker, t.c_str(), hue, font, lang, nullptr);

@@ -109,6 +109,12 @@ void CUnicodeBarkGump::RequestClickTranslation() {
 bool TranslateBarksOnClick() { return g_translateOnClick; }
 void SetTranslateBarksOnClick(bool on) { g_translateOnClick = on; }
 
+namespace {
+bool g_translateAutomatically = true;
+}
+bool TranslateSpeechAutomatically() { return g_translateAutomatically; }
+void SetTranslateSpeechAutomatically(bool on) { g_translateAutomatically = on; }
+
 // ---- the speech code's ways to put texts up ----
 
 GumpHandle ShowUnicodeScreenMessage(uint16_t hue, uint16_t font, const char16_t* text, const char* language) {

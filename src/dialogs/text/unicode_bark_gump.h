@@ -46,3 +46,7 @@ void ShowTranslatedBarkCallback(void* userData, uint32_t value, const char16_t* 
 // Whether a click on a unicode bark asks for its translation: on at start.
 bool TranslateBarksOnClick();
 void SetTranslateBarksOnClick(bool on);
+// Whether incoming speech goes to the translation link as it arrives (on by default); the options
+// screen's automatic-translation row switches it against the click translation.
+bool TranslateSpeechAutomatically();
+void SetTranslateSpeechAutomatically(bool on);

@@ -65,14 +65,18 @@ TEST_F(Config, OptionsSavedValuesReadBackTheSame) {
     EXPECT_EQ(s.GamePlayWindowSize, "800x600");
 }
 
-TEST_F(Config, OptionsCharacterCopyNeverKeepsTheAccountPasswordAndMissingFilesStayMissing) {
+TEST_F(Config, OptionsCharacterCopyNeverKeepsTheAccountPasswordAndMissingFilesAreCreated) {
     g_settings.AcctID = "acct";
     g_login.serverName = "Shard";
     g_settings.PlayerName = "Hero";
     g_settings.RememberAcctPW = true;
-    SaveConfigOptions();  // neither file exists: nothing is created
-    EXPECT_FALSE(fs::exists("mv.cfg"));
+    g_settings.SoundVol = 7;
+    SaveConfigOptions();  // the global file is created, the character's folder is not
+    EXPECT_TRUE(Has(mvtest::ReadFile("mv.cfg"), "SoundVol=7"));
     EXPECT_FALSE(fs::exists("Desktop"));
+    fs::create_directories("Desktop/acct/Shard/Hero");
+    SaveConfigOptions();  // the folder exists now: its file is created
+    EXPECT_TRUE(Has(mvtest::ReadFile("Desktop/acct/Shard/Hero/mv.cfg"), "SoundVol=7"));
 
     const std::string copy = "Desktop/acct/Shard/Hero/mv.cfg";
     Write(copy, "AcctPassword=abc\r\nRememberAcctPW=on\r\nNumPassTries=2\r\nX=1\r\n");

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# scripts/settings-demo headless against the test server's speech world: both runs play to their
+# end, every picture passes its probe, the saved files equal the golden ones, the server heard the
+# macro's line in the new speech colour (the demo exits non-zero otherwise).
+set -u
+MORAVEL=$1
+FORGE=$2
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+BIN=$(dirname "$FORGE")
+[ -x "$BIN/testshard" ] || { echo "no test server beside the forge"; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+MORAVEL_CLIENT=$MORAVEL MORAVEL_FORGE=$FORGE MORAVEL_SHARD=$BIN/testshard MORAVEL_SETTINGS_TIMEOUT=240 \
+  bash "$ROOT/scripts/settings-demo" "$work/out" >"$work/demo.out" 2>&1
+rc=$?
+out=$work/out/headless
+[ "$rc" -eq 0 ] || { tail -n 40 "$work/demo.out"; fail "scripts/settings-demo exited $rc"; }
+for p in options options-scrolled macros filter-locked filter restart after-restart filter-unlocked; do
+  [ -s "$out/$p.png" ] || fail "no $p.png"
+  grep -q "^$p: .*: ok$" "$out/probes.txt" || { cat "$out/probes.txt"; fail "no passing probe for $p.png"; }
+done
+grep -q "FAILED" "$out/checks.txt" && { cat "$out/checks.txt"; fail "a check failed"; }
+grep -a -q 'OptionsGump::Apply: save config options.' "$out/client.log" || fail "the screen never applied"
+echo "settings-demo: ok"
