@@ -33,7 +33,8 @@ int32_t Width(std::string_view text) {
 
 void PlayThroughSoundManager(int32_t sound) { SoundManager::Play(sound, 0, 0, 0, 0, 0); }
 
-bool ConnectedInWorld() { return g_clientSock && g_clientSock->isConnected() && CApp::state().inWorld; }
+// The game stream is up and the player is in the world (a lost connection ends the game phase).
+bool ConnectedInWorld() { return g_clientSock && g_clientSock->isGamePhase() && CApp::state().inWorld; }
 
 bool Send(const uint8_t* message, size_t length) {
     return length > 0 && g_clientSock && g_clientSock->sendPacket(message, length);

@@ -46,7 +46,8 @@ bool MessageFocusLost(CGump* gump) {
     return true;
 }
 
-bool ConnectedInWorld() { return g_clientSock && g_clientSock->isConnected() && CApp::state().inWorld; }
+// The game stream is up and the player is in the world (a lost connection ends the game phase).
+bool ConnectedInWorld() { return g_clientSock && g_clientSock->isGamePhase() && CApp::state().inWorld; }
 
 }  // namespace
 
