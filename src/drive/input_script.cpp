@@ -51,7 +51,8 @@ namespace {
 
 // The windows "wait window" and "window KIND X Y" name.
 bool IsKindWindowName(const std::string& name) {
-    return name == "skills" || name == "fighting" || name == "profile" || name == "sign" || name == "editgroup";
+    return name == "skills" || name == "fighting" || name == "profile" || name == "sign" || name == "editgroup" ||
+           name == "book" || name == "board" || name == "bbmsg";
 }
 
 namespace vk = platform::vk;
@@ -663,6 +664,10 @@ CGump* KindWindow(const std::string& name) {
     if (name == "fighting") return TopLevelWindow([](CGump* g) { return g->IsFightingGump(); });
     if (name == "profile") return TopLevelWindow([](CGump* g) { return g->IsProfileGump(); });
     if (name == "sign") return TopLevelWindow([](CGump* g) { return g->IsSignGump(); });
+    // The book, the board and the message window: the top-most one of its kind.
+    if (name == "book") return TopLevelWindow([](CGump* g) { return g->IsBookGump() && !g->IsSpellbookGump(); });
+    if (name == "board") return TopLevelWindow([](CGump* g) { return g->IsBBGump(); });
+    if (name == "bbmsg") return TopLevelWindow([](CGump* g) { return g->IsBBMsgGump(); });
     if (name == "editgroup")
         return TopLevelWindow([](CGump* g) { return std::string_view(g->debugName) == "EditGroup gump"; });
     return nullptr;

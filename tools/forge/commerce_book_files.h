@@ -29,7 +29,7 @@ std::vector<IndexedItem> BookSoundItems();
 // The test server's books and board (tools/testshard/commerce_book_model.h), on the ground near
 // the player's start.
 constexpr uint32_t kReadBookSerial = 0x40000300, kWriteBookSerial = 0x40000301, kBoardSerial = 0x40000302;
-constexpr uint16_t kBookGraphic = 3827;  // the forged scroll's art
+constexpr uint16_t kBookGraphic = 3873;  // the forged gem's art (a scroll would start a target)
 constexpr uint16_t kBoardGraphic = 3648;  // the forged chest's art (a container)
 constexpr uint16_t kReadBookPages = 5, kWriteBookPages = 20;
 constexpr const char* kReadBookTitle = "A Tale of Two Towers";
