@@ -27,10 +27,6 @@ namespace {
 constexpr int32_t kMaxWidth = kPageWidth;
 constexpr size_t kMaxChars = BookPage::kLineRoom - 1;
 
-int32_t Width(std::string_view text) {
-    return FontManager::GetStringWidth(kFont, int32_t(std::min<size_t>(text.size(), INT32_MAX)), std::string(text).c_str());
-}
-
 void PlayThroughSoundManager(int32_t sound) { SoundManager::Play(sound, 0, 0, 0, 0, 0); }
 
 // The game stream is up and the player is in the world (a lost connection ends the game phase).
@@ -73,20 +69,35 @@ void BookPage::Clear() {
 BookEditor::BookEditor(std::vector<BookPage>& pages, int32_t lines)
     : linesPerPage(std::clamp(lines, 1, BookPage::kLines)), pages_(pages) {}
 
-bool BookEditor::Fits(std::string_view text) { return text.size() <= kMaxChars && Width(text) <= kMaxWidth; }
+namespace {
 
-size_t BookEditor::CutPoint(std::string_view text) {
+// Where the line must be cut for the width (FindWrapPoint's answer: -1 when it fits). The wrap
+// search runs to the terminator, so the text is copied behind one first.
+int32_t WrapIndex(std::string_view text) {
+    char copy[4 * BookPage::kLineRoom];
+    const size_t n = std::min(text.size(), sizeof copy - 1);
+    std::memcpy(copy, text.data(), n);
+    copy[n] = 0;
+    return FontManager::FindWrapPoint(kFont, copy, kMaxWidth);
+}
+
+// The cut of an over-long line from its wrap index: after the last blank that fits (the blank
+// staying on the line), else after the last character that fits, never past 79 characters and
+// never the whole text.
+size_t CutAt(std::string_view text, int32_t wrapIndex) {
     size_t cut = kMaxChars;
-    if (Width(text) > kMaxWidth) {
-        const std::string copy(text);
-        const int32_t w = FontManager::FindWrapPoint(kFont, copy.c_str(), kMaxWidth);
-        if (w >= 0) {
-            cut = size_t(w) + 1;
-            if (cut < text.size() && text[cut] == ' ') ++cut;
-        }
+    if (wrapIndex >= 0) {
+        cut = size_t(wrapIndex) + 1;
+        if (cut < text.size() && text[cut] == ' ') ++cut;
     }
     return std::clamp<size_t>(cut, 1, std::min(kMaxChars, text.size() > 1 ? text.size() - 1 : 1));
 }
+
+}  // namespace
+
+bool BookEditor::Fits(std::string_view text) { return text.size() <= kMaxChars && WrapIndex(text) < 0; }
+
+size_t BookEditor::CutPoint(std::string_view text) { return CutAt(text, WrapIndex(text)); }
 
 int32_t BookEditor::Count(int32_t page) const {
     if (page < 0 || page >= Pages()) return 0;
@@ -112,8 +123,9 @@ void BookEditor::SetCount(int32_t page, int32_t count) {
 
 void BookEditor::WrapFrom(int32_t page, int32_t line, std::string text) {
     for (int32_t guard = 0; guard <= Pages() * BookPage::kLines + 1; ++guard) {
-        if (Fits(text)) break;
-        const size_t cut = CutPoint(text);
+        const int32_t wrap = WrapIndex(text);
+        if (wrap < 0 && text.size() <= kMaxChars) break;
+        const size_t cut = CutAt(text, wrap);
         std::string rest = text.substr(cut);
         text.resize(cut);
         const bool caretMoves = caret.page == page && caret.line == line && size_t(caret.column) >= cut;
@@ -221,11 +233,35 @@ void BookEditor::Insert(char ch) {
         Set(page, caret.line, {});
         caret.column = 0;
     }
-    std::string text = Get(page, caret.line);
-    const size_t column = std::min<size_t>(size_t(std::max(caret.column, 0)), text.size());
+    BookPage& record = pages_[size_t(page)];
+    const std::string_view old = record.Line(caret.line);
+    const size_t column = std::min<size_t>(size_t(std::max(caret.column, 0)), old.size());
+    record.changed = 1;
+    // Most keys leave the line within its room and width: the record is written in place.
+    if (old.size() + 1 <= kMaxChars) {
+        char line[BookPage::kLineRoom + 1];
+        std::memcpy(line, old.data(), column);
+        line[column] = ch;
+        std::memcpy(line + column + 1, old.data() + column, old.size() - column);
+        line[old.size() + 1] = 0;
+        const std::string_view grown(line, old.size() + 1);
+        const int32_t wrap = FontManager::FindWrapPoint(kFont, line, kMaxWidth);
+        if (wrap < 0) {
+            record.SetLine(caret.line, grown);
+            caret.column = int32_t(column) + 1;
+            return;
+        }
+        // The book's last line, full: what passes its end is lost at once.
+        const size_t cut = CutAt(grown, wrap);
+        if (page + 1 == Pages() && Count(page) == linesPerPage && caret.line == linesPerPage - 1 && column >= cut) {
+            record.SetLine(caret.line, grown.substr(0, cut));
+            caret.column = int32_t(cut);
+            return;
+        }
+    }
+    std::string text(old);
     text.insert(column, 1, ch);
     caret.column = int32_t(column) + 1;
-    pages_[size_t(page)].changed = 1;
     WrapFrom(page, caret.line, std::move(text));
 }
 

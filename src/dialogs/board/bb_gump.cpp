@@ -213,7 +213,10 @@ CBBLineGump* CBBGump::AddMessageLine(CItemObj* message, CItemObj* parentMessage,
     for (int32_t up = 0; parentLine && parentLine->IsReply() && up < 2; ++up) parentLine = parentLine->ParentLine();
     auto* line = new CBBLineGump(this, message, parentLine ? static_cast<CItemObj*>(parentLine->owner()) : nullptr,
                                  poster, subject, time);
-    if (parentLine) line->parentSerial = parentLine->messageSerial;
+    if (parentLine) {
+        line->parentSerial = parentLine->messageSerial;
+        line->parentLine = parentLine->handle();
+    }
     CGumpManager::AddGump(line, this);
     ++lineCount;
     if (!parentLine) {
@@ -407,14 +410,7 @@ void CBBLineGump::OnClose() {
 
 CBBGump* CBBLineGump::Board() const { return AsBoard(board_.get()); }
 
-CBBLineGump* CBBLineGump::ParentLine() const {
-    if (!parentSerial) return nullptr;
-    CBBGump* b = Board();
-    if (!b) return nullptr;
-    for (CBBLineGump* l : b->Lines())
-        if (l->messageSerial == parentSerial && l != this) return l;
-    return nullptr;
-}
+CBBLineGump* CBBLineGump::ParentLine() const { return parentSerial ? AsLine(parentLine.get()) : nullptr; }
 
 bool CBBLineGump::IsShown() const {
     if (!parentSerial) return true;

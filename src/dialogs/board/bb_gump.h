@@ -121,6 +121,8 @@ class CBBLineGump : public CGump {
     std::string summary;  // "poster - subject [time]", at most 123 characters
     std::string poster, subject, time;
 
+    GumpHandle parentLine;  // the line of the message it answers (a reply)
+
   private:
     GumpHandle board_;
 };
