@@ -147,6 +147,9 @@ std::vector<CBBLineGump*> CBBGump::Lines() const {
 
 CBBLineGump* CBBGump::LineOf(const CItemObj* message) const {
     if (!message) return nullptr;
+    // A message's line is its first window (when it is a line of this board).
+    if (CBBLineGump* l = AsLine(message->window1.get()); l && l->Board() == this && l->messageSerial == message->serial)
+        return l;
     for (const GumpHandle& h : order_)
         if (CBBLineGump* l = AsLine(h.get()); l && l->messageSerial == message->serial) return l;
     return nullptr;
@@ -168,7 +171,7 @@ int32_t CBBGump::ShownIndex(const CBBLineGump* line) const {
 }
 
 void CBBGump::Layout() {
-    std::vector<CBBLineGump*> lines = Lines();
+    const std::vector<CBBLineGump*> lines = Lines();
     CBBLineGump* top = AsLine(topLine.get());
     if (top && !top->IsShown()) top = nullptr;
     if (!top)
@@ -178,9 +181,14 @@ void CBBGump::Layout() {
                 break;
             }
     topLine = top ? top->handle() : GumpHandle();
-    const int32_t topIndex = top ? ShownIndex(top) : 0;
+    int32_t topIndex = 0;
+    for (CBBLineGump* l : lines) {
+        if (l == top) break;
+        topIndex += l->IsShown() ? 1 : 0;
+    }
     int32_t yAt = listTop - kLineHeight * topIndex;  // where the first shown line stands
     int32_t previous = yAt - kLineHeight;
+    int32_t shown = 0;
     for (CBBLineGump* l : lines) {
         if (l->IsShown()) {
             l->y = previous + kLineHeight;
@@ -189,8 +197,9 @@ void CBBGump::Layout() {
             l->y = previous + kLineHeight;  // folded away under its parent
         }
         l->visible = l->IsShown() && l->y >= listTop && l->y <= listBottom - kLineHeight ? 1 : 0;
+        shown += l->IsShown() ? 1 : 0;
     }
-    PlaceThumb();
+    if (CThumbGump* t = Thumb()) t->SetPosition(topIndex, std::max(shown - 1, 1));
 }
 
 void CBBGump::PlaceThumb() {
