@@ -13,7 +13,6 @@
 #include "core/gfx/gump_art.h"
 #include "core/gfx/presentation.h"
 #include "core/gfx/span_handlers.h"
-#include "dialogs/board/bb_gump.h"
 #include "gumps/gump_callbacks.h"
 #include "gumps/gump_manager.h"
 #include "gumps/tiled_background.h"
@@ -111,18 +110,14 @@ CBBMsgGump::CBBMsgGump(CItemObj* object, uint32_t replyTo_, std::string_view pos
                            : new CButtonGump(37, by, 0, CButtonGump::kPush, 0, BtnBBMsgReply, kReply, kReply, 0);
     CGumpManager::AddGump(action, this);
     actionButton = action->handle();
-    if (!compose && poster == g_settings.PlayerName) {
-        // Only a message without replies may be taken back.
-        bool replies = false;
-        if (object)
-            if (CGump* g = object->window1.get(); g && g->IsBBLineGump())
-                replies = static_cast<CBBLineGump*>(g)->replyState >= 0;
-        if (!replies) {
-            auto* remove = new CButtonGump(235, by, 0, CButtonGump::kPush, 0, BtnBBMsgRemove, kRemove, kRemove, 0);
-            CGumpManager::AddGump(remove, this);
-            removeButton = remove->handle();
-        }
-    }
+}
+
+void CBBMsgGump::AddRemoveButton() {
+    if (compose || removeDropped || removeButton.get()) return;
+    auto* remove = new CButtonGump(235, height - GetGumpSize(kGrip).height - 24, 0, CButtonGump::kPush, 0,
+                                   BtnBBMsgRemove, kRemove, kRemove, 0);
+    CGumpManager::AddGump(remove, this);
+    removeButton = remove->handle();
 }
 
 CBBMsgGump::~CBBMsgGump() = default;
@@ -439,19 +434,6 @@ void BtnBBMsgPost(CGump* parent) {
     if (!m || !m->compose) return;
     m->Post();
     CGumpManager::DeleteGump(m);
-}
-
-void BtnBBMsgReply(CGump* parent) {
-    CBBMsgGump* m = AsMessage(parent);
-    if (!m || m->compose) return;
-    CObj* o = m->owner();
-    CItemObj* message = o && o->IsDynamic() ? static_cast<CItemObj*>(o) : nullptr;
-    CItemObj* board = message ? message->parent : nullptr;
-    CGump* g = board && board->IsContainer() ? static_cast<CContainerObj*>(board)->containerGump.get() : nullptr;
-    if (!g || !g->IsBBGump() || g->IsClosed()) return;
-    // Every reply attaches to the thread's top message.
-    const uint32_t to = m->replyTo ? m->replyTo : m->objectSerial;
-    static_cast<CBBGump*>(g)->ComposeMessage(to, "RE: " + m->subject);
 }
 
 void BtnBBMsgRemove(CGump* parent) {

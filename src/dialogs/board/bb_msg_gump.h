@@ -51,6 +51,8 @@ class CBBMsgGump : public CGump {
     void RedrawBody();
     void RedrawStatic();
     void ScrollBy(int32_t lines);
+    // Remove, for the player's own message without replies (the board's handler decides).
+    void AddRemoveButton();
     // The message's replies appeared: Remove goes (and does not come back).
     void DropRemoveButton();
     // What Post sends (sub 5): false when not connected in the world.
@@ -83,7 +85,8 @@ class CBBMsgGump : public CGump {
     CThumbGump* Thumb() const;
 };
 
-// The message window's buttons.
+// The message window's buttons. Reply opens a compose window of the message's board window, so it
+// is defined with the board's handler (board_messages.cpp).
 void BtnBBMsgPost(CGump* parent);
 void BtnBBMsgReply(CGump* parent);
 void BtnBBMsgRemove(CGump* parent);

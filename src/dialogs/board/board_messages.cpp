@@ -1,6 +1,7 @@
 #include "dialogs/board/board_messages.h"
 
 #include "core/app/mv_report.h"
+#include "core/files/config.h"
 #include "dialogs/board/bb_gump.h"
 #include "dialogs/board/bb_msg_gump.h"
 #include "gumps/gump_manager.h"
@@ -59,6 +60,10 @@ void Body(const BoardMessage& m) {
         board->requestPending = 0;
     }
     auto* window = new CBBMsgGump(message, thread, m.poster, m.subject, m.time, m.body, m.hue, m.layers, false);
+    // Only the player's own message without replies may be taken back (exact comparison).
+    CGump* line = message->window1.get();
+    const bool replies = line && line->IsBBLineGump() && static_cast<CBBLineGump*>(line)->replyState >= 0;
+    if (window->poster == g_settings.PlayerName && !replies) window->AddRemoveButton();
     for (const std::string& line : m.lines) window->AddBodyLine(line);
     window->RedrawBody();
     CGumpManager::AddGump(window);
@@ -76,6 +81,18 @@ void HandleBulletinBoard(MessageView message, CClientSock& connection) {
         case BoardWire::kBody: Body(m); break;
         default: break;
     }
+}
+
+void BtnBBMsgReply(CGump* parent) {
+    if (!parent || !parent->IsBBMsgGump() || parent->IsClosed()) return;
+    auto* m = static_cast<CBBMsgGump*>(parent);
+    if (m->compose) return;
+    CObj* o = m->owner();
+    CItemObj* message = o && o->IsDynamic() ? static_cast<CItemObj*>(o) : nullptr;
+    CBBGump* board = message ? OpenBoardWindow(message->parent) : nullptr;
+    if (!board) return;
+    // Every reply attaches to the thread's top message.
+    board->ComposeMessage(m->replyTo ? m->replyTo : m->objectSerial, "RE: " + m->subject);
 }
 
 void InstallBoardMessages() { PacketManager::SetHandler(PacketManager::kBulletinBoard, &HandleBulletinBoard); }

@@ -279,6 +279,15 @@ TEST_F(BoardTest, AMessageShowsItsFirst80LinesAndOffersRemoveOnlyForTheOwnMessag
     CBBMsgGump *top = windows[0], *reply = windows[1];
     EXPECT_EQ(reply->lines.size(), 80u);
     EXPECT_EQ(reply->lines[79], "line 79");
+    // The message window's own sizes: poster 29, subject 79, time 41.
+    auto* longOne = new CBBMsgGump(ItemOf(kSecond), 0, std::string(90, 'p'), std::string(90, 's'),
+                                   std::string(90, 't'), 0, 0, {}, false);
+    EXPECT_EQ(longOne->poster.size(), 29u);
+    EXPECT_EQ(longOne->subject.size(), 79u);
+    EXPECT_EQ(longOne->time.size(), 41u);
+    CGumpManager::AddGump(longOne);
+    CGumpManager::DeleteGump(longOne);
+    CGumpManager::FlushClosedGumps();
     EXPECT_NE(ButtonWith(reply, BtnBBMsgRemove), nullptr);
     EXPECT_EQ(ButtonWith(top, BtnBBMsgRemove), nullptr) << "a message with replies cannot be removed";
     // Remove sends sub 6; the window stays.
