@@ -55,7 +55,7 @@ void BookPage::SetLine(int32_t line, std::string_view text) {
     if (line < 0 || line >= kLines) return;
     auto& l = lines[size_t(line)];
     const size_t n = std::min(text.size(), kLineRoom - 1);
-    std::memcpy(l.data(), text.data(), n);
+    if (n) std::memcpy(l.data(), text.data(), n);
     std::memset(l.data() + n, 0, kLineRoom - n);
 }
 
@@ -76,7 +76,7 @@ namespace {
 int32_t WrapIndex(std::string_view text) {
     char copy[4 * BookPage::kLineRoom];
     const size_t n = std::min(text.size(), sizeof copy - 1);
-    std::memcpy(copy, text.data(), n);
+    if (n) std::memcpy(copy, text.data(), n);
     copy[n] = 0;
     return FontManager::FindWrapPoint(kFont, copy, kMaxWidth);
 }
