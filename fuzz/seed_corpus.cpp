@@ -299,6 +299,20 @@ void SkillWindowSeeds(const std::string& out) {
          7, 1, 8, 128, 12, 0, 12, 2, 12, 3, 14, 90, 15, 9, 2, 1});
 }
 
+// The book and board session's input (see commerce_books_fuzz.cpp): typing into the writable
+// book, turns, folding and scrolling, a post, a double click, a message body, a page of the
+// read-only book, a new message, a tick, and a header again (last: it takes the rest).
+void CommerceBookSeeds(const std::string& out) {
+    const std::string t = "commerce_books";
+    Put(out, t, "steps",
+        {3, 'H', 3, 'i', 3, ' ', 3, 0, 3, 'x', 3, 1, 3, 2, 4, 0, 4, 1, 4, 4, 4, 6, 5, 0, 0, 5, 2, 0, 5, 3, 200, 6, 99,
+         7, 0, 10, 200, 7, 2, 8, 3, 9, 7, 11, 120, 60});
+    Put(out, t, "messages",
+        {50, 15, 2, 0, 0, 0, 0, 0x40, 0x00, 0x03, 0x10, 2, 'A', 0, 2, 'S', 0, 2, 'T', 0, 0, 1, 0, 0, 0, 1, 2, 'x', 0,
+         0, 0, 0, 17, 7, 0, 0, 0, 0, 0, 1, 0, 1, 0, 1, 'a', 'b', 0, 0, 66, 8, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+         2, 'P', 0, 2, 'Q', 0, 1, 0, 32, 0, 0, 0, 0, 1, 1, 0, 3, 'N', 'e', 'w'});
+}
+
 // Desktop records without the serial the target puts in front: a whole layout, and one that
 // ends inside a container record after an unknown tag.
 void DesktopSeeds(const std::string& out) {
@@ -1100,6 +1114,7 @@ int main(int argc, char** argv) {
     DesktopSeeds(out);
     SkillGroupSeeds(out);
     SkillWindowSeeds(out);
+    CommerceBookSeeds(out);
     ShardDescriptionSeeds(out);
     WorldMessageSeeds(out);
     LoginRoadSeeds(out);

@@ -12,6 +12,8 @@
 #include "app/window_setup.h"
 #include "audio/music_manager.h"
 #include "audio/sound_manager.h"
+#include "charwin/book_gump.h"
+#include "dialogs/board/board_messages.h"
 #include "charwin/container_gump.h"
 #include "charwin/item_messages.h"
 #include "charwin/object_windows.h"
@@ -329,6 +331,8 @@ int WinMain(int argc, char** argv) {
     InstallDeathStatusMessage();
     SetPaperdollHooks(&TheAppPaperdollHooks());
     InstallSkillAndProfileWindows();  // also the first read of the skill groups
+    InstallBookMessages();  // 0x93, 0x66: the book window
+    InstallBoardMessages();  // 0x71: the bulletin board and its messages
     SetSkillChangeReporter(&g_skillReports);
     SetWalkHooks(&g_walkSoundHooks);
     InstallContainerWalkHooks();

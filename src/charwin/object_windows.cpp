@@ -1,5 +1,6 @@
 #include "charwin/object_windows.h"
 
+#include "charwin/book_gump.h"
 #include "charwin/container_gump.h"
 #include "charwin/drag_gump.h"
 #include "charwin/paperdoll_gump.h"
@@ -13,6 +14,8 @@
 #include "gumps/object_window_gumps.h"
 #include "gumps/window_factory.h"
 #include "input/mouse_manager.h"
+#include "net/client_sock.h"
+#include "net/packet_manager.h"
 #include "world/draw_item.h"
 #include "world/mobile.h"
 #include "world/obj.h"
@@ -46,6 +49,16 @@ class Windows final : public ObjectWindowGumps {
     }
     // No spellbook window with pages exists yet; until then a book entry has nothing to redraw.
     void SpellbookChanged(CContainerObj* book) override { (void)book; }
+    // The board's window is its container window: an item put on an open board is a message
+    // whose summary is asked for (sub 4).
+    void BulletinBoardItem(CContainerObj* board, CItemObj* item) override {
+        CGump* g = board && item ? board->containerGump.get() : nullptr;
+        if (!g || !g->IsBBGump() || g->IsClosed() || !g_clientSock) return;
+        uint8_t message[16];
+        const size_t n = PacketManager::buildBulletinBoardRequest(message, sizeof message, 4, board->serial,
+                                                                  item->serial);
+        if (n) g_clientSock->sendPacket(message, n);
+    }
     void VendorItemChanged(CContainerObj* stock, uint32_t serial) override {
         CObj* vendor = stock ? stock->parent : nullptr;
         if (!vendor) return;
@@ -85,6 +98,8 @@ class ManagerHooks final : public GumpManagerHooks {
     void FocusLost(CGump* gump) override {
         if (gump && gump->IsStackGump())
             CStackGump::Redraw(static_cast<CStackGump*>(gump), 0);
+        else if (gump && gump->IsBookGump())
+            static_cast<CBookGump*>(gump)->Redraw();  // the caret goes
         else
             next->FocusLost(gump);
     }

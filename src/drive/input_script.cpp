@@ -52,7 +52,7 @@ namespace {
 // The windows "wait window" and "window KIND X Y" name.
 bool IsKindWindowName(const std::string& name) {
     return name == "skills" || name == "fighting" || name == "profile" || name == "sign" || name == "editgroup" ||
-           name == "options";
+           name == "options" || name == "book" || name == "board" || name == "bbmsg";
 }
 
 namespace vk = platform::vk;
@@ -669,6 +669,10 @@ CGump* KindWindow(const std::string& name) {
         CGump* g = CGumpManager::Singles().options.get();
         return g && !g->IsClosed() ? g : nullptr;
     }
+    // The book, the board and the message window: the top-most one of its kind.
+    if (name == "book") return TopLevelWindow([](CGump* g) { return g->IsBookGump() && !g->IsSpellbookGump(); });
+    if (name == "board") return TopLevelWindow([](CGump* g) { return g->IsBBGump(); });
+    if (name == "bbmsg") return TopLevelWindow([](CGump* g) { return g->IsBBMsgGump(); });
     if (name == "editgroup")
         return TopLevelWindow([](CGump* g) { return std::string_view(g->debugName) == "EditGroup gump"; });
     return nullptr;

@@ -1,5 +1,6 @@
 #include "input/macros.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -300,8 +301,10 @@ int32_t MacroDelayTicks(std::string_view text) {
 }
 
 std::string StripParenSuffix(std::string_view text) {
-    size_t p = text.find('(');
-    return std::string(p == std::string_view::npos ? text : text.substr(0, p));
+    const size_t p = text.find('(');
+    if (p == std::string_view::npos) return std::string(text.substr(0, kParenSuffixRoom - 1));
+    // The one character before the "(" is the blank between a spell's name and its words.
+    return std::string(text.substr(0, std::min(p == 0 ? 0 : p - 1, kParenSuffixRoom - 1)));
 }
 
 MacroStep ParseMacroAction(std::string_view line) {

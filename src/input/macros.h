@@ -127,7 +127,11 @@ MacroStep ParseMacroAction(std::string_view line);
 std::string FormatMacroAction(const MacroStep& step);
 // A delay's length: the text as a decimal number in 0..2^31-1, else 0.
 int32_t MacroDelayTicks(std::string_view text);
-// The text up to its first "(" (how spell names are matched and written).
+// A spell entry's name: the text before its first "(", less the one character just before it
+// (the blank between the name and its words); "(" first gives an empty text, no "(" the whole
+// text. At most 255 characters. How spell names are matched and written by the macros, the
+// macro editor and the spellbook.
+constexpr size_t kParenSuffixRoom = 256;
 std::string StripParenSuffix(std::string_view text);
 
 // ---- the key path and playback ----

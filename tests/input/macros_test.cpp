@@ -156,7 +156,7 @@ TEST(MacroText, RoundTripsOverEveryLineEnd) {
     };
     const std::string text = FormatMacroText(macros);
     EXPECT_NE(text.find("F1 0 0 0\nSay hail friend\nBow \n########\n"), std::string::npos);
-    EXPECT_NE(text.find("Num 5 1 0 1\nWalk S\nOpen Backpack\nUseSkill Animal Lore\nCastSpell Clumsy \n"),
+    EXPECT_NE(text.find("Num 5 1 0 1\nWalk S\nOpen Backpack\nUseSkill Animal Lore\nCastSpell Clumsy\n"),
               std::string::npos);
     const auto names = ForgedKeyNames();
     for (const char* end : {"\n", "\r\n", "\r", "\n\r"}) {
@@ -296,6 +296,18 @@ TEST(MacroText, ActionsParseTheirArguments) {
     EXPECT_EQ(FormatMacroAction(Step(99)), "NULL ");
     g_skillNames = SkillNames{};
     SpellNameTable().clear();
+}
+
+// A spell entry is a name, a blank and its words in parentheses: the name alone comes back,
+// without the blank; "(" first gives an empty name and a text without "(" stays whole.
+TEST(MacroText, StripParenSuffixDropsTheWordsAndTheBlankBeforeThem) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {{"Clumsy (Uus Jux)", "Clumsy"}, {"Magic Arrow (In Por Ylem)", "Magic Arrow"},
+                 {"(In Lor)", ""}, {" (x)", ""}, {"Heal", "Heal"}, {"", ""}, {"a(b", ""}};
+    for (const auto& c : cases) EXPECT_EQ(StripParenSuffix(c.in), c.out) << c.in;
+    EXPECT_EQ(StripParenSuffix(std::string(400, 'x') + " (y)").size(), kParenSuffixRoom - 1);
 }
 
 TEST(MacroText, DelayIsADecimalNumberInRangeElseZero) {

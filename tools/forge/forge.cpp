@@ -29,6 +29,7 @@
 #include "forge/profession_files.h"
 #include "forge/scene_land_files.h"
 #include "forge/shard_files.h"
+#include "forge/commerce_book_files.h"
 #include "forge/skill_window_files.h"
 #include "forge/speech_files.h"
 #include "forge/table_files.h"
@@ -137,6 +138,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteSkillGroupsFile(Join(abs, "skillgrp.mul"), DemoSkillGroups(), error)) return false;
     if (!WriteMessengerStore(abs, error)) return false;
     if (!WriteOptionsFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
+    if (!WriteCommerceBookFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     return true;
 }
 

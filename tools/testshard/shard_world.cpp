@@ -13,6 +13,7 @@
 #include "forge/shard_files.h"
 #include "forge/speech_files.h"
 #include "forge/world_files.h"
+#include "testshard/commerce_book_model.h"
 #include "testshard/item_model.h"
 #include "testshard/login_replies.h"
 #include "testshard/popup_help.h"
@@ -60,6 +61,7 @@ struct WorldPieces {
     bool messenger = false;  // greeting cards (0xBB): the player's own at entering, a second later,
                              // and the answer to a card the player gives a mobile
     bool audio = false;  // shard_audio.h: the weather, light, time, music, sound and drag commands
+    bool books = false;  // commerce_book_model.h: a read-only and a writable book, a bulletin board
 };
 
 constexpr uint8_t kGreetingCard = 0xBB;
@@ -107,18 +109,21 @@ constexpr WorldScript kScripts[] = {
     {"target", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 100, 0},
     {"death", 0, 0, 0, 0, false, true, false, false, 0, 0, 0, 0, 500},
     // The other columns: doorway reject delay, {items, speech}.
-    {"items", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {true, false}},
-    {"speech", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {false, true}},
-    {"chat", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {false, false, true}},
-    {"character", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {false, false, false, true}},
-    {"skills", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {false, true, false, false, true}},
+    {"items", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {.items = true}},
+    {"speech", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {.speech = true}},
+    {"chat", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {.chat = true}},
+    {"character", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {.character = true}},
+    {"skills", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {.speech = true, .skills = true}},
+    // The books and the board by the start, typed commands through the speech echo.
+    {"books", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0,
+     {.speech = true, .books = true}},
     // The play world with greeting cards: the player's own card (messenger id 4242) after entering.
-    {"messenger", 0, 0, 0, 0, false, true, false, false, 0, 0, 0, 0, 0, 0, {true, true, false, false, false, true}},
+    {"messenger", 0, 0, 0, 0, false, true, false, false, 0, 0, 0, 0, 0, 0, {.items = true, .speech = true, .messenger = true}},
     // A world to play in: every step acked, the patroller about, the items and the speaker.
-    {"play", 0, 0, 0, 0, false, true, false, false, 0, 0, 0, 0, 0, 0, {true, true}},
-    {"create", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {true, true}},
+    {"play", 0, 0, 0, 0, false, true, false, false, 0, 0, 0, 0, 0, 0, {.items = true, .speech = true}},
+    {"create", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {.items = true, .speech = true}},
     // The surroundings: the patroller about, the items (the backpack's macro) and the audio commands.
-    {"audio", 0, 0, 0, 0, false, true, false, false, 0, 0, 0, 0, 0, 0, {true, false, false, false, false, false, true}},
+    {"audio", 0, 0, 0, 0, false, true, false, false, 0, 0, 0, 0, 0, 0, {.items = true, .audio = true}},
 };
 
 const WorldScript* FindScript(const std::string& name) {
@@ -217,6 +222,7 @@ struct ShardWorld::State {
     std::unique_ptr<ShardSpeech> speech;  // the speech world's talk (shard_speech.h)
     std::unique_ptr<ShardSkills> skills;  // the skills world's lists and profiles (shard_skills.h)
     std::unique_ptr<ShardAudio> audio;  // the surroundings commands (shard_audio.h)
+    std::unique_ptr<CommerceBookModel> books;  // the books and the board (commerce_book_model.h)
     std::unique_ptr<ShardChat> chat;  // the conference chat (shard_chat.h)
     std::unique_ptr<ShardCharacter> character;  // status, paperdoll, war mode (shard_character.h)
 
@@ -711,6 +717,9 @@ struct ShardWorld::State {
                 if (mob.m.role == forge::ShardMobileRole::Patroller) patroller = mob.m.serial;
             audio = std::make_unique<ShardAudio>(serial, patroller);
         }
+        if (script.pieces.books)
+            books = std::make_unique<CommerceBookModel>(
+                serial, shard.characters.empty() ? "Player" : shard.characters[0].name);
     }
 
     void characterLines(uint32_t now, const std::vector<std::string>& lines) {
@@ -748,6 +757,12 @@ struct ShardWorld::State {
             std::vector<std::string> lines;
             const bool taken = character->Command(text, out, lines);
             characterLines(now, lines);
+            if (taken) return;
+        }
+        if (books) {
+            std::vector<std::string> lines;
+            const bool taken = books->Command(text, out, lines);
+            for (const std::string& line : lines) note(now, "%s", line.c_str());
             if (taken) return;
         }
         if (skills) {
@@ -838,6 +853,10 @@ std::vector<std::vector<uint8_t>> ShardWorld::Enter(uint32_t now) {
         for (Message& m : s_->character->Enter()) out.push_back(std::move(m));
         s_->note(now, "character: the player dressed in the character wearables (0x2E)");
     }
+    if (s_->books) {
+        for (Message& m : s_->books->Enter(s_->x, s_->y)) out.push_back(std::move(m));
+        s_->note(now, "books: the read-only book, the writable book and the board on the ground (0x1A)");
+    }
     if (s_->script.pieces.messenger) {
         out.push_back(GreetingCard(s_->serial, forge::kMessengerUserId));
         s_->note(now, "the player's greeting card (messenger id %d): 0xBB", forge::kMessengerUserId);
@@ -850,6 +869,12 @@ std::vector<std::vector<uint8_t>> ShardWorld::Receive(const uint8_t* data, size_
     if (!data || size == 0) return out;
     State& s = *s_;
     s.lastNow = now;
+    if (s.books) {
+        std::vector<std::string> lines;
+        const bool taken = s.books->Receive(data, size, out, lines);
+        for (const std::string& line : lines) s.note(now, "%s", line.c_str());
+        if (taken) return out;
+    }
     if (s.itemModel && ItemModel::Handles(data[0])) return s.itemModel->Receive(data, size, s.x, s.y);
     if (s.skills) {
         std::vector<std::string> lines;
