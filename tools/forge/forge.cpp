@@ -28,6 +28,7 @@
 #include "forge/scene_land_files.h"
 #include "forge/shard_files.h"
 #include "forge/skill_window_files.h"
+#include "forge/commerce_files.h"
 #include "forge/speech_files.h"
 #include "forge/table_files.h"
 #include "forge/unifont_files.h"
@@ -128,6 +129,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteEffectArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteSceneLandFiles(abs, error)) return false;
     if (!WriteItemFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
+    if (!WriteCommerceFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteShardFiles(abs, error)) return false;
     if (!WriteSpeechFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteProfessionFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
