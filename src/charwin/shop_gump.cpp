@@ -344,8 +344,11 @@ void CShopGump::ChangeBuyAmount(int32_t layer, uint32_t serial, int32_t delta) {
 
 void CShopGump::ChangeSellAmount(int32_t offerIndex, int32_t delta) {
     if (offerIndex < 0 || size_t(offerIndex) >= offers.size()) return;
+    int32_t at = FindLine(offers[size_t(offerIndex)].serial);
+    // Two offers of one serial share its line, which keeps the limit of the offer it was made for.
+    if (at >= 0) offerIndex = bill[size_t(at)].sellIndex;
+    if (size_t(offerIndex) >= offers.size()) return;
     const SellOffer& offer = offers[size_t(offerIndex)];
-    const int32_t at = FindLine(offer.serial);
     if (at >= 0) {
         BillLine& line = bill[size_t(at)];
         const int64_t n = std::min<int64_t>({int64_t(line.amount) + delta, offer.amount, kMaxAmount});
