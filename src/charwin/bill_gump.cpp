@@ -25,6 +25,11 @@
 using namespace BillArt;
 
 namespace {
+// A button over an area of the window's own picture: hit anywhere in its rectangle.
+CButtonGump* AreaButton(CButtonGump* b) {
+    if (b) b->pixelHitTest = 0;
+    return b;
+}
 constexpr int32_t kDragSlop = 4;
 constexpr Rect kClip{kListRect.left + 2, kListRect.top + 2, kListRect.right - 2 + 1, kListRect.bottom - 2 + 1};
 constexpr int32_t kClipBottom = kListRect.bottom - 2;  // 154
@@ -69,10 +74,10 @@ CBillGump::CBillGump(int32_t x_, int32_t y_, CShopGump* shop_, int32_t sell) : C
     add(t);
     slider = t->handle();
     t->SetPosition(0, 1);
-    add(CButtonGump::FromRect(232, 50, 251, 62, 0, CButtonGump::kRepeat, 0, BtnBillScrollUp, 0));
-    add(CButtonGump::FromRect(232, 156, 251, 171, 0, CButtonGump::kRepeat, 0, BtnBillScrollDown, 0));
-    add(CButtonGump::FromRect(34, 196, 54, 218, 0, CButtonGump::kPush, 0, BtnBillAccept, 0));
-    add(CButtonGump::FromRect(207, 200, 223, 215, 0, CButtonGump::kPush, 0, BtnBillClear, 0));
+    add(AreaButton(CButtonGump::FromRect(232, 50, 251, 62, 0, CButtonGump::kRepeat, 0, BtnBillScrollUp, 0)));
+    add(AreaButton(CButtonGump::FromRect(232, 156, 251, 171, 0, CButtonGump::kRepeat, 0, BtnBillScrollDown, 0)));
+    add(AreaButton(CButtonGump::FromRect(34, 196, 54, 218, 0, CButtonGump::kPush, 0, BtnBillAccept, 0)));
+    add(AreaButton(CButtonGump::FromRect(207, 200, 223, 215, 0, CButtonGump::kPush, 0, BtnBillClear, 0)));
     Redraw();
 }
 

@@ -24,6 +24,11 @@
 using namespace HueGumpArt;
 
 namespace {
+// A button over an area of the window's own picture: hit anywhere in its rectangle.
+CButtonGump* AreaButton(CButtonGump* b) {
+    if (b) b->pixelHitTest = 0;
+    return b;
+}
 CHueGump* AsHue(CGump* g) {
     // The appearance screen's grids answer IsHueGump too: only this class has the slider.
     return g && g->IsHueGump() && !g->IsClosed() && std::string_view(g->debugName) == "hue gump"
@@ -84,8 +89,8 @@ void CHueGump::Build() {
     add(t);
     slider = t->handle();
     t->SetPosition(shade, 4);
-    add(CButtonGump::FromRect(26, 142, 39, 158, 0, CButtonGump::kRepeat, 0, BtnHueShadeDown, 0));
-    add(CButtonGump::FromRect(184, 142, 197, 158, 0, CButtonGump::kRepeat, 0, BtnHueShadeUp, 0));
+    add(AreaButton(CButtonGump::FromRect(26, 142, 39, 158, 0, CButtonGump::kRepeat, 0, BtnHueShadeDown, 0)));
+    add(AreaButton(CButtonGump::FromRect(184, 142, 197, 158, 0, CButtonGump::kRepeat, 0, BtnHueShadeUp, 0)));
     auto* ok = new CButtonGump(208, 138, 0, CButtonGump::kPush, 0, BtnCloseGump, kOkUp, kOkDown, 0);
     ok->hoverArt = kOkHover;
     add(ok);

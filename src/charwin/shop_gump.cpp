@@ -24,6 +24,11 @@
 using namespace ShopArt;
 
 namespace {
+// A button over an area of the window's own picture: hit anywhere in its rectangle.
+CButtonGump* AreaButton(CButtonGump* b) {
+    if (b) b->pixelHitTest = 0;
+    return b;
+}
 constexpr int32_t kDragSlop = 4;
 // The list's clip: the list rectangle inset by 2 (right and bottom exclusive).
 constexpr Rect kClip{kListRect.left + 2, kListRect.top + 2, kListRect.right - 2 + 1, kListRect.bottom - 2 + 1};
@@ -94,8 +99,8 @@ void CShopGump::Build(int32_t art) {
     add(t);
     slider = t->handle();
     t->SetPosition(0, 1);
-    add(CButtonGump::FromRect(232, 48, 251, 61, 0, CButtonGump::kRepeat, 0, BtnShopScrollUp, 0));
-    add(CButtonGump::FromRect(234, 192, 252, 206, 0, CButtonGump::kRepeat, 0, BtnShopScrollDown, 0));
+    add(AreaButton(CButtonGump::FromRect(232, 48, 251, 61, 0, CButtonGump::kRepeat, 0, BtnShopScrollUp, 0)));
+    add(AreaButton(CButtonGump::FromRect(234, 192, 252, 206, 0, CButtonGump::kRepeat, 0, BtnShopScrollDown, 0)));
 }
 
 void CShopGump::LinkVendorSlot(CObj* vendor) {

@@ -125,7 +125,11 @@ TEST_F(BillGumpTest, TheSignatureGrowsSixPixelsATickAndAWideNameIsSentOnTheTwent
     shop->ChangeBuyAmount(26, kFirstStockItem, 2);
     shop->ChangeBuyAmount(27, kFirstResaleItem, 1);
     Sent();
-    BtnBillAccept(bill);
+    // Accept is the area at (34, 196) - (54, 218) of the bill's picture.
+    CGump* accept = bill->GetGumpAt(44, 207, nullptr);
+    ASSERT_TRUE(accept && accept->IsButtonGump());
+    Click(accept, 2, 2);
+    EXPECT_TRUE(bill->signing);
     for (int tick = 1; tick <= 20; ++tick) {
         bill->Update();
         EXPECT_EQ(bill->signatureWidth, std::min(6 * tick, 124));

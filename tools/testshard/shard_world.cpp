@@ -18,6 +18,7 @@
 #include "testshard/popup_help.h"
 #include "testshard/shard_description.h"
 #include "testshard/shard_character.h"
+#include "testshard/commerce_model.h"
 #include "testshard/shard_chat.h"
 #include "testshard/shard_skills.h"
 #include "forge/messenger_files.h"
@@ -58,6 +59,7 @@ struct WorldPieces {
     bool skills = false;  // shard_skills.h: the skill lists, lock changes, profiles and signs
     bool messenger = false;  // greeting cards (0xBB): the player's own at entering, a second later,
                              // and the answer to a card the player gives a mobile
+    bool commerce = false;  // commerce_model.h: a vendor, a trade partner and a dye tub
 };
 
 constexpr uint8_t kGreetingCard = 0xBB;
@@ -115,6 +117,9 @@ constexpr WorldScript kScripts[] = {
     // A world to play in: every step acked, the patroller about, the items and the speaker.
     {"play", 0, 0, 0, 0, false, true, false, false, 0, 0, 0, 0, 0, 0, {true, true}},
     {"create", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {true, true}},
+    // The items and speech of play with the vendor, the trade partner and the dye tub.
+    {"commerce", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0,
+     {true, true, false, false, false, false, true}},
 };
 
 const WorldScript* FindScript(const std::string& name) {
@@ -214,6 +219,7 @@ struct ShardWorld::State {
     std::unique_ptr<ShardSkills> skills;  // the skills world's lists and profiles (shard_skills.h)
     std::unique_ptr<ShardChat> chat;  // the conference chat (shard_chat.h)
     std::unique_ptr<ShardCharacter> character;  // status, paperdoll, war mode (shard_character.h)
+    std::unique_ptr<CommerceModel> commerce;  // vendor, trade, dye tub (commerce_model.h)
 
     void note(uint32_t now, const char* fmt, ...) MV_PRINTF(3, 4) {
         char text[320];
@@ -700,6 +706,11 @@ struct ShardWorld::State {
                 serial, shard.characters.empty() ? "Player" : shard.characters[0].name, others);
         }
         if (script.pieces.skills) skills = std::make_unique<ShardSkills>(serial);
+        if (script.pieces.commerce)
+            commerce = std::make_unique<CommerceModel>(
+                serial, ItemSerials::kBackpack,
+                [this](uint32_t item) { return itemModel ? itemModel->Find(item) : nullptr; },
+                [this](const std::string& line) { note(lastNow, "%s", line.c_str()); });
     }
 
     void characterLines(uint32_t now, const std::vector<std::string>& lines) {
@@ -732,6 +743,7 @@ struct ShardWorld::State {
 
     // Typed commands: what a script's timed events do, on demand.
     void command(uint32_t now, const std::string& text, Messages& out) {
+        if (commerce && commerce->Command(text, out)) return;
         if (itemModel && itemModel->Command(text, out)) return;
         if (character) {
             std::vector<std::string> lines;
@@ -817,6 +829,8 @@ std::vector<std::vector<uint8_t>> ShardWorld::Enter(uint32_t now) {
     if (s_->itemModel)
         for (Message& m : s_->itemModel->Enter(s_->x, s_->y, static_cast<int8_t>(s_->z), s_->body, s_->facing))
             out.push_back(std::move(m));
+    if (s_->commerce)
+        for (Message& m : s_->commerce->Enter(s_->x, s_->y)) out.push_back(std::move(m));
     if (s_->character) {
         for (Message& m : s_->character->Enter()) out.push_back(std::move(m));
         s_->note(now, "character: the player dressed in the character wearables (0x2E)");
@@ -833,6 +847,7 @@ std::vector<std::vector<uint8_t>> ShardWorld::Receive(const uint8_t* data, size_
     if (!data || size == 0) return out;
     State& s = *s_;
     s.lastNow = now;
+    if (s.commerce && s.commerce->Receive(data, size, out)) return out;
     if (s.itemModel && ItemModel::Handles(data[0])) return s.itemModel->Receive(data, size, s.x, s.y);
     if (s.skills) {
         std::vector<std::string> lines;
