@@ -11,6 +11,7 @@
 #include "core/gfx/gump_art.h"
 #include "core/gfx/hue_manager.h"
 #include "core/gfx/main_window.h"
+#include "core/gfx/presentation.h"
 #include "core/gfx/skip_draw_handler.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump_callbacks.h"
@@ -56,7 +57,8 @@ CHueGump::CHueGump(uint32_t serial, uint16_t echo, uint16_t model_) : CGump(0, 0
     hue = 3;
     shade = 1;
     Build();
-    const Size screen = GetScreenSize();
+    // Centred on the client's frame, which the windows are drawn into.
+    const Size screen = g_frame.size.empty() ? GetScreenSize() : g_frame.size;
     x = (screen.width - width) / 2;
     y = (screen.height - height) / 2;
 }

@@ -709,7 +709,11 @@ struct ShardWorld::State {
         if (script.pieces.commerce)
             commerce = std::make_unique<CommerceModel>(
                 serial, ItemSerials::kBackpack,
-                [this](uint32_t item) { return itemModel ? itemModel->Find(item) : nullptr; },
+                [this](uint32_t item) -> const ShardItem* {
+                    if (!itemModel) return nullptr;
+                    if (itemModel->held() == item) return itemModel->heldItem();  // lifted, then offered
+                    return itemModel->Find(item);
+                },
                 [this](const std::string& line) { note(lastNow, "%s", line.c_str()); });
     }
 
