@@ -64,6 +64,7 @@
 #include "world/mobile.h"
 #include "world/object_manager.h"
 #include "world/object_messages.h"
+#include "world/tile_data.h"
 #include "world/world_requests.h"
 
 namespace fs = std::filesystem;
@@ -368,7 +369,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (CHueGump* p = Picker()) CGumpManager::DeleteGump(p);
             } else {
                 const uint8_t which = next(), to = next();
-                CGump* g = which % 3 == 0 ? static_cast<CGump*>(shop) : which % 3 == 1 ? bill : Picker();
+                CGump* g = which % 3 == 0   ? static_cast<CGump*>(shop)
+                           : which % 3 == 1 ? static_cast<CGump*>(bill)
+                                            : static_cast<CGump*>(Picker());
                 if (g) {
                     CThumbGump* t = g->IsShopGump()   ? static_cast<CShopGump*>(g)->Slider()
                                     : g->IsBillGump() ? static_cast<CBillGump*>(g)->Slider()

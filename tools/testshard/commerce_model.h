@@ -58,7 +58,7 @@ class CommerceModel {
     const std::vector<Stock>& stock() const { return stock_; }
 
   private:
-    void note(const char* fmt, ...);
+    void note(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     Messages openShop();
     void bill(const uint8_t* data, size_t size, bool sell, Messages& out);
     void trade(const uint8_t* data, size_t size, Messages& out);
