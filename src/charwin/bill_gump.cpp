@@ -312,6 +312,38 @@ bool SendBill(CShopGump* shop) {
     return g_clientSock->sendPacket(message.data(), built);
 }
 
+// ---- the shop's side (shop_gump.h) ----
+
+CBillGump* CShopGump::Bill() const { return AsBill(billGump.get()); }
+
+namespace ShopBill {
+GumpHandle Open(CShopGump* shop, int32_t x, int32_t y, int32_t sellMode) {
+    auto* b = new CBillGump(x, y, shop, sellMode);
+    CGumpManager::AddGump(b);
+    return b->handle();
+}
+void LinesChanged(CGump* bill) {
+    if (CBillGump* b = AsBill(bill)) {
+        b->ComputeTotal();
+        b->Redraw();
+    }
+}
+void LineRemoved(CGump* bill, size_t index, size_t remaining) {
+    CBillGump* b = AsBill(bill);
+    if (!b) return;
+    // The first shown line moves to the next line, or to the one before when none follows.
+    if (int64_t(index) < b->firstVisible) --b->firstVisible;
+    b->firstVisible = int32_t(std::clamp<int64_t>(b->firstVisible, 0, std::max<int64_t>(0, int64_t(remaining) - 1)));
+}
+void Redraw(CGump* bill) {
+    if (CBillGump* b = AsBill(bill)) b->Redraw();
+}
+bool Signing(CGump* bill) {
+    CBillGump* b = AsBill(bill);
+    return b && b->signing;
+}
+}  // namespace ShopBill
+
 // ---- the callbacks ----
 
 namespace {

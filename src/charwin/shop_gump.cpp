@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "charwin/bill_gump.h"
 #include "controls/button_gump.h"
 #include "controls/input_control_gump.h"
 #include "controls/thumb_gump.h"
@@ -69,9 +68,7 @@ CShopGump::CShopGump(int32_t x_, int32_t y_, CObj* vendor) : CGump(x_, y_, nullp
     if (!stock.empty() && stock.front().layer == kFirstStockLayer) selectedSerial = stock.front().item->serial;
     selectedLayer = kFirstStockLayer;
     Redraw(this);
-    auto* b = new CBillGump(x + kBillOffset.x, y + kBillOffset.y, this, 0);
-    billGump = b->handle();
-    CGumpManager::AddGump(b);
+    billGump = ShopBill::Open(this, x + kBillOffset.x, y + kBillOffset.y, 0);
 }
 
 CShopGump::CShopGump(int32_t x_, int32_t y_, CObj* vendor, std::vector<SellOffer> offers_)
@@ -81,9 +78,7 @@ CShopGump::CShopGump(int32_t x_, int32_t y_, CObj* vendor, std::vector<SellOffer
     offers = std::move(offers_);
     Build(kSellFrame);
     Redraw(this);
-    auto* b = new CBillGump(x + kBillOffset.x, y + kBillOffset.y, this, 1);
-    billGump = b->handle();
-    CGumpManager::AddGump(b);
+    billGump = ShopBill::Open(this, x + kBillOffset.x, y + kBillOffset.y, 1);
 }
 
 void CShopGump::Build(int32_t art) {
@@ -132,11 +127,6 @@ void CShopGump::OnClose() {
 }
 
 CGump* CShopGump::PartnerGump() { return billGump.get(); }
-
-CBillGump* CShopGump::Bill() const {
-    CGump* g = billGump.get();
-    return g && g->IsBillGump() ? static_cast<CBillGump*>(g) : nullptr;
-}
 
 CThumbGump* CShopGump::Slider() const {
     CGump* g = slider.get();
@@ -302,19 +292,10 @@ bool CShopGump::HitTest(int32_t px, int32_t py) {
 void CShopGump::RemoveLine(size_t index) {
     if (index >= bill.size()) return;
     bill.erase(bill.begin() + std::ptrdiff_t(index));
-    CBillGump* b = Bill();
-    if (!b) return;
-    // The bill's first shown line moves to the next line, or to the one before when none follows.
-    if (int32_t(index) < b->firstVisible) --b->firstVisible;
-    b->firstVisible = std::clamp(b->firstVisible, 0, std::max(0, int32_t(bill.size()) - 1));
+    ShopBill::LineRemoved(billGump.get(), index, bill.size());
 }
 
-void CShopGump::LinesChanged() {
-    if (CBillGump* b = Bill()) {
-        b->ComputeTotal();
-        b->Redraw();
-    }
-}
+void CShopGump::LinesChanged() { ShopBill::LinesChanged(billGump.get()); }
 
 void CShopGump::ChangeBuyAmount(int32_t layer, uint32_t serial, int32_t delta) {
     const int32_t at = FindLine(serial);
@@ -421,7 +402,7 @@ void SetShopGold(uint32_t playerSerial, uint32_t gold) {
     for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling)
         if (CShopGump* shop = AsShop(g)) {
             shop->gold = gold;
-            if (CBillGump* b = shop->Bill()) b->Redraw();
+            ShopBill::Redraw(shop->billGump.get());
         }
 }
 
@@ -468,7 +449,7 @@ void CShopGump::HandleMouseDrag(int32_t px, int32_t py) {
     }
     if (!entryHit) {
         Move(px - downPoint.x, py - downPoint.y);
-        if (CBillGump* b = Bill()) b->Move(x + kBillOffset.x - b->x, y + kBillOffset.y - b->y);
+        if (CGump* b = billGump.get()) b->Move(x + kBillOffset.x - b->x, y + kBillOffset.y - b->y);
     }
 }
 
@@ -512,10 +493,7 @@ void CShopGump::OnThumbMoved(int32_t position, int32_t range, CThumbGump*) {
 // ---- the callbacks ----
 
 namespace {
-bool Signing(CShopGump* shop) {
-    CBillGump* b = shop ? shop->Bill() : nullptr;
-    return b && b->signing;
-}
+bool Signing(CShopGump* shop) { return shop && ShopBill::Signing(shop->billGump.get()); }
 
 void Scroll(CGump* g, int32_t step) {
     CShopGump* shop = AsShop(g);

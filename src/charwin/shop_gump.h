@@ -88,7 +88,7 @@ class CShopGump : public CGump {
     void ChangeSellAmount(int32_t offerIndex, int32_t delta);
 
     // ---- what the bill and the callbacks read ----
-    CBillGump* Bill() const;
+    CBillGump* Bill() const;  // defined with the bill
     CThumbGump* Slider() const;
     CContainerObj* StockContainer(int32_t layer) const;  // null when the vendor has none there
     // The stock item of the serial in the layer's container, or null.
@@ -138,6 +138,19 @@ class CShopGump : public CGump {
 // The player's gold reached every open shop window (its bill redraws). Called by the status
 // message of the player.
 void SetShopGold(uint32_t playerSerial, uint32_t gold);
+
+// The bill's side of the shop, defined with the bill (bill_gump.cpp), so that the shop's code needs
+// no more of the bill than these. Each takes the bill window (null or another kind: nothing).
+namespace ShopBill {
+// Makes the shop's bill at (x, y) as a top-level window; its handle.
+GumpHandle Open(CShopGump* shop, int32_t x, int32_t y, int32_t sellMode);
+// The lines changed: the total again and the picture.
+void LinesChanged(CGump* bill);
+// Line index went (remaining left): the first shown line follows.
+void LineRemoved(CGump* bill, size_t index, size_t remaining);
+void Redraw(CGump* bill);
+bool Signing(CGump* bill);
+}  // namespace ShopBill
 
 // The button callbacks of the shop (their windows are the shop).
 void BtnShopScrollDown(CGump* shop);

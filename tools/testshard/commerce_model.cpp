@@ -111,6 +111,26 @@ CommerceModel::Messages CommerceModel::Enter(int32_t x, int32_t y) {
     return out;
 }
 
+CommerceModel::Messages CommerceModel::priceLists() const {
+    Messages out;
+    for (uint32_t container : {kStock, kResale}) {
+        ByteWriter l = Variable(0x74);
+        size_t n = 0;
+        for (const Stock& s : stock_) n += s.container == container ? 1 : 0;
+        l.u32be(container);
+        l.u8(uint8_t(n));
+        for (const Stock& s : stock_) {
+            if (s.container != container) continue;
+            l.u32be(s.price);
+            l.u8(uint8_t(s.name.size() + 1));
+            l.bytes(s.name.data(), s.name.size());
+            l.u8(0);
+        }
+        out.push_back(Finish(l));
+    }
+    return out;
+}
+
 CommerceModel::Messages CommerceModel::openShop() {
     Messages out;
     for (uint32_t container : {kStock, kResale}) {
@@ -172,6 +192,7 @@ void CommerceModel::bill(const uint8_t* data, size_t size, bool sell, Messages& 
     r.skip(3);
     const uint32_t vendor = r.u32be();
     size_t lines = 0;
+    Messages changes;  // the stock's changes, sent after the answer
     if (sell) {
         const uint16_t count = r.u16be();
         for (uint16_t i = 0; i < count && !r.error(); ++i) {
@@ -195,12 +216,12 @@ void CommerceModel::bill(const uint8_t* data, size_t size, bool sell, Messages& 
                 Stock& s = stock_[i];
                 if (s.serial != serial) continue;
                 if (amount >= s.amount) {
-                    out.push_back(Delete(serial));
+                    changes.push_back(Delete(serial));
                     note("0x%08X sold out: 0x1D", unsigned(serial));
                     stock_.erase(stock_.begin() + std::ptrdiff_t(i));
                 } else {
                     s.amount = uint16_t(s.amount - amount);
-                    out.push_back(ContainerItem(s.serial, s.graphic, s.amount, int16_t(10 + i), 10, s.container));
+                    changes.push_back(ContainerItem(s.serial, s.graphic, s.amount, int16_t(10 + i), 10, s.container));
                     note("0x%08X lowered to %u: 0x25", unsigned(serial), unsigned(s.amount));
                 }
                 break;
@@ -214,6 +235,12 @@ void CommerceModel::bill(const uint8_t* data, size_t size, bool sell, Messages& 
     note("%s of %zu lines %s: 0x3B %d", sell ? "sale" : "purchase", lines, refuseNext_ ? "refused" : "accepted",
          refuseNext_ ? 0 : 1);
     refuseNext_ = false;
+    if (changes.empty()) return;
+    // The answer first, so that the shop takes the changes to its bill; then the names and prices
+    // again, since an item sent again is a new object to the client.
+    for (Message& m : changes) out.push_back(std::move(m));
+    for (Message& m : priceLists()) out.push_back(std::move(m));
+    note("the stock's changes after the answer, and its buy lists again: 0x74");
 }
 
 void CommerceModel::endTrade(bool completed, Messages& out) {
@@ -365,7 +392,8 @@ bool CommerceModel::Command(const std::string& text, Messages& out) {
         Stock& s = stock_[0];
         s.amount = 1;
         out.push_back(ContainerItem(s.serial, s.graphic, s.amount, 10, 10, s.container));
-        note("0x%08X sent again with 1 left: 0x25", unsigned(s.serial));
+        for (Message& m : priceLists()) out.push_back(std::move(m));
+        note("0x%08X sent again with 1 left: 0x25, the buy lists again: 0x74", unsigned(s.serial));
         return true;
     }
     if (text == "remove" && stock_.size() > 1) {

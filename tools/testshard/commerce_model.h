@@ -60,6 +60,7 @@ class CommerceModel {
   private:
     void note(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     Messages openShop();
+    Messages priceLists() const;  // 0x74 of both containers
     void bill(const uint8_t* data, size_t size, bool sell, Messages& out);
     void trade(const uint8_t* data, size_t size, Messages& out);
     void endTrade(bool completed, Messages& out);
