@@ -522,6 +522,33 @@ void CharacterSessionSeeds(const std::string& out) {
     Put(out, t, "paperdoll-swing", doll);
 }
 
+// The commerce target's input (see commerce_messages_fuzz.cpp): a message's index in the target's
+// id list plus 16 times a serial choice, a variable message's payload size in units of 2 bytes,
+// the payload; 5 a double click on the shop, 6 a held bill button, 7 accept, 8 a tick, 9 the
+// trade box, 10 a hue press, 11 the arrows, 12 a right click, 13 a stock change, 14 OK on a hue
+// picker, 15 a thumb.
+void CommerceMessagesSeeds(const std::string& out) {
+    const std::string t = "commerce_messages";
+    // Ids: 0 0x74, 1 0x9E, 2 0x3B, 3 0x6F, 4 0x95.
+    // Prices for the stock, a double click on the first line, a held +, accept, ticks, the answer 1.
+    std::vector<uint8_t> buy = {0 + 16 * 4, 9, 0, 0, 0, 2, 0, 0, 0, 9, 5, 'l', 'o', 'a', 'f', 0, 0, 0, 0, 4, 3, 'a', 'b', 0};
+    Append(buy, {5, 150, 70, 6, 0, 40, 7});
+    for (int i = 0; i < 25; ++i) Append(buy, {8, 80});
+    Append(buy, {2 + 16 * 2, 1, 1, 13, 0, 1, 13, 1, 0x80, 8, 10, 11, 4});
+    Put(out, t, "buy-sign-answer", buy);
+    // A sell list of two offers, lines added and cleared, the answer 0.
+    std::vector<uint8_t> sell = {1 + 16 * 2, 17, 0, 2, 0x40, 0, 0, 0x30, 0, 1, 0, 0, 0, 4, 0, 5, 0, 3, 'c', 'u', 'p',
+                                 0x40, 0, 0, 0x31, 0, 1, 0, 0, 0, 2, 0, 7, 0, 0};
+    Append(sell, {5, 150, 70, 5, 150, 140, 6, 1, 10, 11, 4, 2 + 16 * 2, 1, 0});
+    Put(out, t, "sell-clear", sell);
+    // The trade: the own box, the server's boxes, a right click, a close; an ignored-free reopen.
+    Put(out, t, "trade-boxes",
+        {9, 3 + 16 * 5, 7, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 12, 2, 3 + 16 * 6, 7, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+         3 + 16 * 3, 9, 0, 0x40, 0, 1, 2, 0x40, 0, 1, 3, 1, 'P', 0});
+    // A dye request, palette presses, the arrows, the thumb, a right click and OK.
+    Put(out, t, "dye", {4 + 16 * 7, 0, 1, 0x0F, 0xAB, 10, 0, 34, 34, 10, 1, 0, 0, 10, 2, 0, 0, 15, 2, 255, 12, 3, 14});
+}
+
 void ItemSessionSeeds(const std::string& out) {
     const std::string t = "item_session";
     // Ids: 0 0x24, 1 0x25, 2 0x3C, 3 0x2E, 4 0x27, 5 0x28, 6 0x29, 7 0x1A, 8 0x1D; times 16: 2 the
@@ -1133,6 +1160,7 @@ int main(int argc, char** argv) {
     AppearanceScreenSeeds(out);
     ProfessionScreenSeeds(out);
     CharacterSessionSeeds(out);
+    CommerceMessagesSeeds(out);
     MessengerWindowsSeeds(out);
     AudioSeeds(out);
     OptionsSectionSeeds(out);

@@ -21,6 +21,7 @@
 #include "chat/chat_messages.h"
 #include "chat/popup_help_gump.h"
 #include "charwin/character_messages.h"
+#include "charwin/commerce_messages.h"
 #include "charwin/paperdoll_gump.h"
 #include "app/app_paperdoll_hooks.h"
 #include "dialogs/text/death_status.h"
@@ -379,6 +380,7 @@ int WinMain(int argc, char** argv) {
     MdariVunager::SetComponentSink(WorldSinks::Components());
     CMultiPreview::instance()->SetSink(WorldSinks::Preview());
     SetMobileHooks(WorldSinks::Mobiles());
+    InstallCommerceMessages();  // shop, bill, trade and dye; the trade's cancel joins the mobile hooks
 
     // 23-25: lists, the window-resize rule, data files and player files.
     LoadIgnoreAndObsceneLists();

@@ -155,14 +155,7 @@ void handleMobileStatus(MessageView message, CClientSock&) {
         if (rename) CStatusGump::BeginRename(w);
         CStatusGump::Redraw(w, 1, 1, 1, 1);
     }
-    if (p) {
-        for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling)
-            if (g->IsShopGump()) {
-                auto* shop = static_cast<CShopGump*>(g);
-                shop->playerGold = uint16_t(rec.gold);
-                CShopGump::Redraw(shop);
-            }
-    }
+    if (p) SetShopGold(serial, rec.gold);
 }
 
 void handleMobileAttributes(MessageView message, CClientSock&) {

@@ -50,9 +50,14 @@ namespace InputScript {
 namespace {
 
 // The windows "wait window" and "window KIND X Y" name.
+// The commerce windows: the shop, its bill, the trade and the hue picker.
+bool IsCommerceWindowName(const std::string& name) {
+    return name == "shop" || name == "bill" || name == "trade" || name == "hue";
+}
+
 bool IsKindWindowName(const std::string& name) {
     return name == "skills" || name == "fighting" || name == "profile" || name == "sign" || name == "editgroup" ||
-           name == "options" || name == "book" || name == "board" || name == "bbmsg";
+           name == "options" || name == "book" || name == "board" || name == "bbmsg" || IsCommerceWindowName(name);
 }
 
 namespace vk = platform::vk;
@@ -675,6 +680,11 @@ CGump* KindWindow(const std::string& name) {
     if (name == "bbmsg") return TopLevelWindow([](CGump* g) { return g->IsBBMsgGump(); });
     if (name == "editgroup")
         return TopLevelWindow([](CGump* g) { return std::string_view(g->debugName) == "EditGroup gump"; });
+    if (name == "shop") return TopLevelWindow([](CGump* g) { return g->IsShopGump(); });
+    if (name == "bill") return TopLevelWindow([](CGump* g) { return g->IsBillGump(); });
+    if (name == "trade") return TopLevelWindow([](CGump* g) { return g->IsTradeGump(); });
+    if (name == "hue")
+        return TopLevelWindow([](CGump* g) { return g->IsHueGump() && std::string_view(g->debugName) == "hue gump"; });
     return nullptr;
 }
 

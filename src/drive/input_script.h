@@ -38,8 +38,9 @@
 //   wait appearance [shown|list|hidden]
 //                               the profession screen's level or choice; the appearance screen
 //   wait window KIND            a window of that kind is open and not minimised: "skills" (the
-//                               player's), "fighting", "profile", "sign", "editgroup", "book",
-//                               "board", "bbmsg" (the top-most book, board or board message)
+//                               player's), "fighting", "profile", "sign", "editgroup", "shop",
+//                               "bill", "trade", "hue" (the hue picker), "book", "board", "bbmsg"
+//                               (the top-most book, board or board message)
 //   wait messenger STATE        a messenger window: "mailbox" (open, shown), "minimised" (the
 //                               mailbox as its icon), "unread" (its icon shows unread mail),
 //                               "group-open", "read", "compose", "book", "picker", "web", "box"

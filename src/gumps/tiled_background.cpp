@@ -31,3 +31,14 @@ void DrawTiledVertical(int32_t firstArt, int32_t middleCount, Bitmap16& target, 
     DrawGump(CopyPixels, bottomArt, whole,
              {bottomX, int32_t(std::clamp<int64_t>(bottomStart - 1, INT32_MIN, INT32_MAX))});
 }
+
+void DrawTiledHorizontal(int32_t x, int32_t y, int32_t firstArt, Bitmap16& target, const Rect& clip) {
+    const Size first = GetGumpSize(firstArt), middle = GetGumpSize(firstArt + 1), last = GetGumpSize(firstArt + 2);
+    if (first.width <= 0 || middle.width <= 0 || last.width <= 0 || target.pixels.empty()) return;
+    const Size size{target.width, target.height};
+    const int64_t span = int64_t(clip.right) - clip.left;
+    DrawGumpClipped(SpanCopy, firstArt, clip, {x, y}, target.pixels.data(), size);
+    for (int64_t off = first.width; off < span; off += middle.width)
+        DrawGumpClipped(SpanCopy, firstArt + 1, clip, {int32_t(x + off), y}, target.pixels.data(), size);
+    DrawGumpClipped(SpanCopy, firstArt + 2, clip, {int32_t(x + span - last.width), y}, target.pixels.data(), size);
+}

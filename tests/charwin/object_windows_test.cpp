@@ -151,19 +151,26 @@ TEST_F(ObjectWindowsTest, VendorStockChangesLimitOrDropTheBillLine) {
     item->serial = 0x40000032;
     item->amount = 5;
     stock->parent = vendor.get();
+    stock->layer = 26;
+    vendor->layers[26] = stock.get();
     item->parent = stock.get();
+    stock->contents = item.get();
     ASSERT_EQ(WorldObjects::FindDynamic(item->serial), item.get());
 
     auto* shop = Add(new CShopGump(150, 5, vendor.get()));
     shop->bill.push_back({26, item->serial, 0, 10});
+    const int32_t before = shop->redrawCount;
     ObjectWindowsImpl().VendorItemChanged(stock.get(), item->serial);
     ASSERT_EQ(shop->bill.size(), 1u);
     EXPECT_EQ(shop->bill[0].amount, 5);
 
     item->parent = nullptr;  // sold out: the item left the stock
+    stock->contents = nullptr;
     ObjectWindowsImpl().VendorItemChanged(stock.get(), item->serial);
+    EXPECT_EQ(shop->redrawCount, before + 2);  // once per change
+    shop->Update();  // still gone at the tick: the line goes
     EXPECT_TRUE(shop->bill.empty());
-    EXPECT_EQ(shop->redrawCount, 2);  // once per change
+    vendor->layers[26] = nullptr;
     stock->parent = nullptr;
     CGumpManager::DeleteAllGumps();
     CGumpManager::FlushClosedGumps();

@@ -31,6 +31,7 @@
 #include "forge/shard_files.h"
 #include "forge/commerce_book_files.h"
 #include "forge/skill_window_files.h"
+#include "forge/commerce_files.h"
 #include "forge/speech_files.h"
 #include "forge/table_files.h"
 #include "forge/unifont_files.h"
@@ -132,6 +133,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteSceneLandFiles(abs, error)) return false;
     if (!WriteItemFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteAudioFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
+    if (!WriteCommerceFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteShardFiles(abs, error)) return false;
     if (!WriteSpeechFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteProfessionFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;

@@ -74,6 +74,7 @@ class ItemModel {
     // For tests.
     const ShardItem* Find(uint32_t serial) const;
     uint32_t held() const { return held_.serial; }
+    const ShardItem* heldItem() const { return held_.serial ? &held_ : nullptr; }
     std::vector<const ShardItem*> ContentsOf(uint32_t container) const;
 
     // The gump art the server opens a container graphic with (0: not a container).

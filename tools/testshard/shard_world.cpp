@@ -19,6 +19,7 @@
 #include "testshard/popup_help.h"
 #include "testshard/shard_description.h"
 #include "testshard/shard_character.h"
+#include "testshard/commerce_model.h"
 #include "testshard/shard_chat.h"
 #include "testshard/shard_audio.h"
 #include "testshard/shard_skills.h"
@@ -62,6 +63,7 @@ struct WorldPieces {
                              // and the answer to a card the player gives a mobile
     bool audio = false;  // shard_audio.h: the weather, light, time, music, sound and drag commands
     bool books = false;  // commerce_book_model.h: a read-only and a writable book, a bulletin board
+    bool commerce = false;  // commerce_model.h: a vendor, a trade partner and a dye tub
 };
 
 constexpr uint8_t kGreetingCard = 0xBB;
@@ -124,6 +126,8 @@ constexpr WorldScript kScripts[] = {
     {"create", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {.items = true, .speech = true}},
     // The surroundings: the patroller about, the items (the backpack's macro) and the audio commands.
     {"audio", 0, 0, 0, 0, false, true, false, false, 0, 0, 0, 0, 0, 0, {.items = true, .audio = true}},
+    // The items and speech of play with the vendor, the trade partner and the dye tub.
+    {"commerce", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {.items = true, .speech = true, .commerce = true}},
 };
 
 const WorldScript* FindScript(const std::string& name) {
@@ -225,6 +229,7 @@ struct ShardWorld::State {
     std::unique_ptr<CommerceBookModel> books;  // the books and the board (commerce_book_model.h)
     std::unique_ptr<ShardChat> chat;  // the conference chat (shard_chat.h)
     std::unique_ptr<ShardCharacter> character;  // status, paperdoll, war mode (shard_character.h)
+    std::unique_ptr<CommerceModel> commerce;  // vendor, trade, dye tub (commerce_model.h)
 
     void note(uint32_t now, const char* fmt, ...) MV_PRINTF(3, 4) {
         char text[320];
@@ -720,6 +725,15 @@ struct ShardWorld::State {
         if (script.pieces.books)
             books = std::make_unique<CommerceBookModel>(
                 serial, shard.characters.empty() ? "Player" : shard.characters[0].name);
+        if (script.pieces.commerce)
+            commerce = std::make_unique<CommerceModel>(
+                serial, ItemSerials::kBackpack,
+                [this](uint32_t item) -> const ShardItem* {
+                    if (!itemModel) return nullptr;
+                    if (itemModel->held() == item) return itemModel->heldItem();  // lifted, then offered
+                    return itemModel->Find(item);
+                },
+                [this](const std::string& line) { note(lastNow, "%s", line.c_str()); });
     }
 
     void characterLines(uint32_t now, const std::vector<std::string>& lines) {
@@ -752,6 +766,7 @@ struct ShardWorld::State {
 
     // Typed commands: what a script's timed events do, on demand.
     void command(uint32_t now, const std::string& text, Messages& out) {
+        if (commerce && commerce->Command(text, out)) return;
         if (itemModel && itemModel->Command(text, out)) return;
         if (character) {
             std::vector<std::string> lines;
@@ -849,6 +864,8 @@ std::vector<std::vector<uint8_t>> ShardWorld::Enter(uint32_t now) {
     if (s_->itemModel)
         for (Message& m : s_->itemModel->Enter(s_->x, s_->y, static_cast<int8_t>(s_->z), s_->body, s_->facing))
             out.push_back(std::move(m));
+    if (s_->commerce)
+        for (Message& m : s_->commerce->Enter(s_->x, s_->y)) out.push_back(std::move(m));
     if (s_->character) {
         for (Message& m : s_->character->Enter()) out.push_back(std::move(m));
         s_->note(now, "character: the player dressed in the character wearables (0x2E)");
@@ -875,6 +892,7 @@ std::vector<std::vector<uint8_t>> ShardWorld::Receive(const uint8_t* data, size_
         for (const std::string& line : lines) s.note(now, "%s", line.c_str());
         if (taken) return out;
     }
+    if (s.commerce && s.commerce->Receive(data, size, out)) return out;
     if (s.itemModel && ItemModel::Handles(data[0])) return s.itemModel->Receive(data, size, s.x, s.y);
     if (s.skills) {
         std::vector<std::string> lines;

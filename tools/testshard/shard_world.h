@@ -52,6 +52,8 @@ class WalkModel;
 //                    (messenger id 7).
 //   audio            the surroundings (shard_audio.h): the patroller about, the items, and the typed
 //                    weather, light, time, music, ambient, sound, drag and hostile commands.
+//   commerce         the items and speech of play with a vendor, a trade partner and a dye tub
+//                    (commerce_model.h has its answers and typed commands).
 // Every script enters with a 0x20 onto the course's start (kCourseStartX, kCourseStartY of
 // forge/shard_files.h) and sends 0x1A/0x78 for what is within 18 tiles, 0x1D for what leaves.
 // Typed speech commands do the timed events on demand: "teleport", "push" or "push D" (a forced
