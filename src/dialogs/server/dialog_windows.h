@@ -1,12 +1,14 @@
 // The windows the server opens through the speech module's records (ServerWindowSink): the layout
-// windows of 0xB0 now; the others keep the logging default until their windows exist. Installed
-// once at start-up.
+// windows of 0xB0, the item menus of 0x7C (pictures or texts) and the text queries of 0xAB.
+// Installed once at start-up.
 #pragma once
 #include "dialogs/text/speech_messages.h"
 
 class DialogWindows : public ServerWindowSink {
   public:
     void openGenericGump(const GenericGumpRecord& gump) override;
+    void openItemMenu(const ItemMenuRecord& menu) override;
+    void openTextEntry(const TextEntryRecord& entry) override;
 };
 
 // Installs the sink and the layout windows' focus clean-up (once); UninstallDialogWindows puts the
