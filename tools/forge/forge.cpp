@@ -28,6 +28,7 @@
 #include "forge/scene_land_files.h"
 #include "forge/shard_files.h"
 #include "forge/skill_window_files.h"
+#include "forge/dialog_art_files.h"
 #include "forge/speech_files.h"
 #include "forge/table_files.h"
 #include "forge/unifont_files.h"
@@ -126,6 +127,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteCityFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteAppearanceArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteEffectArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
+    if (!WriteDialogArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteSceneLandFiles(abs, error)) return false;
     if (!WriteItemFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteShardFiles(abs, error)) return false;
