@@ -33,6 +33,7 @@
 #include "testshard/login_replies.h"
 #include "testshard/popup_help.h"
 #include "testshard/shard_speech.h"
+#include "testshard/shard_dialogs.h"
 
 namespace {
 
@@ -784,6 +785,38 @@ void SpeechListSeeds(const std::string& out) {
     Put(out, "speech_lists", "words", Prefixed(1, forge::ObsceneListBytes(forge::ForgedObsceneWords(), u"\r\n")));
 }
 
+// The layout window target's input (fuzz/generic_gump_fuzz.cpp): the layout, its lines, then
+// records of (op, a, b).
+void GenericGumpSeeds(const std::string& out) {
+    const std::string t = "generic_gump";
+    auto input = [](const std::string& layout, const std::vector<std::u16string>& lines,
+                    const std::vector<std::vector<uint8_t>>& steps) {
+        std::vector<uint8_t> v = {uint8_t(layout.size() >> 8), uint8_t(layout.size())};
+        v.insert(v.end(), layout.begin(), layout.end());
+        v.push_back(uint8_t(lines.size()));
+        for (const std::u16string& l : lines) {
+            v.push_back(uint8_t(l.size()));
+            for (char16_t u : l) v.push_back(uint8_t(u));
+        }
+        for (const auto& s : steps) v.insert(v.end(), s.begin(), s.end());
+        return v;
+    };
+    const std::string demo = testshard::ShardDialogs::DemoLayout();
+    const std::vector<std::u16string> lines = testshard::ShardDialogs::DemoLines();
+    // Radios, the entry typed into, the page button, a check box, the reply.
+    Put(out, t, "demo",
+        input(demo, lines,
+              {{0, 14, 51}, {1, 14, 51}, {0, 15, 67}, {1, 15, 67}, {4, 'A', 0}, {4, 'n', 0}, {4, 8, 0}, {4, 0x80, 0},
+               {0, 15, 105}, {1, 15, 105}, {0, 14, 40}, {1, 14, 40}, {5, 1, 0}, {4, 13, 0}, {2, 30, 30}, {3, 0, 0}}));
+    // Groups nested, pages, flags, bad numbers and an unterminated statement.
+    Put(out, t, "groups",
+        input("{nomove}{noclose}{page 1}{group 1}{radio 0 0 9514 9515 1 1}{group 2}{radio 20 0 9514 9515 0 2}"
+              "{group 0}{page 2}{group 3}{checkbox 0 40 9512 9513 1 3}{textentry 0 60 99999 18 0 4 7}"
+              "{text -5 -99999999999 0 0}{croppedtext 0 80 40 18 0 0}{button 0 100 9510 9511 0 2 0}{gumppic 1 2",
+              {u"a long line of text", u"x"},
+              {{8, 2, 0}, {0, 5, 45}, {1, 5, 45}, {0, 2, 32}, {4, 'z', 0}, {6, 0, 0}, {7, 0, 0}, {5, 9, 0}, {3, 0, 0}}));
+}
+
 // The popup target's input (fuzz/popup_help_fuzz.cpp): records of a selector and its bytes.
 struct PopupInput {
     std::vector<uint8_t> bytes;
@@ -1059,6 +1092,7 @@ int main(int argc, char** argv) {
     ChatWindowSeeds(out);
     SceneLightSeeds(out);
     PopupHelpSeeds(out);
+    GenericGumpSeeds(out);
     ChatBoxSeeds(out);
     HtmlDocumentSeeds(out);
     CityTextSeeds(out);

@@ -1,7 +1,8 @@
 // forge --out DIR [--desktop skills] [--messenger PROGRAM [--messenger-port PORT]]: write a small
 // synthetic install folder in the real file formats; with --desktop skills the demo character's
 // saved desktop opens the skills and fighting style windows; with --messenger its mv.cfg turns the
-// messenger on and points it at PROGRAM (the stand-in messenger) on PORT (5300).
+// messenger on and points it at PROGRAM (the stand-in messenger) on PORT (5300); with --menu-on-death
+// its mv.cfg says AssumePlayAsGhost=off (a death ends in the death menu).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,11 +14,13 @@
 
 int main(int argc, char** argv) {
     std::string out, desktop, messenger;
+    bool menuOnDeath = false;
     long port = 5300;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) out = argv[++i];
         else if (std::strcmp(argv[i], "--desktop") == 0 && i + 1 < argc) desktop = argv[++i];
         else if (std::strcmp(argv[i], "--messenger") == 0 && i + 1 < argc) messenger = argv[++i];
+        else if (std::strcmp(argv[i], "--menu-on-death") == 0) menuOnDeath = true;
         else if (std::strcmp(argv[i], "--messenger-port") == 0 && i + 1 < argc) port = std::strtol(argv[++i], nullptr, 10);
     }
     if (port < 1 || port > 65535) {
@@ -25,12 +28,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (out.empty()) {
-        std::fprintf(stderr, "usage: forge --out DIR [--desktop skills] [--messenger PROGRAM [--messenger-port PORT]]\n");
+        std::fprintf(stderr, "usage: forge --out DIR [--desktop skills] [--messenger PROGRAM [--messenger-port PORT]] [--menu-on-death]\n");
         return 2;
     }
     std::string err;
     forge::Options options;
     if (!messenger.empty()) options.extraConfig = forge::MessengerConfigLines(messenger, static_cast<uint16_t>(port));
+    if (menuOnDeath) options.extraConfig.push_back("AssumePlayAsGhost=off");
     if (!forge::WriteInstall(out, options, &err)) {
         std::fprintf(stderr, "forge: %s\n", err.c_str());
         return 1;

@@ -20,6 +20,7 @@
 #include "testshard/shard_character.h"
 #include "testshard/shard_chat.h"
 #include "testshard/shard_skills.h"
+#include "testshard/shard_dialogs.h"
 #include "forge/messenger_files.h"
 #include "testshard/shard_speech.h"
 #include "testshard/speech_decode.h"
@@ -58,6 +59,7 @@ struct WorldPieces {
     bool skills = false;  // shard_skills.h: the skill lists, lock changes, profiles and signs
     bool messenger = false;  // greeting cards (0xBB): the player's own at entering, a second later,
                              // and the answer to a card the player gives a mobile
+    bool dialogs = false;  // shard_dialogs.h: the server's windows on typed commands, their answers
 };
 
 constexpr uint8_t kGreetingCard = 0xBB;
@@ -115,6 +117,8 @@ constexpr WorldScript kScripts[] = {
     // A world to play in: every step acked, the patroller about, the items and the speaker.
     {"play", 0, 0, 0, 0, false, true, false, false, 0, 0, 0, 0, 0, 0, {true, true}},
     {"create", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {true, true}},
+    // The server's windows: layouts, menus, queries, tips (the speech part's) and a death.
+    {"dialogs", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {false, true, false, false, false, false, true}},
 };
 
 const WorldScript* FindScript(const std::string& name) {
@@ -211,6 +215,7 @@ struct ShardWorld::State {
     std::unique_ptr<ItemModel> itemModel;
     uint32_t lastNow = 0;
     std::unique_ptr<ShardSpeech> speech;  // the speech world's talk (shard_speech.h)
+    std::unique_ptr<ShardDialogs> dialogs;  // the server's windows (shard_dialogs.h)
     std::unique_ptr<ShardSkills> skills;  // the skills world's lists and profiles (shard_skills.h)
     std::unique_ptr<ShardChat> chat;  // the conference chat (shard_chat.h)
     std::unique_ptr<ShardCharacter> character;  // status, paperdoll, war mode (shard_character.h)
@@ -700,6 +705,7 @@ struct ShardWorld::State {
                 serial, shard.characters.empty() ? "Player" : shard.characters[0].name, others);
         }
         if (script.pieces.skills) skills = std::make_unique<ShardSkills>(serial);
+        if (script.pieces.dialogs) dialogs = std::make_unique<ShardDialogs>();
     }
 
     void characterLines(uint32_t now, const std::vector<std::string>& lines) {
@@ -737,6 +743,12 @@ struct ShardWorld::State {
             std::vector<std::string> lines;
             const bool taken = character->Command(text, out, lines);
             characterLines(now, lines);
+            if (taken) return;
+        }
+        if (dialogs) {
+            std::vector<std::string> lines;
+            const bool taken = dialogs->Command(text, out, lines);
+            for (const std::string& line : lines) note(now, "dialogs: %s", line.c_str());
             if (taken) return;
         }
         if (skills) {
@@ -838,6 +850,12 @@ std::vector<std::vector<uint8_t>> ShardWorld::Receive(const uint8_t* data, size_
         std::vector<std::string> lines;
         const bool taken = s.skills->Receive(data, size, out, lines);
         for (const std::string& line : lines) s.note(now, "%s", line.c_str());
+        if (taken) return out;
+    }
+    if (s.dialogs) {
+        std::vector<std::string> lines;
+        const bool taken = s.dialogs->Receive(data, size, out, lines);
+        for (const std::string& line : lines) s.note(now, "dialogs: %s", line.c_str());
         if (taken) return out;
     }
     if (s.script.pieces.messenger && data[0] == kGreetingCard) {

@@ -50,6 +50,8 @@ class WalkModel;
 //                    messenger id 4242 after entering, a second one 3 s later; a card the player
 //                    gives (0xBB) or the typed "card" is answered by the standing mobile's 0xBB
 //                    (messenger id 7).
+//   dialogs          acks at once; the speech part (its tips) and the server's windows of
+//                    shard_dialogs.h on typed commands, their answers decoded into the log.
 // Every script enters with a 0x20 onto the course's start (kCourseStartX, kCourseStartY of
 // forge/shard_files.h) and sends 0x1A/0x78 for what is within 18 tiles, 0x1D for what leaves.
 // Typed speech commands do the timed events on demand: "teleport", "push" or "push D" (a forced

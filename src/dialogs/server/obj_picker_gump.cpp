@@ -32,6 +32,12 @@ CObjPickerGump::CObjPickerGump(int32_t px, int32_t py, const std::string& t, uin
     hues.resize(size_t(count));
     names.resize(size_t(count));
     title = t.substr(0, kMaxTitle);
+    {
+        // The window is as large as its art (a missing art: the picture area and a margin).
+        const Size art = WindowArt::ArtSize(kArt);
+        width = art.empty() ? 300 : art.width;
+        height = art.empty() ? 130 : art.height;
+    }
     WindowArt::MakeFrame(*this, kArt);
     if (Bitmap16* f = currentBitmap()) {
         const auto info = FontManager::CalcInfo(kFont, title.c_str());

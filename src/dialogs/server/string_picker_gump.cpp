@@ -130,6 +130,12 @@ CStringQueryGump::CStringQueryGump(uint32_t s, uint16_t i, const std::string& pr
     debugName = "Stringquery gump";
     normalX = kX;
     normalY = kY;
+    {
+        // The window is as large as its art (a missing art: the picture area and a margin).
+        const Size art = WindowArt::ArtSize(kArt);
+        width = art.empty() ? 300 : art.width;
+        height = art.empty() ? 130 : art.height;
+    }
     WindowArt::MakeFrame(*this, kArt);
     if (Bitmap16* f = currentBitmap()) {
         FontManager::DrawstringBuf({60, 50}, kFont, kHue, prompt.c_str(), std::max(width - 120, 1), f->view(), 0, 0,

@@ -69,6 +69,9 @@ class ItemMenusTest : public mvtest::ForgedArtSuite {
 
 TEST_F(ItemMenusTest, TheStripLaysOutArtWidthsAndLeavesOutWhatHasNoArt) {
     CObjPickerGump* g = Strip({kMenuModel8, kMenuModelMissing, 0x4100, kMenuModel9, kMenuModel44});
+    EXPECT_EQ(g->width, forge::kObjPickerWidth);
+    EXPECT_EQ(g->height, forge::kObjPickerHeight);
+    EXPECT_TRUE(g->HitTest(5, 5));
     const auto slots = g->Layout();
     // The model without art shows item art 0; the model above 0x4000 is left out.
     ASSERT_EQ(slots.size(), 4u);
