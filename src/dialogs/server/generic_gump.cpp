@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string_view>
 
 #include "controls/input_control_gump.h"
 #include "core/app/mv_report.h"
@@ -41,7 +42,7 @@ Size ItemArtSize(int32_t art) { return SkipDrawHandler::size(GetArt(art)); }
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // A number: an optional '-' and digits, saturated to 32 bits. False when the word is none.
-bool ParseNumber(const std::string& word, int32_t& out) {
+bool ParseNumber(std::string_view word, int32_t& out) {
     size_t i = 0;
     bool negative = false;
     if (i < word.size() && word[i] == '-') negative = true, ++i;
@@ -88,7 +89,7 @@ class LayoutParser {
             if (close == std::string::npos || close > end) close = end;
             size_t last = close;
             while (last > i && IsBlank(text[last - 1])) --last;
-            Statement(text.substr(i, last - i));
+            Statement(std::string_view(text).substr(i, last - i));
             i = close < end ? close + 1 : end;
         }
         if (out_.dropped)
@@ -98,21 +99,27 @@ class LayoutParser {
     }
 
   private:
-    void Statement(const std::string& body) {
-        std::vector<std::string> words;
-        size_t i = 0;
-        while (i < body.size()) {
+    void Statement(std::string_view body) {
+        // The keyword and the arguments the longest statement takes (the rest is never read).
+        std::string_view words[kMaxArguments + 1];
+        size_t count = 0, i = 0;
+        while (i < body.size() && count < kMaxArguments + 1) {
             while (i < body.size() && IsBlank(body[i])) ++i;
             size_t j = i;
             while (j < body.size() && !IsBlank(body[j])) ++j;
-            if (j > i) words.emplace_back(body.substr(i, j - i));
+            if (j > i) words[count++] = body.substr(i, j - i);
             i = j;
         }
-        if (words.empty()) return;
-        std::string key = words[0];
-        for (char& c : key) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (count == 0) return;
+        char lower[16] = {};
+        if (words[0].size() >= sizeof lower) return;  // no keyword is this long
+        for (size_t k = 0; k < words[0].size(); ++k) {
+            const char c = words[0][k];
+            lower[k] = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        }
+        const std::string_view key(lower, words[0].size());
         // Numbers missing at the end keep the previous statement's values.
-        for (size_t k = 1; k < words.size() && k - 1 < kMaxArguments; ++k)
+        for (size_t k = 1; k < count; ++k)
             if (!ParseNumber(words[k], args_[k - 1])) break;
         const int32_t* a = args_;
         if (key == "page") {
