@@ -53,7 +53,7 @@ namespace {
 bool IsKindWindowName(const std::string& name) {
     return name == "skills" || name == "fighting" || name == "profile" || name == "sign" || name == "editgroup" ||
            name == "gump" || name == "objpicker" || name == "stringpicker" || name == "menu-ok" || name == "menu-box" ||
-           name == "query" || name == "deathmenu";
+           name == "query" || name == "deathmenu" || name == "tips";
 }
 
 namespace vk = platform::vk;
@@ -674,6 +674,7 @@ CGump* KindWindow(const std::string& name) {
         return TopLevelWindow([](CGump* g) { return std::string_view(g->debugName) == "objpicker gump"; });
     if (name == "query")
         return TopLevelWindow([](CGump* g) { return std::string_view(g->debugName) == "Stringquery gump"; });
+    if (name == "tips") return TopLevelWindow([](CGump* g) { return std::string_view(g->debugName) == "tips gump"; });
     if (name == "deathmenu")
         return TopLevelWindow([](CGump* g) { return std::string_view(g->debugName) == "DeathMenu gump"; });
     if (name == "stringpicker" || name == "menu-ok" || name == "menu-box") {

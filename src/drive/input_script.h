@@ -38,7 +38,10 @@
 //   wait appearance [shown|list|hidden]
 //                               the profession screen's level or choice; the appearance screen
 //   wait window KIND            a window of that kind is open and not minimised: "skills" (the
-//                               player's), "fighting", "profile", "sign", "editgroup"
+//                               player's), "fighting", "profile", "sign", "editgroup", the
+//                               server's windows "gump" (the newest layout window), "objpicker",
+//                               "stringpicker" (its "menu-ok" button and "menu-box", the first
+//                               entry's box), "query", "tips", "deathmenu"
 //   wait messenger STATE        a messenger window: "mailbox" (open, shown), "minimised" (the
 //                               mailbox as its icon), "unread" (its icon shows unread mail),
 //                               "group-open", "read", "compose", "book", "picker", "web", "box"

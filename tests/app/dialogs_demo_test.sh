@@ -17,7 +17,7 @@ MORAVEL_CLIENT=$MORAVEL MORAVEL_FORGE=$FORGE MORAVEL_SHARD=$BIN/testshard \
 rc=$?
 out=$work/out/headless
 [ "$rc" -eq 0 ] || { tail -n 40 "$work/demo.out"; fail "scripts/dialogs-demo exited $rc"; }
-for p in gump-page1 gump-filled gump-page2 menu menu-next textmenu-refused query dead death-menu; do
+for p in gump-page1 gump-filled gump-page2 menu menu-next textmenu-refused query tip tip-next dead death-menu; do
   [ -s "$out/$p.png" ] || fail "no $p.png"
 done
 grep -q -v ": ok$" "$out/probes.txt" && { cat "$out/probes.txt"; fail "a probe failed"; }

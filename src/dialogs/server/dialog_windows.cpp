@@ -3,6 +3,7 @@
 #include "dialogs/server/generic_gump.h"
 #include "dialogs/server/obj_picker_gump.h"
 #include "dialogs/server/string_picker_gump.h"
+#include "dialogs/text/tips_gump.h"
 #include "world/obj.h"
 #include "gumps/gump.h"
 
@@ -33,6 +34,8 @@ void DialogWindows::openTextEntry(const TextEntryRecord& e) {
     CGumpManager::AddGump(
         new CStringQueryGump(e.serial, e.id, e.prompt, e.flag, e.style, e.maximum, e.description), nullptr);
 }
+
+void DialogWindows::openTips(const TipRecord& t) { CGumpManager::AddGump(new CTipsGump(t.lines, t.kind == 0), nullptr); }
 
 namespace {
 DialogWindows g_dialogWindows;
