@@ -35,6 +35,7 @@
 #include "testshard/login_replies.h"
 #include "testshard/popup_help.h"
 #include "testshard/shard_speech.h"
+#include "testshard/shard_dialogs.h"
 
 namespace {
 
@@ -827,6 +828,81 @@ void SpeechListSeeds(const std::string& out) {
     Put(out, "speech_lists", "words", Prefixed(1, forge::ObsceneListBytes(forge::ForgedObsceneWords(), u"\r\n")));
 }
 
+// The layout window target's input (fuzz/generic_gump_fuzz.cpp): the layout, its lines, then
+// records of (op, a, b).
+void GenericGumpSeeds(const std::string& out) {
+    const std::string t = "generic_gump";
+    auto input = [](const std::string& layout, const std::vector<std::u16string>& lines,
+                    const std::vector<std::vector<uint8_t>>& steps) {
+        std::vector<uint8_t> v = {uint8_t(layout.size() >> 8), uint8_t(layout.size())};
+        v.insert(v.end(), layout.begin(), layout.end());
+        v.push_back(uint8_t(lines.size()));
+        for (const std::u16string& l : lines) {
+            v.push_back(uint8_t(l.size()));
+            for (char16_t u : l) v.push_back(uint8_t(u));
+        }
+        for (const auto& s : steps) v.insert(v.end(), s.begin(), s.end());
+        return v;
+    };
+    const std::string demo = testshard::ShardDialogs::DemoLayout();
+    const std::vector<std::u16string> lines = testshard::ShardDialogs::DemoLines();
+    // Radios, the entry typed into, the page button, a check box, the reply.
+    Put(out, t, "demo",
+        input(demo, lines,
+              {{0, 14, 51}, {1, 14, 51}, {0, 15, 67}, {1, 15, 67}, {4, 'A', 0}, {4, 'n', 0}, {4, 8, 0}, {4, 0x80, 0},
+               {0, 15, 105}, {1, 15, 105}, {0, 14, 40}, {1, 14, 40}, {5, 1, 0}, {4, 13, 0}, {2, 30, 30}, {3, 0, 0}}));
+    // Groups nested, pages, flags, bad numbers and an unterminated statement.
+    Put(out, t, "groups",
+        input("{nomove}{noclose}{page 1}{group 1}{radio 0 0 9514 9515 1 1}{group 2}{radio 20 0 9514 9515 0 2}"
+              "{group 0}{page 2}{group 3}{checkbox 0 40 9512 9513 1 3}{textentry 0 60 99999 18 0 4 7}"
+              "{text -5 -99999999999 0 0}{croppedtext 0 80 40 18 0 0}{button 0 100 9510 9511 0 2 0}{gumppic 1 2",
+              {u"a long line of text", u"x"},
+              {{8, 2, 0}, {0, 5, 45}, {1, 5, 45}, {0, 2, 32}, {4, 'z', 0}, {6, 0, 0}, {7, 0, 0}, {5, 9, 0}, {3, 0, 0}}));
+}
+
+// The server windows target's input (fuzz/server_windows_fuzz.cpp): messages of the dialogs
+// world (selector 0, the id's pick, the payload length, the payload) and a hand on the windows.
+void ServerWindowsSeeds(const std::string& out) {
+    const std::string t = "server_windows";
+    struct Input {
+        std::vector<uint8_t> bytes;
+        Input& Message(const std::vector<uint8_t>& m) {
+            const uint8_t pick = m[0] == 0xB0 ? 0 : m[0] == 0x7C ? 1 : m[0] == 0xAB ? 2 : 3;
+            const bool variable = m[0] != 0x2C;
+            const size_t payload = m.size() - (variable ? 3 : 1);
+            const size_t unit = m[0] == 0xB0 ? 4 : 1;
+            const size_t n = std::min<size_t>((payload + unit - 1) / unit, 255);
+            bytes.insert(bytes.end(), {0, pick, uint8_t(n)});
+            for (size_t i = 0; i < n * unit; ++i) {
+                const size_t k = (variable ? 3 : 1) + i;
+                bytes.push_back(k < m.size() ? m[k] : 0);
+            }
+            return *this;
+        }
+        Input& Step(std::initializer_list<uint8_t> record) {
+            bytes.insert(bytes.end(), record);
+            return *this;
+        }
+    };
+    using testshard::ShardDialogs;
+    Input gump;
+    gump.Message(ShardDialogs::GenericGump(1, 2, 10, 10, ShardDialogs::DemoLayout(), ShardDialogs::DemoLines()));
+    gump.Step({1, 14, 50}).Step({1, 14, 75}).Step({4, 'A'}).Step({4, 8}).Step({1, 14, 110}).Step({3, 14, 50}).Step({5, 3});
+    Put(out, t, "gump", gump.bytes);
+    Input menus;
+    menus.Message(ShardDialogs::ItemMenu(3, 1, "Which?", {{0x3E02, 0, "plate"}, {0x3E00, 5, ""}, {0x3E01, 0, "x"}}));
+    menus.Step({2, 20, 35}).Step({1, 89, 35}).Step({5, 15}).Step({2, 20, 35});
+    menus.Message(ShardDialogs::ItemMenu(4, 2, "Say?", {{0, 0, "Yes"}, {0, 0, "No"}}));
+    menus.Step({1, 120, 150}).Step({1, 90, 150}).Step({6});
+    Put(out, t, "menus", menus.bytes);
+    Input query;
+    query.Message(ShardDialogs::TextEntry(5, 1, "Name?", 1, 1, 30, "(a name)"));
+    query.Message(ShardDialogs::TextEntry(6, 2, "How many?", 2, 0, 500, ""));
+    query.Step({4, '4'}).Step({4, '2'}).Step({4, 0xE5}).Step({1, 55, 96}).Step({7, 60, 70, 10, 10}).Step({6});
+    query.Message({0x2C, 0}).Step({5, 15}).Step({5, 15}).Step({5, 15}).Step({1, 100, 100}).Message({0x2C, 1});
+    Put(out, t, "query-death", query.bytes);
+}
+
 // The popup target's input (fuzz/popup_help_fuzz.cpp): records of a selector and its bytes.
 struct PopupInput {
     std::vector<uint8_t> bytes;
@@ -1150,6 +1226,8 @@ int main(int argc, char** argv) {
     ChatWindowSeeds(out);
     SceneLightSeeds(out);
     PopupHelpSeeds(out);
+    GenericGumpSeeds(out);
+    ServerWindowsSeeds(out);
     ChatBoxSeeds(out);
     HtmlDocumentSeeds(out);
     CityTextSeeds(out);

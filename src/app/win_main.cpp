@@ -25,6 +25,7 @@
 #include "charwin/paperdoll_gump.h"
 #include "app/app_paperdoll_hooks.h"
 #include "dialogs/text/death_status.h"
+#include "dialogs/server/dialog_windows.h"
 #include "core/app/app.h"
 #include "core/app/exit_list.h"
 #include "core/app/memory_manager.h"
@@ -341,6 +342,7 @@ int WinMain(int argc, char** argv) {
     PacketManager::InstallPromptHandlers();
     InstallSpeechMessages();
     InstallWebBrowser();  // the browser of the server's web page message
+    InstallDialogWindows();  // the server's layout windows (0xB0) through the speech module's sink
     InstallTargetMessages();
     InstallSurroundingsMessages();  // light, weather, music, time, carried items
     InstallWeatherParticles();

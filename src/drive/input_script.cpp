@@ -57,7 +57,9 @@ bool IsCommerceWindowName(const std::string& name) {
 
 bool IsKindWindowName(const std::string& name) {
     return name == "skills" || name == "fighting" || name == "profile" || name == "sign" || name == "editgroup" ||
-           name == "options" || name == "book" || name == "board" || name == "bbmsg" || IsCommerceWindowName(name);
+           name == "options" || name == "book" || name == "board" || name == "bbmsg" || IsCommerceWindowName(name) ||
+           name == "gump" || name == "objpicker" || name == "stringpicker" || name == "menu-ok" || name == "menu-box" ||
+           name == "query" || name == "deathmenu" || name == "tips";
 }
 
 namespace vk = platform::vk;
@@ -685,6 +687,27 @@ CGump* KindWindow(const std::string& name) {
     if (name == "trade") return TopLevelWindow([](CGump* g) { return g->IsTradeGump(); });
     if (name == "hue")
         return TopLevelWindow([](CGump* g) { return g->IsHueGump() && std::string_view(g->debugName) == "hue gump"; });
+    // The server's windows: the newest layout window, the menus, the query, the death menu; the
+    // text menu's OK button and its first box.
+    if (name == "gump") return TopLevelWindow([](CGump* g) { return g->IsGenericGump(); });
+    if (name == "objpicker")
+        return TopLevelWindow([](CGump* g) { return std::string_view(g->debugName) == "objpicker gump"; });
+    if (name == "query")
+        return TopLevelWindow([](CGump* g) { return std::string_view(g->debugName) == "Stringquery gump"; });
+    if (name == "tips") return TopLevelWindow([](CGump* g) { return std::string_view(g->debugName) == "tips gump"; });
+    if (name == "deathmenu")
+        return TopLevelWindow([](CGump* g) { return std::string_view(g->debugName) == "DeathMenu gump"; });
+    if (name == "stringpicker" || name == "menu-ok" || name == "menu-box") {
+        CGump* menu =
+            TopLevelWindow([](CGump* g) { return std::string_view(g->debugName) == "stringpicker gump"; });
+        if (!menu || name == "stringpicker") return menu;
+        CGump* found = nullptr;
+        for (CGump* c = menu->firstChild; c; c = c->nextSibling) {
+            if (name == "menu-box" && c->IsToggleControlGump()) found = c;  // the last is the first entry's
+            if (name == "menu-ok" && c->IsButtonGump() && c->x == 160) found = c;
+        }
+        return found;
+    }
     return nullptr;
 }
 

@@ -40,7 +40,10 @@
 //   wait window KIND            a window of that kind is open and not minimised: "skills" (the
 //                               player's), "fighting", "profile", "sign", "editgroup", "shop",
 //                               "bill", "trade", "hue" (the hue picker), "book", "board", "bbmsg"
-//                               (the top-most book, board or board message)
+//                               (the top-most book, board or board message), the server's windows
+//                               "gump" (the newest layout window), "objpicker", "stringpicker" (its
+//                               "menu-ok" button and "menu-box", the first entry's box), "query",
+//                               "tips", "deathmenu"
 //   wait messenger STATE        a messenger window: "mailbox" (open, shown), "minimised" (the
 //                               mailbox as its icon), "unread" (its icon shows unread mail),
 //                               "group-open", "read", "compose", "book", "picker", "web", "box"

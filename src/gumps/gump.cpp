@@ -19,6 +19,10 @@ CGump* g_head = nullptr;  // top-most top-level gump
 CGump* g_tail = nullptr;  // bottom-most
 CGump* g_focus = nullptr;  // cleared by the closing focus gump, so a raw pointer is safe
 GumpHandle g_modal;
+// The modal windows a newer one covers, oldest first: each gets the slot back when the one above
+// it closes.
+std::vector<GumpHandle> g_modalBeneath;
+constexpr size_t kModalDepth = 64;
 GumpHandle g_mouseOn;
 bool g_gumpsQuiet = false;
 CGump* g_updateNext = nullptr;
@@ -429,7 +433,32 @@ void KillFocus() {
 
 FocusKind FocusKindOfFocus() { return g_managerHooks->FocusKindOf(g_focus); }
 CGump* GetModal() { return g_modal.get(); }
-void SetModal(CGump* gump) { g_modal = GumpHandle(gump); }
+void SetModal(CGump* gump) {
+    if (gump) {
+        CGump* current = g_modal.get();
+        std::erase_if(g_modalBeneath, [&](const GumpHandle& h) { return !h.get() || h.get() == gump; });
+        if (current && current != gump) {
+            if (g_modalBeneath.size() >= kModalDepth) g_modalBeneath.erase(g_modalBeneath.begin());
+            g_modalBeneath.push_back(g_modal);
+        }
+        g_modal = GumpHandle(gump);
+        return;
+    }
+    // The modal window hands the slot back to the newest one beneath it that is still open.
+    g_modal = GumpHandle();
+    while (!g_modalBeneath.empty()) {
+        const GumpHandle h = g_modalBeneath.back();
+        g_modalBeneath.pop_back();
+        if (h.get()) {
+            g_modal = h;
+            break;
+        }
+    }
+}
+void ClearModal() {
+    g_modal = GumpHandle();
+    g_modalBeneath.clear();
+}
 CGump* MouseOnGump() { return g_mouseOn.get(); }
 void SetMouseOnGump(CGump* gump) { g_mouseOn = GumpHandle(gump); }
 bool Quiet() { return g_gumpsQuiet; }

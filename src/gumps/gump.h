@@ -304,7 +304,11 @@ void SetFocus(CGump* gump);
 void KillFocus();
 FocusKind FocusKindOfFocus();
 CGump* GetModal();
+// A window becomes the modal window over the one that was (kept beneath it); null hands the slot
+// back to the newest window beneath that is still open (a box over a menu, a query over a query).
 void SetModal(CGump* gump);
+// No modal window, none beneath (start-up, tests).
+void ClearModal();
 CGump* MouseOnGump();
 void SetMouseOnGump(CGump* gump);
 // While set, KillFocus does no per-kind work (a closing window's children, the connection's loss).

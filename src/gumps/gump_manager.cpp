@@ -164,7 +164,7 @@ void startup() {
     g_hovered.reset();
     g_passTooltip = nullptr;
     SetFocus(nullptr);
-    SetModal(nullptr);
+    ClearModal();
     SetMouseOnGump(nullptr);
     UpdateWalkNext() = nullptr;
     DeleteWalkNext() = nullptr;

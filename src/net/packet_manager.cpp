@@ -1,5 +1,6 @@
 #include "net/packet_manager.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/app/hardware_profile.h"
@@ -632,6 +633,40 @@ size_t buildTextEntryReply(uint8_t* buffer, size_t capacity, uint32_t serial, ui
     if (n >= 0xFFFF) m.overflow = true;
     putShort(m, static_cast<uint16_t>(n + 1));
     putString(m, text, n);
+    return messageLength(m);
+}
+
+size_t buildGumpReply(uint8_t* buffer, size_t capacity, uint32_t serial, uint32_t gumpId, uint32_t button,
+                      const uint32_t* switches, size_t switchCount, const GumpReplyEntry* entries, size_t entryCount,
+                      size_t* entriesWritten) {
+    if (entriesWritten) *entriesWritten = 0;
+    if (!switches) switchCount = 0;
+    if (!entries) entryCount = 0;
+    MessageBuffer m(buffer, capacity);
+    beginMessage(m, kGumpReply);
+    putLong(m, serial);
+    putLong(m, gumpId);
+    putLong(m, button);
+    if (switchCount > (0xFFFF - 23) / 4) m.overflow = true;
+    putLong(m, static_cast<uint32_t>(switchCount));
+    for (size_t i = 0; i < switchCount && !m.overflow; ++i) putLong(m, switches[i]);
+    const size_t countAt = getWriteCursor(m);
+    putLong(m, 0);
+    uint32_t written = 0;
+    for (size_t i = 0; i < entryCount && !m.overflow; ++i) {
+        const size_t units = std::min(entries[i].text ? entries[i].units : 0, kGumpReplyEntryUnits);
+        if (getWriteCursor(m) + 4 + 2 * units > 0xFFFF) break;
+        putShort(m, entries[i].id);
+        putShort(m, static_cast<uint16_t>(units));
+        for (size_t k = 0; k < units; ++k) putShort(m, static_cast<uint16_t>(entries[i].text[k]));
+        ++written;
+    }
+    const size_t end = getWriteCursor(m);
+    if (!m.overflow && setWriteCursor(m, countAt)) {
+        putLong(m, written);
+        setWriteCursor(m, end);
+    }
+    if (entriesWritten && !m.overflow) *entriesWritten = written;
     return messageLength(m);
 }
 

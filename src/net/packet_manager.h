@@ -109,6 +109,7 @@ constexpr uint8_t kSelectServer = 0xA0;
 constexpr uint8_t kSystemInfo = 0xA4;
 constexpr uint8_t kTipRequest = 0xA7;
 constexpr uint8_t kTextEntryReply = 0xAC;
+constexpr uint8_t kGumpReply = 0xB1;
 constexpr uint8_t kGreetingCard = 0xBB;
 constexpr uint8_t kClientVersion = 0xBD;
 constexpr uint8_t kAssistVersion = 0xBE;
@@ -232,6 +233,18 @@ size_t buildAsciiPrompt(uint8_t* buffer, size_t capacity, uint32_t serial, uint3
 size_t buildSellItems(uint8_t* buffer, size_t capacity, uint32_t vendor, const SoldItem* items, size_t count);
 size_t buildTextEntryReply(uint8_t* buffer, size_t capacity, uint32_t serial, uint16_t type, uint8_t answer,
                            const char* text);
+// 0xB1, the answer of a server layout window: the switches that are on, then the entry fields,
+// each cut to kGumpReplyEntryUnits units. An entry that would take the message past 65,535 bytes
+// is left out with every one after it; entriesWritten (when not null) says how many went in.
+constexpr size_t kGumpReplyEntryUnits = 239;
+struct GumpReplyEntry {
+    uint16_t id = 0;
+    const char16_t* text = nullptr;
+    size_t units = 0;
+};
+size_t buildGumpReply(uint8_t* buffer, size_t capacity, uint32_t serial, uint32_t gumpId, uint32_t button,
+                      const uint32_t* switches, size_t switchCount, const GumpReplyEntry* entries, size_t entryCount,
+                      size_t* entriesWritten);
 // language: the 4-byte language identifier (three letters and a zero); text goes in the client's
 // own (little-endian) unit order, without a terminator.
 size_t buildUnicodePrompt(uint8_t* buffer, size_t capacity, uint32_t serial, uint32_t promptId, uint32_t type,

@@ -32,6 +32,7 @@
 #include "forge/commerce_book_files.h"
 #include "forge/skill_window_files.h"
 #include "forge/commerce_files.h"
+#include "forge/dialog_art_files.h"
 #include "forge/speech_files.h"
 #include "forge/table_files.h"
 #include "forge/unifont_files.h"
@@ -130,6 +131,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteCityFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteAppearanceArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteEffectArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
+    if (!WriteDialogArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteSceneLandFiles(abs, error)) return false;
     if (!WriteItemFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteAudioFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;

@@ -1,9 +1,11 @@
 // forge --out DIR [--desktop skills] [--settings] [--messenger PROGRAM [--messenger-port PORT]]
-// [--audio [--soundfont SF2]]: write a small
-// synthetic install folder in the real file formats; with --desktop skills the demo character's
-// saved desktop opens the skills and fighting style windows; with --messenger its mv.cfg turns the
-// messenger on and points it at PROGRAM (the stand-in messenger) on PORT (5300); with --audio sound
-// and music are on, with the soundfont SF2 (the system's default one without --soundfont).
+// [--audio [--soundfont SF2]] [--menu-on-death]: write a small synthetic install folder in the real
+// file formats; with --desktop skills the demo character's saved desktop opens the skills and
+// fighting style windows; with --settings the settings demo's fixture is added; with --messenger its
+// mv.cfg turns the messenger on and points it at PROGRAM (the stand-in messenger) on PORT (5300);
+// with --audio sound and music are on, with the soundfont SF2 (the system's default one without
+// --soundfont); with --menu-on-death its mv.cfg says AssumePlayAsGhost=off (a death ends in the
+// death menu).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,7 @@ int main(int argc, char** argv) {
     std::string out, desktop, messenger, soundFont;
     bool audio = false;
     bool settings = false;
+    bool menuOnDeath = false;
     long port = 5300;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) out = argv[++i];
@@ -27,6 +30,7 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--messenger") == 0 && i + 1 < argc) messenger = argv[++i];
         else if (std::strcmp(argv[i], "--audio") == 0) audio = true;
         else if (std::strcmp(argv[i], "--soundfont") == 0 && i + 1 < argc) soundFont = argv[++i];
+        else if (std::strcmp(argv[i], "--menu-on-death") == 0) menuOnDeath = true;
         else if (std::strcmp(argv[i], "--messenger-port") == 0 && i + 1 < argc) port = std::strtol(argv[++i], nullptr, 10);
     }
     if (port < 1 || port > 65535) {
@@ -34,7 +38,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (out.empty()) {
-        std::fprintf(stderr, "usage: forge --out DIR [--desktop skills] [--settings] [--messenger PROGRAM [--messenger-port PORT]] [--audio [--soundfont SF2]]\n");
+        std::fprintf(stderr, "usage: forge --out DIR [--desktop skills] [--settings] [--messenger PROGRAM [--messenger-port PORT]] [--audio [--soundfont SF2]] [--menu-on-death]\n");
         return 2;
     }
     std::string err;
@@ -44,6 +48,7 @@ int main(int argc, char** argv) {
         for (const std::string& line :
              forge::AudioConfigLines(soundFont.empty() ? "/usr/share/sounds/sf2/TimGM6mb.sf2" : soundFont))
             options.extraConfig.push_back(line);
+    if (menuOnDeath) options.extraConfig.push_back("AssumePlayAsGhost=off");
     if (!forge::WriteInstall(out, options, &err)) {
         std::fprintf(stderr, "forge: %s\n", err.c_str());
         return 1;

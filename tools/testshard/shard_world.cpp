@@ -23,6 +23,7 @@
 #include "testshard/shard_chat.h"
 #include "testshard/shard_audio.h"
 #include "testshard/shard_skills.h"
+#include "testshard/shard_dialogs.h"
 #include "forge/messenger_files.h"
 #include "testshard/shard_speech.h"
 #include "testshard/speech_decode.h"
@@ -64,6 +65,7 @@ struct WorldPieces {
     bool audio = false;  // shard_audio.h: the weather, light, time, music, sound and drag commands
     bool books = false;  // commerce_book_model.h: a read-only and a writable book, a bulletin board
     bool commerce = false;  // commerce_model.h: a vendor, a trade partner and a dye tub
+    bool dialogs = false;  // shard_dialogs.h: the server's windows on typed commands, their answers
 };
 
 constexpr uint8_t kGreetingCard = 0xBB;
@@ -128,6 +130,8 @@ constexpr WorldScript kScripts[] = {
     {"audio", 0, 0, 0, 0, false, true, false, false, 0, 0, 0, 0, 0, 0, {.items = true, .audio = true}},
     // The items and speech of play with the vendor, the trade partner and the dye tub.
     {"commerce", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {.items = true, .speech = true, .commerce = true}},
+    // The server's windows: layouts, menus, queries, tips (the speech part's) and a death.
+    {"dialogs", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {.speech = true, .dialogs = true}},
 };
 
 const WorldScript* FindScript(const std::string& name) {
@@ -224,6 +228,7 @@ struct ShardWorld::State {
     std::unique_ptr<ItemModel> itemModel;
     uint32_t lastNow = 0;
     std::unique_ptr<ShardSpeech> speech;  // the speech world's talk (shard_speech.h)
+    std::unique_ptr<ShardDialogs> dialogs;  // the server's windows (shard_dialogs.h)
     std::unique_ptr<ShardSkills> skills;  // the skills world's lists and profiles (shard_skills.h)
     std::unique_ptr<ShardAudio> audio;  // the surroundings commands (shard_audio.h)
     std::unique_ptr<CommerceBookModel> books;  // the books and the board (commerce_book_model.h)
@@ -734,6 +739,7 @@ struct ShardWorld::State {
                     return itemModel->Find(item);
                 },
                 [this](const std::string& line) { note(lastNow, "%s", line.c_str()); });
+        if (script.pieces.dialogs) dialogs = std::make_unique<ShardDialogs>();
     }
 
     void characterLines(uint32_t now, const std::vector<std::string>& lines) {
@@ -778,6 +784,12 @@ struct ShardWorld::State {
             std::vector<std::string> lines;
             const bool taken = books->Command(text, out, lines);
             for (const std::string& line : lines) note(now, "%s", line.c_str());
+            if (taken) return;
+        }
+        if (dialogs) {
+            std::vector<std::string> lines;
+            const bool taken = dialogs->Command(text, out, lines);
+            for (const std::string& line : lines) note(now, "dialogs: %s", line.c_str());
             if (taken) return;
         }
         if (skills) {
@@ -898,6 +910,12 @@ std::vector<std::vector<uint8_t>> ShardWorld::Receive(const uint8_t* data, size_
         std::vector<std::string> lines;
         const bool taken = s.skills->Receive(data, size, out, lines);
         for (const std::string& line : lines) s.note(now, "%s", line.c_str());
+        if (taken) return out;
+    }
+    if (s.dialogs) {
+        std::vector<std::string> lines;
+        const bool taken = s.dialogs->Receive(data, size, out, lines);
+        for (const std::string& line : lines) s.note(now, "dialogs: %s", line.c_str());
         if (taken) return out;
     }
     if (s.script.pieces.messenger && data[0] == kGreetingCard) {

@@ -54,6 +54,8 @@ class WalkModel;
 //                    weather, light, time, music, ambient, sound, drag and hostile commands.
 //   commerce         the items and speech of play with a vendor, a trade partner and a dye tub
 //                    (commerce_model.h has its answers and typed commands).
+//   dialogs          acks at once; the speech part (its tips) and the server's windows of
+//                    shard_dialogs.h on typed commands, their answers decoded into the log.
 // Every script enters with a 0x20 onto the course's start (kCourseStartX, kCourseStartY of
 // forge/shard_files.h) and sends 0x1A/0x78 for what is within 18 tiles, 0x1D for what leaves.
 // Typed speech commands do the timed events on demand: "teleport", "push" or "push D" (a forced

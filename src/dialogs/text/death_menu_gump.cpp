@@ -4,6 +4,7 @@
 #include "core/gfx/font_manager.h"
 #include "core/gfx/main_window.h"
 #include "gumps/gump_compose.h"
+#include "gumps/gump_mouse.h"
 #include "net/client_sock.h"
 #include "net/packet_manager.h"
 
@@ -37,6 +38,14 @@ CDeathMenuGump::CDeathMenuGump() : CGump(0, 0, nullptr, nullptr, 1, kWidth, kHei
 }
 
 CDeathMenuGump::~CDeathMenuGump() = default;
+
+bool CDeathMenuGump::HitTest(int32_t px, int32_t py) {
+    return visible && px >= 0 && py >= 0 && px < width && py < height;
+}
+void CDeathMenuGump::HandleLButtonDown(int32_t, int32_t) { CGump::BringToFront(this, 1); }
+void CDeathMenuGump::HandleLButtonUp(int32_t, int32_t) { CGumpManager::Mouse().ReleaseCapture(); }
+void CDeathMenuGump::HandleRButtonUp(int32_t, int32_t) { CGumpManager::Mouse().ReleaseCapture(); }
+void CDeathMenuGump::HandleMouseMove(int32_t, int32_t) { CGumpManager::Mouse().SetCursorKind(CursorKind::kPointer); }
 
 void CDeathMenuGump::OnClose() {
     if (CGumpManager::GetModal() == this) CGumpManager::SetModal(nullptr);

@@ -14,6 +14,13 @@ class CDeathMenuGump : public CGump {
     CDeathMenuGump();
     ~CDeathMenuGump() override;
 
+    // Hit inside its frame while visible; a press raises it; a release of either button only
+    // lets the mouse go (a right click keeps it); the pointer cursor; it is never dragged.
+    bool HitTest(int32_t x, int32_t y) override;
+    void HandleLButtonDown(int32_t x, int32_t y) override;
+    void HandleLButtonUp(int32_t x, int32_t y) override;
+    void HandleRButtonUp(int32_t x, int32_t y) override;
+    void HandleMouseMove(int32_t x, int32_t y) override;
     bool IsDisposable() override { return false; }
     void OnClose() override;  // no longer the modal window
 };

@@ -2,6 +2,7 @@
 
 #include "audio/music_manager.h"
 #include "core/app/mv_report.h"
+#include "dialogs/text/death_menu_gump.h"
 #include "gumps/gump_manager.h"
 #include "net/message_reader.h"
 #include "scene/death_fade.h"
@@ -26,7 +27,9 @@ void handleDeathStatus(MessageView message, CClientSock&) {
     }
     CGumpManager::CloseDisposableGumps();
     if (action == 1) {
-        CloseModal();
+        // The resurrection went through: the death menu goes, found by its handle (the modal
+        // window may be a query or a box over it, which stays unanswered otherwise).
+        DeathFade::CloseDeathMenu();
         return;
     }
     DeleteHeldPicture();
