@@ -38,7 +38,10 @@
 //   wait appearance [shown|list|hidden]
 //                               the profession screen's level or choice; the appearance screen
 //   wait window KIND            a window of that kind is open and not minimised: "skills" (the
-//                               player's), "fighting", "profile", "sign", "editgroup"
+//                               player's), "fighting", "profile", "sign", "editgroup", "course"
+//                               (a map), "radar", "pointer" (the quest arrow, shown), "spellicon N"
+//                               (the icon of spell N, 0 to 63)
+//   wait pins N                 the open map's course holds N pins
 //   wait messenger STATE        a messenger window: "mailbox" (open, shown), "minimised" (the
 //                               mailbox as its icon), "unread" (its icon shows unread mail),
 //                               "group-open", "read", "compose", "book", "picker", "web", "box"
@@ -115,6 +118,7 @@ enum class Op {
     WaitProfession,
     WaitAppearance,
     WaitWindow,
+    WaitPins,
     Key,
     AltKey,
     Type,

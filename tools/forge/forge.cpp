@@ -28,6 +28,7 @@
 #include "forge/scene_land_files.h"
 #include "forge/shard_files.h"
 #include "forge/skill_window_files.h"
+#include "forge/spell_files.h"
 #include "forge/speech_files.h"
 #include "forge/table_files.h"
 #include "forge/unifont_files.h"
@@ -119,6 +120,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteHtmlPages(abs, error)) return false;
     if (!WriteMessengerArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!AppendMessengerMacros(abs, error)) return false;
+    if (!WriteSpellFiles(abs, error)) return false;
     if (!WriteCharData(Join(abs, "chardata.mul"), CharDataFile{{90, 33, 690, 690, 1153}, {549, 34, 549, 549, 40}},
                        error))
         return false;

@@ -1,4 +1,4 @@
-// forge --out DIR [--desktop skills] [--messenger PROGRAM [--messenger-port PORT]]: write a small
+// forge --out DIR [--desktop skills|spells] [--messenger PROGRAM [--messenger-port PORT]]: write a small
 // synthetic install folder in the real file formats; with --desktop skills the demo character's
 // saved desktop opens the skills and fighting style windows; with --messenger its mv.cfg turns the
 // messenger on and points it at PROGRAM (the stand-in messenger) on PORT (5300).
@@ -10,6 +10,7 @@
 #include "forge/forge.h"
 #include "forge/messenger_files.h"
 #include "forge/skill_window_files.h"
+#include "forge/spell_files.h"
 
 int main(int argc, char** argv) {
     std::string out, desktop, messenger;
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (out.empty()) {
-        std::fprintf(stderr, "usage: forge --out DIR [--desktop skills] [--messenger PROGRAM [--messenger-port PORT]]\n");
+        std::fprintf(stderr, "usage: forge --out DIR [--desktop skills|spells] [--messenger PROGRAM [--messenger-port PORT]]\n");
         return 2;
     }
     std::string err;
@@ -37,6 +38,11 @@ int main(int argc, char** argv) {
     }
     // A saved desktop of the demo character: "skills" (the skills and fighting style windows).
     if (desktop == "skills" && !forge::WriteSkillsDesktop(out, &err)) {
+        std::fprintf(stderr, "forge: %s\n", err.c_str());
+        return 1;
+    }
+    // "spells": the icons of two spells.
+    if (desktop == "spells" && !forge::WriteSpellsDesktop(out, &err)) {
         std::fprintf(stderr, "forge: %s\n", err.c_str());
         return 1;
     }

@@ -20,6 +20,7 @@
 #include "testshard/shard_character.h"
 #include "testshard/shard_chat.h"
 #include "testshard/shard_skills.h"
+#include "testshard/spell_model.h"
 #include "forge/messenger_files.h"
 #include "testshard/shard_speech.h"
 #include "testshard/speech_decode.h"
@@ -58,6 +59,7 @@ struct WorldPieces {
     bool skills = false;  // shard_skills.h: the skill lists, lock changes, profiles and signs
     bool messenger = false;  // greeting cards (0xBB): the player's own at entering, a second later,
                              // and the answer to a card the player gives a mobile
+    bool spells = false;  // spell_model.h: the book, the map, the walk keys, the quest arrow
 };
 
 constexpr uint8_t kGreetingCard = 0xBB;
@@ -115,6 +117,9 @@ constexpr WorldScript kScripts[] = {
     // A world to play in: every step acked, the patroller about, the items and the speaker.
     {"play", 0, 0, 0, 0, false, true, false, false, 0, 0, 0, 0, 0, 0, {true, true}},
     {"create", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {true, true}},
+    // The play world with the spellbook and the map in the backpack (spell_model.h).
+    {"spellbook", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0,
+     {true, true, false, false, false, false, true}},
 };
 
 const WorldScript* FindScript(const std::string& name) {
@@ -212,6 +217,7 @@ struct ShardWorld::State {
     uint32_t lastNow = 0;
     std::unique_ptr<ShardSpeech> speech;  // the speech world's talk (shard_speech.h)
     std::unique_ptr<ShardSkills> skills;  // the skills world's lists and profiles (shard_skills.h)
+    std::unique_ptr<ShardSpells> spells;  // the book, the map and the walk keys (spell_model.h)
     std::unique_ptr<ShardChat> chat;  // the conference chat (shard_chat.h)
     std::unique_ptr<ShardCharacter> character;  // status, paperdoll, war mode (shard_character.h)
 
@@ -700,6 +706,19 @@ struct ShardWorld::State {
                 serial, shard.characters.empty() ? "Player" : shard.characters[0].name, others);
         }
         if (script.pieces.skills) skills = std::make_unique<ShardSkills>(serial);
+        if (script.pieces.spells) {
+            spells = std::make_unique<ShardSpells>(serial, ItemSerials::kBackpack);
+            if (itemModel)
+                for (const ShardSpells::Carried& c : ShardSpells::CarriedItems()) {
+                    ShardItem item;
+                    item.serial = c.serial;
+                    item.graphic = c.graphic;
+                    item.x = c.x;
+                    item.y = c.y;
+                    item.container = ItemSerials::kBackpack;
+                    itemModel->Carry(item);
+                }
+        }
     }
 
     void characterLines(uint32_t now, const std::vector<std::string>& lines) {
@@ -733,6 +752,12 @@ struct ShardWorld::State {
     // Typed commands: what a script's timed events do, on demand.
     void command(uint32_t now, const std::string& text, Messages& out) {
         if (itemModel && itemModel->Command(text, out)) return;
+        if (spells) {
+            std::vector<std::string> lines;
+            const bool taken = spells->Command(text, out, lines);
+            for (const std::string& line : lines) note(now, "%s", line.c_str());
+            if (taken) return;
+        }
         if (character) {
             std::vector<std::string> lines;
             const bool taken = character->Command(text, out, lines);
@@ -821,6 +846,11 @@ std::vector<std::vector<uint8_t>> ShardWorld::Enter(uint32_t now) {
         for (Message& m : s_->character->Enter()) out.push_back(std::move(m));
         s_->note(now, "character: the player dressed in the character wearables (0x2E)");
     }
+    if (s_->spells) {
+        std::vector<std::string> lines;
+        for (Message& m : s_->spells->Enter(lines)) out.push_back(std::move(m));
+        for (const std::string& line : lines) s_->note(now, "%s", line.c_str());
+    }
     if (s_->script.pieces.messenger) {
         out.push_back(GreetingCard(s_->serial, forge::kMessengerUserId));
         s_->note(now, "the player's greeting card (messenger id %d): 0xBB", forge::kMessengerUserId);
@@ -833,6 +863,12 @@ std::vector<std::vector<uint8_t>> ShardWorld::Receive(const uint8_t* data, size_
     if (!data || size == 0) return out;
     State& s = *s_;
     s.lastNow = now;
+    if (s.spells) {
+        std::vector<std::string> lines;
+        const bool taken = s.spells->Receive(data, size, out, lines);
+        for (const std::string& line : lines) s.note(now, "%s", line.c_str());
+        if (taken) return out;
+    }
     if (s.itemModel && ItemModel::Handles(data[0])) return s.itemModel->Receive(data, size, s.x, s.y);
     if (s.skills) {
         std::vector<std::string> lines;
