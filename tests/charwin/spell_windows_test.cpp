@@ -9,6 +9,7 @@
 #include "charwin/spell_table.h"
 #include "controls/button_gump.h"
 #include "core/gfx/gump_art.h"
+#include "core/files/file_manager.h"
 #include "forge/spell_files.h"
 #include "input/macros.h"
 #include "input/speech_throttle.h"
@@ -258,6 +259,21 @@ TEST_F(SpellWindowsTest, AZeroWidthSourceStillDrawsAndLandCountsCapAt255) {
     EXPECT_EQ(counts, std::vector<uint8_t>(100, 0));
     Dispatch(MapDisplay(kMap, 5021, 100, 0, 100, 4096, 100, 80));
     EXPECT_NE(Course(), nullptr);
+}
+
+TEST_F(SpellWindowsTest, TheForgedIslandReadsBackPixelForPixel) {
+    const std::vector<uint8_t> file = FileManager::load(forge::kDensityFile);
+    ASSERT_FALSE(file.empty());
+    const CourseDensityWindow win = CourseSourceWindow(file.data(), file.size(), 0, 0, 5120, 4096, 320, 256);
+    std::vector<uint8_t> counts;
+    EXPECT_EQ(CourseDensityCounts(file.data(), file.size(), win, counts), 1);
+    for (int y = 0; y < forge::kDensityHeight; y += 7)
+        for (int x = 0; x < forge::kDensityWidth; x += 5)
+            ASSERT_EQ(counts[size_t(y) * 320 + size_t(x)], forge::DensityLand(x, y) ? 1 : 0) << x << "," << y;
+    // Half the world into 160 x 128 cells: four pixels a cell in the island's middle.
+    const CourseDensityWindow half = CourseSourceWindow(file.data(), file.size(), 0, 0, 5120, 4096, 160, 128);
+    EXPECT_EQ(CourseDensityCounts(file.data(), file.size(), half, counts), 4);
+    EXPECT_EQ(counts[64 * 160 + 80], 4);
 }
 
 TEST_F(SpellWindowsTest, BadDensityFilesStopTheWalk) {
