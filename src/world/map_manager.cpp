@@ -8,7 +8,6 @@
 #include "core/files/byte_reader.h"
 #include "core/files/dhd_cache.h"
 #include "world/draw_item.h"
-#include "world/obj.h"
 #include "world/tile_data.h"
 
 namespace MapManager {
@@ -363,7 +362,7 @@ void UpdateLand() {
     }
 
     // The overview follows the centre: its picture is built around the new cell.
-    ObjectWindows().RefreshRadar();
+    DrawManager::Scene().RefreshRadar();
 
     const LandTile centre =
         surface ? CreateLandTile(g_state.x, g_state.y) : CreateDungeonLandTile(g_state.x, g_state.y);

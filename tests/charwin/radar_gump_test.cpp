@@ -166,4 +166,18 @@ TEST(RadarFileTest, WithoutItsColourFileTheRadarNamesTheFileAndDrawsBitZero) {
     CGumpManager::shutdown();
 }
 
+TEST(RadarFileTest, AShortColourFileLeavesTheRestZero) {
+    mvtest::ForgedWorld world(mvtest::ForgedInstall::Access::Writable);
+    ASSERT_TRUE(world.ok());
+    std::filesystem::resize_file(world.install().dir() + "/" + forge::kRadarColourFile, 11);  // 5 entries and a half
+    CGumpManager::startup();
+    MapManager::SetCenter(1000, 1000, 0, 0);
+    auto* r = new CRadarGump(0, 0, CRadarGump::kSmallArt);
+    EXPECT_EQ(r->colours[4], forge::ForgedRadarColour(4));
+    EXPECT_EQ(r->colours[5], 0);
+    EXPECT_EQ(r->colours[0x4000 + 20], 0);
+    delete r;
+    CGumpManager::shutdown();
+}
+
 }  // namespace
