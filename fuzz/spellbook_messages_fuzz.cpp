@@ -55,6 +55,7 @@
 #include "world/mobile.h"
 #include "world/object_manager.h"
 #include "world/object_messages.h"
+#include "world/tile_data.h"
 #include "world/world_requests.h"
 
 namespace fs = std::filesystem;
