@@ -23,6 +23,7 @@
 #include "forge/macro_files.h"
 #include "forge/options_files.h"
 #include "forge/profession_files.h"
+#include "forge/spell_files.h"
 #include "forge/shard_files.h"
 #include "forge/speech_list_files.h"
 #include "forge/table_files.h"
@@ -1193,6 +1194,36 @@ void ConfigOptionsSeeds(const std::string& out) {
              ";------------------------------\r\nMusic=off\r\nChatColorInput=#f0f0f0\r\nHighlightColorEnemy=77\r\n"
              "use565=on\r\nGamePlayWindowSize=800x600\r\n\r\n\r\n"));
     Put(out, t, "long", Text("X=" + std::string(300, 'v') + "\nLanguage=" + std::string(600, 'L') + "\n"));
+// The course map's density file: the forged island whole and in part, a flat window, a cut file;
+// and the spellbook messages' sessions (fuzz/spellbook_messages_fuzz.cpp).
+void SpellbookSeeds(const std::string& out) {
+    auto window = [](uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8_t w, uint8_t h) {
+        return std::vector<uint8_t>{uint8_t(x1 >> 8), uint8_t(x1), uint8_t(y1 >> 8), uint8_t(y1), uint8_t(x2 >> 8),
+                                    uint8_t(x2),      uint8_t(y2 >> 8), uint8_t(y2), w, h};
+    };
+    const std::vector<uint8_t> island = forge::DensityBytes(forge::kDensityWidth, forge::kDensityHeight, &forge::DensityLand);
+    auto with = [&](std::vector<uint8_t> head, const std::vector<uint8_t>& file, size_t cut = 0) {
+        head.insert(head.end(), file.begin(), file.end() - std::ptrdiff_t(std::min(cut, file.size())));
+        return head;
+    };
+    Put(out, "course_rle", "whole", with(window(0, 0, 5120, 4096, 199, 159), island));
+    Put(out, "course_rle", "part", with(window(1000, 800, 3000, 2400, 255, 255), island));
+    Put(out, "course_rle", "flat", with(window(1000, 0, 1000, 4096, 40, 40), island));
+    Put(out, "course_rle", "cut", with(window(0, 0, 5120, 4096, 99, 79), island, island.size() / 2));
+    // Sessions: pins from the server, clicks and a drag, the radar stepped, icons, editor ids.
+    std::vector<uint8_t> pins;
+    for (uint8_t i = 0; i < 4; ++i) pins.insert(pins.end(), {0x11, 0x40, 0, 3, 0, 1, 0, 0, uint8_t(20 + 30 * i), 0, 40});
+    Put(out, "spellbook_messages", "pins", pins);
+    Put(out, "spellbook_messages", "clicks",
+        {9, 40, 40, 10, 40, 40, 13, 255, 13, 255, 9, 70, 40, 10, 70, 40, 13, 255, 11, 55, 40, 9, 70, 40, 12, 90, 60,
+         12, 200, 200, 10, 200, 200, 13, 10});
+    Put(out, "spellbook_messages", "radar", {15, 2, 15, 2, 15, 4, 13, 255, 13, 255, 15, 0});
+    Put(out, "spellbook_messages", "icons", {14, 3, 10, 10, 14, 3, 11, 11, 14, 67, 1, 1, 14, 17, 50, 50});
+    Put(out, "spellbook_messages", "general",
+        {2, 11, 0, 1, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 5, 3, 1, 3, 0xF0, 3, 0xDC, 3, 0, 0, 0,
+         0, 0, 8, 3, 1, 0, 8, 11, 0xFF, 0xFF, 0});
+    Put(out, "spellbook_messages", "map", {0x10, 0x40, 0, 3, 0, 0x13, 0x9D, 0, 0, 0, 0, 0x14, 0, 0x10, 0, 8, 0, 8, 0,
+                                           0x30, 0x40, 0, 3, 0, 0x13, 0x9D, 0, 10, 0, 10, 0, 10, 0, 10, 0x10, 0, 0x10, 0});
 }
 
 int main(int argc, char** argv) {
@@ -1243,5 +1274,6 @@ int main(int argc, char** argv) {
     AudioSeeds(out);
     OptionsSectionSeeds(out);
     ConfigOptionsSeeds(out);
+    SpellbookSeeds(out);
     return g_ok ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 
 #include "charwin/character_desktop.h"
 #include "charwin/skill_groups.h"
+#include "charwin/spell_icon_gump.h"
 #include "chat/chat_gump.h"
 #include "chat/chat_messages.h"
 #include "core/files/save_config_options.h"
@@ -29,6 +30,8 @@ void AppDesktopHooks::LoadSkillGroups() { ::LoadSkillGroups(); }
 void AppDesktopHooks::SaveSkillGroups() { ::SaveSkillGroups(); }
 void AppDesktopHooks::SkillsRequested() { RequestSkillsWindowFromDesktop(); }
 CGump* AppDesktopHooks::MakeFighting(int32_t x, int32_t y) { return MakeFightingWindow(x, y); }
+CGump* AppDesktopHooks::MakeSpellIcon(int32_t x, int32_t y, int32_t spell) { return MakeSpellIconWindow(x, y, spell); }
+int32_t AppDesktopHooks::SpellIconSpell(CGump* icon) { return SpellOfIcon(icon); }
 
 AppDesktopHooks& TheAppDesktopHooks() {
     static AppDesktopHooks hooks;

@@ -15,6 +15,8 @@ class AppDesktopHooks : public DesktopHooks {
     void SaveSkillGroups() override;
     void SkillsRequested() override;
     CGump* MakeFighting(int32_t x, int32_t y) override;
+    CGump* MakeSpellIcon(int32_t x, int32_t y, int32_t spell) override;
+    int32_t SpellIconSpell(CGump* icon) override;
 };
 
 // The one instance, living to the end of the program.

@@ -23,6 +23,8 @@
 #include "charwin/character_messages.h"
 #include "charwin/commerce_messages.h"
 #include "charwin/paperdoll_gump.h"
+#include "charwin/spell_messages.h"
+#include "charwin/spell_table.h"
 #include "app/app_paperdoll_hooks.h"
 #include "dialogs/text/death_status.h"
 #include "dialogs/server/dialog_windows.h"
@@ -330,6 +332,8 @@ int WinMain(int argc, char** argv) {
     InstallObjectMessages();
     InstallItemMessages();
     InstallCharacterMessages();  // status, combat, war mode, paperdoll and feature messages
+    InstallSpellWindowMessages();  // map, pins, walk keys, help mail, quest arrow, editor messages
+    FillSpellNameTable();
     InstallDeathStatusMessage();
     SetPaperdollHooks(&TheAppPaperdollHooks());
     InstallSkillAndProfileWindows();  // also the first read of the skill groups

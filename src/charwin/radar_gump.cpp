@@ -1,46 +1,280 @@
 #include "charwin/radar_gump.h"
 
-#include "gumps/gump_manager.h"
-#include "gumps/window_art.h"
-#include "platform/clock.h"
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
 
-CRadarGump::CRadarGump(int32_t x_, int32_t y_, int32_t art) : CGump(x_, y_, nullptr, nullptr, 1, 0, 0) {
+#include "core/app/mv_report.h"
+#include "core/files/byte_reader.h"
+#include "core/files/file_manager.h"
+#include "core/gfx/graphic_manager.h"
+#include "core/gfx/gump_art.h"
+#include "core/gfx/hue_manager.h"
+#include "core/gfx/main_window.h"
+#include "core/gfx/span_handlers.h"
+#include "gumps/gump_blit.h"
+#include "gumps/gump_manager.h"
+#include "input/mouse_manager.h"
+#include "input/window_routing.h"
+#include "platform/clock.h"
+#include "scene/light_manager.h"
+#include "world/draw_item.h"
+#include "world/map_manager.h"
+#include "world/mobile.h"
+#include "world/obj.h"
+
+namespace {
+constexpr int32_t kDragSlop = 4;
+constexpr uint16_t kBrightest = GraphicManager::makePixel(243, 243, 243);
+constexpr int32_t kMaxStaticHue = 1024;
+
+int32_t FloorDiv8(int32_t v) { return v >= 0 ? v / 8 : -((-v + 7) / 8); }
+
+uint16_t Shade(uint16_t colour, int32_t level) {
+    const RadarShadeTables& t = RadarShadeTable();
+    const int32_t l = std::clamp(level, 0, kShadeLevels - 1);
+    return static_cast<uint16_t>(t.red[l][(colour >> 10) & 31] | t.green[l][(colour >> 5) & 31] |
+                                 t.plain[l][colour & 31]);
+}
+
+// The player's cell: the view centre (the map manager follows the player).
+Point PlayerCell() { return {MapManager::CenterX(), MapManager::CenterY()}; }
+}  // namespace
+
+CRadarGump::CRadarGump(int32_t x_, int32_t y_, int32_t art) : CGump(x_, y_, nullptr, nullptr, 2, 0, 0) {
     debugName = "radar gump";
     gumpArt = art;
-    const Size s = WindowArt::ArtSize(art);
-    width = s.width;
-    height = s.height;
-    WindowArt::MakeFrame(*this, art);
     CGumpManager::Singles().radar = handle();
+    const Size s = GetGumpSize(art);
+    width = rowPitch = s.width;
+    height = s.height;
+    pictureWidth = width / 2;
+    pictureHeight = height / 2;
+    heights.assign(size_t(pictureWidth) * size_t(pictureHeight), 0);
+    frames[0] = std::make_unique<Bitmap16>(uint16_t(pictureWidth), uint16_t(pictureHeight));
+    frames[1] = std::make_unique<Bitmap16>(uint16_t(kMinimisedWidth), uint16_t(kMinimisedHeight));
+    FillPixels(frames[1]->pixels.data(), frames[1]->pixels.size(), kMinimisedPixel);
+    minimisedWidth = kMinimisedWidth;
+    minimisedHeight = kMinimisedHeight;
+    windowPicture = Bitmap16(uint16_t(width), uint16_t(height));
+    if (!s.empty()) DrawGump(CopyPixels, art, windowPicture.view(), {0, 0});
+    art_ = windowPicture.pixels;
+    const Point p = PlayerCell();
+    cornerX = p.x - pictureWidth / 2;
+    cornerY = p.y - pictureHeight / 2;
+    colours.assign(kColourCount, 0);
+    const std::vector<uint8_t> bytes = FileManager::load(kColourFile);
+    if (bytes.empty()) {
+        MVReport::warning("CRadarGump::CRadarGump: cannot open file '%s'.\n", kColourFile);
+    } else {
+        // A short file leaves the rest 0.
+        ByteReader r(bytes.data(), bytes.size());
+        for (int32_t i = 0; i < kColourCount && r.remaining() >= 2; ++i) colours[size_t(i)] = r.u16le();
+    }
     Redraw(this);
 }
 
-void CRadarGump::Redraw(CRadarGump* window) {
-    if (!window) return;
-    // The land picture comes with the radar window proper; the frame is its art until then.
-    WindowArt::RedrawArea(*window, window->gumpArt, {0, 0, window->width, window->height});
-    window->blinkOn = false;
-    window->lastRedraw = platform::GetClock().TickCount();
-    ++window->redrawCount;
+CRadarGump::~CRadarGump() = default;
+
+uint16_t CRadarGump::LandColour(uint16_t tile, int32_t level) const {
+    uint16_t c = tile > 0x3FFF || tile == 2 ? kMarker : colours[tile];
+    if (c == 0x7FFF) c = kBrightest;
+    return static_cast<uint16_t>(Shade(c, level) | 1);
 }
 
-void CRadarGump::Refresh(CRadarGump* window) {
-    if (!window) return;
-    if (platform::GetClock().TickCount() - window->lastRedraw >= kRefreshMs) Redraw(window);
-}
-
-void CRadarGump::BlinkPlayer(CRadarGump* window) {
-    if (!window) return;
-    if (++window->blinkCalls < kBlinkCalls) return;
-    window->blinkCalls = 0;
-    Bitmap16* bmp = window->currentBitmap();
-    if (!bmp || bmp->width == 0 || bmp->height == 0) return;
-    uint16_t& centre = bmp->row(bmp->height / 2)[bmp->width / 2];
-    if (window->blinkOn) {
-        centre = window->savedCentre;
-    } else {
-        window->savedCentre = centre;
-        centre = kWhite;
+uint16_t CRadarGump::ItemColour(uint16_t graphic, uint16_t hue, int32_t level) const {
+    uint16_t c = colours[size_t(graphic & 0x3FFF) + 0x4000];
+    if (hue != 0) {
+        // As hueing does everywhere: the hue's colour at the source's red channel.
+        if (const HueManager::HueEntry* h = HueManager::Hue(hue)) c = h->colours[(c >> 10) & 31];
     }
-    window->blinkOn = !window->blinkOn;
+    if (c == 0x7FFF) c = kBrightest;
+    return static_cast<uint16_t>(Shade(c, level) | 1);
+}
+
+uint16_t CRadarGump::PicturePixel(int32_t c, int32_t r) const {
+    if (!frames[0] || c < 0 || r < 0 || c >= pictureWidth || r >= pictureHeight) return 0;
+    return frames[0]->row(r)[c];
+}
+
+void CRadarGump::Redraw(CRadarGump* w) {
+    if (!w || !w->frames[0]) return;
+    const Point p = PlayerCell();
+    const int32_t pw = w->pictureWidth, ph = w->pictureHeight;
+    const int32_t x0 = p.x - pw / 2, y0 = p.y - ph / 2;
+    w->cornerX = x0;
+    w->cornerY = y0;
+    const bool far = p.x > kFarAreaX - 1;
+    const int32_t level = thelightthingie::LightLevel();
+    std::fill(w->heights.begin(), w->heights.end(), uint8_t(0));
+    Bitmap16& pic = *w->frames[0];
+    ClearPixels(pic);
+    const uint16_t unknown = static_cast<uint16_t>(Shade(kMarker, level) | 1);
+
+    // Land: the surface wraps, the far area is read only within its bounds.
+    for (int32_t r = 0; r < ph; ++r) {
+        uint16_t* row = pic.row(r);
+        uint8_t* hrow = w->heights.data() + size_t(r) * size_t(pw);
+        int32_t y = y0 + r;
+        if (!far) y = y < 0 ? y + MapManager::kSurfaceHeight : y > MapManager::kSurfaceHeight - 1 ? y - MapManager::kSurfaceHeight : y;
+        for (int32_t c = 0; c < pw; ++c) {
+            int32_t x = x0 + c;
+            if (far) {
+                if (x < kFarAreaX || x >= kFarAreaRight || y < 0 || y >= MapManager::kMapHeight) {
+                    row[c] = unknown;
+                    hrow[c] = 0;
+                    continue;
+                }
+            } else {
+                x = x < 0 ? x + MapManager::kSurfaceWidth : x > MapManager::kSurfaceWidth - 1 ? x - MapManager::kSurfaceWidth : x;
+            }
+            const MapManager::LandCell cell = MapManager::ReadLandCell(x, y);
+            row[c] = w->LandColour(cell.id, level);
+            hrow[c] = uint8_t(cell.z + 128);
+        }
+    }
+
+    auto place = [&](int32_t c, int32_t r, int32_t z, uint16_t graphic, uint16_t hue) {
+        if (c < 0 || r < 0 || c >= pw || r >= ph) return;
+        uint8_t& h = w->heights[size_t(r) * size_t(pw) + size_t(c)];
+        const int32_t top = std::clamp(z, -128, 127) + 128;
+        if (top < h) return;
+        h = uint8_t(top);
+        pic.row(r)[c] = w->ItemColour(graphic, hue, level);
+    };
+
+    // Statics of every block in view. They take the land's wrap: a block of the window's
+    // unwrapped columns is read at its wrapped place and drawn at the unwrapped one.
+    std::vector<MapManager::StaticObject> statics;
+    const int32_t bx0 = FloorDiv8(x0), bx1 = FloorDiv8(x0 + pw - 1);
+    const int32_t by0 = FloorDiv8(y0), by1 = FloorDiv8(y0 + ph - 1);
+    const int32_t surfaceColumns = MapManager::kSurfaceWidth / 8, surfaceRows = MapManager::kSurfaceHeight / 8;
+    for (int32_t by = by0; by <= by1; ++by) {
+        for (int32_t bx = bx0; bx <= bx1; ++bx) {
+            int32_t fx = bx, fy = by;
+            if (far) {
+                if (fx < kFarAreaX / 8 || fx >= MapManager::kBlockColumns || fy < 0 || fy >= MapManager::kBlockRows)
+                    continue;
+            } else {
+                fx = fx < 0 ? fx + surfaceColumns : fx >= surfaceColumns ? fx - surfaceColumns : fx;
+                fy = fy < 0 ? fy + surfaceRows : fy >= surfaceRows ? fy - surfaceRows : fy;
+                if (fx < 0 || fx >= surfaceColumns || fy < 0 || fy >= surfaceRows) continue;
+            }
+            if (!MapManager::ReadBlockStatics(fx, fy, statics)) continue;
+            const int32_t dx = (bx - fx) * 8, dy = (by - fy) * 8;
+            for (const MapManager::StaticObject& o : statics)
+                place(o.x + dx - x0, o.y + dy - y0, o.z, o.graphic, o.hue > kMaxStaticHue ? 0 : o.hue);
+        }
+    }
+
+    // The world's objects where they stand.
+    for (CObj* o = Lists().worldHead; o; o = o->nextWorld)
+        place(o->locX - x0, o->locY - y0, o->z, o->graphic, o->hue);
+
+    w->lastRedraw = platform::GetClock().TickCount();
+    ++w->redrawCount;
+    w->BuildWindowPicture();
+    BlinkPlayer(w);
+}
+
+void CRadarGump::BuildWindowPicture() {
+    if (windowPicture.pixels.size() != art_.size()) return;
+    windowPicture.pixels = art_;
+    const int32_t ww = width, wh = height;
+    for (int32_t e = 0; e / 2 < pictureHeight && e < wh; ++e) {
+        const int32_t b = e / 2, sx = ww / 2 - 1 - e / 2, sy = (e + 1) / 2;
+        const uint16_t* src = frames[0]->row(b);
+        for (int32_t k = 1; k < pictureWidth; ++k) {
+            const int32_t px = sx + k, py = sy + k;
+            if (px < 0 || py < 0 || px >= ww || py >= wh) break;
+            uint16_t& dst = windowPicture.row(py)[px];
+            if (dst == kMarker) dst = src[k];
+        }
+    }
+    centreSaved = false;
+    blinkCounter = 100;
+}
+
+void CRadarGump::Refresh(CRadarGump* w) {
+    if (!w) return;
+    if (platform::GetClock().TickCount() - w->lastRedraw >= kRefreshMs) Redraw(w);
+}
+
+void CRadarGump::BlinkPlayer(CRadarGump* w) {
+    if (!w) return;
+    if (++w->blinkCounter <= 4) return;
+    w->blinkCounter = 0;
+    if (w->windowPicture.pixels.empty()) return;
+    uint16_t& centre = w->windowPicture.row(w->height / 2)[w->width / 2];
+    if (!w->centreSaved) {
+        w->savedCentre = centre;
+        w->centreSaved = true;
+        centre = kWhite;
+    } else {
+        centre = w->savedCentre;
+        w->centreSaved = false;
+    }
+}
+
+void CRadarGump::Draw(const Rect& dirty) {
+    if (!visible) return;
+    int32_t sx = 0, sy = 0;
+    GumpToScreenCoords(this, sx, sy);
+    Bitmap16* src = minimised ? frames[1].get() : &windowPicture;
+    if (!src || src->pixels.empty()) return;
+    CGumpManager::DrawBitmapToScreen(*src, Point{sx, sy}, Size{src->width, src->height}, dirty, SpanCopy);
+}
+
+bool CRadarGump::HitTest(int32_t px, int32_t py) {
+    const Bitmap16* src = minimised ? frames[1].get() : &windowPicture;
+    if (!src || px < 0 || py < 0 || px >= src->width || py >= src->height) return false;
+    return src->row(py)[px] != 0;
+}
+
+void CRadarGump::HandleLButtonDown(int32_t px, int32_t py) {
+    pressed = 1;
+    pressX = px;
+    pressY = py;
+    BringToFront(this, 0);
+    if (clickState == 1) {
+        clickState = 2;
+    } else {
+        clickState = 1;
+        firstClickTime = platform::GetClock().TickCount();
+    }
+}
+
+void CRadarGump::HandleMouseDrag(int32_t px, int32_t py) {
+    ResetCursor(0);
+    if (!pressed) return;
+    const int32_t dx = px - pressX, dy = py - pressY;
+    if (std::abs(dx) > kDragSlop || std::abs(dy) > kDragSlop) dragged = 1;
+    const Size screen = GetScreenSize();
+    const int32_t w = minimised ? minimisedWidth : width, h = minimised ? minimisedHeight : height;
+    const int32_t nx = std::clamp(x + dx, kKeepOnScreen - w, std::max(kKeepOnScreen - w, screen.width - kKeepOnScreen));
+    const int32_t ny = std::clamp(y + dy, kKeepOnScreen - h, std::max(kKeepOnScreen - h, screen.height - kKeepOnScreen));
+    Move(nx - x, ny - y);
+}
+
+void CRadarGump::HandleMouseIdle() {
+    if (clickState == 1 && platform::GetClock().TickCount() - firstClickTime > MouseManager::DoubleClickTime()) {
+        clickState = 0;
+        if (pressed) dragged = 1;
+    }
+}
+
+void CRadarGump::HandleLButtonUp(int32_t, int32_t) {
+    pressed = 0;
+    if (dragged) {
+        dragged = 0;
+        clickState = 0;
+    } else if (clickState == 2) {
+        clickState = 0;  // a double click does nothing
+    }
+    MouseManager::ReleaseCaptureOf(this);
+}
+
+void CRadarGump::HandleRButtonUp(int32_t, int32_t) {
+    MouseManager::ReleaseCaptureOf(this);
+    CGumpManager::DeleteGump(this);
 }

@@ -38,6 +38,7 @@
 #include "platform/file_system.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
+#include "charwin/spell_icon_gump.h"
 #include "world/draw_item.h"
 #include "world/draw_map.h"
 #include "world/mobile.h"
@@ -59,7 +60,8 @@ bool IsKindWindowName(const std::string& name) {
     return name == "skills" || name == "fighting" || name == "profile" || name == "sign" || name == "editgroup" ||
            name == "options" || name == "book" || name == "board" || name == "bbmsg" || IsCommerceWindowName(name) ||
            name == "gump" || name == "objpicker" || name == "stringpicker" || name == "menu-ok" || name == "menu-box" ||
-           name == "query" || name == "deathmenu" || name == "tips";
+           name == "query" || name == "deathmenu" || name == "tips" ||
+           name == "course" || name == "radar" || name == "pointer" || name.rfind("spellicon ", 0) == 0;
 }
 
 namespace vk = platform::vk;
@@ -88,6 +90,13 @@ std::vector<std::string> Words(const std::string& line) {
     std::istringstream in(line);
     std::vector<std::string> words;
     for (std::string w; in >> w;) words.push_back(w);
+    // "spellicon N" names one window: one word, so that it stands where a window's name does.
+    for (size_t i = 0; i + 1 < words.size(); ++i)
+        if (words[i] == "spellicon" && !words[i + 1].empty() &&
+            words[i + 1].find_first_not_of("0123456789") == std::string::npos) {
+            words[i] += " " + words[i + 1];
+            words.erase(words.begin() + std::ptrdiff_t(i) + 1);
+        }
     return words;
 }
 
@@ -353,8 +362,13 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
         if (what == "window") {
             s.op = Op::WaitWindow;
             if (w.size() != 3 || !IsKindWindowName(w[2]))
-                return why = "wait window skills|fighting|profile|sign|editgroup|options", false;
+                return why = "wait window skills|fighting|profile|sign|editgroup|options|course|radar|pointer|spellicon N|...", false;
             s.word = w[2];
+            return true;
+        }
+        if (what == "pins") {
+            s.op = Op::WaitPins;
+            if (w.size() != 3 || !Number(w[2], 0, 255, s.x)) return why = "wait pins N (0 to 255)", false;
             return true;
         }
         if (what == "popup-help") {
@@ -708,6 +722,19 @@ CGump* KindWindow(const std::string& name) {
         }
         return found;
     }
+    if (name == "course") return TopLevelWindow([](CGump* g) { return g->IsCourseGump(); });
+    if (name == "radar") {
+        CGump* g = CGumpManager::Singles().radar.get();
+        return g && !g->IsClosed() ? g : nullptr;
+    }
+    if (name == "pointer") {
+        CGump* g = CGumpManager::Singles().pointer.get();
+        return g && !g->IsClosed() && g->visible ? g : nullptr;
+    }
+    if (name.rfind("spellicon ", 0) == 0) {
+        const int32_t spell = std::atoi(name.c_str() + 10);
+        return TopLevelWindow([spell](CGump* g) { return g->IsSpellIconGump() && SpellOfIcon(g) == spell; });
+    }
     return nullptr;
 }
 
@@ -814,6 +841,11 @@ bool Met(const Step& s, Runner& r) {
             CGump* g = KindWindow(s.word);
             return g && !g->minimised;
         }
+        case Op::WaitPins: {
+            CGump* g = KindWindow("course");
+            CObj* map = g ? g->owner() : nullptr;
+            return map && map->IsMap() && static_cast<CMapObj*>(map)->pinCount() == s.x;
+        }
         case Op::WaitItemIn: {
             CObj* o = CObjectManager::FindObject(s.serial);
             if (!o || o->IsMobile()) return false;
@@ -869,6 +901,7 @@ bool IsWait(Op op) {
         case Op::WaitNoStackWindow:
         case Op::WaitPaperdoll:
         case Op::WaitWindow:
+        case Op::WaitPins:
         case Op::WaitItemIn:
         case Op::WaitNoItem:
         case Op::WaitJournal:

@@ -43,7 +43,10 @@
 //                               (the top-most book, board or board message), the server's windows
 //                               "gump" (the newest layout window), "objpicker", "stringpicker" (its
 //                               "menu-ok" button and "menu-box", the first entry's box), "query",
-//                               "tips", "deathmenu"
+//                               "tips", "deathmenu",
+//                               "course" (a map), "radar", "pointer" (the quest arrow, shown),
+//                               "spellicon N" (the icon of spell N, 0 to 63)
+//   wait pins N                 the open map's course holds N pins
 //   wait messenger STATE        a messenger window: "mailbox" (open, shown), "minimised" (the
 //                               mailbox as its icon), "unread" (its icon shows unread mail),
 //                               "group-open", "read", "compose", "book", "picker", "web", "box"
@@ -120,6 +123,7 @@ enum class Op {
     WaitProfession,
     WaitAppearance,
     WaitWindow,
+    WaitPins,
     Key,
     AltKey,
     Type,

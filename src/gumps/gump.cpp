@@ -407,10 +407,19 @@ CGump* BottomGump() { return g_tail; }
 CGump*& UpdateWalkNext() { return g_updateNext; }
 CGump*& DeleteWalkNext() { return g_deleteNext; }
 
+namespace {
+bool g_deletingAll = false;
+}
+
 void DeleteAllGumps() {
+    const bool was = g_deletingAll;
+    g_deletingAll = true;
     while (g_head) g_head->Close();
+    g_deletingAll = was;
     FlushClosedGumps();
 }
+
+bool TearingDown() { return g_deletingAll || g_gumpsQuiet; }
 
 CGump* GetFocus() { return g_focus; }
 

@@ -314,6 +314,9 @@ void SetMouseOnGump(CGump* gump);
 // While set, KillFocus does no per-kind work (a closing window's children, the connection's loss).
 bool Quiet();
 void SetQuiet(bool on);
+// While every window closes (DeleteAllGumps) or a window closes its children: windows skip the
+// closing actions that would tell the server (the course map's leaving of edit mode).
+bool TearingDown();
 }  // namespace CGumpManager
 
 // ---- minimised windows: the grid of screen slots that arranged minimised windows take ----

@@ -28,6 +28,7 @@
 #include "login/shard_gump.h"
 #include "net/client_sock.h"
 #include "net/message_reader.h"
+#include "net/general_messages.h"
 #include "net/packet_manager.h"
 #include "scene/circle_trans.h"
 #include "scene/view_buffer.h"
@@ -81,9 +82,16 @@ void SendSystemInfoWhenChanged(CClientSock& connection) {
     static const bool gathered = GatherHardwareProfile(now) != 0;
     HardwareProfile saved;
     if (!gathered) return;
-    if (LoadHardwareProfile(saved) && saved == now) return;
     uint8_t m[256];
-    if (SendTo(connection, m, PacketManager::buildSystemInfo(m, sizeof m, now))) SaveHardwareProfile(now);
+    const size_t length = PacketManager::buildSystemInfo(m, sizeof m, now);
+    if (LoadHardwareProfile(saved)) {
+        // The same machine by the records' meaning: the clock may wander within a quarter.
+        uint8_t before[256];
+        if (length == kSystemInfoLength && PacketManager::buildSystemInfo(before, sizeof before, saved) == length &&
+            SystemInfoEqual(before, m))
+            return;
+    }
+    if (SendTo(connection, m, length)) SaveHardwareProfile(now);
 }
 
 // NextLoginKey, written only when it changes (the atomic save reaches the disk: a few ms).

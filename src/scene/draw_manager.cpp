@@ -203,6 +203,8 @@ class ViewSceneHooks final : public SceneHooks {
     void LightSourceAdded(CObj* object) override { thelightthingie::AddSource(object); }
     void LightSourceRemoved(CObj* object) override { thelightthingie::RemoveSource(object); }
     void DirtyLightRect(CObj* object) override { ::DirtyLightRect(object); }
+    // The map's land followed a new centre: the overview is built around it again.
+    void RefreshRadar() override { ObjectWindows().RefreshRadar(); }
     // The effects keep their place in the world while the view moves under them; the circle stays
     // where the view shows the player while what it blended scrolls away.
     void FollowPlayer(int32_t x, int32_t y, int32_t drawZ, Point stepOffset) override {

@@ -144,6 +144,22 @@ void LoadBlock(int32_t bx, int32_t by) {
 
 }  // namespace
 
+LandCell ReadLandCell(int32_t x, int32_t y) {
+    const Cell c = ReadCell(x, y);
+    return {c.id, c.z};
+}
+
+bool ReadBlockStatics(int32_t bx, int32_t by, std::vector<StaticObject>& out) {
+    out.clear();
+    if (bx < 0 || by < 0 || bx >= kBlockColumns || by >= kBlockRows) return false;
+    uint32_t length = 0;
+    const uint8_t* p = CDHDCache::GetCacheItem(DataFile::StaIdx0, DataFile::Statics0,
+                                               static_cast<uint32_t>(bx * kBlockRows + by), &length, nullptr);
+    if (!p) return false;
+    ParseStatics(bx, by, p, length, &out);
+    return true;
+}
+
 size_t ParseStatics(int32_t bx, int32_t by, const uint8_t* data, uint64_t length, std::vector<StaticObject>* out) {
     out->clear();
     const int32_t block = bx * kBlockRows + by;
@@ -344,6 +360,9 @@ void UpdateLand() {
         g_state.landX = g_state.x;
         g_state.landY = g_state.y;
     }
+
+    // The overview follows the centre: its picture is built around the new cell.
+    DrawManager::Scene().RefreshRadar();
 
     const LandTile centre =
         surface ? CreateLandTile(g_state.x, g_state.y) : CreateDungeonLandTile(g_state.x, g_state.y);

@@ -124,6 +124,17 @@ const std::vector<StaticObject>* LoadedStatics(int32_t blockNumber);
 // The last loaded static at (x, y) whose span z .. z + height holds z, or null.
 const StaticObject* GetStaticAt(int32_t x, int32_t y, int32_t z);
 
+// A cell of map file 0 as it stands (no wrap): its land id and height; outside the map (or in a
+// block the file lacks) kOutsideLandId at 0. The radar reads every cell of its picture this way.
+struct LandCell {
+    uint16_t id = kOutsideLandId;
+    int8_t z = 0;
+};
+LandCell ReadLandCell(int32_t x, int32_t y);
+// The statics of block (bx, by) from the statics file, whether loaded or not (the radar's view is
+// wider than the loaded area); false (out cleared) outside the map or for a block without statics.
+bool ReadBlockStatics(int32_t bx, int32_t by, std::vector<StaticObject>& out);
+
 }  // namespace MapManager
 
 // Tile distance: 9999 when exactly one position is in the separate area (x 5120 or more); on the

@@ -38,43 +38,7 @@ class ObjectWindowsTest : public testing::Test {
     mvtest::ForgedWorld world_;
 };
 
-TEST_F(ObjectWindowsTest, RadarRedrawsAtMostEveryHalfSecondAndBlinksEveryFifthTick) {
-    auto* radar = Add(new CRadarGump(0, 0, CRadarGump::kSmallArt));
-    GumpManagerHooks& hooks = WindowManagerHooksImpl();
-    Bitmap16* bmp = radar->currentBitmap();
-    ASSERT_NE(bmp, nullptr);
-    uint16_t& centre = bmp->row(bmp->height / 2)[bmp->width / 2];
-    const uint16_t art = centre;
-    ASSERT_NE(art, CRadarGump::kWhite);
-    const int redraws = radar->redrawCount;
-
-    const struct {
-        uint32_t advanceMs;
-        int redraws;  // redraws since the start
-        bool white;  // the centre pixel after the tick
-    } ticks[] = {{100, 0, false},
-                 {100, 0, false},
-                 {100, 0, false},
-                 {100, 0, false},
-                 {99, 0, true},
-                 {0, 0, true},
-                 {0, 0, true},
-                 {0, 0, true},
-                 {0, 0, true},
-                 // the redraw puts the art back, the fifth call whitens again, the next fifth restores
-                 {1, 1, true},
-                 {0, 1, true},
-                 {0, 1, true},
-                 {0, 1, true},
-                 {0, 1, true},
-                 {0, 1, false}};
-    for (size_t i = 0; i < std::size(ticks); ++i) {
-        clock_.clock.Advance(ticks[i].advanceMs);
-        hooks.RadarTick(radar);
-        EXPECT_EQ(radar->redrawCount - redraws, ticks[i].redraws) << i;
-        EXPECT_EQ(centre == CRadarGump::kWhite, ticks[i].white) << i;
-    }
-}
+// The radar's refresh and blink through the manager's tick: radar_gump_test.cpp.
 
 TEST_F(ObjectWindowsTest, EquippingMarksOnlyThatMobilesPaperdolls) {
     auto mine = std::make_unique<CMobile>(0x10, 400, 0);

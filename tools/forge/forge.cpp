@@ -33,6 +33,7 @@
 #include "forge/skill_window_files.h"
 #include "forge/commerce_files.h"
 #include "forge/dialog_art_files.h"
+#include "forge/spell_files.h"
 #include "forge/speech_files.h"
 #include "forge/table_files.h"
 #include "forge/unifont_files.h"
@@ -124,6 +125,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteHtmlPages(abs, error)) return false;
     if (!WriteMessengerArts(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!AppendMessengerMacros(abs, error)) return false;
+    if (!WriteSpellFiles(abs, error)) return false;
     if (!WriteCharData(Join(abs, "chardata.mul"), CharDataFile{{90, 33, 690, 690, 1153}, {549, 34, 549, 549, 40}},
                        error))
         return false;

@@ -1,5 +1,6 @@
 #include "forge/gump_files.h"
 #include "forge/skill_window_files.h"
+#include "forge/spell_files.h"
 
 #include "forge/art_files.h"
 #include "forge/forge.h"
@@ -58,6 +59,7 @@ bool WriteGumpFiles(const std::string& installDir, const std::string& cdClientDi
     std::vector<IndexedItem> items = GumpItems();
     for (IndexedItem& it : GumpSetItems()) items.push_back(std::move(it));
     AddSkillWindowArts(items, cdClientDir.empty());  // the skills window's own art in one layout only
+    AddSpellWindowArts(items);
     std::vector<uint8_t> index, data;
     BuildIndexed(kGumpRecords, items, index, data);
     const std::string& dir = !cdClientDir.empty() && IsCdOnlyFile("gumpidx.mul") ? cdClientDir : installDir;

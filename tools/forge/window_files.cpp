@@ -34,8 +34,6 @@ const std::vector<WindowArtSize>& WindowArtSizes() {
             {2052, 154, 60},  // others' bars
             {5000, 400, 300},  // options screen
             {5001, 100, 40},  // options screen, second part
-            {5010, 160, 160},  // radar
-            {5011, 260, 260},  // large radar
             ContainerSize(9, 124, 196),
         };
         // The container arts 60..82; the item areas of the container table decide their sizes.

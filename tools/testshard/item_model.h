@@ -71,6 +71,9 @@ class ItemModel {
     // command.
     bool Command(const std::string& text, Messages& out);
 
+    // An item another part of the world gives the player (the spellbook, the map).
+    void Carry(const ShardItem& item) { add(item); }
+
     // For tests.
     const ShardItem* Find(uint32_t serial) const;
     uint32_t held() const { return held_.serial; }

@@ -24,6 +24,7 @@
 #include "testshard/shard_audio.h"
 #include "testshard/shard_skills.h"
 #include "testshard/shard_dialogs.h"
+#include "testshard/spell_model.h"
 #include "forge/messenger_files.h"
 #include "testshard/shard_speech.h"
 #include "testshard/speech_decode.h"
@@ -66,6 +67,7 @@ struct WorldPieces {
     bool books = false;  // commerce_book_model.h: a read-only and a writable book, a bulletin board
     bool commerce = false;  // commerce_model.h: a vendor, a trade partner and a dye tub
     bool dialogs = false;  // shard_dialogs.h: the server's windows on typed commands, their answers
+    bool spells = false;  // spell_model.h: the book, the map, the walk keys, the quest arrow
 };
 
 constexpr uint8_t kGreetingCard = 0xBB;
@@ -132,6 +134,8 @@ constexpr WorldScript kScripts[] = {
     {"commerce", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {.items = true, .speech = true, .commerce = true}},
     // The server's windows: layouts, menus, queries, tips (the speech part's) and a death.
     {"dialogs", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {.speech = true, .dialogs = true}},
+    // The play world with the spellbook and the map in the backpack (spell_model.h).
+    {"spellbook", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {.items = true, .speech = true, .spells = true}},
 };
 
 const WorldScript* FindScript(const std::string& name) {
@@ -232,6 +236,7 @@ struct ShardWorld::State {
     std::unique_ptr<ShardSkills> skills;  // the skills world's lists and profiles (shard_skills.h)
     std::unique_ptr<ShardAudio> audio;  // the surroundings commands (shard_audio.h)
     std::unique_ptr<CommerceBookModel> books;  // the books and the board (commerce_book_model.h)
+    std::unique_ptr<ShardSpells> spells;  // the book, the map and the walk keys (spell_model.h)
     std::unique_ptr<ShardChat> chat;  // the conference chat (shard_chat.h)
     std::unique_ptr<ShardCharacter> character;  // status, paperdoll, war mode (shard_character.h)
     std::unique_ptr<CommerceModel> commerce;  // vendor, trade, dye tub (commerce_model.h)
@@ -740,6 +745,19 @@ struct ShardWorld::State {
                 },
                 [this](const std::string& line) { note(lastNow, "%s", line.c_str()); });
         if (script.pieces.dialogs) dialogs = std::make_unique<ShardDialogs>();
+        if (script.pieces.spells) {
+            spells = std::make_unique<ShardSpells>(serial, ItemSerials::kBackpack);
+            if (itemModel)
+                for (const ShardSpells::Carried& c : ShardSpells::CarriedItems()) {
+                    ShardItem item;
+                    item.serial = c.serial;
+                    item.graphic = c.graphic;
+                    item.x = c.x;
+                    item.y = c.y;
+                    item.container = ItemSerials::kBackpack;
+                    itemModel->Carry(item);
+                }
+        }
     }
 
     void characterLines(uint32_t now, const std::vector<std::string>& lines) {
@@ -774,6 +792,12 @@ struct ShardWorld::State {
     void command(uint32_t now, const std::string& text, Messages& out) {
         if (commerce && commerce->Command(text, out)) return;
         if (itemModel && itemModel->Command(text, out)) return;
+        if (spells) {
+            std::vector<std::string> lines;
+            const bool taken = spells->Command(text, out, lines);
+            for (const std::string& line : lines) note(now, "%s", line.c_str());
+            if (taken) return;
+        }
         if (character) {
             std::vector<std::string> lines;
             const bool taken = character->Command(text, out, lines);
@@ -886,6 +910,11 @@ std::vector<std::vector<uint8_t>> ShardWorld::Enter(uint32_t now) {
         for (Message& m : s_->books->Enter(s_->x, s_->y)) out.push_back(std::move(m));
         s_->note(now, "books: the read-only book, the writable book and the board on the ground (0x1A)");
     }
+    if (s_->spells) {
+        std::vector<std::string> lines;
+        for (Message& m : s_->spells->Enter(lines)) out.push_back(std::move(m));
+        for (const std::string& line : lines) s_->note(now, "%s", line.c_str());
+    }
     if (s_->script.pieces.messenger) {
         out.push_back(GreetingCard(s_->serial, forge::kMessengerUserId));
         s_->note(now, "the player's greeting card (messenger id %d): 0xBB", forge::kMessengerUserId);
@@ -905,6 +934,12 @@ std::vector<std::vector<uint8_t>> ShardWorld::Receive(const uint8_t* data, size_
         if (taken) return out;
     }
     if (s.commerce && s.commerce->Receive(data, size, out)) return out;
+    if (s.spells) {
+        std::vector<std::string> lines;
+        const bool taken = s.spells->Receive(data, size, out, lines);
+        for (const std::string& line : lines) s.note(now, "%s", line.c_str());
+        if (taken) return out;
+    }
     if (s.itemModel && ItemModel::Handles(data[0])) return s.itemModel->Receive(data, size, s.x, s.y);
     if (s.skills) {
         std::vector<std::string> lines;

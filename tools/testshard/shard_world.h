@@ -56,6 +56,9 @@ class WalkModel;
 //                    (commerce_model.h has its answers and typed commands).
 //   dialogs          acks at once; the speech part (its tips) and the server's windows of
 //                    shard_dialogs.h on typed commands, their answers decoded into the log.
+//   spellbook        the play world's items and speech with spell_model.h: the book of 12 spells
+//                    and the map in the backpack, the walk keys, the quest arrow, the map's
+//                    edit policy and the hostile commands.
 // Every script enters with a 0x20 onto the course's start (kCourseStartX, kCourseStartY of
 // forge/shard_files.h) and sends 0x1A/0x78 for what is within 18 tiles, 0x1D for what leaves.
 // Typed speech commands do the timed events on demand: "teleport", "push" or "push D" (a forced

@@ -1,0 +1,259 @@
+// Random sequences of the map, pin, general, quest-arrow and editor messages and of the item
+// messages into a spellbook, with clicks, pin drags, ticks, radar redraws and spell icons, against
+// a live world: the player at the view centre wearing a backpack that holds a spellbook and a map,
+// the map's course window open in edit mode, the radar and the quest pointer made at the start of
+// every input. After each step: one radar, one pointer, at most one icon a spell, every course
+// window's map links back to it, no course beyond what a byte numbers (255 pins), and the windows
+// and objects keep the bounds of fuzz_bounds.h.
+//
+// Input: records of a selector byte and its data.
+//   selector % 16 < 8: a message of that id (kIds); the payload from the input as far as it goes,
+//     zero-filled after (a variable one takes a length byte first). selector / 16 odd puts the
+//     map's serial, 2 or 6 the book's, into the first field.
+//   8: an editor message (the next byte picks the id; variable ones take two length bytes).
+//   9: a press, 10: a release, 11: a move, 12: a drag on the course window at the next two bytes.
+//   13: a tick after 1..256 ms (idle calls, the manager's update, the radar's refresh).
+//   14: a spell icon of spell (next byte % 70) at the next two bytes, or its double click.
+//   15: the radar redrawn with the player stepped by the next byte's direction.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "charwin/course_gump.h"
+#include "charwin/item_messages.h"
+#include "charwin/object_windows.h"
+#include "charwin/pointer_gump.h"
+#include "charwin/radar_gump.h"
+#include "charwin/spell_icon_gump.h"
+#include "charwin/spell_messages.h"
+#include "charwin/spell_table.h"
+#include "core/files/config.h"
+#include "core/files/dhd_cache.h"
+#include "core/files/file_manager.h"
+#include "forge/forge.h"
+#include "forge/item_files.h"
+#include "forge/world_files.h"
+#include "fuzz_bounds.h"
+#include "fuzz_fatal.h"
+#include "fuzz_leaks.h"
+#include "fuzz_world.h"
+#include "gumps/gump_manager.h"
+#include "net/client_sock.h"
+#include "net/general_messages.h"
+#include "net/message_dispatch.h"
+#include "net/packet_length_table.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "world/draw_map.h"
+#include "world/map_manager.h"
+#include "world/mobile.h"
+#include "world/object_manager.h"
+#include "world/object_messages.h"
+#include "world/tile_data.h"
+#include "world/world_requests.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint8_t kIds[] = {0x90, 0x56, 0xBF, 0xBA, 0x24, 0x25, 0x3C, 0x1D};
+constexpr uint8_t kMessageKinds = sizeof kIds;
+constexpr int32_t kCentre = 1000;
+constexpr uint32_t kPlayer = 0x00000100;
+constexpr uint32_t kPack = 0x40000100, kBook = 0x40000200, kMap = 0x40000300;
+constexpr size_t kMaxPins = 255;
+
+struct Setup {
+    std::string root;
+    platform::SteppedClock clock;
+    Setup() {
+        fuzzing::InstallThrowingFatalHandler();
+        fuzzing::InstallWorldInterfaces();
+        platform::SetMessageBoxRecorder([](const std::string&, const std::string&) {});
+        platform::SetClock(&clock);
+        root = (fs::temp_directory_path() / ("mv-fuzz-spells-" + std::to_string(std::random_device{}()))).string();
+        if (!forge::WriteInstall(root, forge::Options{}, nullptr)) std::abort();
+        ::setenv("MORAVEL_REGISTRY", (root + "/registry.txt").c_str(), 1);
+        g_settings = Settings{};
+        g_settings.HdUsage = 1;
+        g_settings.UseVerData = true;
+        FileManager::startup();
+        CObjectManager::LoadTileData();
+        CDHDCache::startup();
+        CDHDCache::Init();
+        LoadVersionFile();
+        MapManager::startup();
+        DrawManager::buildDrawOrder();
+        DrawManager::clearMap();
+        CGumpManager::startup();
+        InstallObjectWindows();
+        RegisterObjectWindows();
+        InstallWorldRequests();
+        InstallObjectMessages();
+        InstallItemMessages();
+        InstallSpellWindowMessages();
+        FillSpellNameTable();
+        g_clientSock = std::make_unique<CClientSock>();
+        g_clientSock->setLoginStreamSuppressed(true);
+        pPlayerObject = new CPlayerMobile(kPlayer, 400, 0);
+    }
+    ~Setup() {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+};
+
+void Dispatch(const std::vector<uint8_t>& m) {
+    PacketManager::DispatchMessage({m.data(), m.size()}, *g_clientSock);
+    CObjectManager::FlushDeferredReleases();
+}
+
+struct Writer {
+    std::vector<uint8_t> b;
+    explicit Writer(uint8_t id) { b.push_back(id); }
+    Writer& u8(uint32_t v) { return b.push_back(uint8_t(v)), *this; }
+    Writer& u16(uint32_t v) { return u8(v >> 8).u8(v); }
+    Writer& u32(uint32_t v) { return u16(v >> 16).u16(v); }
+};
+
+void Put(uint32_t serial, uint16_t graphic, uint16_t amount, uint32_t container) {
+    Dispatch(Writer(0x25).u32(serial).u16(graphic).u8(0).u16(amount).u16(40).u16(50).u32(container).u16(0).b);
+}
+
+CCourseGump* Course() {
+    CObj* o = CObjectManager::FindObject(kMap);
+    CGump* g = o && o->IsMap() ? static_cast<CMapObj*>(o)->courseGump.get() : nullptr;
+    return g && g->IsCourseGump() ? static_cast<CCourseGump*>(g) : nullptr;
+}
+
+void Build() {
+    CGumpManager::DeleteAllGumps();
+    CGumpManager::FlushClosedGumps();
+    CObjectManager::DeleteAllObjects();
+    DrawManager::clearMap();
+    if (!pPlayerObject->notPlaced) pPlayerObject->RemoveFromWorld();
+    MapManager::SetCenter(kCentre, kCentre, 0, 0);
+    pPlayerObject->PlaceInWorld(kCentre, kCentre, 0);
+    Dispatch(Writer(0x2E).u32(kPack).u16(forge::kBackpackGraphic).u8(0).u8(forge::kBackpackLayer).u32(kPlayer).u16(0).b);
+    Put(kBook, forge::kSpellbookGraphics[0], 1, kPack);
+    Put(kMap, forge::kMapGraphic, 1, kPack);
+    for (uint16_t s = 1; s <= 12; ++s) Put(kBook + 0x10 + s, 0x1F2E, uint16_t(s * 5), kBook);
+    Dispatch(Writer(0x90).u32(kMap).u16(5021).u16(0).u16(0).u16(5120).u16(4096).u16(160).u16(128).b);
+    Dispatch(Writer(0x56).u32(kMap).u8(7).u8(1).u16(0).u16(0).b);
+    CGumpManager::OpenGump(nullptr, 5010, nullptr, false);
+    CGumpManager::ShowPointerGump(kCentre + 3, kCentre, 1);
+}
+
+void Require(bool holds, int line) {
+    if (holds) return;
+    std::fprintf(stderr, "spellbook messages: the check of line %d failed\n", line);
+    std::abort();
+}
+
+void Check(const fuzzing::Growth& start, size_t steps, size_t bytesRead) {
+    start.Check(steps, bytesRead);
+    int radars = 0, pointers = 0;
+    std::set<int32_t> icons;
+    for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling) {
+        if (g->IsRadarGump()) ++radars;
+        if (g->IsPointerGump()) ++pointers;
+        if (g->IsSpellIconGump()) Require(icons.insert(SpellOfIcon(g)).second, __LINE__);
+        if (g->IsCourseGump()) {
+            CObj* o = g->owner();
+            Require(o && o->IsMap() && static_cast<CMapObj*>(o)->courseGump.get() == g, __LINE__);
+        }
+    }
+    Require(radars <= 1 && pointers <= 1, __LINE__);
+    Require(radars == 0 || CGumpManager::Singles().radar.get() != nullptr, __LINE__);
+    if (CObj* o = CObjectManager::FindObject(kMap))
+        if (o->IsMap()) Require(static_cast<CMapObj*>(o)->pins.size() <= kMaxPins, __LINE__);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzing::TurnOffPerInputLeakCheck(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Setup setup;
+    try {
+        Build();
+        const fuzzing::Growth start = fuzzing::Growth::Now();
+        fuzzing::CheckSameStart(start);
+        Check(start, 0, 0);
+        size_t at = 0, steps = 0;
+        auto next = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
+        std::vector<uint8_t> message;
+        while (at < size) {
+            const uint8_t selector = data[at++];
+            const uint8_t action = selector % 16;
+            ++steps;
+            if (action < kMessageKinds || action == 8) {
+                uint8_t id = action < kMessageKinds ? kIds[action] : kEditorIds[next() % sizeof kEditorIds];
+                const uint16_t table = PacketLengthOf(id);
+                size_t length = table, from = 1;
+                if (table == kVariableLength) {
+                    length = action == 8 ? 3 + (size_t(next()) << 8 | next()) : 3 + size_t(next()) * 2;
+                    length = std::min<size_t>(length, 65535);
+                    from = 3;
+                }
+                message.assign(length, 0);
+                message[0] = id;
+                if (from == 3) message[1] = uint8_t(length >> 8), message[2] = uint8_t(length);
+                for (size_t i = from; i < length && at < size; ++i) message[i] = data[at++];
+                const uint32_t serial = (selector / 16) % 2 ? kMap : (selector / 16 == 2 || selector / 16 == 6) ? kBook : 0;
+                const size_t field = id == 0x3C ? from + 2 : from;
+                if (serial && action < kMessageKinds && id != 0xBF && id != 0xBA && length >= field + 4)
+                    for (int b = 0; b < 4; ++b) message[field + size_t(b)] = uint8_t(serial >> (24 - 8 * b));
+                Dispatch(message);
+            } else if (action >= 9 && action <= 12) {
+                const int32_t x = next() * 2 - 20, y = next() * 2 - 20;
+                if (CCourseGump* w = Course()) {
+                    if (action == 9) w->HandleLButtonDown(x, y);
+                    if (action == 10) w->HandleLButtonUp(x, y);
+                    if (action == 11) w->HandleMouseMove(x, y);
+                    if (action == 12) w->HandleMouseDrag(x, y);
+                }
+            } else if (action == 13) {
+                setup.clock.Advance(uint32_t(next()) + 1);
+                for (CGump* g = CGumpManager::TopGump(); g;) {
+                    CGump* n = g->nextSibling;
+                    g->HandleMouseIdle();
+                    g = n;
+                }
+                CGumpManager::Update();
+            } else if (action == 14) {
+                const int32_t spell = next() % 70, x = next() * 3, y = next() * 2;
+                if (CSpellIconGump* icon = OpenSpellIcon(x, y, spell)) {
+                    if (x & 1) {
+                        icon->HandleLButtonDown(1, 1);
+                        icon->HandleLButtonUp(1, 1);
+                        icon->HandleLButtonDown(1, 1);
+                        icon->HandleLButtonUp(1, 1);
+                    }
+                }
+            } else {
+                static const int dx[8] = {0, 1, 1, 1, 0, -1, -1, -1}, dy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+                const uint8_t d = next() & 7;
+                MapManager::MoveCenter(dx[d], dy[d], 0);
+                if (CGump* r = CGumpManager::Singles().radar.get()) CRadarGump::Redraw(static_cast<CRadarGump*>(r));
+            }
+            CObjectManager::FlushDeferredReleases();
+            g_clientSock->clearPendingForTest();
+            CGumpManager::FlushClosedGumps();
+            Check(start, steps, at);
+        }
+    } catch (const fuzzing::FatalReport&) {}
+    CGumpManager::DeleteAllGumps();
+    CGumpManager::FlushClosedGumps();
+    g_clientSock->clearPendingForTest();
+    return 0;
+}
