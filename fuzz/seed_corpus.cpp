@@ -1162,6 +1162,8 @@ void AudioSeeds(const std::string& out) {
     Put(out, "song_file", "opening", forge::SongBytes(8));
     Put(out, "song_file", "combat", forge::SongBytes(38));
     Put(out, "song_file", "damaged", forge::DamagedSongBytes());
+}
+
 // The options screen's section target: a text count, each text as a length and its bytes, then
 // records of a selector and its data (fuzz/options_section_fuzz.cpp).
 void OptionsSectionSeeds(const std::string& out) {
@@ -1194,6 +1196,8 @@ void ConfigOptionsSeeds(const std::string& out) {
              ";------------------------------\r\nMusic=off\r\nChatColorInput=#f0f0f0\r\nHighlightColorEnemy=77\r\n"
              "use565=on\r\nGamePlayWindowSize=800x600\r\n\r\n\r\n"));
     Put(out, t, "long", Text("X=" + std::string(300, 'v') + "\nLanguage=" + std::string(600, 'L') + "\n"));
+}
+
 // The course map's density file: the forged island whole and in part, a flat window, a cut file;
 // and the spellbook messages' sessions (fuzz/spellbook_messages_fuzz.cpp).
 void SpellbookSeeds(const std::string& out) {

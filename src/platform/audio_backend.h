@@ -6,9 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/audio_device.h"
-
 namespace platform {
+
+class AudioDevice;
+enum class AudioCall;  // audio_device.h
 
 class AudioBackend {
   public:

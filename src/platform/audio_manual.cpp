@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/audio_backend.h"
+#include "platform/audio_device.h"
 
 namespace platform {
 namespace {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/audio_backend.h"
+#include "platform/audio_device.h"
 
 namespace platform {
 namespace {

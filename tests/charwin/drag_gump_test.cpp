@@ -420,7 +420,10 @@ TEST_F(DragGumpTest, DropTable) {
         MouseManager::MoveTo(mouse.x, mouse.y);
         CDragGump* p = Lift(c.graphic, c.amount);
         ASSERT_NE(p, nullptr);
+        // Every channel free again, so that a refusal's sound is this case's.
+        SoundManager::Shutdown();
         SoundManager::CSoundManager();
+        SoundManager::Init();
         const std::vector<Bytes> expected = c.setUp(*this, p);
         Release(mouse.x, mouse.y);
         EXPECT_EQ(Sent(), expected);

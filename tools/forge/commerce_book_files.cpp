@@ -65,8 +65,7 @@ std::vector<IndexedItem> BookBoardArtItems() {
                      uint32_t(kBoardArtWidth) << 16 | uint32_t(kBoardArtHeight)});
     items.push_back(Solid(5401, kBoardBoxSize, kBoardBoxSize, BookBoardArtColour(5401)));
     items.push_back(Solid(5411, kBoardIconSize, kBoardIconSize, BookBoardArtColour(5411)));
-    items.push_back(Solid(55, kBoardIconSize, kBoardIconSize, BookBoardArtColour(55)));
-    items.push_back(Solid(56, kBoardIconSize, kBoardIconSize, BookBoardArtColour(56)));
+    // Arts 55 and 56 (the folding signs) are the bill lines' + and - (commerce_files.cpp).
     items.push_back(Solid(2179, 100, 20, BookBoardArtColour(2179)));
     for (uint32_t id : {2180u, 2181u, 2182u}) items.push_back(Solid(id, 50, 20, BookBoardArtColour(id)));
     return items;

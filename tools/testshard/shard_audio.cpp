@@ -93,9 +93,11 @@ bool ShardAudio::Command(const std::string& text, int32_t x, int32_t y, int32_t 
         say("sound " + std::to_string(n[0] & 0xFFFF) + " five cells east: 0x54 mode 1");
     } else if (text == "drag") {
         out.push_back(Drag(kDragGraphic, patroller_, 0, 0, 0, player_, 0, 0, 0));
-        out.push_back(Drag(kDragGraphic, player_, 0, 0, 0, 0, x + 12, y - 10, -10));
-        out.push_back(Drag(kDragGraphic, 0, x - 12, y + 8, -5, player_, 0, 0, 0));
-        out.push_back(Drag(kDragGraphic, 0, x - 10, y - 10, -8, 0, x + 10, y + 10, -12));
+        // Ends a few cells off, so that the pictures are still under way around the player when the
+        // demo's shot is taken.
+        out.push_back(Drag(kDragGraphic, player_, 0, 0, 0, 0, x + 4, y - 3, -10));
+        out.push_back(Drag(kDragGraphic, 0, x - 4, y + 2, -5, player_, 0, 0, 0));
+        out.push_back(Drag(kDragGraphic, 0, x - 3, y - 3, -8, 0, x + 3, y + 3, -12));
         say("drag: four 0x23 (mobile to mobile, mobile to place, place to mobile, place to place), z below 0");
     } else if (text == "hostile") {
         out.push_back(Weather(1, 200, 20));
