@@ -20,7 +20,7 @@ constexpr uint32_t kHeaderOnlySound = 602;  // exactly 40 bytes
 constexpr uint32_t kAbsentSound = 603;  // no item
 constexpr uint32_t kAmbientA = 610, kAmbientB = 611, kAmbientC = 612;  // 220, 440 and 330 Hz
 constexpr uint32_t kOddSound = 613;  // an odd number of sample bytes
-constexpr uint32_t kToneSounds[] = {22, 81, 297, 298, 299, 300, 331, 332, 333, 334, 335, 340, 341, 342, 343, 344, 653};
+constexpr uint32_t kToneSounds[] = {22, 297, 298, 299, 300, 331, 332, 333, 334, 335, 340, 341, 342, 343, 344, 653};
 // The songs written (table indices); kDamagedSong's file fails the song check.
 constexpr int kForgedSongs[] = {0, 8, 38, 39, 40, 42};
 constexpr int kDamagedSong = 1;
