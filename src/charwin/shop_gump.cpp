@@ -43,7 +43,8 @@ ArtItem ArtOf(int32_t artId) { return artId >= 0 ? GetArt(artId) : ArtItem{}; }
 // What one list line shows.
 struct ListLine {
     std::string text;
-    ArtItem art;
+    // The art's id, not the art: a view into the art cache would not outlive the next art loaded.
+    int32_t artId = -1;
     uint16_t hue = 0;
     int32_t left = 0;  // amount left
     bool selected = false;
@@ -208,7 +209,7 @@ std::vector<ListLine> VisibleLines(const CShopGump& shop) {
             const SellOffer& o = shop.offers[i];
             ListLine l;
             l.text = shop.LineText(int32_t(i));
-            l.art = ArtOf(int32_t(o.graphic) + kFirstItemArt);
+            l.artId = int32_t(o.graphic) + kFirstItemArt;
             l.hue = o.hue;
             const int32_t at = shop.FindLine(o.serial);
             l.left = int32_t(o.amount) - (at >= 0 && shop.bill[size_t(at)].sellIndex == i ? shop.bill[size_t(at)].amount : 0);
@@ -224,7 +225,7 @@ std::vector<ListLine> VisibleLines(const CShopGump& shop) {
         ListLine l;
         std::snprintf(buf, sizeof buf, "%s at %dgp", item->vendorText.c_str(), int(item->vendorPrice));
         l.text = buf;
-        l.art = ArtOf(item->GetArt());
+        l.artId = item->GetArt();
         l.hue = item->hue;
         const int32_t have = stock[i].layer == kSecondStockLayer ? 1 : int32_t(item->amount);
         const int32_t at = shop.FindLine(item->serial);
@@ -265,14 +266,14 @@ void CShopGump::DrawList() {
         const ListLine& l = lines[i];
         const int32_t hue = l.selected ? kSelectedHue : kLineHue;
         FontManager::DrawstringBuf({82, y + 2}, kFont, hue, l.text.c_str(), kTextWidth, list, 0, 0, false);
-        const int32_t artH = ArtHeight(l.art);
+        const int32_t artH = ArtHeight(ArtOf(l.artId));
         const int32_t h = LineHeight(l.text.c_str(), artH);
         char amount[16];
         std::snprintf(amount, sizeof amount, "%d", int(l.left));
         if (auto info = FontManager::CalcInfo(kFont, amount))
             FontManager::DrawString({kClipRight - info->size.width, y + h + info->baseLine - 29}, kFont, hue, amount,
                                     list);
-        DrawItemArt(l.art, l.hue, *frame, {kClip.left, artH >= kMinLineHeight ? y : y + (kMinLineHeight - artH) / 2});
+        DrawItemArt(ArtOf(l.artId), l.hue, *frame, {kClip.left, artH >= kMinLineHeight ? y : y + (kMinLineHeight - artH) / 2});
         y += h;
     }
     if (!cut && y <= kClipBottom) DrawTiledHorizontal(kClip.left, y, kSeparator, *frame, kClip);
@@ -424,7 +425,7 @@ void CShopGump::HandleLButtonDown(int32_t px, int32_t py) {
     const std::vector<ListLine> lines = VisibleLines(*this);
     const std::vector<StockEntry> stock = sellMode ? std::vector<StockEntry>{} : StockItems();
     for (size_t i = 0; i < lines.size(); ++i) {
-        const int32_t extent = LineHeight(lines[i].text.c_str(), ArtHeight(lines[i].art)) + kSeparatorHeight;
+        const int32_t extent = LineHeight(lines[i].text.c_str(), ArtHeight(ArtOf(lines[i].artId))) + kSeparatorHeight;
         if (extent >= r) {
             entryHit = 1;
             const size_t index = size_t(firstVisible) + i;
