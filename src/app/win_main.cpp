@@ -17,6 +17,7 @@
 #include "charwin/container_gump.h"
 #include "charwin/item_messages.h"
 #include "charwin/object_windows.h"
+#include "charwin/radar_gump.h"
 #include "charwin/skill_profile_messages.h"
 #include "chat/chat_messages.h"
 #include "chat/popup_help_gump.h"
@@ -349,6 +350,7 @@ int WinMain(int argc, char** argv) {
     InstallDialogWindows();  // the server's layout windows (0xB0) through the speech module's sink
     InstallTargetMessages();
     InstallSurroundingsMessages();  // light, weather, music, time, carried items
+    InstallRadarLightRedraw();  // the light message redraws the open radar
     InstallWeatherParticles();
     MVReport::outputText("CWinApp::startup(): begin.\n");
     CApp::state().cursorTimerId = 0;

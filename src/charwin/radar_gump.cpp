@@ -14,6 +14,7 @@
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump_blit.h"
 #include "gumps/gump_manager.h"
+#include "gumps/surroundings_messages.h"
 #include "input/mouse_manager.h"
 #include "input/window_routing.h"
 #include "platform/clock.h"
@@ -278,3 +279,17 @@ void CRadarGump::HandleRButtonUp(int32_t, int32_t) {
     MouseManager::ReleaseCaptureOf(this);
     CGumpManager::DeleteGump(this);
 }
+
+namespace {
+// The light message's redraw of the open radar (its shading follows the light level).
+class RadarLightRedraw final : public RadarRedraw {
+  public:
+    void Redraw() override {
+        CGump* g = CGumpManager::Singles().radar.get();
+        if (g && g->IsRadarGump() && !g->IsClosed()) CRadarGump::Redraw(static_cast<CRadarGump*>(g));
+    }
+};
+RadarLightRedraw g_radarLightRedraw;
+}  // namespace
+
+void InstallRadarLightRedraw() { SetRadarRedraw(&g_radarLightRedraw); }

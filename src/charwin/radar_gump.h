@@ -70,3 +70,6 @@ class CRadarGump : public CGump {
   private:
     std::vector<uint16_t> art_;  // the frame art as drawn, for the lay-in's marker test
 };
+
+// The light message redraws the open radar through this (start-up, after the surroundings messages).
+void InstallRadarLightRedraw();

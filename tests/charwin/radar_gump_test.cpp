@@ -11,6 +11,8 @@
 #include "forge/spell_files.h"
 #include "forge/world_files.h"
 #include "gumps/gump_manager.h"
+#include "gumps/surroundings_messages.h"
+#include "net/client_sock.h"
 #include "scene/light_manager.h"
 #include "support/forged_world.h"
 #include "support/test_env.h"
@@ -107,6 +109,20 @@ TEST_F(RadarTest, ShadingFollowsTheLightLevelAndAGhostSeesNoDark) {
     EXPECT_EQ(Cell(r, 1020, 1020), Land(forge::kPlainLandId, 0));
     delete pPlayerObject;
     pPlayerObject = nullptr;
+}
+
+TEST_F(RadarTest, ALightChangeRedrawsTheOpenRadarInItsNewShade) {
+    CRadarGump* r = At(1000, 1000);
+    InstallRadarLightRedraw();
+    CClientSock sock;
+    const int redraws = r->redrawCount;
+    const uint8_t light[] = {0x4F, 12};
+    PacketManager::handleGlobalLight({light, sizeof light}, sock);
+    EXPECT_EQ(r->redrawCount, redraws + 1);
+    EXPECT_EQ(Cell(r, 1020, 1020), Land(forge::kPlainLandId, 12));
+    PacketManager::handleGlobalLight({light, sizeof light}, sock);  // the same level: nothing
+    EXPECT_EQ(r->redrawCount, redraws + 1);
+    SetRadarRedraw(nullptr);
 }
 
 TEST_F(RadarTest, RefreshWaitsHalfASecondAndTheCentreBlinks) {
