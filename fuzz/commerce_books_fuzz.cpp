@@ -233,7 +233,8 @@ void Check(const fuzzing::Growth& start, size_t steps, size_t bytesRead) {
                 CObj* o = l->owner();
                 Require(o && o->IsDynamic(), __LINE__);
                 auto* m = static_cast<CItemObj*>(o);
-                Require(m->window1.get() == l && m->parent == board->owner(), __LINE__);
+                Require(m->window1.get() == l, __LINE__);
+                Require(m->parent == board->owner(), __LINE__);
                 Require(l->parent == board, __LINE__);
             }
         }

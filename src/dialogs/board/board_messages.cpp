@@ -39,6 +39,13 @@ void Summary(const BoardMessage& m) {
                           unsigned(m.message), unsigned(m.board));
         return;
     }
+    // A line stands for a message on this board: one lying elsewhere would keep a line its board
+    // never takes back.
+    if (static_cast<CItemObj*>(message)->parent != window->owner()) {
+        MVReport::message("handleBulletinBoard: summary of 0x%08x, which is not on board 0x%08x; ignored.\n",
+                          unsigned(m.message), unsigned(m.board));
+        return;
+    }
     CObj* parent = m.parent ? CObjectManager::FindObject(m.parent) : nullptr;
     window->AddMessageLine(static_cast<CItemObj*>(message),
                            parent && parent->IsDynamic() ? static_cast<CItemObj*>(parent) : nullptr, m.poster,
