@@ -5,6 +5,7 @@
 #include "charwin/character_desktop.h"
 #include "charwin/skill_groups.h"
 #include "charwin/spell_icon_gump.h"
+#include "charwin/spellbook_gump.h"
 #include "chat/chat_gump.h"
 #include "chat/chat_messages.h"
 #include "core/files/save_config_options.h"
@@ -32,6 +33,9 @@ void AppDesktopHooks::SkillsRequested() { RequestSkillsWindowFromDesktop(); }
 CGump* AppDesktopHooks::MakeFighting(int32_t x, int32_t y) { return MakeFightingWindow(x, y); }
 CGump* AppDesktopHooks::MakeSpellIcon(int32_t x, int32_t y, int32_t spell) { return MakeSpellIconWindow(x, y, spell); }
 int32_t AppDesktopHooks::SpellIconSpell(CGump* icon) { return SpellOfIcon(icon); }
+int32_t AppDesktopHooks::SpellbookPage(CGump* book) { return SpellbookSpread(book); }
+int32_t AppDesktopHooks::SpellbookPageCount(CGump* book) { return ::SpellbookPageCount(book); }
+void AppDesktopHooks::SetSpellbookPage(CGump* book, int32_t page) { SetSpellbookSpread(book, page); }
 
 AppDesktopHooks& TheAppDesktopHooks() {
     static AppDesktopHooks hooks;

@@ -17,6 +17,9 @@ class AppDesktopHooks : public DesktopHooks {
     CGump* MakeFighting(int32_t x, int32_t y) override;
     CGump* MakeSpellIcon(int32_t x, int32_t y, int32_t spell) override;
     int32_t SpellIconSpell(CGump* icon) override;
+    int32_t SpellbookPage(CGump* book) override;
+    int32_t SpellbookPageCount(CGump* book) override;
+    void SetSpellbookPage(CGump* book, int32_t page) override;
 };
 
 // The one instance, living to the end of the program.

@@ -6,6 +6,7 @@
 #include "charwin/paperdoll_gump.h"
 #include "charwin/radar_gump.h"
 #include "charwin/shop_gump.h"
+#include "charwin/spellbook_gump.h"
 #include "core/app/mv_report.h"
 #include "core/gfx/gump_art.h"
 #include "gumps/desktop.h"
@@ -28,6 +29,10 @@ const char* const kLiftRejectTexts[kLiftRejectTextCount] = {
 };
 
 void ItemMessageHooks::ShowText(const char* text) { ShowSystemLine(text); }
+
+CGump* ItemMessageHooks::MakeSpellbookWindow(CContainerObj* book) { return OpenSpellbookWindow(book); }
+
+void ItemMessageHooks::RedrawSpellbook(CGump* window) { RedrawSpellbookWindow(window); }
 
 void ItemMessageHooks::RedrawContainerWindow(CGump* window) {
     if (window && window->IsContainerGump())

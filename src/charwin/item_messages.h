@@ -45,15 +45,15 @@ void handleClearSquare(MessageView message, CClientSock& connection);  // 0x28
 void handleDropAccept(MessageView message, CClientSock& connection);  // 0x29
 }  // namespace PacketManager
 
-// The windows these messages reach beyond the container windows (the spellbook window comes
-// with the spell windows) and the system-message line of a reject. The defaults: no spellbook
-// window is made, a page redraw does nothing, a container window is redrawn whole, a text goes
-// to the system-message stack (hue 0, font 3).
+// The windows these messages reach beyond the container windows and the system-message line of
+// a reject. The defaults: the spellbook window is made centred and linked (and an open one
+// repainted), a container window is redrawn whole, a text goes to the system-message stack
+// (hue 0, font 3).
 class ItemMessageHooks {
   public:
     virtual ~ItemMessageHooks() = default;
-    virtual CGump* MakeSpellbookWindow(CContainerObj* book) { return (void)book, nullptr; }
-    virtual void RedrawSpellbook(CGump* window) { (void)window; }
+    virtual CGump* MakeSpellbookWindow(CContainerObj* book);
+    virtual void RedrawSpellbook(CGump* window);
     virtual void RedrawContainerWindow(CGump* window);
     virtual void ShowText(const char* text);
 };

@@ -7,6 +7,7 @@
 #include "charwin/pointer_gump.h"
 #include "charwin/radar_gump.h"
 #include "charwin/shop_gump.h"
+#include "charwin/spellbook_gump.h"
 #include "charwin/stack_gump.h"
 #include "charwin/status_gump.h"
 #include "core/files/config.h"
@@ -42,13 +43,17 @@ class Windows final : public ObjectWindowGumps {
     }
     void ContainerAreaChanged(CContainerObj* container, const Rect& area) override {
         if (!container) return;
+        // A spell that left the book takes its page with it.
+        if (CGump* g = container->containerGump.get(); g && g->IsSpellbookGump()) RedrawSpellbookWindow(g);
         ForEachGump(CGumpManager::TopGump(), [&](CGump* g) {
             if (g->IsContainerGump() && g->owner() == container)
                 CContainerGump::RedrawArea(static_cast<CContainerGump*>(g), area);
         });
     }
-    // No spellbook window with pages exists yet; until then a book entry has nothing to redraw.
-    void SpellbookChanged(CContainerObj* book) override { (void)book; }
+    // A spell put into the book: its index line and its page.
+    void SpellbookChanged(CContainerObj* book) override {
+        if (book) RedrawSpellbookWindow(book->containerGump.get());
+    }
     // The board's window is its container window: an item put on an open board is a message
     // whose summary is asked for (sub 4).
     void BulletinBoardItem(CContainerObj* board, CItemObj* item) override {

@@ -61,7 +61,8 @@ bool IsKindWindowName(const std::string& name) {
            name == "options" || name == "book" || name == "board" || name == "bbmsg" || IsCommerceWindowName(name) ||
            name == "gump" || name == "objpicker" || name == "stringpicker" || name == "menu-ok" || name == "menu-box" ||
            name == "query" || name == "deathmenu" || name == "tips" ||
-           name == "course" || name == "radar" || name == "pointer" || name.rfind("spellicon ", 0) == 0;
+           name == "course" || name == "radar" || name == "pointer" || name.rfind("spellicon ", 0) == 0 ||
+           name == "spellbook";
 }
 
 namespace vk = platform::vk;
@@ -362,7 +363,7 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
         if (what == "window") {
             s.op = Op::WaitWindow;
             if (w.size() != 3 || !IsKindWindowName(w[2]))
-                return why = "wait window skills|fighting|profile|sign|editgroup|options|course|radar|pointer|spellicon N|...", false;
+                return why = "wait window skills|fighting|profile|sign|editgroup|options|course|radar|pointer|spellicon N|spellbook|...", false;
             s.word = w[2];
             return true;
         }
@@ -723,6 +724,7 @@ CGump* KindWindow(const std::string& name) {
         return found;
     }
     if (name == "course") return TopLevelWindow([](CGump* g) { return g->IsCourseGump(); });
+    if (name == "spellbook") return TopLevelWindow([](CGump* g) { return g->IsSpellbookGump(); });
     if (name == "radar") {
         CGump* g = CGumpManager::Singles().radar.get();
         return g && !g->IsClosed() ? g : nullptr;
