@@ -19,6 +19,7 @@
 
 #include "charwin/container_gump.h"
 #include "charwin/paperdoll_gump.h"
+#include "charwin/spellbook_gump.h"
 #include "charwin/status_gump.h"
 #include "core/app/app.h"
 #include "core/app/mv_report.h"
@@ -558,6 +559,64 @@ TEST(MessageLog, DecodedLinesReadTheirFieldsAndStopAtTheEnd) {
         m.time = 7;
         EXPECT_EQ(testshard::DescribeClientMessage(m), c.line);
     }
+}
+
+
+// The program's answers for the spellbook (as the application installs them).
+class SpellbookDesktopHooks : public RecordingHooks {
+  public:
+    int32_t SpellbookPage(CGump* book) override { return SpellbookSpread(book); }
+    int32_t SpellbookPageCount(CGump* book) override { return ::SpellbookPageCount(book); }
+    void SetSpellbookPage(CGump* book, int32_t page) override { SetSpellbookSpread(book, page); }
+};
+
+TEST_F(DesktopTest, ASpellbookComesBackAtItsPlaceSpreadAndMinimisedState) {
+    constexpr uint32_t kBook = 0x40000020, kFirstSpell = 0x40000030;
+    SpellbookDesktopHooks hooks;
+    SetDesktopHooks(&hooks);
+    MakeBackpack();
+    auto fillBook = [&] {
+        CObjectManager::CreateObject(kBook, forge::kSpellbookGraphics[0], 0, 1, 10, 10, kPack, 0);
+        for (uint16_t s = 0; s < 6; ++s)
+            CObjectManager::CreateObject(kFirstSpell + s, forge::kFloorGraphic, 0, uint16_t(s + 1), 0, 0, kBook, 0);
+        CObj* b = CObjectManager::FindObject(kBook);
+        return b && b->IsContainer() ? static_cast<CContainerObj*>(b) : nullptr;
+    };
+    CContainerObj* book = fillBook();
+    ASSERT_TRUE(book);
+    OpenContainer(kPack, 400, 50);
+    CGump* w = OpenSpellbookWindow(book);
+    ASSERT_TRUE(w);
+    SetSpellbookSpread(w, 11);
+    w->Move(33 - w->x, 44 - w->y);
+    CGump::Minimize(w);
+    const Point saved{w->x, w->y};
+    CGumpManager::SaveDesktop();
+
+    CGumpManager::DeleteAllGumps();
+    CGumpManager::FlushClosedGumps();
+    CGumpManager::ResetDesktop();
+    book = fillBook();  // the pack's window took its contents with it
+    ASSERT_TRUE(book);
+    TakeSent();
+    CGumpManager::LoadDesktop();
+    for (uint32_t serial : {kPack, kBook}) {
+        StepRestore(3);
+        const std::vector<Sent> asked = TakeSent();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].serial, serial);
+        if (serial == kPack) {
+            CGumpManager::ApplySavedContainerPlacement(kPack, OpenContainer(kPack, 0, 0), nullptr);
+            continue;
+        }
+        CGump* again = OpenSpellbookWindow(book);
+        ASSERT_TRUE(again);
+        CGumpManager::ApplySavedContainerPlacement(kBook, nullptr, again);
+        EXPECT_EQ(SpellbookSpread(again), 11);
+        EXPECT_EQ(again->minimised, 1);
+        EXPECT_EQ((std::pair{again->x, again->y}), (std::pair{saved.x, saved.y}));
+    }
+    EXPECT_TRUE(CApp::state().desktopRestoreFinished);
 }
 
 }  // namespace
