@@ -1222,6 +1222,20 @@ void SpellbookSeeds(const std::string& out) {
         {9, 40, 40, 10, 40, 40, 13, 255, 13, 255, 9, 70, 40, 10, 70, 40, 13, 255, 11, 55, 40, 9, 70, 40, 12, 90, 60,
          12, 200, 200, 10, 200, 200, 13, 10});
     Put(out, "spellbook_messages", "radar", {15, 2, 15, 2, 15, 4, 13, 255, 13, 255, 15, 0});
+    // The book: turns, a tab, a name clicked, an icon pulled out, a double click that casts, spells
+    // of amounts 33, 65 and 0 put in by 0x25, the book opened again by 0x24.
+    auto bookSpell = [](uint8_t serial, uint16_t amount) {
+        return std::vector<uint8_t>{5, 0x40, 0, 0x02, serial, 0x1F, 0x2E, 0, uint8_t(amount >> 8), uint8_t(amount),
+                                    0, 0, 0, 0, 0x40, 0, 0x02, 0, 0, 0};
+    };
+    std::vector<uint8_t> book = {29, 0, 0, 29, 0, 0, 29, 2, 3, 25, 45, 35, 26, 45, 35, 13, 255, 13, 255, 29, 3, 9,
+                                 25, 50, 40, 28, 60, 50, 26, 60, 50, 25, 50, 40, 26, 50, 40, 25, 50, 40, 26, 50, 40};
+    for (const auto& [serial, amount] : {std::pair<uint8_t, uint16_t>{0x50, 33}, {0x51, 65}, {0x52, 0}}) {
+        const std::vector<uint8_t> m = bookSpell(serial, amount);
+        book.insert(book.end(), m.begin(), m.end());
+    }
+    book.insert(book.end(), {36, 0, 0, 0, 0, 0xFF, 0xFF, 29, 1, 0, 29, 3, 200});
+    Put(out, "spellbook_messages", "book", book);
     Put(out, "spellbook_messages", "icons", {14, 3, 10, 10, 14, 3, 11, 11, 14, 67, 1, 1, 14, 17, 50, 50});
     Put(out, "spellbook_messages", "general",
         {2, 11, 0, 1, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 5, 3, 1, 3, 0xF0, 3, 0xDC, 3, 0, 0, 0,

@@ -1,18 +1,23 @@
 // Random sequences of the map, pin, general, quest-arrow and editor messages and of the item
 // messages into a spellbook, with clicks, pin drags, ticks, radar redraws and spell icons, against
 // a live world: the player at the view centre wearing a backpack that holds a spellbook and a map,
-// the map's course window open in edit mode, the radar and the quest pointer made at the start of
-// every input. After each step: one radar, one pointer, at most one icon a spell, every course
-// window's map links back to it, no course beyond what a byte numbers (255 pins), and the windows
-// and objects keep the bounds of fuzz_bounds.h.
+// the map's course window open in edit mode, the spellbook window open, the radar and the quest
+// pointer made at the start of every input. After each step: one radar, one pointer, at most one
+// icon a spell, every course window's map links back to it, no course beyond what a byte numbers
+// (255 pins), the book's window links back to it, its pages are 8 and one a spell held (amounts
+// 1..64, each once) and its spread is an odd one of them, and the windows and objects keep the
+// bounds of fuzz_bounds.h.
 //
 // Input: records of a selector byte and its data.
 //   selector % 16 < 8: a message of that id (kIds); the payload from the input as far as it goes,
 //     zero-filled after (a variable one takes a length byte first). selector / 16 odd puts the
 //     map's serial, 2 or 6 the book's, into the first field.
 //   8: an editor message (the next byte picks the id; variable ones take two length bytes).
-//   9: a press, 10: a release, 11: a move, 12: a drag on the course window at the next two bytes.
-//   13: a tick after 1..256 ms (idle calls, the manager's update, the radar's refresh).
+//   9: a press, 10: a release, 11: a move, 12: a drag on the course window at the next two bytes;
+//     selector / 16 odd: on the spellbook window instead.
+//   13: a tick after 1..256 ms (idle calls, the manager's update, the radar's refresh); selector /
+//     16 odd: a turn of the spellbook instead (next byte % 4: forward, back, the tab of the byte
+//     after, the desktop's spread of the byte after).
 //   14: a spell icon of spell (next byte % 70) at the next two bytes, or its double click.
 //   15: the radar redrawn with the player stepped by the next byte's direction.
 #include <cstddef>
@@ -33,6 +38,7 @@
 #include "charwin/spell_icon_gump.h"
 #include "charwin/spell_messages.h"
 #include "charwin/spell_table.h"
+#include "charwin/spellbook_gump.h"
 #include "core/files/config.h"
 #include "core/files/dhd_cache.h"
 #include "core/files/file_manager.h"
@@ -132,6 +138,7 @@ void Build() {
     for (uint16_t s = 1; s <= 12; ++s) Put(kBook + 0x10 + s, 0x1F2E, uint16_t(s * 5), kBook);
     Dispatch(Writer(0x90).u32(kMap).u16(5021).u16(0).u16(0).u16(5120).u16(4096).u16(160).u16(128).b);
     Dispatch(Writer(0x56).u32(kMap).u8(7).u8(1).u16(0).u16(0).b);
+    Dispatch(Writer(0x24).u32(kBook).u16(0xFFFF).b);
     CGumpManager::OpenGump(nullptr, 5010, nullptr, false);
     CGumpManager::ShowPointerGump(kCentre + 3, kCentre, 1);
 }
@@ -142,20 +149,48 @@ void Require(bool holds, int line) {
     std::abort();
 }
 
+CContainerObj* BookItem() {
+    CObj* o = CObjectManager::FindObject(kBook);
+    return o && o->IsContainer() ? static_cast<CContainerObj*>(o) : nullptr;
+}
+
+CSpellbookGump* Spellbook() {
+    CContainerObj* b = BookItem();
+    CGump* g = b ? b->containerGump.get() : nullptr;
+    return g && g->IsSpellbookGump() ? static_cast<CSpellbookGump*>(g) : nullptr;
+}
+
+// The book's window against the book: its link, and its pages counted from the items held.
+void CheckSpellbook(CGump* g) {
+    auto* w = static_cast<CSpellbookGump*>(g);
+    CObj* o = w->owner();
+    Require(o && o->IsContainer() && static_cast<CContainerObj*>(o)->containerGump.get() == g, __LINE__);
+    std::set<int32_t> held;
+    for (CObj* c = static_cast<CContainerObj*>(o)->contents; c; c = c->nextWorld)
+        if (c->amount >= 1 && c->amount <= 64) held.insert(int32_t(c->amount) - 1);
+    Require(w->pageCount == 8 + int32_t(held.size()) && w->spellCount == int32_t(held.size()), __LINE__);
+    Require(w->spread >= 1 && w->spread % 2 == 1 && w->spread <= w->LastSpellSpread(), __LINE__);
+    Require(w->pressedSpell >= -1 && w->pressedSpell < 64, __LINE__);
+}
+
 void Check(const fuzzing::Growth& start, size_t steps, size_t bytesRead) {
     start.Check(steps, bytesRead);
-    int radars = 0, pointers = 0;
+    int radars = 0, pointers = 0, books = 0;
     std::set<int32_t> icons;
     for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling) {
         if (g->IsRadarGump()) ++radars;
         if (g->IsPointerGump()) ++pointers;
         if (g->IsSpellIconGump()) Require(icons.insert(SpellOfIcon(g)).second, __LINE__);
+        if (g->IsSpellbookGump()) {
+            ++books;
+            CheckSpellbook(g);
+        }
         if (g->IsCourseGump()) {
             CObj* o = g->owner();
             Require(o && o->IsMap() && static_cast<CMapObj*>(o)->courseGump.get() == g, __LINE__);
         }
     }
-    Require(radars <= 1 && pointers <= 1, __LINE__);
+    Require(radars <= 1 && pointers <= 1 && books <= 1, __LINE__);
     Require(radars == 0 || CGumpManager::Singles().radar.get() != nullptr, __LINE__);
     if (CObj* o = CObjectManager::FindObject(kMap))
         if (o->IsMap()) Require(static_cast<CMapObj*>(o)->pins.size() <= kMaxPins, __LINE__);
@@ -200,6 +235,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (serial && action < kMessageKinds && id != 0xBF && id != 0xBA && length >= field + 4)
                     for (int b = 0; b < 4; ++b) message[field + size_t(b)] = uint8_t(serial >> (24 - 8 * b));
                 Dispatch(message);
+            } else if (action >= 9 && action <= 12 && (selector / 16) % 2) {
+                const int32_t x = next() * 2 - 20, y = next() * 2 - 20;
+                if (CSpellbookGump* w = Spellbook()) {
+                    if (action == 9) w->HandleLButtonDown(x, y);
+                    if (action == 10) w->HandleLButtonUp(x, y);
+                    if (action == 11) w->HandleMouseMove(x, y);
+                    if (action == 12) w->HandleMouseDrag(x, y);
+                }
+            } else if (action == 13 && (selector / 16) % 2) {
+                const uint8_t how = next() % 4, n = next();
+                if (CSpellbookGump* w = Spellbook()) {
+                    if (how == 0) w->NextPage();
+                    if (how == 1) w->PreviousPage();
+                    if (how == 2) w->OnSingleClick(SpellbookArt::kTabX[n % 8] + 1, SpellbookArt::kTabY + 1);
+                    if (how == 3) SetSpellbookSpread(w, n);
+                }
             } else if (action >= 9 && action <= 12) {
                 const int32_t x = next() * 2 - 20, y = next() * 2 - 20;
                 if (CCourseGump* w = Course()) {

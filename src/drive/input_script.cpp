@@ -39,6 +39,7 @@
 #include "platform/keyboard.h"
 #include "platform/video.h"
 #include "charwin/spell_icon_gump.h"
+#include "charwin/spellbook_gump.h"
 #include "world/draw_item.h"
 #include "world/draw_map.h"
 #include "world/mobile.h"
@@ -365,6 +366,14 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
             if (w.size() != 3 || !IsKindWindowName(w[2]))
                 return why = "wait window skills|fighting|profile|sign|editgroup|options|course|radar|pointer|spellicon N|spellbook|...", false;
             s.word = w[2];
+            return true;
+        }
+        if (what == "spellbook") {
+            s.op = Op::WaitSpellbook;
+            s.word = w.size() >= 3 ? w[2] : "";
+            const bool minimised = w.size() == 3 && s.word == "minimised";
+            const bool spread = w.size() == 4 && s.word == "spread" && Number(w[3], 1, 255, s.x);
+            if (!minimised && !spread) return why = "wait spellbook minimised|spread N (1 to 255)", false;
             return true;
         }
         if (what == "pins") {
@@ -843,6 +852,12 @@ bool Met(const Step& s, Runner& r) {
             CGump* g = KindWindow(s.word);
             return g && !g->minimised;
         }
+        case Op::WaitSpellbook: {
+            CGump* g = KindWindow("spellbook");
+            if (!g) return false;
+            if (s.word == "minimised") return g->minimised != 0;
+            return !g->minimised && SpellbookSpread(g) == s.x;
+        }
         case Op::WaitPins: {
             CGump* g = KindWindow("course");
             CObj* map = g ? g->owner() : nullptr;
@@ -904,6 +919,7 @@ bool IsWait(Op op) {
         case Op::WaitPaperdoll:
         case Op::WaitWindow:
         case Op::WaitPins:
+        case Op::WaitSpellbook:
         case Op::WaitItemIn:
         case Op::WaitNoItem:
         case Op::WaitJournal:

@@ -45,8 +45,10 @@
 //                               "menu-ok" button and "menu-box", the first entry's box), "query",
 //                               "tips", "deathmenu",
 //                               "course" (a map), "radar", "pointer" (the quest arrow, shown),
-//                               "spellicon N" (the icon of spell N, 0 to 63)
+//                               "spellicon N" (the icon of spell N, 0 to 63), "spellbook"
 //   wait pins N                 the open map's course holds N pins
+//   wait spellbook minimised | wait spellbook spread N
+//                               the spellbook window stands minimised / open at spread N
 //   wait messenger STATE        a messenger window: "mailbox" (open, shown), "minimised" (the
 //                               mailbox as its icon), "unread" (its icon shows unread mail),
 //                               "group-open", "read", "compose", "book", "picker", "web", "box"
@@ -124,6 +126,7 @@ enum class Op {
     WaitAppearance,
     WaitWindow,
     WaitPins,
+    WaitSpellbook,
     Key,
     AltKey,
     Type,
