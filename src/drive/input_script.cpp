@@ -1017,15 +1017,30 @@ bool ClientPoint(const Step& s, Point& out, std::string& why) {
         CItemObj* item = static_cast<CItemObj*>(o);
         CGump* g = item->parent ? ContainerWindow(item->parent->serial) : nullptr;
         if (g) {
-            // The middle of its picture: gump art in the windows that show items so, else its art.
+            // The drawn pixel of its picture nearest the middle (the window picks items by their
+            // pixels, and a picture's middle may be see-through): gump art in the windows that show
+            // items so, else its art.
             Size size;
             const int32_t graphic = item->graphic + item->graphicOffset;
-            if ((g->gumpArt == 2330 || g->gumpArt == 2350) && graphic >= kGumpArtItemFirst &&
-                graphic <= kGumpArtItemLast)
+            const bool gumpItem = (g->gumpArt == 2330 || g->gumpArt == 2350) && graphic >= kGumpArtItemFirst &&
+                                  graphic <= kGumpArtItemLast;
+            ArtItem art;
+            if (gumpItem)
                 size = GetGumpSize(graphic - kGumpArtItemOffset);
-            else if (ArtItem art = GetArt(kFirstItemArt + graphic))
+            else if ((art = GetArt(kFirstItemArt + graphic)))
                 size = SkipDrawHandler::size(art);
-            int32_t x = item->locX + size.width / 2, y = item->locY + size.height / 2;
+            const Point middle{size.width / 2, size.height / 2};
+            Point best = middle;
+            int64_t bestDistance = -1;
+            for (int32_t py = 0; py < std::min(size.height, 512); ++py)
+                for (int32_t px = 0; px < std::min(size.width, 512); ++px) {
+                    const uint16_t pixel = gumpItem ? GetGumpPixel(graphic - kGumpArtItemOffset, {px, py})
+                                                    : art ? SkipDrawHandler::pixelAt(art, {px, py}) : uint16_t(0);
+                    if (!pixel) continue;
+                    const int64_t d = int64_t(px - middle.x) * (px - middle.x) + int64_t(py - middle.y) * (py - middle.y);
+                    if (bestDistance < 0 || d < bestDistance) bestDistance = d, best = {px, py};
+                }
+            int32_t x = item->locX + best.x, y = item->locY + best.y;
             CGump::GumpToScreenCoords(g, x, y);
             out = {x, y};
             return true;

@@ -69,9 +69,9 @@
 //                               clicked, the right one double-clicked, the left one double-clicked,
 //                               pressed, let go); WHERE is a game-view pixel "X Y", a map cell
 //                               "cell X Y" (the middle of its land), a mobile "mobile SERIAL" (the
-//                               middle of its figure), "player", an item "item SERIAL" (the middle
-//                               of its picture in its container's window, or of its picture in the
-//                               world) or a window point "window SERIAL X Y" (the container's
+//                               middle of its figure), "player", an item "item SERIAL" (the drawn
+//                               pixel nearest the middle of its picture in its container's window,
+//                               or of its picture in the world) or a window point "window SERIAL X Y" (the container's
 //                               window), "window paperdoll X Y", "window stack X Y", "window
 //                               chat X Y", "window chat-dialog X Y" (the newest chat dialog),
 //                               "window appearance-list X Y" (the appearance screen's open style

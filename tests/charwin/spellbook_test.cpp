@@ -13,6 +13,7 @@
 #include "core/gfx/font_manager.h"
 #include "core/gfx/gump_art.h"
 #include "forge/font_files.h"
+#include "forge/item_files.h"
 #include "core/gfx/main_window.h"
 #include "input/macros.h"
 #include "input/mouse_manager.h"
@@ -349,6 +350,32 @@ TEST_F(SpellbookTest, TheDesktopKeepsTheSpreadWithinThePages) {
     CGump plain(0, 0, nullptr, nullptr, 1, 4, 4);
     EXPECT_EQ(SpellbookPageCount(&plain), 0);
     SetSpellbookSpread(&plain, 3);  // not a spellbook: nothing
+}
+
+// The book and the map show in the backpack's window: a double click on either uses it.
+TEST_F(SpellbookTest, TheBookAndTheMapInTheBackpackAreSeenAndUsedByADoubleClick) {
+    constexpr uint32_t kMapItem = kItem | 0x301;
+    Put(kMapItem, kPack, forge::kMapGraphic, 1, 110, 110);
+    CGump* pack = CGumpManager::OpenGump(Pack(), kPackArt, nullptr, true);
+    ASSERT_TRUE(pack && pack->IsContainerGump());
+    auto* window = static_cast<CContainerGump*>(pack);
+    struct Uses : RecordingActions {
+        std::vector<uint32_t> used;
+        void SendUse(uint32_t serial) override { used.push_back(serial); }
+    } uses;
+    SetObjectActionSink(&uses);
+    for (uint32_t serial : {kMapItem, kBook}) {
+        CItemObj* item = ItemOf(serial);
+        ASSERT_NE(item, nullptr);
+        const forge::ItemArtSize art = forge::ForgedItemArtSize(item->graphic);
+        ASSERT_GT(art.width * art.height, 0) << std::hex << serial;
+        const int32_t x = item->locX + art.width / 2, y = item->locY + art.height / 2;
+        EXPECT_EQ(window->GetItemAt(x, y), item);
+        clock_.clock.Advance(600);
+        DoubleClick(window, x, y);
+    }
+    SetObjectActionSink(&actions_);
+    EXPECT_EQ(uses.used, (std::vector<uint32_t>{kMapItem, kBook}));
 }
 
 }  // namespace

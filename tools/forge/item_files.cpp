@@ -11,6 +11,7 @@
 #include "forge/art_files.h"
 #include "forge/forge.h"
 #include "forge/macro_files.h"
+#include "forge/world_files.h"
 #include "core/files/tile_data_format.h"
 
 namespace forge {
@@ -57,6 +58,11 @@ const std::vector<ItemDesc>& ItemDescs() {
             {kBloodGraphic, 16, 10, 0, 0, 0, 0, "blood", false},
             {kTableGraphic, 44, 30, Surface | ArticleA, 0, 0, kTableHeight, "table", false},
             {kAnvilGraphic, 30, 22, Impassable | ArticleAn, 0, 0, 10, "anvil", false},
+            // The map's and the spellbooks' tile data are world_files.h's: their pictures, to be
+            // seen and picked in a container window.
+            {kMapGraphic, 24, 20, 0, 0, 0, 0, nullptr, false},
+            {kSpellbookGraphics[0], 20, 24, 0, 0, 0, 0, nullptr, false},
+            {kSpellbookGraphics[1], 20, 24, 0, 0, 0, 0, nullptr, false},
         };
         for (uint16_t i = 0; i < kRuneCount; ++i)
             d.push_back({uint16_t(kRuneFirst + i), 16, 16, ArticleA, 0, 0, 0, "rune", false});
