@@ -148,7 +148,11 @@ CContainerGump::CContainerGump(int32_t x_, int32_t y_, CGump* parent_, CObj* own
     height = int32_t(std::clamp<int64_t>(int64_t(height_) + headerHeight, 0, WindowArt::kMaxSide));
     if (width_ <= 0 || height_ <= 0) width = height = 0;
     rowPitch = width;
-    if (CContainerObj* c = ownerContainer()) c->containerGump = handle();
+    if (CContainerObj* c = ownerContainer()) {
+        // One window links back to the container: a spellbook window that showed it goes.
+        if (CGump* old = c->containerGump.get(); old && old != this && old->IsSpellbookGump()) CGumpManager::DeleteGump(old);
+        c->containerGump = handle();
+    }
     if (width > 0 && height > 0) frames[0] = std::make_unique<Bitmap16>(uint16_t(width), uint16_t(height));
     if (art == kMinimizableArt) {
         const Size m = WindowArt::ArtSize(kMinimizedArt);

@@ -1,6 +1,7 @@
 #include "charwin/pointer_gump.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "core/gfx/graphic_manager.h"
@@ -45,9 +46,12 @@ void CPointerGump::Update() {
     const Point view = GraphicManager::worldToScreen({pointX, pointY}, MapManager::kMapWidth, DrawManager::ViewCorner());
     const int32_t left = g_gameAreaOffset.x, top = g_gameAreaOffset.y;
     const int32_t vw = GraphicManager::getGameplayWindowPixelWidth(), vh = GraphicManager::getGameplayWindowPixelHeight();
-    const int32_t nx = std::clamp(view.x + left, left, std::max(left, left + vw - width));
-    const int32_t ny = std::clamp(view.y + top, top, std::max(top, top + vh - height));
-    Move(nx - x, ny - y, 1, nullptr, 0);
+    // In 64 bits: a far cell's view point plus the offset may pass the 32-bit range.
+    const int64_t l = left, t = top;
+    const int64_t nx = std::clamp(int64_t(view.x) + l, l, std::max(l, l + vw - width));
+    const int64_t ny = std::clamp(int64_t(view.y) + t, t, std::max(t, t + vh - height));
+    Move(int32_t(std::clamp<int64_t>(nx - x, INT32_MIN, INT32_MAX)), int32_t(std::clamp<int64_t>(ny - y, INT32_MIN, INT32_MAX)),
+         1, nullptr, 0);
 
     int32_t heading = 0;
     if (pPlayerObject) heading = HeadingBetween(pPlayerObject->locX, pPlayerObject->locY, pointX, pointY);

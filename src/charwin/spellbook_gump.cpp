@@ -67,6 +67,8 @@ CSpellbookGump::CSpellbookGump(int32_t x_, int32_t y_, CContainerObj* book) {
     if (book) {
         setOwner(book);
         bookSerial = book->serial;
+        // One window links back to the book: a container window that showed it goes.
+        if (CGump* old = book->containerGump.get(); old && old != this) CGumpManager::DeleteGump(old);
         book->containerGump = handle();
     }
     if (x_ == -1) {

@@ -378,4 +378,24 @@ TEST_F(SpellbookTest, TheBookAndTheMapInTheBackpackAreSeenAndUsedByADoubleClick)
     EXPECT_EQ(uses.used, (std::vector<uint32_t>{kMapItem, kBook}));
 }
 
+// The book's link holds one window: a container window of the book and its spellbook window
+// replace each other instead of one of them losing its link (found by the fuzz target).
+TEST_F(SpellbookTest, AContainerWindowAndTheSpellbookWindowOfOneBookReplaceEachOther) {
+    Hold({0, 1});
+    CSpellbookGump* w = Open();
+    ASSERT_NE(w, nullptr);
+    Dispatch(OpenContainer(kBook, kPackArt));
+    CGumpManager::FlushClosedGumps();
+    CGump* link = ContainerOf(kBook)->containerGump.get();
+    ASSERT_TRUE(link && link->IsContainerGump());
+    EXPECT_EQ(CountWindows([](CGump* g) { return g->IsSpellbookGump(); }), 0);
+    ASSERT_NE(Open(), nullptr);
+    CGumpManager::FlushClosedGumps();
+    EXPECT_EQ(CountWindows([](CGump* g) { return g->IsContainerGump() && g->owner() == ContainerOf(kBook); }), 0);
+    EXPECT_EQ(CountWindows([](CGump* g) { return g->IsSpellbookGump(); }), 1);
+    // The container window took the client's copy of the spells with it: the server sends them again.
+    Hold({0, 1});
+    EXPECT_EQ(Window()->pageCount, 10);
+}
+
 }  // namespace
