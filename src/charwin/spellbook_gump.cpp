@@ -28,6 +28,7 @@ namespace {
 
 constexpr int32_t kMinimiseLeft = 3, kMinimiseTop = 100, kMinimiseRight = 21, kMinimiseBottom = 118;
 constexpr int32_t kNameLineStep = 14;
+constexpr int32_t kBaseLineFont = 7;  // every text of the book stands on this font's base line
 constexpr int32_t kRuneGap = 38;
 
 bool Inside(int32_t px, int32_t py, int32_t left, int32_t top, Size size) {
@@ -169,19 +170,18 @@ void CSpellbookGump::PaintMarker(const Surface16& view, bool left, int32_t lineY
 }
 
 void CSpellbookGump::PaintIndexPage(const Surface16& view, int32_t circle, int32_t x0, int32_t lastLineMark) {
-    const int32_t b = BaseLine(kTitleFont);
+    const int32_t b = BaseLine(kBaseLineFont);
     const bool left = x0 == kLeftX;
     const Surface16 clip = view.clipped(left ? Rect{kLeftX, kTop, kLeftRight + 1, kBottom + 1}
                                              : Rect{kRightX, kTop, kRightRight + 1, kBottom + 1});
     FontManager::DrawString({left ? 106 : 269, b + 10}, kTitleFont, kInk, "INDEX", view);
     FontManager::DrawString({x0, b + 30}, kTitleFont, kInk, SpellTable::CircleName(circle), view);
-    const int32_t lb = BaseLine(kListFont);
     int32_t line = 0;
     for (int32_t s : held_) {
         if (SpellTable::CircleOf(s) != circle) continue;
         const int32_t top = kListTop + line * listLineHeight;
         const std::string name = SpellTable::SpellName(s);
-        FontManager::DrawStringBufEllips({x0, top + lb}, kListFont, kListColour, name.c_str(), clip);
+        FontManager::DrawStringBufEllips({x0, top + b}, kListFont, kListColour, name.c_str(), clip);
         if (s == lastLineMark) PaintMarker(view, left, top);
         ++line;
     }
@@ -190,7 +190,7 @@ void CSpellbookGump::PaintIndexPage(const Surface16& view, int32_t circle, int32
 void CSpellbookGump::PaintSpellPage(const Surface16& view, int32_t spell, int32_t x0, bool left) {
     const SpellTable::SpellEntry* entry = SpellTable::Spell(spell);
     if (!entry) return;
-    const int32_t b = BaseLine(kTitleFont);
+    const int32_t b = BaseLine(kBaseLineFont);
     const Size icon = GetGumpSize(CSpellIconGump::kFirstArt + spell);
     const int32_t w = icon.width, h = icon.height, W = w + 4;
     const int32_t right = left ? kLeftRight : kRightRight;
@@ -222,10 +222,9 @@ void CSpellbookGump::PaintSpellPage(const Surface16& view, int32_t spell, int32_
     DrawGump(CopyPixels, CSpellIconGump::kFirstArt + spell, view, {x0, kIconY});
     if (frames[0]) TileGumpRow({x0, h + 44}, kDots, *frames[0], Rect{x0, 0, right + 1, height});
     FontManager::DrawString({x0, h + 48 + b}, kTitleFont, kInk, "Reagents:", view);
-    const int32_t rb = BaseLine(kListFont);
     int32_t row = 0;
     for (const char* r = entry->reagents; r && *r; ++r, ++row)
-        FontManager::DrawString({x0, h + 64 + rb + row * kNameLineStep}, kListFont, kListColour,
+        FontManager::DrawString({x0, h + 64 + b + row * kNameLineStep}, kListFont, kListColour,
                                 SpellTable::ReagentName(*r), clip);
     if (spell == LastCastSpell()) PaintMarker(view, left, kIconY);
 }
