@@ -235,9 +235,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (serial && action < kMessageKinds && id != 0xBF && id != 0xBA && length >= field + 4)
                     for (int b = 0; b < 4; ++b) message[field + size_t(b)] = uint8_t(serial >> (24 - 8 * b));
                 Dispatch(message);
-            } else if (action >= 9 && action <= 12 && (selector / 16) % 2) {
+            } else if (action >= 9 && action <= 12) {
                 const int32_t x = next() * 2 - 20, y = next() * 2 - 20;
-                if (CSpellbookGump* w = Spellbook()) {
+                CGump* w = (selector / 16) % 2 ? static_cast<CGump*>(Spellbook()) : Course();
+                if (w) {
                     if (action == 9) w->HandleLButtonDown(x, y);
                     if (action == 10) w->HandleLButtonUp(x, y);
                     if (action == 11) w->HandleMouseMove(x, y);
@@ -250,14 +251,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     if (how == 1) w->PreviousPage();
                     if (how == 2) w->OnSingleClick(SpellbookArt::kTabX[n % 8] + 1, SpellbookArt::kTabY + 1);
                     if (how == 3) SetSpellbookSpread(w, n);
-                }
-            } else if (action >= 9 && action <= 12) {
-                const int32_t x = next() * 2 - 20, y = next() * 2 - 20;
-                if (CCourseGump* w = Course()) {
-                    if (action == 9) w->HandleLButtonDown(x, y);
-                    if (action == 10) w->HandleLButtonUp(x, y);
-                    if (action == 11) w->HandleMouseMove(x, y);
-                    if (action == 12) w->HandleMouseDrag(x, y);
                 }
             } else if (action == 13) {
                 setup.clock.Advance(uint32_t(next()) + 1);

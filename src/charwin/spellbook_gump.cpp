@@ -402,16 +402,6 @@ void CSpellbookGump::HandleMouseDrag(int32_t px, int32_t py) {
     Move(px - pressX, py - pressY);
 }
 
-void CSpellbookGump::HandleMouseIdle() {
-    if (clickState == 1 && platform::GetClock().TickCount() - firstClickTime > MouseManager::DoubleClickTime()) {
-        clickState = 0;
-        if (buttonHeld)
-            dragging = 1;
-        else
-            OnSingleClick(pressX, pressY);
-    }
-}
-
 void CSpellbookGump::HandleLButtonUp(int32_t px, int32_t py) {
     buttonHeld = 0;
     const GumpHandle self = handle();

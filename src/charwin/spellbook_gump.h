@@ -47,7 +47,8 @@ class CSpellbookGump : public CBookGump {
     void HandleLButtonDown(int32_t px, int32_t py) override;
     void HandleLButtonUp(int32_t px, int32_t py) override;
     void HandleMouseDrag(int32_t px, int32_t py) override;
-    void HandleMouseIdle() override;
+    // The idle call is the book's: after the double-click time a held button drags, a released one
+    // runs the single click (this class's).
     bool AcceptsDrop() override { return true; }
     bool IsSpellbookGump() override { return true; }
     void OnClose() override;
