@@ -356,7 +356,9 @@ void CMobile::Die(uint32_t corpseSerial, int32_t flag) {
     } else {
         action = flag ? 0x95 : 0x96;
     }
-    PlayAnimation(action, frames, 0, 1, 0, 0);
+    // Played even while the server records a sequence: a recorded death would leave the mobile
+    // standing, marked, until a replay that may never come.
+    StartAction(action, frames, 0, 1, 0, 0);
 }
 
 // ---- action animations ----------------------------------------------------------------------------
@@ -462,7 +464,8 @@ void CMobile::IdleAnimation() {
         action = one ? 5 : 6;
         repeat = one ? 1 : 0;
     }
-    PlayAnimation(action, frames, 0, 1, 0, repeat);
+    // The client's own idling is no part of a sequence the server records.
+    StartAction(action, frames, 0, 1, 0, repeat);
 }
 
 // ---- footsteps ----------------------------------------------------------------------------------

@@ -69,7 +69,8 @@ class CMobile : public CContainerObj {
 
     int32_t GetNotoriety();
     void Die(uint32_t corpseSerial, int32_t flag);
-    // While a sequence is recorded, appends the action's record; otherwise StartAction.
+    // While a sequence is recorded, appends the action's record; otherwise StartAction. (A death and
+    // an idle action are never recorded: they start at once.)
     void PlayAnimation(int32_t action, int32_t frameCount, int32_t delay, int32_t repeatCount, int32_t backward,
                        int32_t repeat);
     // Sets the action up and lists the mobile among the animated ones, never recorded (the

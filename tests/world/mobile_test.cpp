@@ -231,6 +231,22 @@ TEST_F(MobileTest, IdleActionsByBodyAndDraw) {
     EXPECT_EQ(m->anim.playing, 0);
 }
 
+TEST_F(MobileTest, DeathsAndIdlingPlayWhileASequenceIsRecorded) {
+    CSequence recording;
+    SetRecordingSequence(&recording);
+    CMobile* dying = Make(0x30, 400);
+    dying->Die(0, 1);
+    EXPECT_EQ(dying->anim.playing, 1);
+    EXPECT_EQ(dying->anim.action, 0x95);
+    CMobile* idle = Make(0x31, 400);
+    clock.clock.Advance(20000);
+    mvtest::ScopedRandom random({uint32_t(4 * Lists().mobileCount + 120) + 1});
+    idle->IdleAnimation();
+    EXPECT_EQ(idle->anim.playing, 1);
+    EXPECT_EQ(recording.first(), nullptr);
+    SetRecordingSequence(nullptr);
+}
+
 class PaperdollCounter : public ObjectWindowHooks {
   public:
     PaperdollCounter() { SetObjectWindowHooks(this); }
