@@ -902,6 +902,48 @@ void ServerWindowsSeeds(const std::string& out) {
     query.Step({4, '4'}).Step({4, '2'}).Step({4, 0xE5}).Step({1, 55, 96}).Step({7, 60, 70, 10, 10}).Step({6});
     query.Message({0x2C, 0}).Step({5, 15}).Step({5, 15}).Step({5, 15}).Step({1, 100, 100}).Message({0x2C, 1});
     Put(out, t, "query-death", query.bytes);
+
+    // The effect sequences: the fixed-length messages by their picks (0x7B 4, 0x70 5, 0xC0 6,
+    // 0x54 7, 0x6E 8) over the target's two mobiles, serials 1 and 2.
+    auto fixed = [](Input& in, const std::vector<uint8_t>& m) {
+        const uint8_t pick = m[0] == 0x7B ? 4 : m[0] == 0x70 ? 5 : m[0] == 0xC0 ? 6 : m[0] == 0x54 ? 7 : 8;
+        in.bytes.insert(in.bytes.end(), {0, pick, uint8_t(m.size() - 1)});
+        in.bytes.insert(in.bytes.end(), m.begin() + 1, m.end());
+    };
+    auto effect = [](uint8_t type, uint8_t source, uint8_t target, bool hued) {
+        std::vector<uint8_t> m{uint8_t(hued ? 0xC0 : 0x70), type, 0, 0, 0, source, 0, 0, 0, target, 0x3A, 0x98,
+                               0x03, 0xE8, 0x03, 0xE8, 0, 0x03, 0xEB, 0x03, 0xE9, 0, 1, 6, 0, 0, 1, 1};
+        if (hued) m.insert(m.end(), {0, 0, 0, 0x21, 0, 0, 0, 3});
+        return m;
+    };
+    const std::vector<uint8_t> sound{0x54, 1, 0x02, 0x58, 0, 0, 0x03, 0xE8, 0x03, 0xE8, 0, 0};
+    const std::vector<uint8_t> action{0x6E, 0, 0, 0, 2, 0, 12, 0, 5, 0, 1, 0, 0, 1};
+    Input sequence;
+    fixed(sequence, {0x7B, 0});
+    fixed(sequence, effect(2, 0, 0, false));
+    fixed(sequence, effect(3, 1, 0, false));
+    fixed(sequence, action);
+    fixed(sequence, sound);
+    fixed(sequence, effect(0, 1, 2, true));
+    fixed(sequence, effect(1, 2, 0, true));
+    fixed(sequence, {0x7B, 3});
+    sequence.Step({5, 15}).Step({5, 15}).Step({8, 0}).Step({5, 15}).Step({8, 2}).Step({5, 15});
+    fixed(sequence, {0x7B, 0});
+    fixed(sequence, action);
+    fixed(sequence, {0x7B, 255});
+    sequence.Step({8, 1}).Step({5, 15}).Step({8, 3}).Step({5, 15});
+    Put(out, t, "sequence", sequence.bytes);
+    Input bad;
+    fixed(bad, {0x7B, 5});
+    fixed(bad, {0x7B, 0});
+    fixed(bad, {0x7B, 0});
+    bad.bytes.insert(bad.bytes.end(), {0, 5, 10, 3, 0, 0, 0, 1, 0, 0, 0, 0, 0x3A});  // a cut 0x70
+    bad.bytes.insert(bad.bytes.end(), {0, 8, 3, 0, 0, 0});  // a cut 0x6E
+    fixed(bad, effect(9, 0, 0, false));
+    fixed(bad, {0x54, 1, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0});
+    fixed(bad, {0x7B, 255});
+    bad.Step({1, 100, 100}).Step({4, 13}).Step({5, 15});
+    Put(out, t, "badsequence", bad.bytes);
 }
 
 // The popup target's input (fuzz/popup_help_fuzz.cpp): records of a selector and its bytes.

@@ -1,18 +1,25 @@
 // The server's windows from their messages (0xB0 layouts, 0x7C item menus, 0xAB text queries,
-// 0x2C death status) with clicks, keys and ticks over them, through the handlers and the dialog
-// windows' sink as the program installs them: after every step at most one death menu stands,
-// the modal slot names an open window or none, the focus is an open window or none, and the
-// top-level windows grew at most as fuzz_bounds.h allows. Every input starts with no window.
+// 0x2C death status) and the effect sequences from theirs (0x7B, 0x70, 0xC0, 0x54, 0x6E) with
+// clicks, keys and ticks over them, through the handlers and the dialog windows' sink as the
+// program installs them: after every step at most one death menu stands, the modal slot names an
+// open window or none, the focus is an open window or none, the sequences alive and a
+// recording's records stay within their caps, and the top-level windows grew at most as
+// fuzz_bounds.h allows. Every input starts with no window, two mobiles (serials 1 and 2) and no
+// sequence; at its end every sequence is gone.
 //
 // Input: records of a selector byte and its data.
-//   0: a message: the next byte picks the id (0xB0, 0x7C, 0xAB, 0x2C), the byte after its payload
-//      length (times 4 for 0xB0), the payload from the input (zero-filled after);
+//   0: a message: the next byte picks the id (0xB0, 0x7C, 0xAB, 0x2C, 0x7B, 0x70, 0xC0, 0x54,
+//      0x6E), the byte after its payload length (times 4 for 0xB0; at most the fixed length of
+//      the fixed ones), the payload from the input (zero-filled after);
 //   1: a click at the next two bytes (x 3, y 2) on the window there; 2: a double click there;
 //   3: a right click there; 4: a key (the next byte; 0xE0 + n: a navigation key);
 //   5: ticks (the next byte's low four bits) of the windows' update and the death fade;
-//   6: the disposable windows closed; 7: a drag on the window at the next two bytes by the two after.
+//   6: the disposable windows closed; 7: a drag on the window at the next two bytes by the two after;
+//   8: by the next byte, mobile 1 or 2 released, a view reset (every effect goes) or a world reset
+//      (recording and replay end).
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -25,6 +32,8 @@
 #include "core/gfx/hue_manager.h"
 #include "core/gfx/font_manager.h"
 #include "core/gfx/unicode_font.h"
+#include "dialogs/sequence/effect_sequence.h"
+#include "dialogs/sequence/sequence_messages.h"
 #include "dialogs/server/dialog_windows.h"
 #include "dialogs/text/death_menu_gump.h"
 #include "dialogs/text/death_status.h"
@@ -37,11 +46,14 @@
 #include "fuzz_fatal.h"
 #include "fuzz_world.h"
 #include "gumps/gump_manager.h"
+#include "gumps/missile_gump.h"
 #include "net/client_sock.h"
 #include "net/message_dispatch.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
+#include "scene/animated_mobiles.h"
 #include "scene/death_fade.h"
+#include "world/mobile.h"
 
 namespace fs = std::filesystem;
 
@@ -75,6 +87,9 @@ struct Setup {
         InstallSpeechMessages();
         InstallDeathStatusMessage();
         InstallDialogWindows();
+        AnimatedObjects::Install();
+        InstallMissileEffects();
+        InstallSequenceMessages();
     }
 };
 
@@ -110,10 +125,24 @@ void Check(const fuzzing::Growth& start, size_t steps, size_t bytesRead) {
     fuzzing::Bound("death menus", menus, 1);
     if (CGump* m = CGumpManager::GetModal(); m && !IsOpen(m)) std::abort();
     if (CGump* f = CGumpManager::GetFocus(); f && f->IsClosed()) std::abort();
+    fuzzing::Bound("sequences alive", SequenceReplay::LiveCount(), SequenceReplay::kLiveLimit);
+    if (CSequence* r = RecordingSequence()) fuzzing::Bound("records of the recording", r->count(), SequenceReplay::kRecordLimit);
     start.Check(steps, bytesRead);
 }
 
+CMobile* g_mobiles[2] = {};
+
+void ReleaseMobile(int i) {
+    if (CMobile* m = g_mobiles[i]) {
+        g_mobiles[i] = nullptr;
+        m->Release();
+    }
+}
+
 void Reset() {
+    SequenceReplay::EndAll();
+    ReleaseMobile(0);
+    ReleaseMobile(1);
     CGumpManager::KillFocus();
     DeathFade::CloseDeathMenu();
     DeathFade::ResetForTest();
@@ -122,6 +151,12 @@ void Reset() {
     CGumpManager::ClearModal();
     g_settings = Settings{};
     g_settings.AssumePlayAsGhost = false;
+    // Nothing of the last input lives on: every sequence went with its holder.
+    if (SequenceReplay::LiveCount() || SequenceReplay::QueuedCount() || AnimatedObjects::Count()) std::abort();
+    for (int i = 0; i < 2; ++i) {
+        g_mobiles[i] = new CMobile(uint32_t(i + 1), 400, 0);
+        g_mobiles[i]->locX = int16_t(1000 + i), g_mobiles[i]->locY = 1000;
+    }
 }
 
 CGump* WindowAt(int32_t sx, int32_t sy, int32_t& lx, int32_t& ly) {
@@ -139,13 +174,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzzing::Growth start = fuzzing::Growth::Now();
     size_t at = 0, steps = 0;
     auto next = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
-    static const uint8_t kIds[] = {0xB0, 0x7C, 0xAB, 0x2C};
+    static const uint8_t kIds[] = {0xB0, 0x7C, 0xAB, 0x2C, 0x7B, 0x70, 0xC0, 0x54, 0x6E};
     while (at < size) {
         ++steps;
-        const uint8_t action = next() % 8;
+        const uint8_t action = next() % 9;
         switch (action) {
             case 0: {
-                const uint8_t id = kIds[next() % 4];
+                const uint8_t id = kIds[next() % 9];
+                if (id == 0x7B || id == 0x70 || id == 0xC0 || id == 0x54 || id == 0x6E) {
+                    // The fixed-length messages, whole or cut short.
+                    const size_t whole = id == 0x7B ? 2 : id == 0x70 ? 28 : id == 0xC0 ? 36 : id == 0x54 ? 12 : 14;
+                    const size_t payload = std::min<size_t>(next(), whole - 1);
+                    std::vector<uint8_t> m = {id};
+                    for (size_t i = 0; i < payload; ++i) m.push_back(next());
+                    PacketManager::DispatchMessage({m.data(), m.size()}, s.sock);
+                    break;
+                }
                 const size_t payload = size_t(next()) * (id == 0xB0 ? 4 : 1);
                 std::vector<uint8_t> m = {id};
                 if (id != 0x2C) m.insert(m.end(), {0, 0});
@@ -185,6 +229,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 for (int t = 0; t < ticks; ++t) {
                     s.clock.Advance(100);
                     CGumpManager::Update();
+                    SequenceReplay::PlayFinished();
+                    AnimatedObjects::UpdateAnimations();
                     DeathFade::DrawScene();
                     CGumpManager::FlushClosedGumps();
                 }
@@ -193,6 +239,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 6:
                 CGumpManager::CloseDisposableGumps();
                 break;
+            case 8: {
+                const uint8_t what = next() % 4;
+                if (what < 2) {
+                    ReleaseMobile(what);
+                } else if (what == 2) {
+                    DeleteAllEffects();
+                } else {
+                    SequenceReplay::EndAll();
+                    DeleteAllEffects();
+                }
+                break;
+            }
             case 7: {
                 int32_t lx = 0, ly = 0;
                 CGump* g = WindowAt(3 * next(), 2 * next(), lx, ly);

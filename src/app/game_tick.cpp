@@ -4,6 +4,7 @@
 #include "audio/sound_manager.h"
 #include "core/app/app.h"
 #include "core/gfx/graphic_manager.h"
+#include "dialogs/sequence/effect_sequence.h"
 #include "drive/auto_login.h"
 #include "gumps/gump_manager.h"
 #include "input/macros.h"
@@ -44,6 +45,7 @@ void Update(int skipDrawing) {
 
     WeatherManager::Update();
     CGumpManager::Update();
+    SequenceReplay::PlayFinished();  // the sequences whose effects or actions ended move on
     UpdateMacroPlayback();
     if (g_macroActionDelay > 0) --g_macroActionDelay;
 

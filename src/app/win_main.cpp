@@ -28,6 +28,8 @@
 #include "charwin/spell_table.h"
 #include "app/app_paperdoll_hooks.h"
 #include "dialogs/text/death_status.h"
+#include "dialogs/sequence/effect_sequence.h"
+#include "dialogs/sequence/sequence_messages.h"
 #include "dialogs/server/dialog_windows.h"
 #include "core/app/app.h"
 #include "core/app/exit_list.h"
@@ -350,6 +352,8 @@ int WinMain(int argc, char** argv) {
     InstallDialogWindows();  // the server's layout windows (0xB0) through the speech module's sink
     InstallTargetMessages();
     InstallSurroundingsMessages();  // light, weather, music, time, carried items
+    InstallSequenceMessages();  // sound, effects, actions and their recorded sequences
+    ExitList::Register(&SequenceReplay::EndAll, "SequenceReplay::EndAll");
     InstallRadarLightRedraw();  // the light message redraws the open radar
     InstallWeatherParticles();
     MVReport::outputText("CWinApp::startup(): begin.\n");

@@ -103,15 +103,10 @@ void handleDragEffect(MessageView message, CClientSock&) {
 
 }  // namespace PacketManager
 
-// The sound-effect message's stand-in (sound_effect_pending_audio.cpp).
-void HandleSoundEffectPendingAudio(MessageView message, CClientSock& connection);
-
 void InstallSurroundingsMessages() {
     PacketManager::SetHandler(kGlobalLight, &PacketManager::handleGlobalLight);
     PacketManager::SetHandler(kWeather, &PacketManager::handleWeather);
     PacketManager::SetHandler(kPlayMusic, &PacketManager::handlePlayMusic);
     PacketManager::SetHandler(kGameTime, &PacketManager::handleGameTime);
     PacketManager::SetHandler(kDragEffect, &PacketManager::handleDragEffect);
-    // The stand-in of the sound-effect message where none is in place.
-    if (!PacketManager::HandlerFor(0x54)) PacketManager::SetHandler(0x54, &HandleSoundEffectPendingAudio);
 }

@@ -9,6 +9,7 @@
 #include "core/files/config.h"
 #include "core/gfx/main_window.h"
 #include "core/gfx/presentation.h"
+#include "dialogs/sequence/effect_sequence.h"
 #include "dialogs/text/client_version.h"
 #include "dialogs/text/bark_gump.h"
 #include "gumps/skill_request.h"
@@ -50,6 +51,7 @@ uint32_t PlayerSerial() { return g_playerSerial; }
 void ResetWorldState() {
     g_gameAreaOffset = Point{0, 0};
     g_frame.ringStart = 0;
+    SequenceReplay::EndAll();  // nothing recorded or played in the old world goes on
     CObjectManager::DeleteAllObjects();
     MapManager::Reset();
     ResetWalkState();

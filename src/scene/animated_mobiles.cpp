@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/text/sequence.h"
 #include "world/mobile.h"
 #include "world/obj_handle.h"
 
@@ -79,9 +80,16 @@ void Step(CMobile* m) {
 class ListHooks final : public AnimatedObjectHooks {
   public:
     void Add(CMobile* mobile) override { StartObjectAnimation(mobile); }
-    // Leaving without an end (the mobile stops its action or goes away): no death is finished.
+    // Leaving without an end (the mobile stops its action or goes away): no death is finished,
+    // but a sequence the action held moves on (the replay plays its next record later, never
+    // inside the mobile's release).
     int32_t Remove(CMobile* mobile) override {
-        if (!mobile || !Unlink(mobile)) return 0;
+        if (!mobile) return 0;
+        if (CSequence* s = mobile->sequence) {
+            mobile->sequence = nullptr;
+            g_sequences->PlayNext(s);
+        }
+        if (!Unlink(mobile)) return 0;
         mobile->animIndex = -1;
         return 1;
     }
@@ -141,6 +149,7 @@ int32_t Count() {
     return int32_t(std::count_if(g_list.begin(), g_list.end(), [](CMobile* m) { return m; }));
 }
 
+void SequenceHooks::PlayNext(CSequence* sequence) { delete sequence; }
 void SetSequenceHooks(SequenceHooks* hooks) { g_sequences = hooks ? hooks : &g_noSequences; }
 
 void Install() { SetAnimatedObjectHooks(&g_listHooks); }

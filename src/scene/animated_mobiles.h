@@ -19,12 +19,12 @@ int32_t StopObjectAnimation(CMobile* mobile, int32_t direction);
 void UpdateAnimations();
 int32_t Count();
 
-// Who plays the next record of a sequence whose animation ended (the sequence replay); none
-// installed: nothing plays.
+// Who plays the next record of a sequence whose animation ended or was cut short (the sequence
+// replay); it takes the sequence over. None installed: the sequence is dropped.
 class SequenceHooks {
   public:
     virtual ~SequenceHooks() = default;
-    virtual void PlayNext(CSequence* sequence) { (void)sequence; }
+    virtual void PlayNext(CSequence* sequence);
 };
 void SetSequenceHooks(SequenceHooks* hooks);
 

@@ -120,6 +120,9 @@ CMobile::~CMobile() {
         AnimatedMobiles().Remove(this);
         animIndex = -1;
     }
+    // The list hands a held sequence on; without one (or at shutdown) it goes with the mobile.
+    delete sequence;
+    sequence = nullptr;
     ObjectWindowHooks& windows = ObjectWindows();
     if (effects.get()) windows.CloseWindow(effects);
     effects.reset();
@@ -353,25 +356,60 @@ void CMobile::Die(uint32_t corpseSerial, int32_t flag) {
     } else {
         action = flag ? 0x95 : 0x96;
     }
-    PlayAnimation(action, frames, 0, 1, 0, 0);
+    // Played even while the server records a sequence: a recorded death would leave the mobile
+    // standing, marked, until a replay that may never come.
+    StartAction(action, frames, 0, 1, 0, 0);
 }
 
 // ---- action animations ----------------------------------------------------------------------------
 
+void MobileActionRecord::Write(ByteWriter& w) const {
+    w.u32le(serial);
+    w.u16le(action);
+    w.u16le(frameCount);
+    w.u16le(repeatCount);
+    w.u16le(backward);
+    w.u16le(repeat);
+    w.u16le(delay);
+}
+
+bool MobileActionRecord::Read(const uint8_t* data, size_t length, MobileActionRecord& out) {
+    ByteReader r(data, length);
+    MobileActionRecord m;
+    m.serial = r.u32le();
+    m.action = r.u16le();
+    m.frameCount = r.u16le();
+    m.repeatCount = r.u16le();
+    m.backward = r.u16le();
+    m.repeat = r.u16le();
+    m.delay = r.u16le();
+    if (r.error()) return false;
+    out = m;
+    return true;
+}
+
 void CMobile::PlayAnimation(int32_t action, int32_t frameCount, int32_t delay, int32_t repeatCount, int32_t backward,
                             int32_t repeat) {
     if (CSequence* recording = RecordingSequence()) {
+        MobileActionRecord record;
+        record.serial = serial;
+        record.action = uint16_t(action);
+        record.frameCount = uint16_t(frameCount);
+        record.repeatCount = uint16_t(repeatCount);
+        record.backward = uint16_t(backward);
+        record.repeat = uint16_t(repeat);
+        record.delay = uint16_t(delay);
         ByteWriter w;
-        w.u32le(serial);
-        w.u16le(uint16_t(action));
-        w.u16le(uint16_t(frameCount));
-        w.u16le(uint16_t(delay));
-        w.u16le(uint16_t(repeatCount));
-        w.u8(uint8_t(backward));
-        w.u8(uint8_t(repeat));
-        recording->Append(kSequenceMobileAnimation, w.buffer().data(), w.size());
+        record.Write(w);
+        if (!recording->Append(kSequenceMobileAnimation, w.buffer().data(), w.size()))
+            MVReport::error("CMobile::PlayAnimation: the sequence record could not be kept.\n");
         return;
     }
+    StartAction(action, frameCount, delay, repeatCount, backward, repeat);
+}
+
+void CMobile::StartAction(int32_t action, int32_t frameCount, int32_t delay, int32_t repeatCount, int32_t backward,
+                          int32_t repeat) {
     lastMoveTime = Now();
     const bool wasListed = inList != 0;
     RemoveFromDrawList();
@@ -426,7 +464,8 @@ void CMobile::IdleAnimation() {
         action = one ? 5 : 6;
         repeat = one ? 1 : 0;
     }
-    PlayAnimation(action, frames, 0, 1, 0, repeat);
+    // The client's own idling is no part of a sequence the server records.
+    StartAction(action, frames, 0, 1, 0, repeat);
 }
 
 // ---- footsteps ----------------------------------------------------------------------------------

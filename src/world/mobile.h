@@ -3,11 +3,13 @@
 // shown, an action animation, its notoriety and war mode. CPlayerMobile is the player's own
 // character; there is exactly one (pPlayerObject).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "world/obj.h"
 
+class ByteWriter;
 class CGump;
 class CSequence;
 
@@ -67,8 +69,16 @@ class CMobile : public CContainerObj {
 
     int32_t GetNotoriety();
     void Die(uint32_t corpseSerial, int32_t flag);
+    // While a sequence is recorded, appends the action's record; otherwise StartAction. (A death and
+    // an idle action are never recorded: they start at once.)
     void PlayAnimation(int32_t action, int32_t frameCount, int32_t delay, int32_t repeatCount, int32_t backward,
                        int32_t repeat);
+    // Sets the action up and lists the mobile among the animated ones, never recorded (the
+    // sequence replay's form).
+    void StartAction(int32_t action, int32_t frameCount, int32_t delay, int32_t repeatCount, int32_t backward,
+                     int32_t repeat);
+    // Ends the action without its end; a sequence the action held moves on (the animated list's
+    // Remove).
     int32_t StopAction();
     void IdleAnimation();
     // The worn item of a layer; null outside 0..29.
@@ -104,7 +114,7 @@ class CMobile : public CContainerObj {
     ActionAnimation anim;
     uint8_t flagged = 0;
     GumpHandle effects;  // first graphical effect attached (the scene's)
-    CSequence* sequence = nullptr;
+    CSequence* sequence = nullptr;  // owned while set: the sequence whose recorded action this plays
     int32_t animRectWords[2] = {};
     int32_t animIndex = -1;
     GumpHandle tradeWindow;
@@ -188,7 +198,8 @@ void SetFlaggedMobileSink(FlaggedMobileSink* sink);
 
 // The scene's list of mobiles playing an action animation, which steps them each tick. The list
 // keeps the mobile's animIndex; Remove answers what the list says of the removal (0 when the
-// mobile was not listed). Without an installed list nothing is stepped.
+// mobile was not listed) and hands on a sequence the action held (the mobile stops its action
+// or goes away). Without an installed list nothing is stepped.
 class AnimatedObjectHooks {
   public:
     virtual ~AnimatedObjectHooks() = default;
@@ -199,10 +210,19 @@ void SetAnimatedObjectHooks(AnimatedObjectHooks* hooks);  // null: the defaults
 AnimatedObjectHooks& AnimatedMobiles();
 
 // The effect sequence the server is having the client record (null when not recording). While
-// one is recorded, CMobile::PlayAnimation appends a record instead of playing: kind 7, the
-// mobile's serial (u32le), action, frame count, delay, repeat count (u16le each), backward and
-// repeat (u8 each).
+// one is recorded, CMobile::PlayAnimation appends a record of kind 7 instead of playing.
 constexpr int32_t kSequenceMobileAnimation = 7;
+// The record of a mobile's action in a sequence (kinds 7 and 16), written by the recorder and
+// read by the replay: the mobile's serial (u32le), then action, frame count, repeat count,
+// backward, repeat and delay (u16le each).
+struct MobileActionRecord {
+    static constexpr size_t kBytes = 16;
+    uint32_t serial = 0;
+    uint16_t action = 0, frameCount = 0, repeatCount = 0, backward = 0, repeat = 0, delay = 0;
+    void Write(ByteWriter& w) const;
+    // False (out untouched) when the block is shorter than kBytes.
+    static bool Read(const uint8_t* data, size_t length, MobileActionRecord& out);
+};
 CSequence* RecordingSequence();
 void SetRecordingSequence(CSequence* sequence);
 

@@ -231,6 +231,22 @@ TEST_F(MobileTest, IdleActionsByBodyAndDraw) {
     EXPECT_EQ(m->anim.playing, 0);
 }
 
+TEST_F(MobileTest, DeathsAndIdlingPlayWhileASequenceIsRecorded) {
+    CSequence recording;
+    SetRecordingSequence(&recording);
+    CMobile* dying = Make(0x30, 400);
+    dying->Die(0, 1);
+    EXPECT_EQ(dying->anim.playing, 1);
+    EXPECT_EQ(dying->anim.action, 0x95);
+    CMobile* idle = Make(0x31, 400);
+    clock.clock.Advance(20000);
+    mvtest::ScopedRandom random({uint32_t(4 * Lists().mobileCount + 120) + 1});
+    idle->IdleAnimation();
+    EXPECT_EQ(idle->anim.playing, 1);
+    EXPECT_EQ(recording.first(), nullptr);
+    SetRecordingSequence(nullptr);
+}
+
 class PaperdollCounter : public ObjectWindowHooks {
   public:
     PaperdollCounter() { SetObjectWindowHooks(this); }
@@ -419,14 +435,20 @@ TEST_F(MobileTest, AnAnimationWhileASequenceIsRecordedIsRecordedNotPlayed) {
     ASSERT_NE(recording.first(), nullptr);
     EXPECT_EQ(recording.first()->key, kSequenceMobileAnimation);
     ByteReader r(recording.first()->data.get(), recording.first()->length);
+    // Serial, then action, frame count, repeat count, backward, repeat, delay: the replay's layout.
     EXPECT_EQ(r.u32le(), 0x1234u);
     EXPECT_EQ(r.u16le(), 12);
     EXPECT_EQ(r.u16le(), 7);
-    EXPECT_EQ(r.u16le(), 2);
     EXPECT_EQ(r.u16le(), 3);
-    EXPECT_EQ(r.u8(), 1);
-    EXPECT_EQ(r.u8(), 0);
+    EXPECT_EQ(r.u16le(), 1);
+    EXPECT_EQ(r.u16le(), 0);
+    EXPECT_EQ(r.u16le(), 2);
     EXPECT_EQ(r.remaining(), 0u);
+    MobileActionRecord read;
+    ASSERT_TRUE(MobileActionRecord::Read(recording.first()->data.get(), recording.first()->length, read));
+    EXPECT_EQ(read.serial, 0x1234u);
+    EXPECT_EQ(read.delay, 2);
+    EXPECT_FALSE(MobileActionRecord::Read(recording.first()->data.get(), MobileActionRecord::kBytes - 1, read));
 
     SetRecordingSequence(nullptr);
     m->PlayAnimation(12, 7, 2, 3, 1, 0);  // backward: from the last frame and repeat

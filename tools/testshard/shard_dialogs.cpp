@@ -218,6 +218,65 @@ bool ShardDialogs::Command(const std::string& text, std::vector<Message>& out, L
     return false;
 }
 
+namespace {
+// 0x70, or 0xC0 with a hue: type 2 stands at (x, y, z) for the duration.
+std::vector<uint8_t> Effect(uint8_t type, uint32_t source, uint16_t graphic, int32_t x, int32_t y, int32_t z,
+                            uint8_t duration, const uint32_t* hue) {
+    std::vector<uint8_t> b{uint8_t(hue ? 0xC0 : 0x70), type};
+    auto u16 = [&](uint32_t v) { b.push_back(uint8_t(v >> 8)), b.push_back(uint8_t(v)); };
+    auto u32 = [&](uint32_t v) { u16(v >> 16), u16(v); };
+    u32(source);
+    u32(0);
+    u16(graphic);
+    u16(uint32_t(x)), u16(uint32_t(y)), b.push_back(uint8_t(z));
+    u16(uint32_t(x)), u16(uint32_t(y)), b.push_back(uint8_t(z));
+    b.insert(b.end(), {1, duration, 0, 0, 1, 0});
+    if (hue) u32(*hue), u32(0);
+    return b;
+}
+std::vector<uint8_t> SoundAt(uint16_t sound, int32_t x, int32_t y, int32_t z) {
+    return {0x54, 1, uint8_t(sound >> 8), uint8_t(sound), 0, 0, uint8_t(x >> 8), uint8_t(x), uint8_t(y >> 8),
+            uint8_t(y), uint8_t(z >> 8), uint8_t(z)};
+}
+std::vector<uint8_t> Action(uint32_t serial, uint16_t action, uint16_t frames) {
+    return {0x6E, uint8_t(serial >> 24), uint8_t(serial >> 16), uint8_t(serial >> 8), uint8_t(serial),
+            uint8_t(action >> 8), uint8_t(action), uint8_t(frames >> 8), uint8_t(frames), 0, 1, 0, 0, 2};
+}
+}  // namespace
+
+bool ShardDialogs::SequenceCommand(const std::string& text, uint32_t player, int32_t x, int32_t y, int32_t z,
+                                   std::vector<Message>& out, Log& log) {
+    constexpr uint8_t kSequence = 0x7B;
+    if (text == "sequence") {
+        const uint32_t hue = 0x21;
+        out.push_back({kSequence, 0});
+        out.push_back(Effect(2, 0, kSequenceSquare, x + 2, y, z, kSequenceDuration, nullptr));
+        out.push_back(SoundAt(kSequenceSound, x, y, z));
+        out.push_back(Effect(2, 0, kSequenceMissile, x - 2, y, z, kSequenceDuration, &hue));
+        out.push_back(Action(player, 12, 5));
+        out.push_back({kSequence, 2});
+        log.push_back("sequence: 0x7B 0, 0x70 at two cells east, 0x54 " + N(kSequenceSound) +
+                      ", 0xC0 at two cells west, 0x6E of the player, 0x7B 2");
+        return true;
+    }
+    if (text == "badsequence") {
+        const uint32_t hue = 0xFFFFFFFF, nobody = 0x00BADBAD;
+        out.push_back({kSequence, 5});
+        out.push_back({kSequence, 0});
+        out.push_back({kSequence, 0});
+        out.push_back(Effect(3, nobody, kSequenceSquare, x, y, z, 10, nullptr));
+        out.push_back(Effect(1, nobody, kSequenceSquare, x, y, z, 10, &hue));
+        out.push_back(Effect(9, 0, kSequenceSquare, x, y, z, 10, nullptr));
+        out.push_back(Action(nobody, 0xFFFF, 0xFFFF));
+        out.push_back(SoundAt(0xFFFF, x, y, z));
+        out.push_back({kSequence, 255});
+        log.push_back("badsequence: 0x7B 5 unrecorded, 0x7B 0 twice, effects on nobody and of no type, an action "
+                      "of nobody, sound 0xFFFF, 0x7B 255");
+        return true;
+    }
+    return false;
+}
+
 bool ShardDialogs::Receive(const uint8_t* data, size_t size, std::vector<Message>& out, Log& log) {
     if (!data || size == 0) return false;
     switch (data[0]) {

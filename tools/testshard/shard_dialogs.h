@@ -11,6 +11,12 @@
 //                  0xAB: a text field with cancel | a number field | no field | no cancel
 //   "die"          0x2C 0 (the second resurrection ask is answered by 0x2C 1)
 //   "hostile"      layouts and menus a client must survive (cut, over-long, deep, huge)
+//   "sequence"     a recorded sequence played twice (SequenceCommand): 0x7B 0, an effect at two
+//                  cells east of the player (0x70), a sound (0x54), a hued effect two cells west
+//                  (0xC0), an action of the player (0x6E), 0x7B 2
+//   "badsequence"  0x7B 5 while not recording, 0x7B 0 twice, records of objects that are not
+//                  there, an effect of no type, a sound past the table, 0x7B 255 of an empty
+//                  recording
 // Answers decoded: 0xB1 (its length field against its bytes), 0x7D, 0xAC, 0x2C.
 #pragma once
 #include <cstdint>
@@ -38,6 +44,9 @@ class ShardDialogs {
     bool Receive(const uint8_t* data, size_t size, std::vector<Message>& out, Log& log);
     // True when the typed text is one of the commands above.
     bool Command(const std::string& text, std::vector<Message>& out, Log& log);
+    // "sequence" and "badsequence", around the player (its serial and cell).
+    bool SequenceCommand(const std::string& text, uint32_t player, int32_t x, int32_t y, int32_t z,
+                         std::vector<Message>& out, Log& log);
 
     // Builders of the server's messages.
     static Message GenericGump(uint32_t serial, uint32_t gumpId, int32_t x, int32_t y, const std::string& layout,
@@ -56,6 +65,10 @@ class ShardDialogs {
 
     static constexpr uint32_t kGumpSerial = 0x0000D1A1, kGumpId = 0x00000ABC;
     static constexpr uint32_t kMenuSerial = 0x0000D1A2, kQuerySerial = 0x0000D1A3;
+    // The sequence's pictures: the forged solid square, then the forged missile hued.
+    static constexpr uint16_t kSequenceSquare = 14001, kSequenceMissile = 14036;
+    static constexpr uint8_t kSequenceDuration = 60;  // ticks each effect stands
+    static constexpr uint16_t kSequenceSound = 600;
 
   private:
     int32_t resurrectAsks_ = 0;

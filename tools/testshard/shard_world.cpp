@@ -812,7 +812,8 @@ struct ShardWorld::State {
         }
         if (dialogs) {
             std::vector<std::string> lines;
-            const bool taken = dialogs->Command(text, out, lines);
+            const bool taken =
+                dialogs->SequenceCommand(text, serial, x, y, z, out, lines) || dialogs->Command(text, out, lines);
             for (const std::string& line : lines) note(now, "dialogs: %s", line.c_str());
             if (taken) return;
         }

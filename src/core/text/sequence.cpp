@@ -18,6 +18,12 @@ bool CSequence::Append(int32_t key, const void* data, size_t length) {
                         static_cast<int>(key));
         return false;
     }
+    if (count_ >= recordLimit) {
+        if (!limitLogged_)
+            MVReport::error("CSequence::Append: the sequence holds %zu records; further records dropped.\n", count_);
+        limitLogged_ = true;
+        return false;
+    }
     std::unique_ptr<Node> node(new (std::nothrow) Node);
     if (node && length) node->data.reset(new (std::nothrow) uint8_t[length]);
     if (!node || (length && !node->data)) {
@@ -30,5 +36,6 @@ bool CSequence::Append(int32_t key, const void* data, size_t length) {
     Node* added = node.get();
     (last_ ? last_->next : first_) = std::move(node);
     last_ = added;
+    ++count_;
     return true;
 }

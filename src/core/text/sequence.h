@@ -22,10 +22,15 @@ class CSequence {
     CSequence& operator=(const CSequence&) = delete;
 
     // Appends a node with a copy of the length bytes at data; false (nothing appended) when
-    // data is null with a non-zero length or memory runs out.
+    // data is null with a non-zero length, memory runs out or the record limit is reached (the
+    // first record dropped by the limit is logged).
     bool Append(int32_t key, const void* data, size_t length);
 
     const Node* first() const { return first_.get(); }
+    size_t count() const { return count_; }
+
+    // The most records Append keeps; a recording made for the server sets its cap here.
+    size_t recordLimit = SIZE_MAX;
 
     // The record being played and the repeats left; both 0 at construction.
     const Node* currentRecord = nullptr;
@@ -34,4 +39,6 @@ class CSequence {
   private:
     std::unique_ptr<Node> first_;
     Node* last_ = nullptr;
+    size_t count_ = 0;
+    bool limitLogged_ = false;
 };
