@@ -207,8 +207,10 @@ BlockEnd ReadBlock(WordBitReader& in, const Lookups& t, bool chroma, int32_t& pr
             if (!in.read(1, v)) return BlockEnd::OutOfBits;
             if (v) level = -level;
         }
-        pos += run + 1;
-        if (pos > 63) return BlockEnd::Done;  // past the last position: the block ends here
+        // Past the last position the block's coefficients end: what follows up to its end-of-block
+        // code is read and dropped, so the next block starts where it was written.
+        pos = std::min(pos + run + 1, 64);
+        if (pos > 63) continue;
         const int32_t p = kMovieScanOrder[pos];
         a[p] = dct::Dequant(level, dequant[p]);
     }
