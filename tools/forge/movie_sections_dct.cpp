@@ -1,6 +1,7 @@
 // The DCT sections of the forged intro movie: a moving picture of coloured bands and a disc, as
 // 20 block frames and 20 macroblock frames, with every form the decoders read placed in the first
 // macroblocks of their frames.
+#include <algorithm>
 #include <cmath>
 
 #include "forge/movie_encoder_dct.h"
@@ -12,7 +13,8 @@ namespace {
 
 constexpr int32_t kWidth = 320, kHeight = 240, kFrames = 20;
 
-// Decoded units: a luma v is the level 128 + 2v (about -64..63), colour differences alike.
+// Decoded units: a luma v is the level 128 + 2v, colour differences alike; kept well inside the
+// 7-bit range, as colour set A neither wraps nor clamps inside it.
 dct::YuvPicture Picture(int32_t frame) {
     dct::YuvPicture p;
     p.width = kWidth;
@@ -24,17 +26,17 @@ dct::YuvPicture Picture(int32_t frame) {
     for (int32_t y = 0; y < kHeight; ++y)
         for (int32_t x = 0; x < kWidth; ++x) {
             const double d = std::hypot(x - cx, y - cy);
-            int32_t v = (x * 80) / kWidth - 40 + ((y / 24) % 2 ? 8 : -8);
-            if (d < 36) v = 55;
-            if (d >= 36 && d < 40) v = -60;
+            int32_t v = (x * 50) / kWidth - 25 + ((y / 24) % 2 ? 6 : -6);
+            if (d < 36) v = 30;
+            if (d >= 36 && d < 40) v = -30;
             p.y[size_t(y * kWidth + x)] = v;
         }
     for (int32_t y = 0; y < kHeight / 2; ++y)
         for (int32_t x = 0; x < kWidth / 2; ++x) {
             const double d = std::hypot(2 * x - cx, 2 * y - cy);
             const bool disc = d < 36;
-            p.cb[size_t(y * kWidth / 2 + x)] = disc ? -30 : (y * 60) / (kHeight / 2) - 30;
-            p.cr[size_t(y * kWidth / 2 + x)] = disc ? 40 : 30 - (x * 60) / (kWidth / 2);
+            p.cb[size_t(y * kWidth / 2 + x)] = disc ? -12 : (y * 24) / (kHeight / 2) - 12;
+            p.cr[size_t(y * kWidth / 2 + x)] = disc ? 15 : 12 - (x * 24) / (kWidth / 2);
         }
     return p;
 }
@@ -76,8 +78,8 @@ std::vector<Kind3Frame> BlockSectionFrames() {
 namespace {
 
 // Blocks whose DC differences use every size of both tables and whose coefficients use each
-// escape form; the predictors they leave are returned.
-void Showcase(Kind4Frame& frame, int32_t predictors[3]) {
+// escape form.
+void Showcase(Kind4Frame& frame) {
     const int32_t luma[5][4] = {{1, -2, 5, -9}, {20, -40, 100, -200}, {0, 130, -3, 6},
                                 {-10, 20, -40, 0}, {0, 0, 1, -1}};
     const int32_t chroma[5][2] = {{1, 0}, {-200, 100}, {200, -40}, {-3, 6}, {10, -20}};
@@ -87,13 +89,40 @@ void Showcase(Kind4Frame& frame, int32_t predictors[3]) {
         for (int32_t b = 0; b < 6; ++b) {
             Kind4Block& blk = mb.blocks[size_t(b)];
             blk.dcDiff = b < 4 ? luma[n][b] : chroma[n][b - 4];
-            predictors[b < 4 ? 0 : b - 3] += blk.dcDiff;
             blk.coefficients = {{0, 3, false}, {1, -2, false}};
         }
     }
     frame.macroblocks[0].blocks[0].coefficients = {
         {0, 200, false}, {3, -200, false}, {35, 1, false}, {0, 5, true}, {1, -50, false}, {0, -1, false}};
     frame.macroblocks[1].blocks[4].coefficients = {{2, 127, true}, {0, -127, true}, {10, 255, true}, {0, -255, true}};
+}
+
+// The DC each block reaches: the running sums of the differences, as if every macroblock were
+// coded.
+std::vector<std::array<int32_t, 6>> DcValues(const Kind4Frame& frame) {
+    std::vector<std::array<int32_t, 6>> out;
+    int32_t sums[3] = {0, 0, 0};
+    for (const Kind4Macroblock& mb : frame.macroblocks) {
+        std::array<int32_t, 6> dc{};
+        for (int32_t b = 0; b < 6; ++b) dc[size_t(b)] = sums[b < 4 ? 0 : b - 3] += mb.blocks[size_t(b)].dcDiff;
+        out.push_back(dc);
+    }
+    return out;
+}
+
+// The differences rewritten so that each coded block reaches its DC from the predictors the
+// copied macroblocks leave alone.
+void ChainDc(Kind4Frame& frame, const std::vector<std::array<int32_t, 6>>& dc) {
+    int32_t predictors[3] = {0, 0, 0};
+    for (size_t n = 0; n < frame.macroblocks.size(); ++n) {
+        Kind4Macroblock& mb = frame.macroblocks[n];
+        if (mb.copy) continue;
+        for (int32_t b = 0; b < 6; ++b) {
+            int32_t& p = predictors[b < 4 ? 0 : b - 3];
+            mb.blocks[size_t(b)].dcDiff = std::clamp(dc[n][size_t(b)] - p, -255, 255);
+            p += mb.blocks[size_t(b)].dcDiff;
+        }
+    }
 }
 
 }  // namespace
@@ -105,15 +134,10 @@ std::vector<Kind4Frame> MacroblockSectionFrames() {
         const bool setB = f >= kFrames / 2;
         const bool allCoded = f == 0 || f == kFrames / 2;
         Kind4Frame frame = Kind4FromPicture(Picture(f), qualities[f % 10], uint8_t((allCoded ? 1 : 0) | (setB ? 2 : 0)));
-        // The predictors the picture's own blocks expect after the fifth macroblock.
-        int32_t natural[3] = {0, 0, 0}, shown[3] = {0, 0, 0};
-        for (int32_t n = 0; n < 5; ++n)
-            for (int32_t b = 0; b < 6; ++b) natural[b < 4 ? 0 : b - 3] += frame.macroblocks[size_t(n)].blocks[size_t(b)].dcDiff;
-        Showcase(frame, shown);
-        Kind4Macroblock& next = frame.macroblocks[5];
-        next.blocks[0].dcDiff += natural[0] - shown[0];
-        next.blocks[4].dcDiff += natural[1] - shown[1];
-        next.blocks[5].dcDiff += natural[2] - shown[2];
+        std::vector<std::array<int32_t, 6>> dc = DcValues(frame);
+        Showcase(frame);
+        const std::vector<std::array<int32_t, 6>> shown = DcValues(frame);
+        std::copy(shown.begin(), shown.begin() + 5, dc.begin());
         if (!allCoded) {
             // The band over the picture's top copies itself in place; the third row of
             // macroblocks is taken from one pixel right and 8 below.
@@ -131,6 +155,7 @@ std::vector<Kind4Frame> MacroblockSectionFrames() {
                 }
             }
         }
+        ChainDc(frame, dc);
         frames.push_back(std::move(frame));
     }
     return frames;
