@@ -52,7 +52,7 @@ TEST(MovieDctTransform, FixedPointWithinOneOfTheExactTransform) {
 void DecodeSection(const MoviePixelFormat& format, bool wide) {
     MovieColourTables colours;
     BuildColourTables(format, 100, &colours);
-    const auto frames = ref::BlockSectionFrames();
+    static const std::vector<ref::Kind3Frame> frames = ref::BlockSectionFrames();
     ASSERT_EQ(frames.size(), 20u);
     Surface surfaces[2] = {Surface(320, 240, wide), Surface(320, 240, wide)};
     for (size_t f = 0; f < frames.size(); ++f) {

@@ -200,7 +200,12 @@ std::vector<uint8_t> EncodeKind4(const Kind4Frame& frame) {
 }
 
 std::array<int32_t, 64> QuantiseBlock(const int32_t values[64], const double steps[64]) {
-    const double pi = 3.14159265358979323846;
+    static const std::array<double, 64> cosines = [] {
+        std::array<double, 64> c{};
+        for (int32_t x = 0; x < 8; ++x)
+            for (int32_t u = 0; u < 8; ++u) c[size_t(x * 8 + u)] = std::cos((2 * x + 1) * u * 3.14159265358979323846 / 16);
+        return c;
+    }();
     std::array<int32_t, 64> out{};
     for (int32_t k = 0; k < 64; ++k) {
         // Picture frequencies (u down, v across) of the k-th coefficient; its array position is
@@ -209,7 +214,7 @@ std::array<int32_t, 64> QuantiseBlock(const int32_t values[64], const double ste
         double sum = 0;
         for (int32_t y = 0; y < 8; ++y)
             for (int32_t x = 0; x < 8; ++x)
-                sum += values[y * 8 + x] * std::cos((2 * y + 1) * u * pi / 16) * std::cos((2 * x + 1) * v * pi / 16);
+                sum += values[y * 8 + x] * cosines[size_t(y * 8 + u)] * cosines[size_t(x * 8 + v)];
         sum *= (u == 0 ? std::sqrt(0.125) : 0.5) * (v == 0 ? std::sqrt(0.125) : 0.5);
         out[size_t(k)] = int32_t(std::lround(2.0 * sum / steps[v * 8 + u]));
     }
