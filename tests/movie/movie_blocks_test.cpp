@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "forge/movie_encoder_dct.h"
+#include "forge/movie_sections.h"
 #include "forge/movie_reference_dct.h"
 #include "movie/dct_frames.h"
 #include "movie/movie_blocks.h"
@@ -140,6 +141,15 @@ TEST(MovieBlockFrames, EdgeCases) {
     }
 }
 
+// A payload as it stands (its header first) through the decoder at quality 100, set A, 5-5-5.
+bool DecodeRaw(Surface& s, const std::vector<uint8_t>& payload) {
+    MovieColourTables colours;
+    BuildColourTables(dcttest::Format555(), 100, &colours);
+    int32_t table[64];
+    BuildDequantKind3(100, table);
+    return DecodeBlockFrame(s.target(), colours, table, dcttest::Body(payload));
+}
+
 TEST(MovieBlockFrames, BadInputStopsInsideTheFrame) {
     const ref::Kind3Frame frame = Frame(48, 16, DcOnly(20), 3);
     const std::vector<uint8_t> good = ref::EncodeKind3(frame);
@@ -148,11 +158,7 @@ TEST(MovieBlockFrames, BadInputStopsInsideTheFrame) {
         Surface s(48, 16, false);
         s.fill(0x1234);
         std::vector<uint8_t> cut(good.begin(), good.end() - 20);
-        MovieColourTables colours;
-        BuildColourTables(dcttest::Format555(), 100, &colours);
-        int32_t table[64];
-        BuildDequantKind3(100, table);
-        EXPECT_FALSE(DecodeBlockFrame(s.target(), colours, table, dcttest::Body(cut)));
+        EXPECT_FALSE(DecodeRaw(s, cut));
         EXPECT_NE(s.at(0, 0), 0x1234u);
         EXPECT_EQ(s.at(40, 8), 0x1234u);
         EXPECT_TRUE(s.canariesIntact());
@@ -168,11 +174,7 @@ TEST(MovieBlockFrames, BadInputStopsInsideTheFrame) {
         payload.erase(payload.begin() + long(second) + 14, payload.begin() + long(second) + 1 + good[second]);
         Surface s(48, 16, false);
         s.fill(0x1234);
-        MovieColourTables colours;
-        BuildColourTables(dcttest::Format555(), 100, &colours);
-        int32_t table[64];
-        BuildDequantKind3(100, table);
-        EXPECT_FALSE(DecodeBlockFrame(s.target(), colours, table, dcttest::Body(payload)));
+        EXPECT_FALSE(DecodeRaw(s, payload));
         EXPECT_NE(s.at(0, 0), 0x1234u);
         EXPECT_EQ(s.at(16, 0), 0x1234u);
         EXPECT_EQ(s.at(32, 0), s.at(0, 0));
@@ -195,6 +197,38 @@ TEST(MovieBlockFrames, BadInputStopsInsideTheFrame) {
         EXPECT_EQ(d.difference, "");
         EXPECT_TRUE(s.canariesIntact());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The forged sections as the movie file carries them: 20 frames of 320 x 240 each (about 1.3 s
+// at 15 fps), under the kind's two tags in turn, each payload the frame the tests above decode.
+TEST(MovieDctSections, ForgedChunksCarryTheFrames) {
+    const auto blocks = forge::ForgeBlockSection();
+    const auto macroblocks = forge::ForgeMacroblockSection();
+    const auto blockFrames = forge::dct::BlockSectionFrames();
+    const auto macroFrames = forge::dct::MacroblockSectionFrames();
+    ASSERT_EQ(blocks.size(), 20u);
+    ASSERT_EQ(macroblocks.size(), 20u);
+    for (size_t n = 0; n < 20; ++n) {
+        EXPECT_EQ(std::string(blocks[n].tag.data(), 4), n % 2 ? "VBl2" : "klBV");
+        EXPECT_EQ(std::string(macroblocks[n].tag.data(), 4), n % 2 ? "VMb2" : "VMbk");
+        EXPECT_EQ(blocks[n].payload, forge::dct::EncodeKind3(blockFrames[n]));
+        EXPECT_EQ(macroblocks[n].payload, forge::dct::EncodeKind4(macroFrames[n]));
+        for (const auto* p : {&blocks[n].payload, &macroblocks[n].payload}) {
+            ASSERT_GE(p->size(), 8u);
+            EXPECT_EQ((*p)[0] | (*p)[1] << 8, 320);
+            EXPECT_EQ((*p)[2] | (*p)[3] << 8, 240);
+            EXPECT_LE(p->size(), 700000u);
+        }
+    }
+    // Both colour sets, and frames with and without copy codes.
+    EXPECT_EQ(macroFrames[0].flags, 1);
+    EXPECT_EQ(macroFrames[1].flags, 0);
+    EXPECT_EQ(macroFrames[10].flags, 3);
+    EXPECT_EQ(macroFrames[11].flags, 2);
 }
 
 }  // namespace

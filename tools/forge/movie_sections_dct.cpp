@@ -163,22 +163,28 @@ std::vector<Kind4Frame> MacroblockSectionFrames() {
 
 }  // namespace dct
 
-std::vector<ForgedMovieChunk> ForgeBlockSection() {
+namespace {
+
+// The frames' payloads under the kind's two tags, taken in turn.
+template <typename Frame, typename Encode>
+std::vector<ForgedMovieChunk> Chunks(const std::vector<Frame>& frames, const char (&first)[5], const char (&second)[5],
+                                     Encode encode) {
     std::vector<ForgedMovieChunk> out;
-    int32_t n = 0;
-    for (const dct::Kind3Frame& f : dct::BlockSectionFrames())
-        out.push_back({n++ % 2 ? std::array<char, 4>{'V', 'B', 'l', '2'} : std::array<char, 4>{'k', 'l', 'B', 'V'},
-                       dct::EncodeKind3(f)});
+    for (size_t n = 0; n < frames.size(); ++n) {
+        const char* tag = n % 2 ? second : first;
+        out.push_back({{tag[0], tag[1], tag[2], tag[3]}, encode(frames[n])});
+    }
     return out;
 }
 
+}  // namespace
+
+std::vector<ForgedMovieChunk> ForgeBlockSection() {
+    return Chunks(dct::BlockSectionFrames(), "klBV", "VBl2", dct::EncodeKind3);
+}
+
 std::vector<ForgedMovieChunk> ForgeMacroblockSection() {
-    std::vector<ForgedMovieChunk> out;
-    int32_t n = 0;
-    for (const dct::Kind4Frame& f : dct::MacroblockSectionFrames())
-        out.push_back({n++ % 2 ? std::array<char, 4>{'V', 'M', 'b', '2'} : std::array<char, 4>{'V', 'M', 'b', 'k'},
-                       dct::EncodeKind4(f)});
-    return out;
+    return Chunks(dct::MacroblockSectionFrames(), "VMbk", "VMb2", dct::EncodeKind4);
 }
 
 }  // namespace forge
