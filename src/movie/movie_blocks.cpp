@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "movie/movie_blocks.h"
-#include "movie/movie_dct.h"
 
 namespace movie {
 

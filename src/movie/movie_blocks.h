@@ -3,8 +3,9 @@
 // colour table sets and the colour packing. Pure functions over caller-owned pixels, so the video
 // output (movie_video.*) dispatches to them and tests call them alone. The code is split over
 // movie_colour.cpp (tables, colours, copies), movie_blocks.cpp (transform, assembly, kind 3) and
-// movie_macroblocks.cpp (kind 4).
+// movie_macroblocks.cpp (kind 4); what kinds 3 and 4 share inside the module stands at the end.
 #pragma once
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -100,3 +101,30 @@ void CopyBlock32(uint8_t* dest, const uint8_t* previous, int32_t x, int32_t y, i
                  int32_t motionY, int32_t width, int32_t height);
 
 }  // namespace movie
+
+// What the two DCT frame kinds share inside the module: the saturated coefficient product, the
+// work area of one macroblock and its assembly into pixels.
+namespace movie::dct {
+
+// value x table entry, saturated to 32 bits (hostile levels at quality 0 pass 2^32).
+inline int32_t Dequant(int64_t value, int32_t entry) {
+    const int64_t p = value * entry;
+    return p > INT32_MAX ? INT32_MAX : p < INT32_MIN ? INT32_MIN : int32_t(p);
+}
+
+// One macroblock's six blocks (luma top-left, top-right, bottom-left, bottom-right, Cb, Cr): the
+// coefficients, then the pictures after the inverse transform.
+struct MacroblockWork {
+    int32_t coefficients[6][64];
+    int32_t pixels[6][64];
+};
+
+// Transforms the six blocks and writes the macroblock at (x, y), clipped to the target, through
+// colour set A or set B.
+void PutMacroblock(const BlockTarget& target, const MovieColourTables& colours, MacroblockWork& work, int32_t x,
+                   int32_t y, bool setB);
+
+// Whether a target can be written: frames, a size, and a pitch that holds a row.
+bool TargetUsable(const BlockTarget& target);
+
+}  // namespace movie::dct

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "movie/movie_blocks.h"
-#include "movie/movie_dct.h"
 
 namespace movie {
 
