@@ -31,6 +31,7 @@
 #include "forge/world_files.h"
 #include "forge/audio_files.h"
 #include "forge/html_page_files.h"
+#include "forge/movie_encoder_dct.h"
 #include "net/translation_sock.h"
 #include "testshard/huffman_encoder.h"
 #include "testshard/login_replies.h"
@@ -1286,6 +1287,37 @@ void SpellbookSeeds(const std::string& out) {
                                            0x30, 0x40, 0, 3, 0, 0x13, 0x9D, 0, 10, 0, 10, 0, 10, 0, 10, 0x10, 0, 0x10, 0});
 }
 
+// The DCT frame target's input: a mode byte (bit 0: kind 4, bit 1: 32-bit pairs, bit 2: 5-6-5,
+// bit 3: colour level 50), then the chunk payload (its 8-byte header first).
+void MovieBlockSeeds(const std::string& out) {
+    namespace dct = forge::dct;
+    dct::YuvPicture p{48, 32, {}, {}, {}};
+    for (int32_t y = 0; y < 32; ++y)
+        for (int32_t x = 0; x < 48; ++x) p.y.push_back((x * 3 + y) % 50 - 25 + (x > 20 && x < 30 ? 20 : 0));
+    for (int32_t i = 0; i < 24 * 16; ++i) {
+        p.cb.push_back(i % 24 - 12);
+        p.cr.push_back(i / 24 - 8);
+    }
+    dct::Kind3Frame k3 = dct::Kind3FromPicture(p, 100);
+    k3.macroblocks[0].form = dct::Kind3Form::Flat3;
+    k3.macroblocks[1].form = dct::Kind3Form::Flat6;
+    k3.macroblocks[2].form = dct::Kind3Form::Flat12;
+    k3.macroblocks[3].form = dct::Kind3Form::Other;
+    k3.macroblocks[3].other = {9, 9, 9};
+    Put(out, "movie_blocks", "kind3_q100", Prefixed(0, dct::EncodeKind3(k3)));
+    Put(out, "movie_blocks", "kind3_q0_wide", Prefixed(2, dct::EncodeKind3(dct::Kind3FromPicture(p, 0))));
+    dct::Kind4Frame k4 = dct::Kind4FromPicture(p, 100, 1);
+    Put(out, "movie_blocks", "kind4_coded", Prefixed(1, dct::EncodeKind4(k4)));
+    k4 = dct::Kind4FromPicture(p, 40, 2);
+    k4.macroblocks[1].copy = true;
+    k4.macroblocks[1].motionX = 15;
+    k4.macroblocks[1].motionY = 8;
+    k4.macroblocks[4].copy = true;
+    k4.macroblocks[2].blocks[0].coefficients = {{0, 200, false}, {3, -200, false}, {40, 1, false}};
+    Put(out, "movie_blocks", "kind4_copies_setb", Prefixed(1 | 2 | 4 | 8, dct::EncodeKind4(k4)));
+    Put(out, "movie_blocks", "kind4_q0", Prefixed(1, dct::EncodeKind4(dct::Kind4FromPicture(p, 0, 3))));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: seed_corpus OUT_DIR\n");
@@ -1335,5 +1367,6 @@ int main(int argc, char** argv) {
     OptionsSectionSeeds(out);
     ConfigOptionsSeeds(out);
     SpellbookSeeds(out);
+    MovieBlockSeeds(out);
     return g_ok ? 0 : 1;
 }
