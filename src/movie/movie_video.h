@@ -8,8 +8,22 @@
 
 #include "movie/movie_blocks.h"
 #include "movie/movie_options.h"
+#include "movie/movie_palette.h"
 
 namespace movie {
+
+// Why a frame was skipped: each is logged once per movie (MovieVideoState::loggedOnce).
+enum MovieVideoProblem : uint32_t {
+    kProblemKind = 1u << 0,         // a kind other than 1-4
+    kProblemHeader = 1u << 1,       // a header cut short
+    kProblemSize = 1u << 2,         // a side outside 1..2048
+    kProblemTooLarge = 1u << 3,     // larger than the surfaces the first frame made
+    kProblemNoBuffers = 1u << 4,    // flag 0x800 without the caller's buffers
+    kProblemPalette = 1u << 5,      // a palette beyond 256 entries or the payload
+    kProblemPicture = 1u << 6,      // an LZ picture breaking its bounds
+    kProblemNoKeyFrame = 1u << 7,   // a delta frame before any key frame
+    kProblemDelta = 1u << 8,        // a delta frame breaking its bounds
+};
 
 // The video decoder state kept in the player state.
 struct MovieVideoState {
@@ -24,7 +38,12 @@ struct MovieVideoState {
     // Our frame surfaces (16-bit, or 32-bit pairs with flag 0x40), the back one first.
     std::vector<uint8_t> surfaces[2];
     int32_t surfacePitch = 0;
-    int32_t surfaceWidth = 0, surfaceHeight = 0;
+    int32_t surfaceWidth = 0, surfaceHeight = 0;  // in 16-bit pixels
+    // With flag 0x800: the bytes the caller's buffers hold (from the record, else the first frame).
+    size_t callerLimit = 0;
+    PaletteFrameBuffers pictures;       // kinds 1 and 2
+    std::vector<int32_t> columnMap;     // Present's source column per destination column
+    uint32_t loggedOnce = 0;            // MovieVideoProblem bits already reported
     bool ready = false;
 };
 
@@ -35,6 +54,11 @@ bool RenderFrame(MovieOptions& options, MovieVideoState& state, int32_t kind, st
 void Present(MovieOptions& options, MovieVideoState& state);
 void SwapSurfaces(MovieOptions& options, MovieVideoState& state);
 void Shutdown(MovieOptions& options, MovieVideoState& state);
+// The channel counts and shifts from three masks; false unless they make a 15- or 16-bit format
+// of contiguous, disjoint channels (no 8-bit screen exists).
+bool FormatFromMasks(uint32_t redMask, uint32_t greenMask, uint32_t blueMask, MoviePixelFormat* format);
+// Logs a skipped frame's reason the first time it occurs in a movie.
+void ReportProblem(MovieVideoState& state, MovieVideoProblem problem, const char* text);
 }  // namespace MovieVideo
 
 }  // namespace movie
