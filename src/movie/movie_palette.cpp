@@ -56,19 +56,33 @@ bool DecodeLz(std::span<const uint8_t> in, uint8_t* out, size_t size) {
         }
         at += commandBytes;
         if (literal > n - at || literal > size - o) return false;
-        std::memcpy(out + o, p + at, literal);
+        // Short pieces move 16 bytes at once: the picture has kPictureSlack bytes behind it, and
+        // what lands past the piece is written over by the next one.
+        if (literal <= 16 && n - at >= 16) std::memcpy(out + o, p + at, 16);
+        else std::memcpy(out + o, p + at, literal);
         at += literal;
         o += literal;
         if (end) break;
         if (length == 0) continue;
         if (distance > o || length > size - o) return false;
-        // Byte by byte, so that a copy may repeat what it writes: in pieces no longer than the
-        // distance, each piece's source lies wholly before its destination.
-        while (length > 0) {
-            const size_t piece = std::min(length, distance);
-            std::memcpy(out + o, out + o - distance, piece);
-            o += piece;
-            length -= piece;
+        uint8_t* to = out + o;
+        const uint8_t* from = to - distance;
+        o += length;
+        if (distance >= 16 && length <= 16) {
+            std::memcpy(to, from, 16);
+        } else if (distance >= length) {
+            std::memcpy(to, from, length);
+        } else if (distance == 1) {
+            std::memset(to, *from, length);
+        } else {
+            // Byte by byte, the copy repeats what it writes: the period's bytes are there, and each
+            // piece doubles what is there, so no piece's source overlaps its destination.
+            while (length > 0) {
+                const size_t piece = std::min(length, size_t(to - from));
+                std::memcpy(to, from, piece);
+                to += piece;
+                length -= piece;
+            }
         }
     }
     if (o < size) std::memset(out + o, 0, size - o);
@@ -135,13 +149,13 @@ bool LoadFrameHeader(MovieVideoState& state, int32_t colourLevel, std::span<cons
 bool DecodeKeyFrame(MovieVideoState& state, const KeyFrameHeader& header, std::span<const uint8_t> payload) {
     PaletteFrameBuffers& b = state.pictures;
     const size_t size = size_t(header.width) * size_t(header.height);
-    b.scratch.resize(size);
+    b.scratch.resize(size + kPictureSlack);
     if (header.pictureOffset > payload.size() ||
         !DecodeLz(payload.subspan(header.pictureOffset), b.scratch.data(), size)) {
         ReportProblem(state, kProblemPicture, "Movie: a key frame whose picture breaks its bounds is skipped.");
         return false;
     }
-    if (b.width != header.width || b.height != header.height) b.previous.assign(size, 0);
+    if (b.width != header.width || b.height != header.height) b.previous.assign(size + kPictureSlack, 0);
     b.codes.assign(size_t(PaletteBlocksAcross(header.width)) * size_t(PaletteBlocksDown(header.height)), 0);
     b.current.swap(b.scratch);
     b.width = header.width;

@@ -19,6 +19,8 @@ struct MovieVideoState;  // movie_video.h
 
 // The largest frame side a palette or block frame may state.
 constexpr int32_t kMovieMaxFrameSide = 2048;
+// Bytes behind each 8-bit picture, so that the LZ decoder may move short pieces 16 bytes at once.
+constexpr size_t kPictureSlack = 32;
 // The bits of a delta frame's block code, at most.
 constexpr uint32_t kMovieMaxCodeBits = 24;
 
