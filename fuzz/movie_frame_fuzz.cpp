@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         buffers[0]->check("the caller's first buffer");
         buffers[1]->check("the caller's second buffer");
         screen->check();
-        const PaletteFrameBuffers& b = s.pictures;
+        const PaletteFrameState& b = s.pictures;
         const size_t side = kMovieMaxFrameSide;
         Bound("a picture", b.current.size(), side * side + kPictureSlack);
         Bound("the block codes", b.codes.size(), (side / 4) * (side / 4));

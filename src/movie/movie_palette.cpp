@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/files/byte_reader.h"
-#include "movie/movie_video.h"
 
 namespace movie::MovieVideo {
 
@@ -116,7 +115,7 @@ class BitReader {
 
 }  // namespace
 
-bool LoadFrameHeader(MovieVideoState& state, int32_t colourLevel, std::span<const uint8_t> payload,
+bool LoadFrameHeader(MovieProblemLog& problems, int32_t colourLevel, std::span<const uint8_t> payload,
                      KeyFrameHeader* header) {
     ByteReader r(payload.data(), payload.size());
     header->width = r.u16le();
@@ -125,17 +124,17 @@ bool LoadFrameHeader(MovieVideoState& state, int32_t colourLevel, std::span<cons
     header->paletteCount = r.u16le();
     r.skip(4);
     if (r.error()) {
-        ReportProblem(state, kProblemHeader, "Movie: a key frame cut inside its header is skipped.");
+        problems.report(kProblemHeader, "Movie: a key frame cut inside its header is skipped.");
         return false;
     }
     if (header->width < 1 || header->width > kMovieMaxFrameSide || header->height < 1 ||
         header->height > kMovieMaxFrameSide) {
-        ReportProblem(state, kProblemSize, "Movie: a frame of a side outside 1..2048 is skipped.");
+        problems.report(kProblemSize, "Movie: a frame of a side outside 1..2048 is skipped.");
         return false;
     }
     const uint8_t* entries = header->paletteCount <= 256 ? r.peek(size_t(header->paletteCount) * 3) : nullptr;
     if (!entries) {
-        ReportProblem(state, kProblemPalette, "Movie: a key frame whose palette passes 256 entries or its payload is skipped.");
+        problems.report(kProblemPalette, "Movie: a key frame whose palette passes 256 entries or its payload is skipped.");
         return false;
     }
     const int64_t level = std::max(colourLevel, 0);
@@ -146,13 +145,13 @@ bool LoadFrameHeader(MovieVideoState& state, int32_t colourLevel, std::span<cons
     return true;
 }
 
-bool DecodeKeyFrame(MovieVideoState& state, const KeyFrameHeader& header, std::span<const uint8_t> payload) {
-    PaletteFrameBuffers& b = state.pictures;
+bool DecodeKeyFrame(PaletteFrameState& b, MovieProblemLog& problems, const KeyFrameHeader& header,
+                    std::span<const uint8_t> payload) {
     const size_t size = size_t(header.width) * size_t(header.height);
     b.scratch.resize(size + kPictureSlack);
     if (header.pictureOffset > payload.size() ||
         !DecodeLz(payload.subspan(header.pictureOffset), b.scratch.data(), size)) {
-        ReportProblem(state, kProblemPicture, "Movie: a key frame whose picture breaks its bounds is skipped.");
+        problems.report(kProblemPicture, "Movie: a key frame whose picture breaks its bounds is skipped.");
         return false;
     }
     if (b.width != header.width || b.height != header.height) b.previous.assign(size + kPictureSlack, 0);
@@ -160,18 +159,17 @@ bool DecodeKeyFrame(MovieVideoState& state, const KeyFrameHeader& header, std::s
     b.current.swap(b.scratch);
     b.width = header.width;
     b.height = header.height;
-    std::memcpy(state.palette, header.palette, size_t(header.paletteCount) * 3);
+    std::memcpy(b.palette, header.palette, size_t(header.paletteCount) * 3);
     return true;
 }
 
-bool DecodeDeltaFrame(MovieVideoState& state, std::span<const uint8_t> payload) {
-    PaletteFrameBuffers& b = state.pictures;
+bool DecodeDeltaFrame(PaletteFrameState& b, MovieProblemLog& problems, std::span<const uint8_t> payload) {
     if (!b.keyFrameSeen()) {
-        ReportProblem(state, kProblemNoKeyFrame, "Movie: a delta frame before any key frame is skipped.");
+        problems.report(kProblemNoKeyFrame, "Movie: a delta frame before any key frame is skipped.");
         return false;
     }
-    auto bad = [&state] {
-        ReportProblem(state, kProblemDelta, "Movie: a delta frame that breaks its bounds is skipped.");
+    auto bad = [&problems] {
+        problems.report(kProblemDelta, "Movie: a delta frame that breaks its bounds is skipped.");
         return false;
     };
     ByteReader r(payload.data(), payload.size());
@@ -250,21 +248,20 @@ bool DecodeDeltaFrame(MovieVideoState& state, std::span<const uint8_t> payload) 
     return true;
 }
 
-void BuildPaletteTable(MovieVideoState& state, const MoviePixelFormat& f, bool doubleWidth) {
+void BuildPaletteTable(PaletteFrameState& frames, const MoviePixelFormat& f, bool doubleWidth) {
     for (int i = 0; i < 256; ++i) {
-        const uint32_t pixel = uint32_t(state.palette[i][0] >> (8 - f.redBits)) << f.redShift |
-                               uint32_t(state.palette[i][1] >> (8 - f.greenBits)) << f.greenShift |
-                               uint32_t(state.palette[i][2] >> (8 - f.blueBits)) << f.blueShift;
-        state.paletteTable[i] = doubleWidth ? pixel | pixel << 16 : pixel;
+        const uint32_t pixel = uint32_t(frames.palette[i][0] >> (8 - f.redBits)) << f.redShift |
+                               uint32_t(frames.palette[i][1] >> (8 - f.greenBits)) << f.greenShift |
+                               uint32_t(frames.palette[i][2] >> (8 - f.blueBits)) << f.blueShift;
+        frames.paletteTable[i] = doubleWidth ? pixel | pixel << 16 : pixel;
     }
 }
 
-void CopyFrameToSurface(const MovieVideoState& state, uint8_t* dest, int32_t pitchBytes, int32_t rows,
+void CopyFrameToSurface(const PaletteFrameState& b, uint8_t* dest, int32_t pitchBytes, int32_t rows,
                         bool doubleWidth) {
-    const PaletteFrameBuffers& b = state.pictures;
     const int32_t w = b.width, h = b.height;
     if (!dest || w <= 0 || rows < h || int64_t(pitchBytes) < int64_t(w) * (doubleWidth ? 4 : 2)) return;
-    const uint32_t* table = state.paletteTable;
+    const uint32_t* table = b.paletteTable;
     for (int32_t y = 0; y < h; ++y) {
         const uint8_t* in = b.current.data() + size_t(y) * size_t(w);
         uint8_t* out = dest + size_t(y) * size_t(pitchBytes);

@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "movie/movie_options.h"
+#include "movie/movie_problems.h"
 
 namespace movie {
-
-struct MovieVideoState;  // movie_video.h
 
 // The largest frame side a palette or block frame may state.
 constexpr int32_t kMovieMaxFrameSide = 2048;
@@ -28,8 +27,9 @@ struct PaletteMotion {
     int32_t dx = 0, dy = 0;
 };
 
-// The buffers of kinds 1 and 2, owned by the video state (freed by MovieVideo::Shutdown).
-struct PaletteFrameBuffers {
+// The pictures, stores and palette of kinds 1 and 2, owned by the video state (freed by
+// MovieVideo::Shutdown).
+struct PaletteFrameState {
     int32_t width = 0, height = 0;  // of the last key frame; 0 before the first
     std::vector<uint8_t> current, previous;
     std::vector<uint8_t> scratch;           // a key frame is decoded here, then exchanged in
@@ -37,6 +37,8 @@ struct PaletteFrameBuffers {
     std::vector<uint32_t> scratchCodes;     // a delta frame's codes until the frame is accepted
     std::vector<PaletteMotion> motion;      // grows with the largest count seen
     std::vector<uint8_t> codebook;          // 16 bytes per entry; grows likewise
+    uint8_t palette[256][3] = {};
+    uint32_t paletteTable[256] = {};        // palette index -> target pixel (or pair)
     bool keyFrameSeen() const { return width > 0; }
 };
 
@@ -57,19 +59,20 @@ inline int32_t PaletteBlocksDown(int32_t height) { return (height + 3) / 4; }
 namespace MovieVideo {
 // Reads a key frame's size and palette (each byte x colour level / 100, at most 255). False when
 // the size lies outside 1..2048 or the palette outside 256 entries or the payload.
-bool LoadFrameHeader(MovieVideoState& state, int32_t colourLevel, std::span<const uint8_t> payload,
+bool LoadFrameHeader(MovieProblemLog& problems, int32_t colourLevel, std::span<const uint8_t> payload,
                      KeyFrameHeader* header);
 // The key frame's picture into the current picture and its palette into the state; false (and
 // nothing changed) when the compressed picture breaks a bound.
-bool DecodeKeyFrame(MovieVideoState& state, const KeyFrameHeader& header, std::span<const uint8_t> payload);
+bool DecodeKeyFrame(PaletteFrameState& frames, MovieProblemLog& problems, const KeyFrameHeader& header,
+                    std::span<const uint8_t> payload);
 // The next picture from the previous one; false (and nothing changed) before a key frame or when
 // the frame breaks a bound.
-bool DecodeDeltaFrame(MovieVideoState& state, std::span<const uint8_t> payload);
+bool DecodeDeltaFrame(PaletteFrameState& frames, MovieProblemLog& problems, std::span<const uint8_t> payload);
 // Palette index -> target pixel (twice, low and high 16 bits, with doubled width).
-void BuildPaletteTable(MovieVideoState& state, const MoviePixelFormat& format, bool doubleWidth);
+void BuildPaletteTable(PaletteFrameState& frames, const MoviePixelFormat& format, bool doubleWidth);
 // The current picture into a destination of `rows` rows at `pitchBytes`: one 16-bit pixel per
 // index, or a 32-bit pair with doubled width. Nothing when the picture does not fit.
-void CopyFrameToSurface(const MovieVideoState& state, uint8_t* dest, int32_t pitchBytes, int32_t rows,
+void CopyFrameToSurface(const PaletteFrameState& frames, uint8_t* dest, int32_t pitchBytes, int32_t rows,
                         bool doubleWidth);
 }  // namespace MovieVideo
 

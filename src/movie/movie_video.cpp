@@ -39,13 +39,13 @@ bool PrepareTarget(MovieOptions& o, MovieVideoState& s, int32_t width, int32_t h
     const int64_t rowBytes = int64_t(width) * (wide ? 4 : 2);
     if (o.flags & kCallerBuffers) {
         if (!o.callerBuffers[0] || !o.callerBuffers[1]) {
-            ReportProblem(s, kProblemNoBuffers, "Movie: no frame buffers of the caller; frames are not drawn.");
+            s.problems.report(kProblemNoBuffers, "Movie: no frame buffers of the caller; frames are not drawn.");
             return false;
         }
         const uint64_t bytes = uint64_t(rowBytes) * uint64_t(height);
         if (s.callerLimit == 0) s.callerLimit = o.callerBufferBytes ? o.callerBufferBytes : size_t(bytes);
         if (bytes > s.callerLimit) {
-            ReportProblem(s, kProblemTooLarge, "Movie: a frame larger than the frame buffers is skipped.");
+            s.problems.report(kProblemTooLarge, "Movie: a frame larger than the frame buffers is skipped.");
             return false;
         }
         t->dest = static_cast<uint8_t*>(o.callerBuffers[0]);
@@ -61,7 +61,7 @@ bool PrepareTarget(MovieOptions& o, MovieVideoState& s, int32_t width, int32_t h
         for (auto& surface : s.surfaces) surface.assign(size_t(s.surfacePitch) * size_t(height), 0);
     }
     if (rowBytes > s.surfacePitch || height > s.surfaceHeight) {
-        ReportProblem(s, kProblemTooLarge, "Movie: a frame larger than the first frame's surfaces is skipped.");
+        s.problems.report(kProblemTooLarge, "Movie: a frame larger than the first frame's surfaces is skipped.");
         return false;
     }
     t->dest = s.surfaces[0].data();
@@ -93,12 +93,6 @@ bool FormatFromMasks(uint32_t redMask, uint32_t greenMask, uint32_t blueMask, Mo
     return true;
 }
 
-void ReportProblem(MovieVideoState& state, MovieVideoProblem problem, const char* text) {
-    if (state.loggedOnce & problem) return;
-    state.loggedOnce |= problem;
-    MVReport::warning("%s", text);
-}
-
 bool Init(MovieOptions& o, MovieVideoState& s) {
     if (o.soundOnly) return false;
     if (!(o.flags & kCallerBuffers)) {
@@ -126,14 +120,14 @@ bool RenderFrame(MovieOptions& o, MovieVideoState& s, int32_t kind, std::span<co
     KeyFrameHeader key;
     switch (kind) {
         case 1:
-            if (!LoadFrameHeader(s, o.colourLevel, payload, &key)) return false;
+            if (!LoadFrameHeader(s.problems, o.colourLevel, payload, &key)) return false;
             width = key.width;
             height = key.height;
             break;
         case 2:
             // A delta frame has the size of the key frame it builds on.
             if (!s.pictures.keyFrameSeen()) {
-                ReportProblem(s, kProblemNoKeyFrame, "Movie: a delta frame before any key frame is skipped.");
+                s.problems.report(kProblemNoKeyFrame, "Movie: a delta frame before any key frame is skipped.");
                 return false;
             }
             width = s.pictures.width;
@@ -142,20 +136,20 @@ bool RenderFrame(MovieOptions& o, MovieVideoState& s, int32_t kind, std::span<co
         case 3:
         case 4:
             if (payload.size() < 8) {
-                ReportProblem(s, kProblemHeader, "Movie: a frame without its 8-byte header is skipped.");
+                s.problems.report(kProblemHeader, "Movie: a frame without its 8-byte header is skipped.");
                 return false;
             }
             width = payload[0] | (payload[1] << 8);
             height = payload[2] | (payload[3] << 8);
             if (!SideOk(width) || !SideOk(height)) {
-                ReportProblem(s, kProblemSize, "Movie: a frame of a side outside 1..2048 is skipped.");
+                s.problems.report(kProblemSize, "Movie: a frame of a side outside 1..2048 is skipped.");
                 return false;
             }
             s.quality = std::min<int32_t>(payload[4], 100);
             if (kind == 4) s.kind4Flags = payload[7] & 3;
             break;
         default:
-            ReportProblem(s, kProblemKind, "Movie: a video chunk of an unknown kind is skipped.");
+            s.problems.report(kProblemKind, "Movie: a video chunk of an unknown kind is skipped.");
             return false;
     }
     FrameTarget t;
@@ -163,10 +157,11 @@ bool RenderFrame(MovieOptions& o, MovieVideoState& s, int32_t kind, std::span<co
 
     bool drawn = false;
     if (kind == 1 || kind == 2) {
-        drawn = kind == 1 ? DecodeKeyFrame(s, key, payload) : DecodeDeltaFrame(s, payload);
+        drawn = kind == 1 ? DecodeKeyFrame(s.pictures, s.problems, key, payload)
+                          : DecodeDeltaFrame(s.pictures, s.problems, payload);
         if (!drawn) return false;
-        if (kind == 1) BuildPaletteTable(s, o.format, wide);
-        CopyFrameToSurface(s, t.dest, t.pitchBytes, t.rows, wide);
+        if (kind == 1) BuildPaletteTable(s.pictures, o.format, wide);
+        CopyFrameToSurface(s.pictures, t.dest, t.pitchBytes, t.rows, wide);
     } else {
         BlockTarget target;
         target.dest = t.dest;
@@ -256,7 +251,7 @@ void Shutdown(MovieOptions&, MovieVideoState& s) {
     for (auto& surface : s.surfaces) std::vector<uint8_t>().swap(surface);
     s.surfacePitch = s.surfaceWidth = s.surfaceHeight = 0;
     s.callerLimit = 0;
-    s.pictures = PaletteFrameBuffers{};
+    s.pictures = PaletteFrameState{};
     std::vector<int32_t>().swap(s.columnMap);
     s.ready = false;
 }

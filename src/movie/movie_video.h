@@ -9,29 +9,15 @@
 #include "movie/movie_blocks.h"
 #include "movie/movie_options.h"
 #include "movie/movie_palette.h"
+#include "movie/movie_problems.h"
 
 namespace movie {
-
-// Why a frame was skipped: each is logged once per movie (MovieVideoState::loggedOnce).
-enum MovieVideoProblem : uint32_t {
-    kProblemKind = 1u << 0,         // a kind other than 1-4
-    kProblemHeader = 1u << 1,       // a header cut short
-    kProblemSize = 1u << 2,         // a side outside 1..2048
-    kProblemTooLarge = 1u << 3,     // larger than the surfaces the first frame made
-    kProblemNoBuffers = 1u << 4,    // flag 0x800 without the caller's buffers
-    kProblemPalette = 1u << 5,      // a palette beyond 256 entries or the payload
-    kProblemPicture = 1u << 6,      // an LZ picture breaking its bounds
-    kProblemNoKeyFrame = 1u << 7,   // a delta frame before any key frame
-    kProblemDelta = 1u << 8,        // a delta frame breaking its bounds
-};
 
 // The video decoder state kept in the player state.
 struct MovieVideoState {
     int32_t screenWidth = 0, screenHeight = 0;
     int32_t quality = 0;
     uint8_t kind4Flags = 0;
-    uint8_t palette[256][3] = {};  // kinds 1 and 2
-    uint32_t paletteTable[256] = {};
     DcPredictors predictors;
     MovieColourTables colours;
     int32_t dequant[64] = {};
@@ -41,9 +27,9 @@ struct MovieVideoState {
     int32_t surfaceWidth = 0, surfaceHeight = 0;  // in 16-bit pixels
     // With flag 0x800: the bytes the caller's buffers hold (from the record, else the first frame).
     size_t callerLimit = 0;
-    PaletteFrameBuffers pictures;       // kinds 1 and 2
+    PaletteFrameState pictures;         // kinds 1 and 2: pictures, palette and its table
     std::vector<int32_t> columnMap;     // Present's source column per destination column
-    uint32_t loggedOnce = 0;            // MovieVideoProblem bits already reported
+    MovieProblemLog problems;
     bool ready = false;
 };
 
@@ -57,8 +43,6 @@ void Shutdown(MovieOptions& options, MovieVideoState& state);
 // The channel counts and shifts from three masks; false unless they make a 15- or 16-bit format
 // of contiguous, disjoint channels (no 8-bit screen exists).
 bool FormatFromMasks(uint32_t redMask, uint32_t greenMask, uint32_t blueMask, MoviePixelFormat* format);
-// Logs a skipped frame's reason the first time it occurs in a movie.
-void ReportProblem(MovieVideoState& state, MovieVideoProblem problem, const char* text);
 }  // namespace MovieVideo
 
 }  // namespace movie

@@ -253,7 +253,7 @@ TEST(MoviePaletteFrames, ColourLevelScalesThePalette) {
         Player p(k555, kColourLevel, c.level);
         ASSERT_TRUE(p.Render(1, forge::WriteKeyFrame(k)));
         for (int e = 0; e < 2; ++e)
-            for (int ch = 0; ch < 3; ++ch) EXPECT_EQ(p.state.palette[e][ch], c.want[e][ch]) << c.level;
+            for (int ch = 0; ch < 3; ++ch) EXPECT_EQ(p.state.pictures.palette[e][ch], c.want[e][ch]) << c.level;
     }
 }
 
