@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/files/byte_reader.h"
@@ -32,6 +33,8 @@
 #include "forge/audio_files.h"
 #include "forge/html_page_files.h"
 #include "forge/movie_encoder_dct.h"
+#include "forge/movie_encoder_palette.h"
+#include "forge/movie_sections.h"
 #include "net/translation_sock.h"
 #include "testshard/huffman_encoder.h"
 #include "testshard/login_replies.h"
@@ -1316,6 +1319,50 @@ void MovieBlockSeeds(const std::string& out) {
     k4.macroblocks[2].blocks[0].coefficients = {{0, 200, false}, {3, -200, false}, {40, 1, false}};
     Put(out, "movie_blocks", "kind4_copies_setb", Prefixed(1 | 2 | 4 | 8, dct::EncodeKind4(k4)));
     Put(out, "movie_blocks", "kind4_q0", Prefixed(1, dct::EncodeKind4(dct::Kind4FromPicture(p, 0, 3))));
+// The movie frame target: 4 set-up bytes (double width, caller buffers, 5-6-5, colour level;
+// placement flags; sizes), then frames of a kind byte, a 16-bit length and the payload.
+void MovieFrameSeeds(const std::string& out) {
+    auto movie = [](std::vector<uint8_t> setup, const std::vector<std::pair<uint8_t, std::vector<uint8_t>>>& frames) {
+        for (const auto& [kind, payload] : frames) {
+            setup.push_back(kind);
+            setup.push_back(uint8_t(payload.size()));
+            setup.push_back(uint8_t(payload.size() >> 8));
+            setup.insert(setup.end(), payload.begin(), payload.end());
+        }
+        return setup;
+    };
+    // A 40 x 24 picture with a disc that moves, through every command form it can use.
+    auto picture = [](int t) {
+        std::vector<uint8_t> p(40 * 24);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const int dx = x - 8 - 4 * t, dy = y - 12;
+                p[size_t(y * 40 + x)] = dx * dx + dy * dy < 30 ? uint8_t(200 + (x & 3)) : uint8_t((x + 4 * t) / 4 + (y < 6 ? x * 7 % 5 : 0));
+            }
+        return p;
+    };
+    forge::KeyFrameSymbols key;
+    key.width = 40;
+    key.height = 24;
+    key.passedField = true;
+    for (int i = 0; i < 256; ++i) key.palette.push_back({uint8_t(i), uint8_t(i * 3), uint8_t(255 - i)});
+    key.commands = forge::CompressPicture(picture(0));
+    const std::vector<uint8_t> keyBytes = forge::WriteKeyFrame(key);
+    const forge::MotionSymbol vectors[] = {{0, 0}, {-4, 0}, {4, 0}};
+    const forge::DeltaFrameSymbols delta = forge::EncodeDelta(picture(0), picture(1), 40, 24, vectors);
+    forge::DeltaFrameSymbols reuse = delta;
+    reuse.codeBits = 0;
+    const std::vector<uint8_t> deltaBytes = forge::WriteDeltaFrame(delta), reuseBytes = forge::WriteDeltaFrame(reuse);
+    const std::string t = "movie_frame";
+    Put(out, t, "key-delta", movie({0, 0, 0, 0}, {{1, keyBytes}, {2, deltaBytes}, {2, reuseBytes}}));
+    Put(out, t, "wide-lines-centred", movie({1 | 4, 0x20 | 0x4 | 0x8, 0, 0}, {{1, keyBytes}, {2, deltaBytes}}));
+    Put(out, t, "caller-buffers", movie({2 | 1 | 8 | 0x30, 0, 0, 0}, {{1, keyBytes}, {2, deltaBytes}}));
+    Put(out, t, "stretched", movie({0, 0x40 | 0x80 | 0x10 | 0x1 | 0x2, 90, 250}, {{1, keyBytes}, {2, deltaBytes}}));
+    std::vector<uint8_t> cutKey(keyBytes.begin(), keyBytes.begin() + std::ptrdiff_t(keyBytes.size() / 2));
+    Put(out, t, "cut", movie({0, 0, 0, 0}, {{2, deltaBytes}, {1, cutKey}, {1, keyBytes}, {2, reuseBytes}}));
+    Put(out, t, "blocks", movie({1, 0x4 | 0x8, 0, 0}, {{3, {64, 0, 48, 0, 80, 0, 0, 0, 1, 2, 3}}, {4, {64, 0, 48, 0, 50, 0, 0, 3, 9, 9}}}));
+    const std::vector<forge::ForgedMovieChunk> section = forge::ForgePaletteSection();
+    Put(out, t, "section-start", movie({0, 0, 0, 0}, {{1, section[0].payload}, {2, section[1].payload}}));
 }
 
 int main(int argc, char** argv) {
@@ -1368,5 +1415,6 @@ int main(int argc, char** argv) {
     ConfigOptionsSeeds(out);
     SpellbookSeeds(out);
     MovieBlockSeeds(out);
+    MovieFrameSeeds(out);
     return g_ok ? 0 : 1;
 }

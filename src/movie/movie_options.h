@@ -1,6 +1,7 @@
 // The record a caller of the movie player fills and the player writes back, and its flags. Shared
 // by the player (movie_player.*), the video output (movie_video.*) and the frame decoders.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "core/gfx/geometry.h"
@@ -61,6 +62,9 @@ struct MovieOptions {
     uint32_t stateWord = 0;
     int32_t threadPriority = 0;
     MovieAbortFn abort = nullptr;
+    // The size in bytes of each of the caller's frame buffers (flag 0x800); 0: they hold the first
+    // frame, and a later larger frame is skipped as with our own surfaces.
+    size_t callerBufferBytes = 0;
 };
 
 }  // namespace movie

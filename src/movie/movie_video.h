@@ -8,6 +8,8 @@
 
 #include "movie/movie_blocks.h"
 #include "movie/movie_options.h"
+#include "movie/movie_palette.h"
+#include "movie/movie_problems.h"
 
 namespace movie {
 
@@ -16,15 +18,18 @@ struct MovieVideoState {
     int32_t screenWidth = 0, screenHeight = 0;
     int32_t quality = 0;
     uint8_t kind4Flags = 0;
-    uint8_t palette[256][3] = {};  // kinds 1 and 2
-    uint32_t paletteTable[256] = {};
     DcPredictors predictors;
     MovieColourTables colours;
     int32_t dequant[64] = {};
     // Our frame surfaces (16-bit, or 32-bit pairs with flag 0x40), the back one first.
     std::vector<uint8_t> surfaces[2];
     int32_t surfacePitch = 0;
-    int32_t surfaceWidth = 0, surfaceHeight = 0;
+    int32_t surfaceWidth = 0, surfaceHeight = 0;  // in 16-bit pixels
+    // With flag 0x800: the bytes the caller's buffers hold (from the record, else the first frame).
+    size_t callerLimit = 0;
+    PaletteFrameState pictures;         // kinds 1 and 2: pictures, palette and its table
+    std::vector<int32_t> columnMap;     // Present's source column per destination column
+    MovieProblemLog problems;
     bool ready = false;
 };
 
@@ -35,6 +40,9 @@ bool RenderFrame(MovieOptions& options, MovieVideoState& state, int32_t kind, st
 void Present(MovieOptions& options, MovieVideoState& state);
 void SwapSurfaces(MovieOptions& options, MovieVideoState& state);
 void Shutdown(MovieOptions& options, MovieVideoState& state);
+// The channel counts and shifts from three masks; false unless they make a 15- or 16-bit format
+// of contiguous, disjoint channels (no 8-bit screen exists).
+bool FormatFromMasks(uint32_t redMask, uint32_t greenMask, uint32_t blueMask, MoviePixelFormat* format);
 }  // namespace MovieVideo
 
 }  // namespace movie
