@@ -106,16 +106,16 @@ void Playback::UpdateSoundClock() {
     const uint32_t moved = (play + ringBytes_ - lastPlay_) % ringBytes_;
     lastPlay_ = play;
     const uint32_t now = Now();
-    if (moved) {
-        played_ += moved;
-        soundMovedAt_ = now;
-    }
+    const uint64_t before = played_;
+    played_ += moved;
     if (played_ > written_) {
-        // The ring ran dry: what comes next is written at the device's write cursor.
+        // The ring ran dry: the clock waits, and what comes next is written at the device's write
+        // cursor.
         played_ = written_;
         writeOffset_ = write;
         written_ = played_ + (write + ringBytes_ - play) % ringBytes_;
     }
+    if (played_ > before) soundMovedAt_ = now;
     if (now - soundMovedAt_ >= kSoundStallMs) {
         const uint32_t position = soundBaseMs_ + static_cast<uint32_t>(played_ * 1000 / bytesPerSecond_);
         if (!decoderEnded_ || QueuedBytes() > 0)
@@ -168,13 +168,25 @@ void Playback::FeedSound() {
     }
 }
 
-void Playback::ShowFrame() {
-    if (g_frame.exists()) {
-        const Surface16 s = g_frame.view();
-        if (decoder_->ScaleFrame(s.pixels, s.width, s.height, s.pitch)) {
-            MarkFrameChanged();
-            PresentFrame();
-        }
+// The decoder's picture, scaled to the frame, waits in picture_ while decoding goes on: the sound
+// that belongs before the next picture lies behind this one in the file.
+void Playback::TakeFrame() {
+    framePending_ = false;
+    if (!g_frame.exists()) return;
+    if (picture_.size() != g_frame.size) picture_ = OwnedSurface16(g_frame.size);
+    const Surface16 s = picture_.view();
+    if (!decoder_->ScaleFrame(s.pixels, s.width, s.height, s.pitch)) return;
+    picturePending_ = true;
+    pictureMs_ = nextFrameMs_;
+}
+
+void Playback::ShowPicture() {
+    picturePending_ = false;
+    if (g_frame.exists() && picture_.size() == g_frame.size) {
+        const Surface16 to = g_frame.view(), from = picture_.view();
+        for (int32_t y = 0; y < to.height; ++y) std::copy_n(from.row(y), to.width, to.row(y));
+        MarkFrameChanged();
+        PresentFrame();
     }
     ++framesShown_;
     if (g_frameHook) g_frameHook(framesShown_);
@@ -198,14 +210,18 @@ Outcome Playback::Pass() {
         }
     }
     uint32_t position = positionMs();
-    for (int step = 0; step < kStepsPerPass && !decoderEnded_; ++step) {
-        if (framePending_) {
-            if (nextFrameMs_ > position) break;
-            framePending_ = false;
-            ShowFrame();
+    for (int step = 0; step < kStepsPerPass; ++step) {
+        if (picturePending_ && pictureMs_ <= position) {
+            ShowPicture();
             position = positionMs();
             continue;
         }
+        if (framePending_) {
+            if (picturePending_) break;
+            TakeFrame();
+            continue;
+        }
+        if (decoderEnded_) break;
         if (soundClock_ && QueuedBytes() > size_t{kQueueSeconds} * bytesPerSecond_) break;
         switch (decoder_->Next()) {
             case platform::VideoDecoder::Step::Video:
@@ -234,12 +250,8 @@ Outcome Playback::Pass() {
                 return Outcome::Ended;
         }
     }
-    if (decoderEnded_ && framePending_ && nextFrameMs_ <= position) {
-        framePending_ = false;
-        ShowFrame();
-    }
     FeedSound();
-    if (decoderEnded_ && !framePending_) {
+    if (decoderEnded_ && !framePending_ && !picturePending_) {
         const bool soundDone = !buffer_ || !soundClock_ || (QueuedBytes() == 0 && played_ >= written_);
         if (soundDone) return Outcome::Ended;
     }
@@ -248,8 +260,8 @@ Outcome Playback::Pass() {
 }
 
 uint32_t Playback::RestMs() const {
-    if (framePending_ && nextFrameMs_ > lastPosition_) return std::min(kLongestRestMs, nextFrameMs_ - lastPosition_);
-    if (framePending_ || failed_) return 0;
+    if (failed_) return 0;
+    if (picturePending_) return pictureMs_ > lastPosition_ ? std::min(kLongestRestMs, pictureMs_ - lastPosition_) : 0;
     return decoderEnded_ ? kLongestRestMs : 0;
 }
 

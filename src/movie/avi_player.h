@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/gfx/geometry.h"
+
 namespace platform {
 class AudioDevice;
 class SoundBuffer;
@@ -58,7 +60,8 @@ class Playback {
     void FeedSound();
     void UpdateSoundClock();
     void ToClock(uint32_t position);
-    void ShowFrame();
+    void TakeFrame();
+    void ShowPicture();
     void StopSound();
     size_t QueuedBytes() const { return queued_.size() - queuedStart_; }
 
@@ -80,7 +83,10 @@ class Playback {
     uint32_t clockStart_ = 0;       // ticks at the position clockBase_
     uint32_t clockBase_ = 0;
     uint32_t lastPosition_ = 0;
-    bool framePending_ = false;
+    bool framePending_ = false;    // the decoder holds a picture not yet taken
+    OwnedSurface16 picture_;       // the next picture to show, scaled to the frame
+    bool picturePending_ = false;
+    uint32_t pictureMs_ = 0;
     bool decoderEnded_ = false;
     bool failed_ = false;
     uint32_t framesShown_ = 0;

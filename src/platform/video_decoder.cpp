@@ -54,11 +54,12 @@ class FileSource : public ByteSource {
 
 class MemorySource : public ByteSource {
   public:
-    MemorySource(const uint8_t* data, size_t size) : data_(data), size_(static_cast<int64_t>(size)) {}
+    MemorySource(const uint8_t* data, size_t size)
+        : bytes_(data, data + size), size_(static_cast<int64_t>(size)) {}
     int64_t Read(uint8_t* out, int64_t n) override {
         const int64_t take = std::min(n, size_ - pos_);
         if (take <= 0) return 0;
-        std::memcpy(out, data_ + pos_, static_cast<size_t>(take));
+        std::memcpy(out, bytes_.data() + pos_, static_cast<size_t>(take));
         pos_ += take;
         return take;
     }
@@ -70,7 +71,7 @@ class MemorySource : public ByteSource {
     int64_t Size() const override { return size_; }
 
   private:
-    const uint8_t* data_;
+    std::vector<uint8_t> bytes_;
     int64_t size_;
     int64_t pos_ = 0;
 };
@@ -398,8 +399,17 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(std::unique_ptr<ByteSource> sou
         impl->channels = impl->rate = 0;
         impl->soundDone = true;
     }
-    const int64_t d = impl->format->duration;
-    if (d != AV_NOPTS_VALUE && d > 0) impl->duration = static_cast<uint32_t>(std::min<int64_t>(d / 1000, UINT32_MAX));
+    // The length: the longest of the streams played, as their headers give it.
+    int64_t longest = 0;
+    for (const int index : {impl->videoIndex, impl->soundIndex}) {
+        if (index < 0) continue;
+        const AVStream* st = impl->format->streams[index];
+        if (st->duration != AV_NOPTS_VALUE && st->duration > 0 && st->time_base.num > 0 && st->time_base.den > 0)
+            longest = std::max(longest, av_rescale_q(st->duration, st->time_base, AVRational{1, 1000}));
+    }
+    if (longest <= 0 && impl->format->duration != AV_NOPTS_VALUE && impl->format->duration > 0)
+        longest = impl->format->duration / 1000;
+    impl->duration = static_cast<uint32_t>(std::clamp<int64_t>(longest, 0, UINT32_MAX));
     impl->frame = av_frame_alloc();
     impl->soundFrame = av_frame_alloc();
     impl->packet = av_packet_alloc();

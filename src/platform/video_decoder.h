@@ -26,7 +26,7 @@ class ByteSource {
 };
 // A regular file opened for reading (platform::fs::OpenRegularFile); null when it does not open.
 std::unique_ptr<ByteSource> OpenFileByteSource(const std::string& path);
-// The bytes of a buffer the caller keeps alive while the source lives.
+// A copy of the bytes of a buffer.
 std::unique_ptr<ByteSource> MemoryByteSource(const uint8_t* data, size_t size);
 
 constexpr int kMaxMovieSide = 2048;
