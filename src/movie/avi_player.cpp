@@ -32,6 +32,7 @@ constexpr uint32_t kOverrunMs = 3000;
 // Decoding steps one pass may take before it looks at the input again.
 constexpr int kStepsPerPass = 64;
 constexpr uint32_t kLongestRestMs = 10;
+constexpr int kMessagesPerPass = 256;
 
 uint32_t Now() { return platform::GetClock().TickCount(); }
 
@@ -194,8 +195,10 @@ void Playback::ShowPicture() {
 
 Outcome Playback::Pass() {
     if (!decoder_ || failed_) return Outcome::Ended;
+    // Every message waiting is taken (the loop rests between passes), up to the first that ends
+    // the movie.
     WindowMessage m;
-    if (TakeWindowMessage(&m)) {
+    for (int taken = 0; taken < kMessagesPerPass && TakeWindowMessage(&m); ++taken) {
         switch (m.kind) {
             case WindowMessageKind::KeyDown:
             case WindowMessageKind::LButtonDown:

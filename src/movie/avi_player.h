@@ -44,9 +44,9 @@ class Playback {
     // Opens the file and the sound (a movie without sound, or without a device, runs on the
     // clock). False, logged, when it is not a playable movie.
     bool Open(const std::string& path);
-    // One pass: takes one message (a key down or the left button ends the movie, a quit or a close
-    // ends it and is posted again, anything else is dropped), shows the picture that is due, feeds
-    // the sound. Playing until the movie has ended.
+    // One pass: takes the waiting messages (a key down or the left button ends the movie, a quit
+    // or a close ends it and is posted again, anything else is dropped), shows the picture that
+    // is due, feeds the sound. Playing until the movie has ended.
     Outcome Pass();
     // Length and position in ms: the sound's clock while the sound plays, else the clock's.
     uint32_t lengthMs() const;
