@@ -1,5 +1,5 @@
 # The intro's fall-back movie on a forged install: no intro.wve, but music/intro.avi and
-# ShowIntroAnim=on. The client starts with --auto-login against the test server, its sound on
+# ShowIntroAnim=on, sound and music on. The client starts with --auto-login against the test server, its sound on
 # SDL's disk driver; an input script that opens on the movie takes avi.png mid-play, right-clicks
 # (the movie goes on) and takes avi-rclick.png, then a key ends the movie and the world is reached
 # (avi-world.png). The pictures' frame counters are read at their spot (the eight cells along the top).
@@ -17,7 +17,7 @@ avi_demo() {
   work=$(mktemp -d "${TMPDIR:-/tmp}/moravel-avi.XXXXXX")
   chmod 700 "$work"
   install=$work/install
-  "$forge" --out "$install" --intro-avi >/dev/null || { rm -rf "$work"; return 1; }
+  "$forge" --out "$install" --intro-avi --audio >/dev/null || { rm -rf "$work"; return 1; }
   rm -f "$install/music/intro.wve"
   (umask 077 && printf 'forged-test-pass\n' >"$work/password")
   mkdir -p "$install/testshard" "$dest"
@@ -60,7 +60,7 @@ shot avi-world
 say the avi demo is done
 INPUT
   (cd "$install" && MORAVEL_REGISTRY="$install/registry.txt" MORAVEL_RUNTIME_DIR="$install" \
-    SDL_VIDEODRIVER=$video SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dest/avi-mix.raw" SDL_DISKAUDIODELAY=0 \
+    SDL_VIDEODRIVER=$video SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dest/avi-mix.raw" \
     MORAVEL_BOXES=stderr exec "$client" --auto-login demo --password-file "$work/password" --shots "$dest" \
     --dismiss-after 30 --input-script "$dest/avi-input.txt" </dev/null >"$work/client.out" 2>&1) &
   cpid=$!
@@ -133,12 +133,22 @@ if 'avi-world' in imgs and 'avi' in imgs:
 log = open(os.path.join(dest, 'avi-client.log'), 'rb').read().decode('latin-1') if os.path.exists(os.path.join(dest, 'avi-client.log')) else ''
 check('log', 'the movie was ended by the key', 'PlayIntroAvi: ended by the player' in log, 'PlayIntroAvi line')
 check('log', 'the world reached', 'in the world' in log, 'AutoLogin line')
+inits = log.count('SoundManager::Init: audio device')
+shut = log.find('SoundManager::Shutdown: begin')
+check('log', 'the sound effects gave the device up and took it back', inits == 2 and 0 <= shut < log.rfind('SoundManager::Init: audio device'), '%d inits' % inits)
 sys.exit(1 if bad else 0)
 PROBE
   if [ -s "$dest/avi-mix.raw" ] && command -v sox >/dev/null; then
     local rate
     rate=$(grep -a -o "at [0-9]* Hz" "$dest/avi-client.log" 2>/dev/null | head -n 1 | awk '{print $2}')
-    echo "avi-mix.raw: RMS amplitude $(sox -t raw -r "${rate:-48000}" -e signed -b 16 -c 2 "$dest/avi-mix.raw" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}')" >>"$dest/avi-probes.txt"
+    local level
+    level=$(sox -t raw -r "${rate:-48000}" -e signed -b 16 -c 2 "$dest/avi-mix.raw" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}')
+    if awk -v a="$level" 'BEGIN { exit !(a > 0.003) }'; then
+      echo "avi-mix.raw: the movie's tone: RMS amplitude $level (floor 0.003): ok" >>"$dest/avi-probes.txt"
+    else
+      echo "avi-mix.raw: the movie's tone: RMS amplitude $level (floor 0.003): FAILED" >>"$dest/avi-probes.txt"
+      rc=1
+    fi
   fi
   rm -rf "$work"
   return "$rc"

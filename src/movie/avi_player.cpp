@@ -215,9 +215,9 @@ Outcome Playback::Pass() {
     uint32_t position = positionMs();
     for (int step = 0; step < kStepsPerPass; ++step) {
         if (picturePending_ && pictureMs_ <= position) {
+            // One picture a pass: the input is looked at between pictures, late ones too.
             ShowPicture();
-            position = positionMs();
-            continue;
+            break;
         }
         if (framePending_) {
             if (picturePending_) break;

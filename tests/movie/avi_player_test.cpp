@@ -376,6 +376,23 @@ TEST_F(AviPlayerTest, KeyAndLeftButtonEndItRightClickAndOthersDoNot) {
     }
 }
 
+// A key behind other messages, while the pictures are late (a second passed at the third), ends
+// the movie at the next picture: late pictures do not hold the input back.
+TEST_F(AviPlayerTest, AKeyWhilePicturesAreLateEndsItAtTheNextPicture) {
+    ASSERT_TRUE(forge::WriteFile(path, forge::IntroAviBytes(40), nullptr));
+    hook.then = [this](uint32_t shown) {
+        if (shown != 3) return;
+        clock.clock.Advance(1000);
+        platform::manual_audio::Advance(48000);
+        for (int i = 0; i < 40; ++i) video.PushEvent(VideoEvent::Kind::MouseMoved, i, i);
+        video.PushKey(VideoEvent::Kind::KeyDown, platform::vk::Space, 0);
+    };
+    AviPlayer::Playback p;
+    ASSERT_TRUE(p.Open(path));
+    EXPECT_EQ(Run(p), AviPlayer::Outcome::Aborted);
+    EXPECT_LE(hook.counters.size(), 4u);
+}
+
 TEST_F(AviPlayerTest, QuitAndCloseEndItAndArePostedAgain) {
     ASSERT_TRUE(forge::WriteFile(path, forge::IntroAviBytes(30), nullptr));
     for (const WindowMessageKind kind : {WindowMessageKind::Quit, WindowMessageKind::Close}) {
