@@ -245,19 +245,21 @@ struct VideoDecoder::Impl {
         return true;
     }
 
-    // One picture from the video decoder if it has one: Video, End (drained), Error, or nullopt-like
-    // Step::Audio meaning "nothing yet" (the caller reads on).
+    // A decoder's next frame: 0 with one, 1 when it has none now (it wants a packet, or it is
+    // drained: *done), or FFmpeg's error.
+    static int Receive(AVCodecContext* ctx, AVFrame* into, bool* pending, bool* done) {
+        const int r = avcodec_receive_frame(ctx, into);
+        if (r != AVERROR(EAGAIN) && r != AVERROR_EOF) return r;
+        *pending = false;
+        if (r == AVERROR_EOF) *done = true;
+        return 1;
+    }
+
+    // One picture from the video decoder if it has one (*step Video, or Error); false when it has
+    // none now and the caller reads on.
     bool TakeVideo(Step* step) {
-        const int r = avcodec_receive_frame(video, frame);
-        if (r == AVERROR(EAGAIN)) {
-            videoPending = false;
-            return false;
-        }
-        if (r == AVERROR_EOF) {
-            videoPending = false;
-            videoDone = true;
-            return false;
-        }
+        const int r = Receive(video, frame, &videoPending, &videoDone);
+        if (r == 1) return false;
         if (r < 0) {
             error = "video decoding: " + AvError(r);
             *step = Step::Error;
@@ -284,16 +286,8 @@ struct VideoDecoder::Impl {
     }
 
     bool TakeSound(Step* step) {
-        const int r = avcodec_receive_frame(sound, soundFrame);
-        if (r == AVERROR(EAGAIN)) {
-            soundPending = false;
-            return false;
-        }
-        if (r == AVERROR_EOF) {
-            soundPending = false;
-            soundDone = true;
-            return false;
-        }
+        const int r = Receive(sound, soundFrame, &soundPending, &soundDone);
+        if (r == 1) return false;
         if (r < 0 || !ConvertSound()) {
             if (r < 0) error = "sound decoding: " + AvError(r);
             *step = Step::Error;
