@@ -12,5 +12,6 @@ void PlayIntroMovie() {
             MVReport::outputText("PlayIntroMovie: no movie player, skipped.\n");
             return;
         }
+    MVReport::outputText("PlayIntroMovie: no music\\intro.wve; the fall-back plays.\n");
     PlayIntroAvi();
 }
