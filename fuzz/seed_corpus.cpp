@@ -31,6 +31,7 @@
 #include "forge/scene_land_files.h"
 #include "forge/world_files.h"
 #include "forge/audio_files.h"
+#include "forge/movie_avi_files.h"
 #include "forge/html_page_files.h"
 #include "forge/movie_encoder_dct.h"
 #include "forge/movie_encoder_palette.h"
@@ -1210,6 +1211,45 @@ void AudioSeeds(const std::string& out) {
     Put(out, "song_file", "damaged", forge::DamagedSongBytes());
 }
 
+// Small movies of each listed codec family (the decoders take what they can of the made-up
+// payloads), with PCM and ADPCM sound.
+void AviSeeds(const std::string& out) {
+    auto video = [](uint32_t compression, uint16_t bits, int w, int h, size_t bytes) {
+        forge::AviVideoTrack v;
+        v.compression = compression;
+        v.bitCount = bits;
+        v.width = w;
+        v.height = h;
+        for (int n = 0; n < 3; ++n) {
+            std::vector<uint8_t> f(bytes);
+            for (size_t i = 0; i < f.size(); ++i) f[i] = uint8_t(i * 37 + n * 11);
+            v.frames.push_back(std::move(f));
+        }
+        return v;
+    };
+    auto sound = [](uint16_t tag, uint16_t channels, uint16_t bits) {
+        forge::AviSoundTrack s;
+        s.formatTag = tag;
+        s.channels = channels;
+        s.bits = bits;
+        s.rate = 11025;
+        for (int n = 0; n < 3; ++n) s.chunks.emplace_back(256, uint8_t(0x40 + n));
+        return s;
+    };
+    const auto raw = video(0, 24, 16, 12, 16 * 12 * 3);
+    const auto pcm = sound(1, 1, 16), pcm8 = sound(1, 2, 8), adpcm = sound(2, 1, 4), ima = sound(0x11, 1, 4);
+    Put(out, "avi", "rawvideo-pcm", forge::AviBytes(&raw, &pcm));
+    Put(out, "avi", "rawvideo-pcm8", forge::AviBytes(&raw, &pcm8));
+    const auto rle = video(1, 8, 16, 12, 40);
+    Put(out, "avi", "msrle-adpcm", forge::AviBytes(&rle, &adpcm));
+    const auto cram = video(forge::AviFourCC("CRAM"), 16, 16, 12, 64);
+    Put(out, "avi", "msvideo1-ima", forge::AviBytes(&cram, &ima));
+    const auto cvid = video(forge::AviFourCC("cvid"), 24, 16, 12, 80);
+    Put(out, "avi", "cinepak", forge::AviBytes(&cvid, nullptr));
+    const auto mjpg = video(forge::AviFourCC("MJPG"), 24, 16, 12, 90);
+    Put(out, "avi", "mjpeg", forge::AviBytes(&mjpg, nullptr));
+}
+
 // The options screen's section target: a text count, each text as a length and its bytes, then
 // records of a selector and its data (fuzz/options_section_fuzz.cpp).
 void OptionsSectionSeeds(const std::string& out) {
@@ -1416,5 +1456,6 @@ int main(int argc, char** argv) {
     SpellbookSeeds(out);
     MovieBlockSeeds(out);
     MovieFrameSeeds(out);
+    AviSeeds(out);
     return g_ok ? 0 : 1;
 }

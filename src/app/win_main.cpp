@@ -56,6 +56,7 @@
 #include "dialogs/text/object_barks.h"
 #include "dialogs/text/text_manager.h"
 #include "drive/auto_login.h"
+#include "drive/input_script.h"
 #include "dialogs/options/options_gump.h"
 #include "dialogs/text/text_windows.h"
 #include "gumps/gump_manager.h"
@@ -75,6 +76,7 @@
 #include "login/login_hooks.h"
 #include "login/login_messages.h"
 #include "messenger/messenger_lines.h"
+#include "movie/avi_player.h"
 #include "movie/intro_movie.h"
 #include "net/client_sock.h"
 #include "net/gms_sock.h"
@@ -415,6 +417,7 @@ int WinMain(int argc, char** argv) {
     g_netInfo = std::make_unique<CNetInfo>();
     LanguageManager::startup();
     LanguageTranslationServer::install();  // with the user's language known
+    AviPlayer::SetFrameHook(&InputScript::OnAviFrame);  // a script may open on the fall-back movie
     if (g_settings.ShowIntroAnim || g_settings.ClientFirstLaunch) {
         PlayIntroMovie();
         if (g_settings.ClientFirstLaunch) SaveClientFirstLaunchOff();

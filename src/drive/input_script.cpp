@@ -476,6 +476,11 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
             s.serial = w[2] == "on" ? 1 : 0;
             return true;
         }
+        if (what == "avi-frame") {
+            s.op = Op::WaitAviFrame;
+            if (w.size() != 3 || !Number(w[2], 1, 100000, s.x)) return why = "wait avi-frame N: 1 to 100000", false;
+            return true;
+        }
         if (what == "frames") {
             s.op = Op::WaitFrames;
             if (w.size() != 3 || !Number(w[2], 1, 10000, s.x)) return why = "wait frames N: 1 to 10000", false;
@@ -562,6 +567,7 @@ struct Runner {
     bool entered = false;  // the current step has been begun (waits announce themselves once)
     uint32_t framesShown = 0;
     uint32_t framesAtEntry = 0;
+    uint32_t aviFrames = 0;  // pictures the fall-back movie has shown
 };
 
 Runner& R() {
@@ -835,6 +841,8 @@ bool Met(const Step& s, Runner& r) {
             return BarkSays(s.word);
         case Op::WaitFrames:
             return r.framesShown - r.framesAtEntry >= static_cast<uint32_t>(s.x);
+        case Op::WaitAviFrame:
+            return r.aviFrames >= static_cast<uint32_t>(s.x);
         case Op::WaitQuestion:
             return Question() != nullptr;
         case Op::WaitContainer:
@@ -910,6 +918,7 @@ bool IsWait(Op op) {
         case Op::WaitTargetCursor:
         case Op::WaitBark:
         case Op::WaitFrames:
+        case Op::WaitAviFrame:
         case Op::WaitQuestion:
         case Op::WaitContainer:
         case Op::WaitHeld:
@@ -1284,7 +1293,8 @@ void Run(bool atPresent) {
     if (!r.active) return;
     // The script starts once the world shows, or at the character-creation screens (handed over by
     // the unattended driver, or the appearance screen standing).
-    if ((!CApp::state().inWorld || !pPlayerObject) && !r.beforeWorld && !Appearance()) return;
+    const bool opensWithMovie = !r.steps.empty() && r.steps.front().op == Op::WaitAviFrame;
+    if ((!CApp::state().inWorld || !pPlayerObject) && !r.beforeWorld && !Appearance() && !opensWithMovie) return;
     if (!r.started) {
         r.started = true;
         WalkTrace::Start();
@@ -1344,6 +1354,14 @@ void Run(bool atPresent) {
         Advance(r);
         return;
     }
+}
+
+void OnAviFrame(uint32_t framesShown) {
+    Runner& r = R();
+    if (!r.active) return;
+    r.aviFrames = framesShown;
+    Run(true);   // pictures of the frame shown
+    Run(false);  // then the input, taken by the movie's loop
 }
 
 }  // namespace InputScript

@@ -55,6 +55,8 @@
 //                               (a confirmation, notice or editor), "no-box", "gm-chat", "no-gm-chat"
 //   wait mail TEXT              the mail table holds a mail whose subject contains TEXT (ASCII)
 //   wait web-title TEXT         the web page window's title contains TEXT (ASCII)
+//   wait avi-frame N            the intro's fall-back movie has shown N pictures; a script that
+//                               opens with it starts at once, and the movie's loop runs it
 //   key KEY | ctrl-key KEY | repeat-key KEY
 //                               a walking key pressed and let go (with Ctrl; as a held key's
 //                               repeat): up, down, left, right, home, end, pageup, pagedown
@@ -150,6 +152,7 @@ enum class Op {
     Shot,
     Say,
     WaitCharacter,  // word: status, status-small, snapped, target-bar, war (serial 1 on, 0 off)
+    WaitAviFrame,
 };
 
 // Where a mouse action points.
@@ -193,5 +196,9 @@ size_t Position();
 // Plays steps until one must wait. atPresent: a frame was just shown and the frame buffer still
 // holds it (a picture is taken only then); else the end of a game tick.
 void Run(bool atPresent);
+
+// The fall-back movie's loop after each picture it shows (the frame buffer holds it): the count
+// shown so far; the script plays its pictures and its input here while the movie runs.
+void OnAviFrame(uint32_t framesShown);
 
 }  // namespace InputScript

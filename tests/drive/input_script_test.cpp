@@ -44,6 +44,7 @@ TEST(InputScriptParse, ReadsEachActionAndRefusesBadLinesWithTheirNumber) {
         {"wait target-cursor", Op::WaitTargetCursor, Where::Pixel, 0, 0, 0, ""},
         {"wait bark  Pathfinding! ", Op::WaitBark, Where::Pixel, 0, 0, 0, "Pathfinding!"},
         {"wait frames 3", Op::WaitFrames, Where::Pixel, 3, 0, 0, ""},
+        {"wait avi-frame 12", Op::WaitAviFrame, Where::Pixel, 12, 0, 0, ""},
         {"wait question", Op::WaitQuestion, Where::Pixel, 0, 0, 0, ""},
         {"answer yes", Op::Answer, Where::Pixel, 1, 0, 0, ""},
         {"answer no", Op::Answer, Where::Pixel, 0, 0, 0, ""},
@@ -154,6 +155,8 @@ TEST(InputScriptParse, ReadsEachActionAndRefusesBadLinesWithTheirNumber) {
         {"wait mobile-near 0x100000000", "wait mobile-near SERIAL"},
         {"wait mobile-near 5 65", "wait mobile-near SERIAL"},
         {"wait frames 0", "wait frames N"},
+        {"wait avi-frame 0", "wait avi-frame N"},
+        {"wait avi-frame", "wait avi-frame N"},
         {"wait bark", "wait bark TEXT"},
         {"key sideways", "no walking key 'sideways'"},
         {"key", "key KEY"},
@@ -350,6 +353,37 @@ TEST_F(InputScriptRun, NothingPlaysOutsideTheWorld) {
     InputScript::Run(false);
     EXPECT_EQ(Drain().size(), 2u);
     EXPECT_TRUE(InputScript::Done());
+}
+
+// A script that opens on the fall-back movie starts before the world, run by the movie's loop:
+// its pictures and its input come at the movie's pictures.
+TEST_F(InputScriptRun, AScriptOpeningOnTheMovieRunsInItsLoop) {
+    CApp::state().inWorld = 0;
+    Load("wait avi-frame 3\nshot avi\nrclick screen 20 30\nwait avi-frame 5\nescape\nwait screen world\n");
+    InputScript::OnAviFrame(1);
+    InputScript::OnAviFrame(2);
+    EXPECT_EQ(InputScript::Position(), 0u);
+    EXPECT_TRUE(Drain().empty());
+    InputScript::OnAviFrame(3);
+    EXPECT_EQ(g_shots, std::vector<std::string>{"avi"});
+    const auto click = Drain();
+    ASSERT_FALSE(click.empty());
+    EXPECT_EQ(click.front().button, platform::MouseButton::Right);
+    InputScript::OnAviFrame(4);
+    EXPECT_TRUE(Drain().empty());
+    InputScript::OnAviFrame(5);
+    const auto key = Drain();
+    ASSERT_FALSE(key.empty());
+    EXPECT_EQ(key.front().key.virtualKey, platform::vk::Escape);
+    EXPECT_EQ(InputScript::Position(), 5u);  // the world is waited for after the movie
+}
+
+// Without the movie's wait first, the script waits for the world as before.
+TEST_F(InputScriptRun, AnotherScriptIgnoresTheMovie) {
+    CApp::state().inWorld = 0;
+    Load("key down\n");
+    InputScript::OnAviFrame(1);
+    EXPECT_TRUE(Drain().empty());
 }
 
 TEST_F(InputScriptRun, FramesAreCountedFromTheWaitsStart) {

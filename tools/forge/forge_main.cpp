@@ -1,11 +1,11 @@
 // forge --out DIR [--desktop skills|spells] [--settings] [--messenger PROGRAM [--messenger-port PORT]]
-// [--audio [--soundfont SF2]] [--menu-on-death]: write a small synthetic install folder in the real
+// [--audio [--soundfont SF2]] [--menu-on-death] [--intro-avi]: write a small synthetic install folder in the real
 // file formats; with --desktop skills the demo character's saved desktop opens the skills and
 // fighting style windows, with --desktop spells the icons of two spells; with --settings the
 // settings demo's fixture is added; with --messenger its mv.cfg turns the messenger on and points it at PROGRAM (the stand-in messenger) on PORT (5300);
 // with --audio sound and music are on, with the soundfont SF2 (the system's default one without
 // --soundfont); with --menu-on-death its mv.cfg says AssumePlayAsGhost=off (a death ends in the
-// death menu).
+// death menu); with --intro-avi the intro's fall-back movie is written and ShowIntroAnim is on.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +15,7 @@
 #include "forge/options_files.h"
 #include "forge/forge.h"
 #include "forge/messenger_files.h"
+#include "forge/movie_avi_files.h"
 #include "forge/skill_window_files.h"
 #include "forge/spell_files.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     bool audio = false;
     bool settings = false;
     bool menuOnDeath = false;
+    bool introAvi = false;
     long port = 5300;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) out = argv[++i];
@@ -32,6 +34,7 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--audio") == 0) audio = true;
         else if (std::strcmp(argv[i], "--soundfont") == 0 && i + 1 < argc) soundFont = argv[++i];
         else if (std::strcmp(argv[i], "--menu-on-death") == 0) menuOnDeath = true;
+        else if (std::strcmp(argv[i], "--intro-avi") == 0) introAvi = true;
         else if (std::strcmp(argv[i], "--messenger-port") == 0 && i + 1 < argc) port = std::strtol(argv[++i], nullptr, 10);
     }
     if (port < 1 || port > 65535) {
@@ -39,7 +42,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (out.empty()) {
-        std::fprintf(stderr, "usage: forge --out DIR [--desktop skills|spells] [--settings] [--messenger PROGRAM [--messenger-port PORT]] [--audio [--soundfont SF2]] [--menu-on-death]\n");
+        std::fprintf(stderr, "usage: forge --out DIR [--desktop skills|spells] [--settings] [--messenger PROGRAM [--messenger-port PORT]] [--audio [--soundfont SF2]] [--menu-on-death] [--intro-avi]\n");
         return 2;
     }
     std::string err;
@@ -50,6 +53,7 @@ int main(int argc, char** argv) {
              forge::AudioConfigLines(soundFont.empty() ? "/usr/share/sounds/sf2/TimGM6mb.sf2" : soundFont))
             options.extraConfig.push_back(line);
     if (menuOnDeath) options.extraConfig.push_back("AssumePlayAsGhost=off");
+    if (introAvi) options.extraConfig.push_back("ShowIntroAnim=on");
     if (!forge::WriteInstall(out, options, &err)) {
         std::fprintf(stderr, "forge: %s\n", err.c_str());
         return 1;
@@ -66,6 +70,11 @@ int main(int argc, char** argv) {
     }
     // "spells": the icons of two spells.
     if (desktop == "spells" && !forge::WriteSpellsDesktop(out, &err)) {
+        std::fprintf(stderr, "forge: %s\n", err.c_str());
+        return 1;
+    }
+    // The intro's fall-back movie "music/intro.avi" (and ShowIntroAnim=on above).
+    if (introAvi && !forge::WriteIntroAvi(out, &err)) {
         std::fprintf(stderr, "forge: %s\n", err.c_str());
         return 1;
     }

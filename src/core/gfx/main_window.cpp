@@ -368,8 +368,7 @@ intptr_t MainWndProc(const WindowMessage& m) {
 
 void PostWindowMessage(const WindowMessage& m) { g_queue.push_back(m); }
 
-bool PeekAndDispatchMessage(bool* quit, int* exitCode) {
-    *quit = false;
+bool TakeWindowMessage(WindowMessage* out) {
     if (platform::QuitSignalled() && !g_quitSignalHandled) {
         // A quit signal closes the window as the desktop's close does, so shutdown runs normally.
         g_quitSignalHandled = true;
@@ -379,12 +378,19 @@ bool PeekAndDispatchMessage(bool* quit, int* exitCode) {
             g_queue.push_back(MakeMessage(WindowMessageKind::Quit, 0));
     }
     if (g_queue.empty()) PumpVideoEvents();
-    if (g_queue.empty()) {
+    if (g_queue.empty()) return false;
+    *out = g_queue.front();
+    g_queue.pop_front();
+    return true;
+}
+
+bool PeekAndDispatchMessage(bool* quit, int* exitCode) {
+    *quit = false;
+    WindowMessage m;
+    if (!TakeWindowMessage(&m)) {
         PresentScreenCopyIfFlagged();
         return false;
     }
-    const WindowMessage m = g_queue.front();
-    g_queue.pop_front();
     if (m.kind == WindowMessageKind::Quit) {
         *quit = true;
         *exitCode = static_cast<int>(m.wParam);

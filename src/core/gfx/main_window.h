@@ -100,6 +100,9 @@ void PostWindowMessage(const WindowMessage& msg);
 // becomes the window's close), translate accelerators, then dispatch the same message. False
 // when nothing is pending. On the quit message *quit is set with its exit code.
 bool PeekAndDispatchMessage(bool* quit, int* exitCode);
+// Take ONE pending message as PeekAndDispatchMessage would, but neither translate nor dispatch it
+// (a loop that only looks at the input, the intro movie's). False when nothing is pending.
+bool TakeWindowMessage(WindowMessage* out);
 // Block until an event arrives or the time passes.
 void WaitForMessage(uint32_t timeoutMs);
 
