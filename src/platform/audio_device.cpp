@@ -64,6 +64,20 @@ inline float SampleAt(const int16_t* pcm, size_t index) {
 
 inline uint32_t HalfOf(const BufferState& b, uint32_t frame) { return frame * 2 >= b.frames ? 1 : 0; }
 
+// One output frame interpolated between the frame at `at` (in samples) and the next.
+template <uint32_t kChannels>
+inline void MixFrame(const int16_t* p, size_t at, float frac, float* acc, float gl, float gr) {
+    const float l0 = SampleAt(p, at), l1 = SampleAt(p, at + kChannels);
+    const float l = l0 + (l1 - l0) * frac;
+    float r = l;
+    if constexpr (kChannels == 2) {
+        const float r0 = SampleAt(p, at + 1), r1 = SampleAt(p, at + 3);
+        r = r0 + (r1 - r0) * frac;
+    }
+    acc[0] += l * gl;
+    acc[1] += r * gr;
+}
+
 // n output frames from source frame f at remainder rem (in 1 / deviceRate), each interpolated
 // between a frame and the next, both inside the buffer. The rate-equal case keeps its fraction.
 template <uint32_t kChannels>
@@ -81,33 +95,13 @@ void MixRun(const int16_t* pcm, float* acc, uint32_t n, uint32_t f, uint32_t rem
                 acc[2 * i + 1] += r * gr;
             }
         } else {
-            for (uint32_t i = 0; i < n; ++i) {
-                const size_t at = size_t{i} * kChannels;
-                const float l0 = SampleAt(p, at), l1 = SampleAt(p, at + kChannels);
-                const float l = l0 + (l1 - l0) * frac;
-                float r = l;
-                if constexpr (kChannels == 2) {
-                    const float r0 = SampleAt(p, at + 1), r1 = SampleAt(p, at + 3);
-                    r = r0 + (r1 - r0) * frac;
-                }
-                acc[2 * i] += l * gl;
-                acc[2 * i + 1] += r * gr;
-            }
+            for (uint32_t i = 0; i < n; ++i) MixFrame<kChannels>(p, size_t{i} * kChannels, frac, acc + 2 * i, gl, gr);
         }
         return;
     }
     size_t at = 0;
     for (uint32_t i = 0; i < n; ++i) {
-        const float frac = static_cast<float>(rem) * scale;
-        const float l0 = SampleAt(p, at), l1 = SampleAt(p, at + kChannels);
-        const float l = l0 + (l1 - l0) * frac;
-        float r = l;
-        if constexpr (kChannels == 2) {
-            const float r0 = SampleAt(p, at + 1), r1 = SampleAt(p, at + 3);
-            r = r0 + (r1 - r0) * frac;
-        }
-        acc[2 * i] += l * gl;
-        acc[2 * i + 1] += r * gr;
+        MixFrame<kChannels>(p, at, static_cast<float>(rem) * scale, acc + 2 * i, gl, gr);
         rem += part;
         const uint32_t carry = rem >= deviceRate ? 1 : 0;
         rem -= carry * deviceRate;
@@ -149,7 +143,7 @@ void MixBuffer(BufferState& b, float* acc, uint32_t n, uint32_t deviceRate) {
             // The buffer's last frame: its next is the first when looping, else itself.
             if (!silent) {
                 const uint32_t next = b.looping ? 0 : frame;
-                const float frac = static_cast<float>(rem) / static_cast<float>(deviceRate);
+                const float frac = static_cast<float>(rem) * (1.0f / static_cast<float>(deviceRate));
                 const float l0 = SampleAt(pcm, size_t{frame} * channels), l1 = SampleAt(pcm, size_t{next} * channels);
                 const float l = l0 + (l1 - l0) * frac;
                 float r = l;

@@ -70,6 +70,26 @@ std::vector<uint8_t> Mobile(uint32_t serial, int32_t x, int32_t y, const std::ve
     w.u32be(0);
     return Finish(w);
 }
+// One offer of a 0x9E: serial, graphic, hue 0, amount, price, the name's length field, its bytes.
+void SellOffer(ByteWriter& w, uint32_t serial, uint16_t graphic, uint16_t amount, uint16_t price, uint16_t length,
+               const char* name) {
+    w.u32be(serial);
+    w.u16be(graphic);
+    w.u16be(0);
+    w.u16be(amount);
+    w.u16be(price);
+    w.u16be(length);
+    w.bytes(name, std::char_traits<char>::length(name));
+}
+// The tub's 0x95: its serial, the echo and its graphic.
+std::vector<uint8_t> DyeRequest() {
+    ByteWriter w;
+    w.u8(kDye);
+    w.u32be(kDyeTub);
+    w.u16be(kDyeEcho);
+    w.u16be(forge::kDyeTubGraphic);
+    return w.take();
+}
 }  // namespace
 
 CommerceModel::CommerceModel(uint32_t player, uint32_t backpack, FindItem find, Note note)
@@ -312,12 +332,7 @@ bool CommerceModel::Receive(const uint8_t* data, size_t size, Messages& out) {
                 return true;
             }
             if (serial == kDyeTub) {
-                ByteWriter w;
-                w.u8(kDye);
-                w.u32be(kDyeTub);
-                w.u16be(kDyeEcho);
-                w.u16be(forge::kDyeTubGraphic);
-                out.push_back(w.take());
+                out.push_back(DyeRequest());
                 note("use of the dye tub 0x%08X: 0x95", unsigned(kDyeTub));
                 return true;
             }
@@ -368,15 +383,8 @@ bool CommerceModel::Command(const std::string& text, Messages& out) {
             const char* name;
         } offers[] = {{ItemSerials::kPearls, forge::kPearlGraphic, 25, 3, "pearls"},
                       {ItemSerials::kGem, forge::kGemGraphic, 1, 40, "a gem"}};
-        for (const auto& o : offers) {
-            w.u32be(o.serial);
-            w.u16be(o.graphic);
-            w.u16be(0);
-            w.u16be(o.amount);
-            w.u16be(o.price);
-            w.u16be(uint16_t(std::char_traits<char>::length(o.name)));
-            w.bytes(o.name, std::char_traits<char>::length(o.name));
-        }
+        for (const auto& o : offers)
+            SellOffer(w, o.serial, o.graphic, o.amount, o.price, uint16_t(std::char_traits<char>::length(o.name)), o.name);
         out.push_back(Finish(w));
         note("the sell list of 0x%08X: 0x9E with 2 offers", unsigned(kVendor));
         return true;
@@ -453,31 +461,13 @@ bool CommerceModel::hostile(const std::string& text, Messages& out) {
         ByteWriter w = Variable(0x9E);
         w.u32be(kVendor);
         w.u16be(5);
-        w.u32be(ItemSerials::kPearls);
-        w.u16be(forge::kPearlGraphic);
-        w.u16be(0);
-        w.u16be(25);
-        w.u16be(3);
-        w.u16be(6);
-        w.bytes("pearls", 6);
-        w.u32be(ItemSerials::kGem);
-        w.u16be(forge::kGemGraphic);
-        w.u16be(0);
-        w.u16be(1);
-        w.u16be(40);
-        w.u16be(0xFFFF);  // a name running past the end
-        w.bytes("a gem", 5);
+        SellOffer(w, ItemSerials::kPearls, forge::kPearlGraphic, 25, 3, 6, "pearls");
+        SellOffer(w, ItemSerials::kGem, forge::kGemGraphic, 1, 40, 0xFFFF, "a gem");  // a name past the end
         out.push_back(Finish(w));
         ByteWriter t = Variable(0x9E);
         t.u32be(kDyeTub);
         t.u16be(1);
-        t.u32be(ItemSerials::kGem);
-        t.u16be(forge::kGemGraphic);
-        t.u16be(0);
-        t.u16be(1);
-        t.u16be(40);
-        t.u16be(5);
-        t.bytes("a gem", 5);
+        SellOffer(t, ItemSerials::kGem, forge::kGemGraphic, 1, 40, 5, "a gem");
         out.push_back(Finish(t));
         note("hostile 0x9E: five offers, the second's name past the end; then 0x9E of the dye tub 0x%08X",
              unsigned(kDyeTub));
@@ -508,14 +498,7 @@ bool CommerceModel::hostile(const std::string& text, Messages& out) {
         c.u8(kDye);
         c.u32be(kDyeTub);
         out.push_back(c.take());
-        for (int i = 0; i < 2; ++i) {
-            ByteWriter w;
-            w.u8(kDye);
-            w.u32be(kDyeTub);
-            w.u16be(kDyeEcho);
-            w.u16be(forge::kDyeTubGraphic);
-            out.push_back(w.take());
-        }
+        for (int i = 0; i < 2; ++i) out.push_back(DyeRequest());
         note("hostile 0x95: one cut at 5 bytes, then two requests for the tub 0x%08X", unsigned(kDyeTub));
         return true;
     }

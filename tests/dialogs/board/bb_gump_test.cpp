@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../../charwin/item_world.h"
+#include "../../charwin/connected_world.h"
 #include "controls/button_gump.h"
 #include "controls/input_control_gump.h"
 #include "core/app/app.h"
@@ -68,27 +68,14 @@ Bytes Request(uint8_t sub, uint32_t board, uint32_t message) {
     return Msg(0x71, true).u8(sub).u32(board).u32(message).Var();
 }
 
-class BoardTest : public ItemWorld {
+class BoardTest : public ConnectedItemWorld {
   protected:
     void SetUp() override {
-        ItemWorld::SetUp();
-        const Bytes fonts = forge::FontsFile();
-        FontManager::LoadFontsFromBytes(fonts.data(), fonts.size());
-        g_clientSock = std::make_unique<CClientSock>();
-        g_clientSock->setGamePhaseForTest(true);
-        CApp::state().inWorld = 1;
+        ConnectedItemWorld::SetUp();
         g_settings.PlayerName = "Tess";
         InstallBoardMessages();
         Dispatch(WorldItem(kBoard, forge::kContainerGraphic, kCentre + 1, kCentre));
         ASSERT_NE(ContainerOf(kBoard), nullptr);
-    }
-    void TearDown() override {
-        CGumpManager::DeleteAllGumps();
-        CGumpManager::FlushClosedGumps();
-        CApp::state().inWorld = 0;
-        g_clientSock.reset();
-        FontManager::ResetForTest();
-        ItemWorld::TearDown();
     }
     CBBGump* Window() {
         CContainerObj* b = ContainerOf(kBoard);

@@ -9,45 +9,29 @@
 #include <string>
 #include <vector>
 
-#include "../../charwin/item_world.h"
+#include "../../charwin/connected_world.h"
 #include "charwin/book_gump.h"
-#include "core/app/app.h"
 #include "core/files/config.h"
-#include "core/gfx/font_manager.h"
 #include "dialogs/board/bb_gump.h"
 #include "dialogs/board/bb_msg_gump.h"
 #include "dialogs/board/board_messages.h"
 #include "forge/commerce_book_files.h"
-#include "forge/font_files.h"
 #include "testshard/commerce_book_model.h"
 
 namespace {
 
 using namespace itemtest;
 
-class BooksShard : public ItemWorld {
+class BooksShard : public ConnectedItemWorld {
   protected:
     void SetUp() override {
-        ItemWorld::SetUp();
-        const Bytes fonts = forge::FontsFile();
-        FontManager::LoadFontsFromBytes(fonts.data(), fonts.size());
-        g_clientSock = std::make_unique<CClientSock>();
-        g_clientSock->setGamePhaseForTest(true);
-        CApp::state().inWorld = 1;
+        ConnectedItemWorld::SetUp();
         g_settings.PlayerName = "Tess";
         InstallBoardMessages();
         InstallBookMessages();
         model_ = std::make_unique<testshard::CommerceBookModel>(kPlayer, "Tess");
         Play(model_->Enter(kCentre, kCentre));
         ASSERT_NE(ContainerOf(forge::kBoardSerial), nullptr);
-    }
-    void TearDown() override {
-        CGumpManager::DeleteAllGumps();
-        CGumpManager::FlushClosedGumps();
-        CApp::state().inWorld = 0;
-        g_clientSock.reset();
-        FontManager::ResetForTest();
-        ItemWorld::TearDown();
     }
     std::string Play(const std::vector<testshard::CommerceBookModel::Message>& messages) {
         std::string log;
