@@ -173,12 +173,13 @@ void CBBGump::Sweep(bool force) {
     bool changed = force;
     std::vector<Thread> kept;
     kept.reserve(threads_.size());
+    int32_t dropped = 0;  // lines gone without a word: they leave the count too
     for (Thread& t : threads_) {
         const size_t before = t.replies.size();
         std::erase_if(t.replies, [](const GumpHandle& h) { return !AsLine(h.get()); });
-        changed = changed || t.replies.size() != before;
+        dropped += int32_t(before - t.replies.size());
         if (!AsLine(t.top.get())) {
-            if (t.top.id() != 0) changed = true;
+            if (t.top.id() != 0) ++dropped;
             t.top.reset();
             if (t.replies.empty() || !kept.empty()) {
                 // Gone; its replies stay where they stood: after the thread before.
@@ -193,7 +194,8 @@ void CBBGump::Sweep(bool force) {
         kept.push_back(std::move(t));
     }
     threads_ = std::move(kept);
-    if (changed) Reindex();
+    lineCount = std::max(lineCount - dropped, 0);
+    if (changed || dropped) Reindex();
 }
 
 int32_t CBBGump::ShownCount() const {
@@ -300,9 +302,15 @@ CBBLineGump* CBBGump::AddMessageLine(CItemObj* message, CItemObj* parentMessage,
 
 void CBBGump::RemoveMessageLine(CBBLineGump* line) {
     if (destroying || !line) return;
-    auto it = bySerial_.find(line->messageSerial);
-    if (it == bySerial_.end() || it->second.line != line->handle()) return;
-    Thread& thread = threads_[it->second.thread];
+    const GumpHandle h = line->handle();
+    Thread* found = nullptr;
+    for (Thread& t : threads_)
+        if (t.top == h || std::find(t.replies.begin(), t.replies.end(), h) != t.replies.end()) {
+            found = &t;
+            break;
+        }
+    if (!found) return;
+    Thread& thread = *found;
     if (line->IsReply()) {
         bool others = false;
         for (const GumpHandle& h : thread.replies)
@@ -332,11 +340,11 @@ void CBBGump::RemoveMessageLine(CBBLineGump* line) {
         }
         topLine = next ? next->handle() : before ? before->handle() : GumpHandle();
     }
-    if (thread.top == line->handle()) thread.top = GumpHandle();
-    std::erase(thread.replies, line->handle());
-    bySerial_.erase(it);
-    Sweep(true);
+    if (thread.top == h) thread.top.reset();
+    std::erase(thread.replies, h);
+    if (auto it = bySerial_.find(line->messageSerial); it != bySerial_.end() && it->second.line == h) bySerial_.erase(it);
     lineCount = std::max(lineCount - 1, 0);
+    Sweep(true);
     Layout();
 }
 
