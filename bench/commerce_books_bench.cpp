@@ -95,6 +95,7 @@ void BM_BoardThreads(benchmark::State& state) {
                                    "A subject of some length", "Day 1");
         for (CBBLineGump* l : window->Lines())
             if (l->replyState == 0) window->ToggleReplies(l);
+        window->LayoutIfPending();  // the next frame's draw
         lines = window->lineCount;
         window->destroying = 1;
         window->setOwner(nullptr);  // the messages stay for the next round

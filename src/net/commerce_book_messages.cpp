@@ -58,10 +58,17 @@ bool DecodeBookPages(MessageView message, BookPagesMessage& out) {
         BookPageText page;
         page.page = in.getShort();
         const uint16_t lines = in.getShort();
-        for (uint32_t l = 0; l < lines && in.remaining() > 0; ++l) {
+        uint32_t read = 0, cut = 0;
+        for (uint32_t l = 0; l < lines && in.remaining() > 0; ++l, ++read) {
             std::string text = in.getString();
-            if (page.lines.size() < BookWire::kPageLines) page.lines.push_back(Cut(std::move(text), BookWire::kLineRoom));
+            if (page.lines.size() >= BookWire::kPageLines) continue;
+            cut += text.size() > BookWire::kLineRoom - 1 ? 1 : 0;
+            page.lines.push_back(Cut(std::move(text), BookWire::kLineRoom));
         }
+        if (read > page.lines.size() || cut)
+            MVReport::warning("handleBookPages: page %u of 0x%08x has %u lines: %zu kept, %u cut to %zu bytes.\n",
+                              unsigned(page.page), unsigned(out.book), unsigned(read), page.lines.size(), unsigned(cut),
+                              BookWire::kLineRoom - 1);
         out.pages.push_back(std::move(page));
     }
     return true;
@@ -114,12 +121,19 @@ bool DecodeBulletinBoard(MessageView message, BoardMessage& out) {
             }
             if (out.layers.size() < layers) return true;  // the body ends inside the layers: no lines
             const uint8_t lines = in.getByte();
+            uint32_t read = 0, cutLines = 0;
             for (uint32_t l = 0; l < lines && !in.error() && in.remaining() > 0; ++l) {
                 std::string text;
                 if (!counted(text)) break;
-                if (out.lines.size() < BoardWire::kMaxBodyLines)
-                    out.lines.push_back(Cut(std::move(text), BoardWire::kBodyLineRoom));
+                ++read;
+                if (out.lines.size() >= BoardWire::kMaxBodyLines) continue;
+                cutLines += text.size() > BoardWire::kBodyLineRoom - 1 ? 1 : 0;
+                out.lines.push_back(Cut(std::move(text), BoardWire::kBodyLineRoom));
             }
+            if (read > out.lines.size() || cutLines)
+                MVReport::warning("handleBulletinBoard: the body of 0x%08x has %u lines: %zu kept, %u cut to %zu bytes.\n",
+                                  unsigned(out.message), unsigned(read), out.lines.size(), unsigned(cutLines),
+                                  BoardWire::kBodyLineRoom - 1);
             return true;
         }
         default:

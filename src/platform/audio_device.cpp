@@ -1,8 +1,13 @@
 #include "platform/audio_device.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <mutex>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/audio_backend.h"
 
@@ -10,7 +15,7 @@ namespace platform {
 
 struct BufferState {
     PcmFormat format;
-    std::vector<uint8_t> data;  // never resized: spans point into it
+    std::vector<int16_t> pcm;  // never resized: spans point into its bytes
     uint32_t frames = 0;
     bool staleSilent = false;
     bool fresh[2] = {false, false};  // the half was written since it last played
@@ -21,6 +26,10 @@ struct BufferState {
     uint32_t rem = 0;  // and the part of a frame past it, in 1 / device rate
     float gainLeft = 1.0f, gainRight = 1.0f;
 };
+
+// The writers see the samples as bytes (the little-endian PCM of the sound files).
+inline uint8_t* BytesOf(BufferState& b) { return reinterpret_cast<uint8_t*>(b.pcm.data()); }
+inline size_t ByteSize(const BufferState& b) { return b.pcm.size() * 2; }
 
 struct AudioDevice::Impl {
     std::mutex lock;
@@ -43,50 +52,113 @@ void UpdateGains(BufferState& b) {
     if (b.pan < 0) b.gainRight *= static_cast<float>(std::pow(10.0, b.pan / 2000.0));
 }
 
-inline int16_t SampleAt(const BufferState& b, uint32_t frame, uint32_t channel) {
-    const uint8_t* p = b.data.data() + (size_t{frame} * b.format.channels + channel) * 2;
-    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+// A sample as the writers left it: little-endian bytes.
+inline float SampleAt(const int16_t* pcm, size_t index) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return pcm[index];
+    } else {
+        const uint16_t v = static_cast<uint16_t>(pcm[index]);
+        return static_cast<int16_t>(static_cast<uint16_t>((v >> 8) | (v << 8)));
+    }
 }
 
 inline uint32_t HalfOf(const BufferState& b, uint32_t frame) { return frame * 2 >= b.frames ? 1 : 0; }
 
+// One output frame interpolated between the frame at `at` (in samples) and the next.
+template <uint32_t kChannels>
+inline void MixFrame(const int16_t* p, size_t at, float frac, float* acc, float gl, float gr) {
+    const float l0 = SampleAt(p, at), l1 = SampleAt(p, at + kChannels);
+    const float l = l0 + (l1 - l0) * frac;
+    float r = l;
+    if constexpr (kChannels == 2) {
+        const float r0 = SampleAt(p, at + 1), r1 = SampleAt(p, at + 3);
+        r = r0 + (r1 - r0) * frac;
+    }
+    acc[0] += l * gl;
+    acc[1] += r * gr;
+}
+
+// n output frames from source frame f at remainder rem (in 1 / deviceRate), each interpolated
+// between a frame and the next, both inside the buffer. The rate-equal case keeps its fraction.
+template <uint32_t kChannels>
+void MixRun(const int16_t* pcm, float* acc, uint32_t n, uint32_t f, uint32_t rem, uint32_t whole, uint32_t part,
+            uint32_t deviceRate, float gl, float gr) {
+    const float scale = 1.0f / static_cast<float>(deviceRate);
+    const int16_t* p = pcm + size_t{f} * kChannels;
+    if (whole == 1 && part == 0) {
+        const float frac = static_cast<float>(rem) * scale;
+        if (rem == 0) {
+            for (uint32_t i = 0; i < n; ++i) {
+                const float l = SampleAt(p, size_t{i} * kChannels);
+                const float r = kChannels == 2 ? SampleAt(p, size_t{i} * kChannels + 1) : l;
+                acc[2 * i] += l * gl;
+                acc[2 * i + 1] += r * gr;
+            }
+        } else {
+            for (uint32_t i = 0; i < n; ++i) MixFrame<kChannels>(p, size_t{i} * kChannels, frac, acc + 2 * i, gl, gr);
+        }
+        return;
+    }
+    size_t at = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        MixFrame<kChannels>(p, at, static_cast<float>(rem) * scale, acc + 2 * i, gl, gr);
+        rem += part;
+        const uint32_t carry = rem >= deviceRate ? 1 : 0;
+        rem -= carry * deviceRate;
+        at += size_t{whole + carry} * kChannels;
+    }
+}
+
 // One buffer added into acc (interleaved stereo floats) for n device frames. The position is
-// exact: whole frames and a remainder in units of 1 / deviceRate.
+// exact: whole frames and a remainder in units of 1 / deviceRate. The frames go in runs that stay
+// inside one half and have a next frame to interpolate to; the last frame of the buffer (which
+// interpolates to the first, or holds) and each run's last step take the careful path.
 void MixBuffer(BufferState& b, float* acc, uint32_t n, uint32_t deviceRate) {
     if (b.frames == 0) return;
     const uint32_t rate = b.frequency ? b.frequency : b.format.rate;
     const uint32_t whole = rate / deviceRate, part = rate % deviceRate;
-    const float scale = 1.0f / static_cast<float>(deviceRate);
     const bool stereo = b.format.channels == 2;
+    const uint32_t channels = stereo ? 2 : 1;
     const float gl = b.gainLeft, gr = b.gainRight;
+    const uint32_t secondHalf = (b.frames + 1) / 2;  // its first frame
+    const int16_t* pcm = b.pcm.data();
     uint32_t frame = b.frame, rem = b.rem;
-    for (uint32_t i = 0; i < n; ++i) {
-        const float frac = static_cast<float>(rem) * scale;
-        uint32_t next = frame + 1;
-        bool hold = false;
-        if (next >= b.frames) {
-            if (b.looping) next = 0;
-            else hold = true;
-        }
-        const bool silent = b.staleSilent && !b.fresh[HalfOf(b, frame)];
-        if (!silent) {
-            const float l0 = SampleAt(b, frame, 0), l1 = hold ? l0 : SampleAt(b, next, 0);
-            const float l = l0 + (l1 - l0) * frac;
-            float r = l;
-            if (stereo) {
-                const float r0 = SampleAt(b, frame, 1), r1 = hold ? r0 : SampleAt(b, next, 1);
-                r = r0 + (r1 - r0) * frac;
-            }
-            acc[2 * i] += l * gl;
-            acc[2 * i + 1] += r * gr;
-        }
+    uint32_t i = 0;
+    while (i < n) {
         const uint32_t before = frame;
-        uint64_t advanced = uint64_t{frame} + whole;
-        rem += part;
-        if (rem >= deviceRate) {
-            rem -= deviceRate;
-            ++advanced;
+        const bool silent = b.staleSilent && !b.fresh[HalfOf(b, frame)];
+        const uint32_t last = std::min(frame < secondHalf ? secondHalf - 1 : b.frames - 1, b.frames - 2);
+        uint64_t total = 0;  // rem + the source advance of the frames mixed, in 1 / deviceRate
+        if (b.frames >= 2 && frame <= last) {
+            // Frames j = 0.. stand at frame + (rem + j * rate) / deviceRate while that is <= last.
+            const uint64_t room = (uint64_t{last - frame} + 1) * deviceRate - rem - 1;
+            const uint32_t k = static_cast<uint32_t>(std::min<uint64_t>(room / rate + 1, n - i));
+            if (!silent) {
+                if (stereo) MixRun<2>(pcm, acc + 2 * size_t{i}, k, frame, rem, whole, part, deviceRate, gl, gr);
+                else MixRun<1>(pcm, acc + 2 * size_t{i}, k, frame, rem, whole, part, deviceRate, gl, gr);
+            }
+            total = uint64_t{rem} + uint64_t{k} * rate;
+            i += k;
+        } else {
+            // The buffer's last frame: its next is the first when looping, else itself.
+            if (!silent) {
+                const uint32_t next = b.looping ? 0 : frame;
+                const float frac = static_cast<float>(rem) * (1.0f / static_cast<float>(deviceRate));
+                const float l0 = SampleAt(pcm, size_t{frame} * channels), l1 = SampleAt(pcm, size_t{next} * channels);
+                const float l = l0 + (l1 - l0) * frac;
+                float r = l;
+                if (stereo) {
+                    const float r0 = SampleAt(pcm, size_t{frame} * 2 + 1), r1 = SampleAt(pcm, size_t{next} * 2 + 1);
+                    r = r0 + (r1 - r0) * frac;
+                }
+                acc[2 * size_t{i}] += l * gl;
+                acc[2 * size_t{i} + 1] += r * gr;
+            }
+            total = uint64_t{rem} + rate;
+            ++i;
         }
+        uint64_t advanced = uint64_t{frame} + total / deviceRate;
+        rem = static_cast<uint32_t>(total % deviceRate);
         if (advanced >= b.frames) {
             if (!b.looping) {
                 b.playing = false;
@@ -103,6 +175,20 @@ void MixBuffer(BufferState& b, float* acc, uint32_t n, uint32_t deviceRate) {
     b.rem = rem;
 }
 
+// acc (clamped, rounded to the nearest, ties to even) into 16-bit samples.
+void Store(const float* acc, int16_t* out, uint32_t count) {
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128 lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
+    for (; i + 8 <= count; i += 8) {
+        const __m128i a = _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(acc + i), lo), hi));
+        const __m128i b = _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(acc + i + 4), lo), hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(a, b));
+    }
+#endif
+    for (; i < count; ++i) out[i] = static_cast<int16_t>(std::lrint(std::clamp(acc[i], -32768.0f, 32767.0f)));
+}
+
 }  // namespace
 
 // ---- the buffers ----------------------------------------------------------------------------------
@@ -112,7 +198,7 @@ SoundBuffer::SoundBuffer(std::shared_ptr<AudioDevice> device, BufferState* state
 
 SoundBuffer::~SoundBuffer() { device_->Remove(state_); }
 
-uint32_t SoundBuffer::size() const { return static_cast<uint32_t>(state_->data.size()); }
+uint32_t SoundBuffer::size() const { return static_cast<uint32_t>(ByteSize(*state_)); }
 PcmFormat SoundBuffer::format() const { return state_->format; }
 
 int32_t SoundBuffer::Lock(uint32_t offset, uint32_t bytes, Span* span) {
@@ -125,10 +211,10 @@ int32_t SoundBuffer::Lock(uint32_t offset, uint32_t bytes, Span* span) {
         std::lock_guard<std::mutex> g(device_->impl_->lock);
         if (state_->lost) return kAudioBufferLost;
     }
-    span->first = state_->data.data() + offset;
+    span->first = BytesOf(*state_) + offset;
     span->firstBytes = std::min(bytes, size - offset);
     if (span->firstBytes < bytes) {
-        span->second = state_->data.data();
+        span->second = BytesOf(*state_);
         span->secondBytes = bytes - span->firstBytes;
     }
     return kAudioOk;
@@ -136,10 +222,10 @@ int32_t SoundBuffer::Lock(uint32_t offset, uint32_t bytes, Span* span) {
 
 int32_t SoundBuffer::Unlock(const Span& span) {
     BufferState& b = *state_;
-    const uint64_t half = b.data.size() / 2;
+    const uint64_t half = ByteSize(b) / 2;
     auto mark = [&](const uint8_t* p, uint32_t n) {
         if (!p || n == 0) return;
-        const uint64_t from = static_cast<uint64_t>(p - b.data.data()), to = from + n;  // [from, to)
+        const uint64_t from = static_cast<uint64_t>(p - BytesOf(b)), to = from + n;  // [from, to)
         if (from < half) b.fresh[0] = true;
         if (to > half) b.fresh[1] = true;
     };
@@ -251,10 +337,10 @@ int32_t AudioDevice::Injected(AudioCall call) { return backend_->Injected(call);
 
 uint32_t AudioDevice::WriteLead(const BufferState& b) const {
     const int64_t fixed = backend_->FixedWriteLead();
-    if (fixed >= 0) return static_cast<uint32_t>(std::min<int64_t>(fixed, static_cast<int64_t>(b.data.size()) - 1));
+    if (fixed >= 0) return static_cast<uint32_t>(std::min<int64_t>(fixed, static_cast<int64_t>(ByteSize(b)) - 1));
     const uint32_t rate = b.frequency ? b.frequency : b.format.rate;
     const uint64_t frames = (uint64_t{backend_->ChunkFrames()} * rate + rate_ - 1) / rate_ + 2;
-    return static_cast<uint32_t>(std::min<uint64_t>(frames * b.format.blockAlign(), b.data.size() - 1));
+    return static_cast<uint32_t>(std::min<uint64_t>(frames * b.format.blockAlign(), ByteSize(b) - 1));
 }
 
 std::unique_ptr<SoundBuffer> AudioDevice::CreateBuffer(const PcmFormat& format, uint32_t bytes,
@@ -274,7 +360,7 @@ std::unique_ptr<SoundBuffer> AudioDevice::CreateBuffer(const PcmFormat& format, 
     auto* state = new BufferState;
     state->format = format;
     state->frames = frames;
-    state->data.assign(size_t{frames} * format.blockAlign(), 0);
+    state->pcm.assign(size_t{frames} * format.channels, 0);
     state->staleSilent = staleHalvesSilent;
     {
         std::lock_guard<std::mutex> g(impl_->lock);
@@ -340,8 +426,7 @@ void AudioDevice::Mix(int16_t* out, uint32_t frames) {
             s->Render(sf, n, rate_);
             for (uint32_t i = 0; i < 2 * n; ++i) acc[i] += sf[i];
         }
-        for (uint32_t i = 0; i < 2 * n; ++i)
-            out[i] = static_cast<int16_t>(std::lrint(std::clamp(acc[i], -32768.0f, 32767.0f)));
+        Store(acc, out, 2 * n);
         out += 2 * n;
         frames -= n;
     }

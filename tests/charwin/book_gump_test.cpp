@@ -17,7 +17,7 @@
 #include "forge/commerce_book_files.h"
 #include "forge/font_files.h"
 #include "input/mouse_manager.h"
-#include "item_world.h"
+#include "connected_world.h"
 #include "net/commerce_book_messages.h"
 #include "net/packet_manager.h"
 
@@ -70,15 +70,10 @@ std::vector<std::string> Text(const std::vector<BookPage>& pages) {
     return out;
 }
 
-class BookTest : public ItemWorld {
+class BookTest : public ConnectedItemWorld {
   protected:
     void SetUp() override {
-        ItemWorld::SetUp();
-        const Bytes fonts = forge::FontsFile();
-        FontManager::LoadFontsFromBytes(fonts.data(), fonts.size());
-        g_clientSock = std::make_unique<CClientSock>();
-        g_clientSock->setGamePhaseForTest(true);
-        CApp::state().inWorld = 1;
+        ConnectedItemWorld::SetUp();
         saved_ = BookSoundPlayer();
         BookSoundPlayer() = RecordSound;
         g_sounds.clear();
@@ -90,10 +85,7 @@ class BookTest : public ItemWorld {
         CGumpManager::DeleteAllGumps();
         CGumpManager::FlushClosedGumps();
         BookSoundPlayer() = saved_;
-        CApp::state().inWorld = 0;
-        g_clientSock.reset();
-        FontManager::ResetForTest();
-        ItemWorld::TearDown();
+        ConnectedItemWorld::TearDown();
     }
     CBookGump* Window() { return FindBookWindow(ItemOf(kBook)); }
     Bytes Sent() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -99,6 +100,125 @@ TEST_F(AudioDeviceTest, ResamplesWithinOneStepOfADoubleReference) {
     uint32_t play = 0;
     buffer->GetCurrentPosition(&play, nullptr);
     EXPECT_EQ(play, (22048u * 2) % 65536u);  // the cursor moved by the source bytes used
+}
+
+// The mixer beside a frame-by-frame model in doubles: several buffers at once (mono and stereo;
+// rates equal to the device's, above and below it; one that ends; one whose halves go stale; one
+// whose rate becomes the device's mid-frame), pulled in uneven pieces. Every sample lies within
+// 1 LSB of the model's and every cursor where the model's is.
+TEST_F(AudioDeviceTest, SeveralBuffersMixLikeAFrameByFrameModel) {
+    constexpr uint32_t kDevice = 48000;
+    auto device = Open();
+    device->PlayPrimary();
+    struct Model {
+        uint16_t channels;
+        uint32_t rate, frequency, bytes;
+        bool looping, stale;
+        int32_t volume, pan;
+        std::unique_ptr<SoundBuffer> buffer{};
+        std::vector<int16_t> pcm{};
+        uint32_t frames = 0, frame = 0, rem = 0;
+        bool playing = true, fresh[2] = {true, true};
+        double gl = 1, gr = 1;
+    };
+    Model models[] = {
+        {1, 22048, 0, 20000, true, false, -300, 700},
+        {2, 48000, 0, 9604, true, false, 0, -1500},
+        {2, 48000, 0, 4000, true, true, -100, 0},
+        {1, 48000, 44100, 8002, true, false, -50, 0},
+        {2, 11025, 0, 6000, false, false, 0, 300},
+        {1, 22048, 96000, 3000, true, false, -800, -200},
+    };
+    for (size_t k = 0; k < std::size(models); ++k) {
+        Model& m = models[k];
+        int32_t code = 0;
+        m.buffer = device->CreateBuffer({m.channels, m.rate, 16}, m.bytes, m.stale, &code);
+        ASSERT_TRUE(m.buffer) << k;
+        m.frames = m.bytes / (2u * m.channels);
+        for (uint32_t i = 0; i < m.bytes / 2; ++i)
+            m.pcm.push_back(static_cast<int16_t>(std::lrint(7000 * std::sin(i * 0.013 * double(k + 1)) + 2500 * std::sin(i * 0.9))));
+        const std::vector<int16_t>& pcm = m.pcm;
+        Fill(*m.buffer, [&pcm](uint32_t i) { return pcm[i]; });
+        ASSERT_EQ(m.buffer->SetVolume(m.volume), kAudioOk);
+        ASSERT_EQ(m.buffer->SetPan(m.pan), kAudioOk);
+        if (m.frequency) {
+            ASSERT_EQ(m.buffer->SetFrequency(m.frequency), kAudioOk);
+        }
+        m.gl = m.gr = std::pow(10.0, m.volume / 2000.0);
+        if (m.pan > 0) m.gl *= std::pow(10.0, -m.pan / 2000.0);
+        if (m.pan < 0) m.gr *= std::pow(10.0, m.pan / 2000.0);
+        m.buffer->Play(m.looping);
+    }
+    auto modelFrame = [&](double* out) {
+        out[0] = out[1] = 0;
+        for (Model& m : models) {
+            if (!m.playing) continue;
+            const uint32_t rate = m.frequency ? m.frequency : m.rate;
+            const auto half = [&m](uint32_t f) { return f * 2 >= m.frames ? 1 : 0; };
+            const uint32_t next = m.frame + 1 < m.frames ? m.frame + 1 : (m.looping ? 0 : m.frame);
+            const double frac = double(m.rem) / kDevice;
+            if (!(m.stale && !m.fresh[half(m.frame)])) {
+                for (int side = 0; side < 2; ++side) {
+                    const int c = m.channels == 2 ? side : 0;
+                    const double a = m.pcm[m.frame * m.channels + c], b = m.pcm[next * m.channels + c];
+                    out[side] += (a + (b - a) * frac) * (side ? m.gr : m.gl);
+                }
+            }
+            const uint32_t before = m.frame;
+            const uint64_t total = uint64_t{m.rem} + rate;
+            uint64_t at = m.frame + total / kDevice;
+            m.rem = uint32_t(total % kDevice);
+            if (at >= m.frames) {
+                if (!m.looping) {
+                    m.playing = false;
+                    m.frame = m.rem = 0;
+                    continue;
+                }
+                at %= m.frames;
+            }
+            m.frame = uint32_t(at);
+            if (m.stale && half(m.frame) != half(before)) m.fresh[half(before)] = false;
+        }
+    };
+    const uint32_t pulls[] = {1, 7, 333, 512, 1000, 4097, 2, 513};
+    uint32_t done = 0;
+    for (int round = 0; round < 12; ++round) {
+        {  // a half of the stale-halves buffer written again, as a refill does
+            Model& m = models[2];
+            SoundBuffer::Span span;
+            ASSERT_EQ(m.buffer->Lock(round % 2 ? 0 : m.bytes / 2, m.bytes / 2, &span), kAudioOk);
+            m.buffer->Unlock(span);
+            m.fresh[round % 2 ? 0 : 1] = true;
+        }
+        if (round == 6) {  // the fourth buffer's rate becomes the device's, mid-frame
+            ASSERT_EQ(models[3].buffer->SetFrequency(0), kAudioOk);
+            models[3].frequency = 0;
+        }
+        for (uint32_t n : pulls) {
+            manual_audio::ClearCapture();
+            manual_audio::Advance(n);
+            const auto cap = manual_audio::Capture();
+            ASSERT_EQ(cap.size(), 2u * n);
+            for (uint32_t i = 0; i < n; ++i) {
+                double want[2];
+                modelFrame(want);
+                for (int side = 0; side < 2; ++side)
+                    ASSERT_NEAR(cap[2 * i + side], std::clamp(want[side], -32768.0, 32767.0), 1.0)
+                        << "frame " << done + i << " side " << side;
+            }
+            done += n;
+        }
+    }
+    EXPECT_NE(models[3].rem, 0u);  // the rate-equal run kept a fraction
+    for (size_t k = 0; k < std::size(models); ++k) {
+        const Model& m = models[k];
+        uint32_t play = 0, status = 0;
+        m.buffer->GetCurrentPosition(&play, nullptr);
+        m.buffer->GetStatus(&status);
+        EXPECT_EQ(play, m.frame * 2u * m.channels) << k;
+        EXPECT_EQ((status & kBufferPlaying) != 0, m.playing) << k;
+    }
+    EXPECT_FALSE(models[4].playing);  // the one that does not loop ended
 }
 
 TEST_F(AudioDeviceTest, CursorsLeadStopAndThePrimaryGate) {

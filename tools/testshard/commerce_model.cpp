@@ -70,6 +70,26 @@ std::vector<uint8_t> Mobile(uint32_t serial, int32_t x, int32_t y, const std::ve
     w.u32be(0);
     return Finish(w);
 }
+// One offer of a 0x9E: serial, graphic, hue 0, amount, price, the name's length field, its bytes.
+void SellOffer(ByteWriter& w, uint32_t serial, uint16_t graphic, uint16_t amount, uint16_t price, uint16_t length,
+               const char* name) {
+    w.u32be(serial);
+    w.u16be(graphic);
+    w.u16be(0);
+    w.u16be(amount);
+    w.u16be(price);
+    w.u16be(length);
+    w.bytes(name, std::char_traits<char>::length(name));
+}
+// The tub's 0x95: its serial, the echo and its graphic.
+std::vector<uint8_t> DyeRequest() {
+    ByteWriter w;
+    w.u8(kDye);
+    w.u32be(kDyeTub);
+    w.u16be(kDyeEcho);
+    w.u16be(forge::kDyeTubGraphic);
+    return w.take();
+}
 }  // namespace
 
 CommerceModel::CommerceModel(uint32_t player, uint32_t backpack, FindItem find, Note note)
@@ -100,6 +120,8 @@ CommerceModel::Messages CommerceModel::Enter(int32_t x, int32_t y) {
          x + 1, y - 1, unsigned(kStock), unsigned(kResale));
     out.push_back(Mobile(kPartner, x - 1, y - 1, {}));
     note("the trade partner 0x%08X at %d,%d: 0x78", unsigned(kPartner), x - 1, y - 1);
+    out.push_back(Mobile(kIgnoredPartner, x - 1, y + 1, {}));
+    note("the ignored partner 0x%08X at %d,%d: 0x78", unsigned(kIgnoredPartner), x - 1, y + 1);
     ByteWriter w = Variable(0x1A);
     w.u32be(kDyeTub);
     w.u16be(forge::kDyeTubGraphic);
@@ -275,6 +297,17 @@ void CommerceModel::trade(const uint8_t* data, size_t size, Messages& out) {
     const uint32_t container = Be32(data + 4), value = Be32(data + 8);
     note("0x6F action %u container 0x%08X value %u (%zu bytes)", unsigned(action), unsigned(container),
          unsigned(value), size);
+    if (ignoredOffer_ && (container == kIgnoredOwnBox || container == kIgnoredTheirBox)) {
+        if (action != 1) {
+            note("the ignored partner's trade: action %u, nothing", unsigned(action));
+            return;
+        }
+        ignoredOffer_ = false;
+        out.push_back(Delete(kIgnoredOwnBox));
+        out.push_back(Delete(kIgnoredTheirBox));
+        note("the ignored partner's offer cancelled by the client: 0x6F action 1, both containers 0x1D");
+        return;
+    }
     if (!trading_ || (container != kOwnBox && container != kTheirBox)) {
         note("no trade of 0x%08X: nothing", unsigned(container));
         return;
@@ -299,12 +332,7 @@ bool CommerceModel::Receive(const uint8_t* data, size_t size, Messages& out) {
                 return true;
             }
             if (serial == kDyeTub) {
-                ByteWriter w;
-                w.u8(kDye);
-                w.u32be(kDyeTub);
-                w.u16be(kDyeEcho);
-                w.u16be(forge::kDyeTubGraphic);
-                out.push_back(w.take());
+                out.push_back(DyeRequest());
                 note("use of the dye tub 0x%08X: 0x95", unsigned(kDyeTub));
                 return true;
             }
@@ -355,15 +383,8 @@ bool CommerceModel::Command(const std::string& text, Messages& out) {
             const char* name;
         } offers[] = {{ItemSerials::kPearls, forge::kPearlGraphic, 25, 3, "pearls"},
                       {ItemSerials::kGem, forge::kGemGraphic, 1, 40, "a gem"}};
-        for (const auto& o : offers) {
-            w.u32be(o.serial);
-            w.u16be(o.graphic);
-            w.u16be(0);
-            w.u16be(o.amount);
-            w.u16be(o.price);
-            w.u16be(uint16_t(std::char_traits<char>::length(o.name)));
-            w.bytes(o.name, std::char_traits<char>::length(o.name));
-        }
+        for (const auto& o : offers)
+            SellOffer(w, o.serial, o.graphic, o.amount, o.price, uint16_t(std::char_traits<char>::length(o.name)), o.name);
         out.push_back(Finish(w));
         note("the sell list of 0x%08X: 0x9E with 2 offers", unsigned(kVendor));
         return true;
@@ -404,6 +425,81 @@ bool CommerceModel::Command(const std::string& text, Messages& out) {
     }
     if (text == "close-trade" && trading_) {
         endTrade(false, out);
+        return true;
+    }
+    if (text == "ignored-trade") {
+        out.push_back(ContainerItem(kIgnoredOwnBox, forge::kBagGraphic, 1, 0, 0, player_));
+        out.push_back(ContainerItem(kIgnoredTheirBox, forge::kBagGraphic, 1, 0, 0, kIgnoredPartner));
+        out.push_back(tradeMessage(0, kIgnoredPartner, kIgnoredOwnBox, kIgnoredTheirBox, kIgnoredPartnerName));
+        ignoredOffer_ = true;
+        note("an offer of the ignored partner 0x%08X: both containers 0x25, 0x6F action 0", unsigned(kIgnoredPartner));
+        return true;
+    }
+    return hostile(text, out);
+}
+
+bool CommerceModel::hostile(const std::string& text, Messages& out) {
+    if (text == "hostile buy-list") {
+        ByteWriter l = Variable(0x74);
+        l.u32be(kStock);
+        l.u8(3);
+        l.u32be(5);
+        l.u8(0);  // L = 0: no name, not even its zero
+        l.u32be(0xFFFFFFFFu);
+        const std::string name(200, 'n');
+        l.u8(uint8_t(name.size() + 1));
+        l.bytes(name.data(), name.size());
+        l.u8(0);
+        l.u8(0x00);  // the third entry: two bytes of its price
+        l.u8(0x01);
+        out.push_back(Finish(l));
+        note("hostile 0x74 of 0x%08X: a name of L = 0, a price of 2^32 - 1 with 200 bytes of name, an entry cut",
+             unsigned(kStock));
+        return true;
+    }
+    if (text == "hostile sell-list") {
+        ByteWriter w = Variable(0x9E);
+        w.u32be(kVendor);
+        w.u16be(5);
+        SellOffer(w, ItemSerials::kPearls, forge::kPearlGraphic, 25, 3, 6, "pearls");
+        SellOffer(w, ItemSerials::kGem, forge::kGemGraphic, 1, 40, 0xFFFF, "a gem");  // a name past the end
+        out.push_back(Finish(w));
+        ByteWriter t = Variable(0x9E);
+        t.u32be(kDyeTub);
+        t.u16be(1);
+        SellOffer(t, ItemSerials::kGem, forge::kGemGraphic, 1, 40, 5, "a gem");
+        out.push_back(Finish(t));
+        note("hostile 0x9E: five offers, the second's name past the end; then 0x9E of the dye tub 0x%08X",
+             unsigned(kDyeTub));
+        return true;
+    }
+    if (text == "hostile answer") {
+        ByteWriter a = Variable(kBuy);
+        a.u32be(0x00003999);
+        a.u8(1);
+        out.push_back(Finish(a));
+        ByteWriter c = Variable(kBuy);
+        c.u32be(kVendor);
+        out.push_back(Finish(c));
+        note("hostile 0x3B: for the unknown vendor 0x00003999, then one without its flag");
+        return true;
+    }
+    if (text == "hostile trade") {
+        out.push_back(tradeMessage(0, kDyeTub, kOwnBox, kTheirBox, "Tub"));
+        Message cut = tradeMessage(2, kOwnBox, 1, 1, nullptr);
+        cut.resize(9);
+        cut[1] = 0, cut[2] = 9;
+        out.push_back(cut);
+        note("hostile 0x6F: action 0 naming the dye tub 0x%08X, then one cut at 9 bytes", unsigned(kDyeTub));
+        return true;
+    }
+    if (text == "hostile dye") {
+        ByteWriter c;
+        c.u8(kDye);
+        c.u32be(kDyeTub);
+        out.push_back(c.take());
+        for (int i = 0; i < 2; ++i) out.push_back(DyeRequest());
+        note("hostile 0x95: one cut at 5 bytes, then two requests for the tub 0x%08X", unsigned(kDyeTub));
         return true;
     }
     return false;

@@ -10,7 +10,17 @@
 // Typed commands: "sell" (0x9E of two backpack items), "trade" (both trade containers, the
 // partner's offer in its own, 0x6F 0), "partner-ticks" (the partner ticks its box with the next
 // echo), "refuse" (the next bill answered 0), "lower" (the first stock item sent again with 1
-// left), "remove" (the second stock item deleted), "close-trade" (the server closes the trade).
+// left), "remove" (the second stock item deleted), "close-trade" (the server closes the trade),
+// "ignored-trade" (a second partner, whom the player ignores, offers a trade: both its
+// containers and 0x6F 0; the client's cancel, action 1, is logged and both containers deleted).
+// The hostile commands, each logged:
+//   "hostile buy-list"   0x74 of the stock: a name of L = 0, a price of 2^32 - 1 with a name of
+//                        200 bytes, an entry cut inside its price
+//   "hostile sell-list"  0x9E of five offers whose second runs past the message end, then 0x9E
+//                        naming the dye tub as its vendor
+//   "hostile answer"     0x3B for an unknown vendor, then one cut inside its fields
+//   "hostile trade"      0x6F action 0 naming the dye tub as partner, then one cut inside its fields
+//   "hostile dye"        0x95 cut short, then two requests for the tub (the second waits its turn)
 // Single-threaded, without sockets, like the world that owns it.
 #pragma once
 #include <cstdint>
@@ -28,6 +38,8 @@ constexpr uint32_t kStock = 0x40003100, kResale = 0x40003101;
 constexpr uint32_t kFirstStock = 0x40003110, kFirstResale = 0x40003120;
 constexpr uint32_t kOwnBox = 0x40003200, kTheirBox = 0x40003201, kTheirOffer = 0x40003210;
 constexpr uint32_t kDyeTub = 0x40003300;
+constexpr uint32_t kIgnoredPartner = 0x00003300, kIgnoredOwnBox = 0x40003202, kIgnoredTheirBox = 0x40003203;
+constexpr const char* kIgnoredPartnerName = "Shunned";
 constexpr uint16_t kDyeEcho = 0x0FAB;
 }  // namespace CommerceSerials
 
@@ -64,6 +76,7 @@ class CommerceModel {
     void bill(const uint8_t* data, size_t size, bool sell, Messages& out);
     void trade(const uint8_t* data, size_t size, Messages& out);
     void endTrade(bool completed, Messages& out);
+    bool hostile(const std::string& text, Messages& out);
     Message tradeMessage(uint8_t action, uint32_t serial, uint32_t v1, uint32_t v2, const char* name) const;
 
     uint32_t player_, backpack_;
@@ -74,6 +87,7 @@ class CommerceModel {
     bool refuseNext_ = false;
     bool partnerTicks_ = false;
     bool trading_ = false;
+    bool ignoredOffer_ = false;  // the ignored partner's offer waits for the client's answer
     bool ownTicked_ = false, theirTicked_ = false;
     std::vector<uint32_t> offered_;  // what the player put into the own trade container
 };

@@ -106,9 +106,13 @@ CThumbGump* CBBGump::Thumb() const {
     return g && g->IsThumbGump() ? static_cast<CThumbGump*>(g) : nullptr;
 }
 
-void CBBGump::Draw(const Rect& dirty) { CGump::Draw(dirty); }
+void CBBGump::Draw(const Rect& dirty) {
+    LayoutIfPending();
+    CGump::Draw(dirty);
+}
 
 bool CBBGump::HitTest(int32_t px, int32_t py) {
+    LayoutIfPending();  // the lines are hit where they are drawn
     if (px < 0 || py < 0 || px >= width || py >= height) return false;
     Bitmap16* bmp = currentBitmap();
     return bmp && px < bmp->width && py < bmp->height && bmp->row(py)[px] != 0;
@@ -139,20 +143,59 @@ void CBBGump::HandleMouseDrag(int32_t px, int32_t py) {
 
 std::vector<CBBLineGump*> CBBGump::Lines() const {
     std::vector<CBBLineGump*> out;
-    out.reserve(order_.size());
-    for (const GumpHandle& h : order_)
-        if (CBBLineGump* l = AsLine(h.get())) out.push_back(l);
+    out.reserve(bySerial_.size());
+    for (const Thread& t : threads_) {
+        if (CBBLineGump* l = AsLine(t.top.get())) out.push_back(l);
+        for (const GumpHandle& h : t.replies)
+            if (CBBLineGump* l = AsLine(h.get())) out.push_back(l);
+    }
     return out;
 }
 
 CBBLineGump* CBBGump::LineOf(const CItemObj* message) const {
     if (!message) return nullptr;
-    // A message's line is its first window (when it is a line of this board).
-    if (CBBLineGump* l = AsLine(message->window1.get()); l && l->Board() == this && l->messageSerial == message->serial)
-        return l;
-    for (const GumpHandle& h : order_)
-        if (CBBLineGump* l = AsLine(h.get()); l && l->messageSerial == message->serial) return l;
-    return nullptr;
+    auto it = bySerial_.find(message->serial);
+    if (it == bySerial_.end()) return nullptr;
+    CBBLineGump* l = AsLine(it->second.line.get());
+    return l && l->messageSerial == message->serial ? l : nullptr;
+}
+
+void CBBGump::Reindex() {
+    bySerial_.clear();
+    for (size_t i = 0; i < threads_.size(); ++i) {
+        if (CBBLineGump* l = AsLine(threads_[i].top.get())) bySerial_[l->messageSerial] = {threads_[i].top, i};
+        for (const GumpHandle& h : threads_[i].replies)
+            if (CBBLineGump* l = AsLine(h.get())) bySerial_[l->messageSerial] = {h, i};
+    }
+}
+
+void CBBGump::Sweep(bool force) {
+    bool changed = force;
+    std::vector<Thread> kept;
+    kept.reserve(threads_.size());
+    int32_t dropped = 0;  // lines gone without a word: they leave the count too
+    for (Thread& t : threads_) {
+        const size_t before = t.replies.size();
+        std::erase_if(t.replies, [](const GumpHandle& h) { return !AsLine(h.get()); });
+        dropped += int32_t(before - t.replies.size());
+        if (!AsLine(t.top.get())) {
+            if (t.top.id() != 0) ++dropped;
+            t.top.reset();
+            if (t.replies.empty() || !kept.empty()) {
+                // Gone; its replies stay where they stood: after the thread before.
+                changed = true;
+                if (!kept.empty()) {
+                    auto& into = kept.back().replies;
+                    into.insert(into.end(), t.replies.begin(), t.replies.end());
+                }
+                continue;
+            }
+        }
+        kept.push_back(std::move(t));
+    }
+    threads_ = std::move(kept);
+    lineCount = std::max(lineCount - dropped, 0);
+    if (changed || dropped) Reindex();
 }
 
 int32_t CBBGump::ShownCount() const {
@@ -170,7 +213,13 @@ int32_t CBBGump::ShownIndex(const CBBLineGump* line) const {
     return -1;
 }
 
+void CBBGump::LayoutIfPending() {
+    if (layoutPending_) Layout();
+}
+
 void CBBGump::Layout() {
+    layoutPending_ = false;
+    Sweep(false);
     const std::vector<CBBLineGump*> lines = Lines();
     CBBLineGump* top = AsLine(topLine.get());
     if (top && !top->IsShown()) top = nullptr;
@@ -229,7 +278,8 @@ CBBLineGump* CBBGump::AddMessageLine(CItemObj* message, CItemObj* parentMessage,
     CGumpManager::AddGump(line, this);
     ++lineCount;
     if (!parentLine) {
-        order_.push_back(line->handle());
+        threads_.push_back({line->handle(), {}});
+        bySerial_[line->messageSerial] = {line->handle(), threads_.size() - 1};
     } else {
         if (parentLine->replyState == -1) {
             parentLine->replyState = 0;
@@ -240,38 +290,31 @@ CBBLineGump* CBBGump::AddMessageLine(CItemObj* message, CItemObj* parentMessage,
                     !static_cast<CBBMsgGump*>(g)->compose)
                     static_cast<CBBMsgGump*>(g)->DropRemoveButton();
         }
-        // Before the first top-level line after the parent.
-        size_t at = order_.size();
-        bool afterParent = false;
-        for (size_t i = 0; i < order_.size(); ++i) {
-            CBBLineGump* l = AsLine(order_[i].get());
-            if (!l) continue;
-            if (l == parentLine) {
-                afterParent = true;
-                continue;
-            }
-            if (afterParent && !l->IsReply()) {
-                at = i;
-                break;
-            }
-        }
-        order_.insert(order_.begin() + int64_t(at), line->handle());
+        // At the end of the parent's thread.
+        const size_t t = bySerial_.at(parentLine->messageSerial).thread;
+        threads_[t].replies.push_back(line->handle());
+        bySerial_[line->messageSerial] = {line->handle(), t};
     }
-    // Lines whose window went (closed without a word) leave the list.
-    std::erase_if(order_, [](const GumpHandle& h) { return !AsLine(h.get()); });
     if (!topLine.get()) topLine = line->handle();
-    Layout();
+    layoutPending_ = true;
     return line;
 }
 
 void CBBGump::RemoveMessageLine(CBBLineGump* line) {
     if (destroying || !line) return;
-    auto it = std::find(order_.begin(), order_.end(), line->handle());
-    if (it == order_.end()) return;
+    const GumpHandle h = line->handle();
+    Thread* found = nullptr;
+    for (Thread& t : threads_)
+        if (t.top == h || std::find(t.replies.begin(), t.replies.end(), h) != t.replies.end()) {
+            found = &t;
+            break;
+        }
+    if (!found) return;
+    Thread& thread = *found;
     if (line->IsReply()) {
         bool others = false;
-        for (CBBLineGump* l : Lines())
-            others = others || (l != line && l->parentSerial == line->parentSerial);
+        for (const GumpHandle& h : thread.replies)
+            if (CBBLineGump* l = AsLine(h.get())) others = others || (l != line && l->parentSerial == line->parentSerial);
         if (!others)
             if (CBBLineGump* parent = line->ParentLine()) {
                 parent->replyState = -1;
@@ -297,8 +340,11 @@ void CBBGump::RemoveMessageLine(CBBLineGump* line) {
         }
         topLine = next ? next->handle() : before ? before->handle() : GumpHandle();
     }
-    order_.erase(it);
+    if (thread.top == h) thread.top.reset();
+    std::erase(thread.replies, h);
+    if (auto it = bySerial_.find(line->messageSerial); it != bySerial_.end() && it->second.line == h) bySerial_.erase(it);
     lineCount = std::max(lineCount - 1, 0);
+    Sweep(true);
     Layout();
 }
 
@@ -306,7 +352,7 @@ void CBBGump::ToggleReplies(CBBLineGump* line) {
     if (!line || line->replyState < 0) return;
     line->replyState = line->replyState == 0 ? 1 : 0;
     line->Redraw();
-    Layout();
+    layoutPending_ = true;
 }
 
 void CBBGump::ScrollUp() {

@@ -5,13 +5,17 @@
 // message or a reply. The board's message 0x71 is handled in board_messages.h.
 //
 // The lines keep their order in the window's list: a top-level message, then its replies, then
-// the next top-level message. Their places follow from that order, the folding and the top
-// line (Layout). Each window has its own pending request: one message asked for at a time,
-// until it arrives (sub 2) or the window closes. Main thread only.
+// the next top-level message (held as threads, each line found by its message serial). Their
+// places follow from that order, the folding and the top line (Layout); a new summary or a
+// thread folded or unfolded lays the list out at the next draw or hit test, so a batch of them
+// lays it out once. Each window
+// has its own pending request: one message asked for at a time, until it arrives (sub 2) or the
+// window closes. Main thread only.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "gumps/gump.h"
@@ -53,7 +57,8 @@ class CBBGump : public CGump {
     void RemoveMessageLine(CBBLineGump* line);
     // A compose window for this board (reply-to 0: a new thread).
     void ComposeMessage(uint32_t replyTo, std::string_view subject);
-    // The replies of a line shown or folded (a line without replies ignores it).
+    // The replies of a line shown or folded (a line without replies ignores it); laid out at the
+    // next draw or hit test.
     void ToggleReplies(CBBLineGump* line);
     void ScrollUp();
     void ScrollDown();
@@ -68,6 +73,8 @@ class CBBGump : public CGump {
     int32_t ShownIndex(const CBBLineGump* line) const;
     // Places of every line from the order, the folding and the top line; then the thumb.
     void Layout();
+    // The layout a new summary left for later, now (the draw and the hit test call it).
+    void LayoutIfPending();
 
     // ---- fields ----
     std::string name;
@@ -82,9 +89,24 @@ class CBBGump : public CGump {
     uint32_t boardSerial = 0;
 
   private:
+    // A top-level line and its replies in the order they came. A thread whose top left keeps
+    // its replies in place: they join the thread before it (or stay first, without a top).
+    struct Thread {
+        GumpHandle top;
+        std::vector<GumpHandle> replies;
+    };
+    struct Entry {
+        GumpHandle line;
+        size_t thread = 0;
+    };
     void PlaceThumb();
     CThumbGump* Thumb() const;
-    std::vector<GumpHandle> order_;
+    // Lines whose window went leave the threads; the index follows.
+    void Sweep(bool force);
+    void Reindex();
+    std::vector<Thread> threads_;
+    std::unordered_map<uint32_t, Entry> bySerial_;
+    bool layoutPending_ = false;
 };
 
 class CBBLineGump : public CGump {

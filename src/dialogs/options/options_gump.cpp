@@ -13,6 +13,7 @@
 #include "core/files/config_file.h"
 #include "core/files/config_keys.h"
 #include "core/files/save_config_options.h"
+#include "core/gfx/font_manager.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/presentation.h"
 #include "core/gfx/span_handlers.h"
@@ -286,9 +287,28 @@ void OptionsGump::BuildFilterPage() {
     cancelPassword = PushButton(this, {234, 227}, 2455, 2454, 2453, kCancelPassword, kNewPassword);
     newPasswordOK = PushButton(this, {305, 226}, 2450, 2451, 2452, kNewPasswordOK, kNewPassword);
 
-    // The caption: 8-bit font 1 in hue 902 wrapped within 152 pixels.
-    const std::u16string caption = u"Click to edit Profanity List";
-    wordsCaption = MakeLabel(caption, {132, 160}, kFilter);
+    wordsCaption = MakeCaption("Click to edit Profanity List", {132, 160}, kFilter);
+}
+
+// A picture of 8-bit text: font 1 in hue 902, wrapped within 152 pixels, the width made even.
+CDumbGump* OptionsGump::MakeCaption(const char* text, Point at, uint8_t pageNumber) {
+    constexpr int64_t kCaptionFont = 1;
+    constexpr int32_t kCaptionWidth = 152;
+    int32_t w = 0, h = 0;
+    if (auto info = FontManager::CalcInfoWrap(kCaptionFont, text, kCaptionWidth, 0)) {
+        w = std::clamp(info->widestLine, 0, 0xFFFE);
+        h = std::clamp(info->totalHeight, 0, 0xFFFF);
+    }
+    if (w & 1) ++w;
+    Bitmap16 picture{uint16_t(w), uint16_t(h)};
+    if (!picture.pixels.empty()) {
+        ClearPixels(picture);
+        FontManager::DrawstringBuf({0, 0}, kCaptionFont, kControlHue, text, kCaptionWidth, picture.view(), 0, 0, false);
+    }
+    auto* caption = new CDumbGump(at.x, at.y, this, w, h, 0, picture.pixels.empty() ? nullptr : picture.pixels.data());
+    caption->page = pageNumber;
+    CGumpManager::AddGump(caption, this);
+    return caption;
 }
 
 void OptionsGump::SetPage(uint8_t pageNumber) { page = pageNumber; }

@@ -136,6 +136,7 @@ class OptionsGump : public CGump, public OptionItemOwner, public OptScrollListen
     void ApplyMacros();
     void ApplyFilters();
     CDumbGump* MakeLabel(const std::u16string& text, Point at, uint8_t pageNumber);
+    CDumbGump* MakeCaption(const char* text, Point at, uint8_t pageNumber);
     void SetPage(uint8_t pageNumber);
 };
 

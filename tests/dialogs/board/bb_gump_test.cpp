@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../../charwin/item_world.h"
+#include "../../charwin/connected_world.h"
 #include "controls/button_gump.h"
 #include "controls/input_control_gump.h"
 #include "core/app/app.h"
@@ -68,27 +68,14 @@ Bytes Request(uint8_t sub, uint32_t board, uint32_t message) {
     return Msg(0x71, true).u8(sub).u32(board).u32(message).Var();
 }
 
-class BoardTest : public ItemWorld {
+class BoardTest : public ConnectedItemWorld {
   protected:
     void SetUp() override {
-        ItemWorld::SetUp();
-        const Bytes fonts = forge::FontsFile();
-        FontManager::LoadFontsFromBytes(fonts.data(), fonts.size());
-        g_clientSock = std::make_unique<CClientSock>();
-        g_clientSock->setGamePhaseForTest(true);
-        CApp::state().inWorld = 1;
+        ConnectedItemWorld::SetUp();
         g_settings.PlayerName = "Tess";
         InstallBoardMessages();
         Dispatch(WorldItem(kBoard, forge::kContainerGraphic, kCentre + 1, kCentre));
         ASSERT_NE(ContainerOf(kBoard), nullptr);
-    }
-    void TearDown() override {
-        CGumpManager::DeleteAllGumps();
-        CGumpManager::FlushClosedGumps();
-        CApp::state().inWorld = 0;
-        g_clientSock.reset();
-        FontManager::ResetForTest();
-        ItemWorld::TearDown();
     }
     CBBGump* Window() {
         CContainerObj* b = ContainerOf(kBoard);
@@ -111,6 +98,7 @@ class BoardTest : public ItemWorld {
         Dispatch(Summary(kBoard, kReplyA, kTop, "Tess", "RE: Market"));
         Dispatch(Summary(kBoard, kSecond, 0, "Guard", "Wolves"));
         Dispatch(Summary(kBoard, kReplyB, kTop, "Bram", "RE: Market"));
+        if (CBBGump* w = Window()) w->LayoutIfPending();  // as the next frame's draw does
         return Window();
     }
     CBBLineGump* Line(uint32_t message) {
@@ -195,6 +183,8 @@ TEST_F(BoardTest, RepliesStayFoldedUntilOpenedAndTheLinesBelowMove18AReply) {
     top->HandleLButtonDown(5, 5);
     top->HandleLButtonUp(5, 5);
     EXPECT_EQ(top->replyState, 1);
+    EXPECT_FALSE(a->visible);  // until the next frame lays the list out
+    w->LayoutIfPending();
     EXPECT_TRUE(a->visible && b->visible);
     EXPECT_EQ(a->y, w->listTop + 18);
     EXPECT_EQ(b->y, w->listTop + 36);
@@ -213,6 +203,7 @@ TEST_F(BoardTest, RepliesStayFoldedUntilOpenedAndTheLinesBelowMove18AReply) {
     top->HandleLButtonUp(5, 5);
     clock_.clock.Advance(MouseManager::DoubleClickTime() + 1);
     EXPECT_EQ(top->replyState, 0) << "a click in the box folds at once";
+    w->LayoutIfPending();
     EXPECT_EQ(second->y, w->listTop + 18);
     // Scrolling moves the top line and every line with it.
     w->ScrollDown();
@@ -222,6 +213,41 @@ TEST_F(BoardTest, RepliesStayFoldedUntilOpenedAndTheLinesBelowMove18AReply) {
     EXPECT_EQ(second->y, w->listTop);
     w->ScrollUp();
     EXPECT_EQ(top->y, w->listTop);
+}
+
+// A batch of summaries is laid out once, when the window is next drawn or hit; a reply joins the
+// end of its thread, and the replies of a top that left stay where they stood.
+TEST_F(BoardTest, SummariesAreLaidOutAtTheNextHitOrDrawAndRepliesJoinTheirThread) {
+    constexpr uint32_t kThird = 0x40000314, kReplyC = 0x40000315;
+    Dispatch(Open(kBoard, "Town Notices"));
+    for (uint32_t s : {kTop, kReplyA, kSecond, kReplyB, kThird, kReplyC}) Put(s, kBoard);
+    Dispatch(Summary(kBoard, kTop, 0, "Mayor", "Market"));
+    Dispatch(Summary(kBoard, kSecond, 0, "Guard", "Wolves"));
+    Dispatch(Summary(kBoard, kReplyA, kTop, "Tess", "RE: Market"));
+    Dispatch(Summary(kBoard, kReplyB, kSecond, "Bram", "RE: Wolves"));
+    CBBGump* w = Window();
+    ASSERT_NE(w, nullptr);
+    CBBLineGump *top = Line(kTop), *a = Line(kReplyA), *second = Line(kSecond), *b = Line(kReplyB);
+    ASSERT_TRUE(top && a && second && b);
+    EXPECT_EQ(w->Lines(), (std::vector<CBBLineGump*>{top, a, second, b}));
+    EXPECT_FALSE(second->visible);  // not laid out yet
+    // The pointer over the second line's place finds that line: the hit lays the list out first.
+    const Point at{w->x + w->listLeft + 60, w->y + w->listTop + 18 + 5};
+    EXPECT_EQ(CGumpManager::GetGumpAt(at.x, at.y, nullptr, false), second);
+    EXPECT_EQ(second->y, w->listTop + 18);
+    EXPECT_TRUE(second->visible);
+
+    // The second thread's top leaves: its reply stays after the first thread's, and a new reply
+    // to the first thread comes after both; a new thread at the end.
+    Dispatch(DeleteObject(kSecond));
+    EXPECT_EQ(w->Lines(), (std::vector<CBBLineGump*>{top, a, b}));
+    Dispatch(Summary(kBoard, kReplyC, kTop, "Wren", "RE: Market"));
+    Dispatch(Summary(kBoard, kThird, 0, "Smith", "Anvils"));
+    CBBLineGump *c = Line(kReplyC), *third = Line(kThird);
+    ASSERT_TRUE(c && third);
+    EXPECT_EQ(w->Lines(), (std::vector<CBBLineGump*>{top, a, b, c, third}));
+    EXPECT_EQ(c->parentSerial, kTop);
+    EXPECT_EQ(w->lineCount, 5);
 }
 
 TEST_F(BoardTest, ALineLeavesWithItsMessageAndTheLastReplyTakesTheBox) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "core/files/config_file.h"
 #include "core/files/file_manager.h"
 #include "core/files/save_config_options.h"
+#include "core/gfx/font_manager.h"
 #include "core/gfx/gump_art.h"
 #include "dialogs/options/macro_page.h"
 #include "dialogs/options/option_items.h"
@@ -453,6 +455,24 @@ TEST_F(OptionsScreen, TheFilterPageAsksItsPasswordAndKeepsANewOneForTheNextStart
     // Leaving the tab sets page 0; coming back asks again.
     g->SetTab(0);
     EXPECT_EQ(g->page, OptionsPage::kRows);
+}
+
+// The words caption is 8-bit text, not a unicode label: font 1 in hue 902 wrapped within 152.
+TEST_F(OptionsScreen, TheWordsCaptionIsEightBitFontOneInHue902) {
+    OptionsGump* g = Open();
+    const char* text = "Click to edit Profanity List";
+    const auto info = FontManager::CalcInfoWrap(1, text, 152, 0);
+    ASSERT_TRUE(info);
+    const Bitmap16& picture = g->wordsCaption->picture();
+    EXPECT_LE(picture.width, 152);
+    EXPECT_EQ(picture.width, info->widestLine + (info->widestLine & 1));
+    EXPECT_EQ(picture.height, info->totalHeight);
+    Bitmap16 want(picture.width, picture.height);
+    ClearPixels(want);
+    FontManager::DrawstringBuf({0, 0}, 1, 902, text, 152, want.view(), 0, 0, false);
+    EXPECT_EQ(picture.pixels, want.pixels);
+    EXPECT_EQ(std::count(picture.pixels.begin(), picture.pixels.end(), kOptionTextColour), 0);
+    EXPECT_GT(std::count_if(picture.pixels.begin(), picture.pixels.end(), [](uint16_t p) { return p != 0; }), 0);
 }
 
 TEST_F(OptionsScreen, FullFilterListsSurviveApply) {
