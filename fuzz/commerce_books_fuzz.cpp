@@ -220,7 +220,8 @@ void Check(const fuzzing::Growth& start, size_t steps, size_t bytesRead) {
             Require(b->writable ? b->pages.size() == size_t(b->pageCount) : b->pages.size() == 2, __LINE__);
             for (const BookPage& p : b->pages) {
                 Require(p.lineCount <= BookPage::kLines, __LINE__);
-                if (b->writable) Require(p.lineCount <= b->LinesPerPage(), __LINE__);
+                // A server's page of a writable book may hold more lines than the page shows: they
+                // are kept (and sent back) as they came, within the record's 20.
                 for (const auto& line : p.lines) Require(line[BookPage::kLineRoom - 1] == 0, __LINE__);
             }
             Require(b->spread % 2 == 0 && b->spread >= 0 && b->spread <= std::max(b->LastSpread(), 0), __LINE__);
