@@ -94,7 +94,7 @@ void HTMLBox::Redraw() {
     Bitmap16& frame = *frames[0];
     if (!(flags & HTMLBoxFlag::kNoFrame)) {
         const int32_t bar = scrollBar ? GetGumpSize(HTMLBoxArt::kScrollBarWidth).width : 0;
-        PaintTiledFrame(frame, frameArt, width - bar, height);
+        PaintClearedShared(frame, frameArt, width - bar, height);
     }
     if (document) {
         const int32_t laidOut = document->Render(frame.view(), &textRect, scrollY, caret, selectionEnd,
