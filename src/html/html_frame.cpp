@@ -82,7 +82,7 @@ void TiledFrameCache::PaintCleared(Bitmap16& bitmap, const FrameArts& arts, int3
 }  // namespace
 
 void PaintClearedShared(Bitmap16& bitmap, const FrameArts& arts, int32_t width, int32_t height) {
-    constexpr size_t kKept = 4, kMostPixels = size_t(1) << 20;
+    constexpr size_t kKept = 16, kMostPixels = size_t(1) << 18;
     static std::array<TiledFrameCache, kKept> kept;
     static size_t next = 0;
     if (bitmap.pixels.size() > kMostPixels) {

@@ -401,8 +401,9 @@ TEST_F(HtmlBox, KeptFramesPaintAsAFreshFrameOverAClearedPicture) {
         uint16_t w, h;
         const FrameArts* arts;
     };
-    const Case cases[] = {{120, 80, &arts}, {120, 80, &other}, {64, 40, &arts}, {90, 90, &arts},
-                          {33, 70, &arts},  {120, 80, &arts},  {64, 40, &arts}, {120, 80, &other}};
+    std::vector<Case> cases;  // more sizes than are kept, each twice, two arts at one size
+    for (uint16_t i = 0; i < 20; ++i) cases.push_back({uint16_t(30 + 5 * i), uint16_t(40 + 3 * i), &arts});
+    cases.push_back({30, 40, &other});
     for (int round = 0; round < 2; ++round)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
