@@ -5,6 +5,7 @@
 // sorted, every selection resolves to a record or is cleared, at most one window of each kind is
 // open, no command sent carries a CR or LF in a one-line field (a mail's three header lines, every
 // other command's argument), and the top-level windows grew at most as fuzz_bounds.h allows.
+// Each input starts with an empty mailbox open (kept from input to input, reset).
 //
 // Input: records of a selector byte and its data.
 //   0: the next byte's count of stream bytes handed to the link as if received (then framed).
@@ -37,6 +38,7 @@
 #include "forge/unifont_files.h"
 #include "fuzz_bounds.h"
 #include "fuzz_fatal.h"
+#include "fuzz_leaks.h"
 #include "fuzz_world.h"
 #include "gumps/gump_manager.h"
 #include "gumps/gump_mouse.h"
@@ -200,9 +202,39 @@ void Check(const fuzzing::Growth& start, size_t steps, size_t bytesRead) {
     start.Check(steps, bytesRead);
 }
 
+// Every input starts with the mailbox open, built once and kept from one input to the next: its
+// frame, header and list cost more than most inputs do. Each input finds it as a fresh one
+// stands: empty, at its place and size, shown, nothing selected, scrolled to the top. One that an
+// input closed is made anew for the next. Every other window goes.
+constexpr Rect kMailboxPlace{120, 90, 520, 490};
+
+HTMLGump* KeptMailbox() {
+    HTMLGump* m = MessengerWindows::Mailbox();
+    return m && !m->IsClosed() && m->messageList && m->debugName == std::string("MessagesGump") ? m : nullptr;
+}
+
+void ResetMailbox(HTMLGump* m) {
+    if (m->minimised) CGump::Restore(m);
+    m->mouseDown = 0, m->clickState = 0, m->dragged = 0;
+    m->visible = 1;
+    m->Move(kMailboxPlace.left - m->x, kMailboxPlace.top - m->y);
+    MessageListBox* list = m->messageList;
+    list->ClearSelection();
+    list->scrollY = 0;
+    if (m->width != kMailboxPlace.width() || m->height != kMailboxPlace.height())
+        m->Resize(kMailboxPlace.width(), kMailboxPlace.height());
+    else
+        list->Refresh();
+}
+
 void Reset() {
     CGumpManager::KillFocus();
-    CGumpManager::DeleteAllGumps();
+    HTMLGump* kept = KeptMailbox();
+    for (CGump* g = CGumpManager::TopGump(); g;) {
+        CGump* next = g->nextSibling;
+        if (g != kept) g->Close();
+        g = next;
+    }
     CGumpManager::FlushClosedGumps();
     Store::FreeMessages();
     Store::FreeAddresses();
@@ -211,6 +243,10 @@ void Reset() {
     FollowedLinks::ResetForTest();
     g_gmsSock = std::make_unique<CGMSSock>();
     World().mouse.held = {};
+    if (kept)
+        ResetMailbox(kept);
+    else
+        CGumpManager::OpenMessengerMailbox();
 }
 
 std::u16string Units(const uint8_t* data, size_t n) {
@@ -220,6 +256,18 @@ std::u16string Units(const uint8_t* data, size_t n) {
 }
 
 }  // namespace
+
+// The windows' pictures are made and freed at every step; with the sanitizer's default quarantine
+// (256 MB of freed memory held back) each is fresh memory to map and fault in. A use after free is
+// still found among the last 16 MB freed. ASAN_OPTIONS overrides it.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
+// The kept mailbox outlives an input, so nearly every input ends with more allocations than frees:
+// the per-input leak check would scan the heap after each. The check at exit still runs.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzing::TurnOffPerInputLeakCheck(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Setup& s = World();

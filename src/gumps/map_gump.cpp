@@ -346,9 +346,11 @@ void CMapGump::BeginDrag(int32_t px, int32_t py) {
                 CGumpManager::AddGump(bar, nullptr);
             }
             if (bar && bar->IsStatusGump()) {
-                // The bar comes off under the mouse, held at its middle.
+                // The bar comes off under the mouse, held at its middle. The press's release goes
+                // to the bar, so the view forgets the press now: its next click is a new one.
                 bar->grabX = bar->minimisedWidth / 2;
                 bar->grabY = bar->minimisedHeight / 2;
+                leftHeld = 0, dragStarted = 0, leftClickState = 0, suppressClick = 0;
                 CGumpManager::Mouse().SetCapture(bar);
                 PacketManager::sendStatusRequest(kStatusRequestType, SerialOf(o));
             }

@@ -94,7 +94,7 @@ void HTMLBox::Redraw() {
     Bitmap16& frame = *frames[0];
     if (!(flags & HTMLBoxFlag::kNoFrame)) {
         const int32_t bar = scrollBar ? GetGumpSize(HTMLBoxArt::kScrollBarWidth).width : 0;
-        PaintTiledFrame(frame, frameArt, width - bar, height);
+        PaintClearedShared(frame, frameArt, width - bar, height);
     }
     if (document) {
         const int32_t laidOut = document->Render(frame.view(), &textRect, scrollY, caret, selectionEnd,
@@ -138,7 +138,9 @@ void HTMLBox::TakeFocus() {
 }
 
 void HTMLBox::HandleLButtonDown(int32_t px, int32_t py) {
-    CGumpManager::Mouse().SetCapture(nullptr);
+    // The press keeps the capture it took, so that its release comes back to this box (a link is
+    // followed on the release, a selection dragged while the button is held); the release lets
+    // it go.
     const bool inText = textRect.contains({px, py});
     if (Editable() && inText) {
         ClearPlaceholder();
@@ -191,6 +193,7 @@ void HTMLBox::HandleLButtonUp(int32_t px, int32_t py) {
             Redraw();
         }
     }
+    CGumpManager::Mouse().ReleaseCaptureOf(this);
     if (ChatParent()) ForwardLButtonUp(px, py);
 }
 

@@ -46,3 +46,51 @@ void PaintTiledFrame(Bitmap16& bitmap, const FrameArts& arts, int32_t width, int
     }
     p.Band(arts, kBottomLeft, height - top, width, box, box);
 }
+
+namespace {
+
+// A frame painted once over a cleared picture, copied at each later paint of the same picture
+// size, arts and frame size.
+class TiledFrameCache {
+  public:
+    bool Holds(const Bitmap16& bitmap, const FrameArts& arts, int32_t width, int32_t height) const;
+    void PaintCleared(Bitmap16& bitmap, const FrameArts& arts, int32_t width, int32_t height);
+
+  private:
+    Bitmap16 painted_;
+    FrameArts arts_{};
+    int32_t width_ = -1, height_ = -1;
+};
+
+bool TiledFrameCache::Holds(const Bitmap16& bitmap, const FrameArts& arts, int32_t width, int32_t height) const {
+    return painted_.width == bitmap.width && painted_.height == bitmap.height && arts_ == arts && width_ == width &&
+           height_ == height;
+}
+
+void TiledFrameCache::PaintCleared(Bitmap16& bitmap, const FrameArts& arts, int32_t width, int32_t height) {
+    if (bitmap.pixels.empty()) return;
+    if (Holds(bitmap, arts, width, height)) {
+        std::copy(painted_.pixels.begin(), painted_.pixels.end(), bitmap.pixels.begin());
+        return;
+    }
+    ClearPixels(bitmap);
+    PaintTiledFrame(bitmap, arts, width, height);
+    painted_ = bitmap;
+    arts_ = arts, width_ = width, height_ = height;
+}
+
+}  // namespace
+
+void PaintClearedShared(Bitmap16& bitmap, const FrameArts& arts, int32_t width, int32_t height) {
+    constexpr size_t kKept = 16, kMostPixels = size_t(1) << 18;
+    static std::array<TiledFrameCache, kKept> kept;
+    static size_t next = 0;
+    if (bitmap.pixels.size() > kMostPixels) {
+        ClearPixels(bitmap);
+        PaintTiledFrame(bitmap, arts, width, height);
+        return;
+    }
+    for (TiledFrameCache& c : kept)
+        if (c.Holds(bitmap, arts, width, height)) return c.PaintCleared(bitmap, arts, width, height);
+    kept[next++ % kKept].PaintCleared(bitmap, arts, width, height);
+}

@@ -13,3 +13,9 @@ using FrameArts = std::array<int32_t, 9>;
 // stands outside the frame). The top and bottom bands are as high as the top tile; the middle rows
 // step by the lowest of the left, middle and right tiles. Missing arts draw nothing.
 void PaintTiledFrame(Bitmap16& bitmap, const FrameArts& arts, int32_t width, int32_t height);
+
+// The bitmap cleared to 0 and the frame painted over width x height of it, through a few painted
+// frames kept for the whole process (main thread only): a window opened again, or a list repainted
+// at each change of its lines, copies its frame instead of tiling the nine pieces again. At most 16
+// are kept, each of at most 262,144 pixels (larger pictures are painted each time).
+void PaintClearedShared(Bitmap16& bitmap, const FrameArts& arts, int32_t width, int32_t height);

@@ -308,7 +308,7 @@ void CCharCreationGump::OnChoiceFieldClicked(CGump* field) {
 void CCharCreationGump::DrawPreview() {
     Bitmap16* frame = currentBitmap();
     if (!frame) return;
-    std::fill(frame->pixels.begin(), frame->pixels.end(), uint16_t(0));
+    ClearPixels(*frame);
     const int32_t body = female ? kFemaleBody : kMaleBody;
     if (GetGumpSize(body).width != 0) {
         const Surface16 s = frame->view();

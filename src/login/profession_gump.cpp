@@ -105,7 +105,7 @@ CProfessionButtonGump::CProfessionButtonGump(int32_t record_, ProfessionGump* ow
 void CProfessionButtonGump::Redraw() {
     Bitmap16* f = frames.empty() ? nullptr : frames[0].get();
     if (!f) return;
-    std::fill(f->pixels.begin(), f->pixels.end(), uint16_t(0));
+    ClearPixels(*f);
     DrawGump(CopyPixels, kPlaqueArt, f->view(), {0, 0});
     int32_t art = pressed ? kAdvancedPressed : kTopPicture;
     auto* screen = dynamic_cast<ProfessionGump*>(owner.get());
@@ -459,7 +459,7 @@ void ProfessionGump::ShowDescription() {
 void ProfessionGump::Redraw() {
     Bitmap16* f = frames.empty() ? nullptr : frames[0].get();
     if (!f) return;
-    std::fill(f->pixels.begin(), f->pixels.end(), uint16_t(0));
+    ClearPixels(*f);
     const Surface16 all = f->view();
     DrawGumpFrameRecord({80, 80, 546, 352, kFrameArt, f, false});
     DrawGump(CopyPixels, kBandArt, all, {145, 57});

@@ -151,14 +151,9 @@ void HTMLGump::Resize(int32_t w, int32_t h) {
 void HTMLGump::DrawHeader() {
     Bitmap16& frame = NewFrame(width, height);
     currentFrame = 0;
-    if (tiled_ && tiled_->width == frame.width && tiled_->height == frame.height) {
-        frame.pixels = tiled_->pixels;
-    } else {
-        FrameArts arts;
-        for (size_t i = 0; i < arts.size(); ++i) arts[i] = MessengerArt::kFrame + int32_t(i);
-        PaintTiledFrame(frame, arts, width, height);
-        tiled_ = std::make_unique<Bitmap16>(frame);
-    }
+    FrameArts arts;
+    for (size_t i = 0; i < arts.size(); ++i) arts[i] = MessengerArt::kFrame + int32_t(i);
+    PaintClearedShared(frame, arts, width, height);
     const Size corner = GetGumpSize(MessengerArt::kFrame + 2);
     const int32_t c = corner.width, h = corner.height, W = width;
     if (!title.empty()) {

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "controls/chat_control.h"
+#include "html/html_frame.h"
 
 class CButtonGump;
 class HTMLBox;
@@ -111,9 +112,6 @@ class HTMLGump : public ChatControl {
   private:
     void PlaceButton(int32_t kind);
     int32_t pressX_ = 0, pressY_ = 0;
-    // The tiled frame at the window's size: each header repaint (every relayout of a list)
-    // copies it instead of tiling the nine pieces again.
-    std::unique_ptr<Bitmap16> tiled_;
 };
 
 // Every messenger window opened and closed through the same few places.

@@ -117,8 +117,7 @@ void MessageListBox::SetRect(const Rect& rect, int32_t sx, int32_t subx, int32_t
 void MessageListBox::Refresh() {
     if (frames.empty() || !frames[0] || frames[0]->pixels.empty()) return;
     Bitmap16& frame = *frames[0];
-    std::fill(frame.pixels.begin(), frame.pixels.end(), uint16_t(0));
-    PaintTiledFrame(frame, frameArt, width - ScrollBarWidth(), height);
+    PaintClearedShared(frame, frameArt, width - ScrollBarWidth(), height);
     int32_t& status = MessengerStore::ListStatus();
     if (!CGumpManager::MessengerConnected()) status = 0;
     const Rect captionClip{inner.left, inner.top, inner.right, inner.top + kRow};
@@ -303,8 +302,7 @@ void AddressListBox::SetRect(const Rect& rect) {
 void AddressListBox::Redraw() {
     if (frames.empty() || !frames[0] || frames[0]->pixels.empty()) return;
     Bitmap16& frame = *frames[0];
-    std::fill(frame.pixels.begin(), frame.pixels.end(), uint16_t(0));
-    PaintTiledFrame(frame, frameArt, width - ScrollBarWidth(), height);
+    PaintClearedShared(frame, frameArt, width - ScrollBarWidth(), height);
     Refresh();
     if (scrollBar) scrollBar->SetPosition(scrollY, contentHeight);
 }

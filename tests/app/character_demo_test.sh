@@ -27,5 +27,6 @@ grep -a -q 'character: status request (0x34) type 4 of 0x00001234: 0x11 extended
   fail "no status answer"
 grep -a -q 'character: war mode (0x72) 1' "$out/server.log" || fail "the server did not see the war request"
 grep -a -q 'character: command "hits"' "$out/server.log" || fail "the server did not take the hits command"
+grep -a -q 'target reply: object 0x00002002' "$out/server.log" || fail "the server heard no target reply on the mobile"
 grep -a -q -i 'error' "$out/client.log" && { grep -a -i 'error' "$out/client.log" | head -n 5; fail "the client logged an error"; }
 echo "character-demo: ok"

@@ -17,6 +17,7 @@
 #include "dialogs/text/yes_no_gump.h"
 #include "forge/world_files.h"
 #include "gumps/gump_manager.h"
+#include "gumps/window_factory.h"
 #include "input/key_modifiers.h"
 #include "input/mouse_manager.h"
 #include "input/world_mouse.h"
@@ -275,6 +276,56 @@ TEST_F(MapGumpTest, LeftButtonClickTable) {
             SetTargetReply(nullptr);
         }
     }
+}
+
+// A mobile's bar pulled off the view takes the mouse: the press's release goes to the bar, and
+// the view's next click is a click of its own (it looks, or answers a target), not the end of
+// the pull.
+struct PulledBar : CGump {
+    explicit PulledBar(CObj* mobile) : CGump(0, 0, nullptr, mobile, 1, 40, 20) {}
+    bool IsStatusGump() override { return true; }
+    static CGump* Make(CObj* mobile, int32_t) { return new PulledBar(mobile); }
+};
+
+TEST_F(MapGumpTest, AfterPullingAMobilesBarTheNextClickLooksOrAnswersTheTarget) {
+    CMobile* m = PlaceMobile(kMobileSerial, kCentre + 2, kCentre);
+    ASSERT_NE(m, nullptr);
+    scene_.under = m;
+    const WindowFactory::StatusMaker before = WindowFactory::GetStatusMaker();
+    WindowFactory::SetStatusMaker(&PulledBar::Make);
+    for (const bool targeting : {false, true}) {
+        SCOPED_TRACE(targeting ? "targeting" : "looking");
+        ResetClicks();
+        g_targetReplies = 0;
+        At(1000);
+        view_->HandleLButtonDown(100, 100);
+        view_->HandleMouseDrag(110, 100);  // past five pixels: the bar comes off under the mouse
+        CGump* bar = MouseManager::GetCapture();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(bar->IsStatusGump());
+        MouseManager::ReleaseCapture();  // the bar took the release
+        bar->Close();
+        CGumpManager::FlushClosedGumps();
+        Sent();
+        if (targeting) {
+            SetTargetReply(&RecordTarget);
+            EnterTargetMode();
+        }
+        At(3000);
+        view_->HandleLButtonDown(100, 100);
+        view_->HandleLButtonUp(100, 100);
+        At(3600);
+        view_->HandleMouseIdle();
+        if (targeting) {
+            EXPECT_EQ(g_targetReplies, 1);
+            EXPECT_EQ(g_targetPicked, m);
+            LeaveTargetMode();
+            SetTargetReply(nullptr);
+        } else {
+            EXPECT_EQ(Ids(Sent()), Bytes{0x09});
+        }
+    }
+    WindowFactory::SetStatusMaker(before);
 }
 
 TEST_F(MapGumpTest, DoubleClickUsesAtPeaceAttacksAtWarAndAsksBeforeAttackingAnInnocent) {

@@ -1,6 +1,7 @@
 // The text box: frame and text area, the key tables by flag, the box clipboard, the placeholder,
 // mouse selection, links (a name on the page, internal, web) and scrolling.
 #include "html/html_box.h"
+#include "html/html_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -388,3 +389,29 @@ TEST_F(HtmlBox, ScrollingStepsPositionsAndFollowsTheCaret) {
 }
 
 }  // namespace
+
+// The kept frames give what a fresh paint over a cleared picture gives, whatever the picture held
+// and whichever sizes and arts were painted between (more than are kept).
+TEST_F(HtmlBox, KeptFramesPaintAsAFreshFrameOverAClearedPicture) {
+    FrameArts arts{};
+    for (size_t i = 0; i < arts.size(); ++i) arts[i] = HTMLBoxArt::kFrameA + int32_t(i);
+    FrameArts other = arts;
+    std::swap(other[0], other[8]);
+    struct Case {
+        uint16_t w, h;
+        const FrameArts* arts;
+    };
+    std::vector<Case> cases;  // more sizes than are kept, each twice, two arts at one size
+    for (uint16_t i = 0; i < 20; ++i) cases.push_back({uint16_t(30 + 5 * i), uint16_t(40 + 3 * i), &arts});
+    cases.push_back({30, 40, &other});
+    for (int round = 0; round < 2; ++round)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+            Bitmap16 fresh(c.w, c.h), kept(c.w, c.h);
+            PaintTiledFrame(fresh, *c.arts, c.w - 8, c.h);
+            ASSERT_NE(std::count(fresh.pixels.begin(), fresh.pixels.end(), 0), long(fresh.pixels.size()));
+            FillPixels(kept.pixels.data(), kept.pixels.size(), 0x1234);  // what the picture held
+            PaintClearedShared(kept, *c.arts, c.w - 8, c.h);
+            EXPECT_EQ(kept.pixels, fresh.pixels);
+        }
+}

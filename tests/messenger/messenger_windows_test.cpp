@@ -17,6 +17,7 @@
 #include "gumps/gump_mouse.h"
 #include "html/html_box.h"
 #include "html/html_document.h"
+#include "input/mouse_manager.h"
 #include "login/login_state.h"
 #include "messenger/messages_gump.h"
 #include "messenger/message_list_box.h"
@@ -31,6 +32,7 @@
 #include "platform/clock.h"
 #include "support/forged_art.h"
 #include "support/test_env.h"
+#include "support/window_mouse.h"
 
 namespace {
 
@@ -570,6 +572,33 @@ TEST_F(MessengerWindowsTest, MailboxCloseTakesItsWindowsAndSaysSo) {
     std::vector<Sent> sent = Take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].command, MessengerCommand::kMailboxClosed);
+}
+
+// Through the mouse as the program drives it: the press on a link leaves the capture with the
+// page's text, so the release comes back to it and follows the link; the capture goes after.
+TEST_F(MessengerWindowsTest, ALinkIsFollowedByAPressAndAReleaseOfTheMouse) {
+    MouseManager::startup();
+    mvtest::ScopedWindowMouse windowMouse;
+    auto* page = static_cast<WebPageGump*>(Messenger::OpenWebPageWindow(Rect{0, 0, 640, 480}));
+    Messenger::ShowWebPage(u"<TITLE>Home</TITLE><BODY>Read the <A INT HREF=\"news.html\">news</A>.</BODY>");
+    page->Draw(Rect{0, 0, 640, 480});  // the link's place comes from the drawing
+    HTMLBox* box = page->contentBox;
+    ASSERT_FALSE(box->document->links().empty());
+    ASSERT_FALSE(box->document->links()[0]->rects.empty());
+    const Rect r = box->document->links()[0]->rects[0];
+    Point at{r.left + 2, r.top + 2};
+    for (CGump* g = box; g; g = g->parent) at = {at.x + g->x, at.y + g->y};
+    Take();
+    MouseManager::OnLButtonDown(at.x, at.y);
+    EXPECT_EQ(MouseManager::GetCapture(), box);
+    MouseManager::OnLButtonUp(at.x, at.y);
+    const std::vector<Sent> sent = Take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].command, MessengerCommand::kPage);
+    EXPECT_EQ(sent[0].text, u"news.html");
+    EXPECT_EQ(MouseManager::GetCapture(), nullptr);
+    CGumpManager::DeleteGump(page);
+    MouseManager::shutdown();
 }
 
 TEST_F(MessengerWindowsTest, WebPageHistory) {

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "forge/shard_files.h"
 #include "forge/world_files.h"
 #include "support/forged_install.h"
+#include "support/test_env.h"
 #include "testshard/item_model.h"
+#include "testshard/messenger_wait.h"
 #include "testshard/popup_help.h"
 
 namespace {
@@ -414,8 +418,8 @@ TEST_F(ShardWorldTest, CutMessagesAreLoggedAndSkipped) {
 
 }  // namespace
 
-// The messenger world: the player's card after entering, a second one later, and the standing
-// mobile's card for the one the player gives.
+// The messenger world: the player's card before the entry completes (none at entering), a second
+// one later, and the standing mobile's card for the one the player gives.
 TEST(ShardWorldMessengerTest, GreetingCards) {
     mvtest::ForgedInstall install;
     ASSERT_TRUE(install.ok());
@@ -429,11 +433,13 @@ TEST(ShardWorldMessengerTest, GreetingCards) {
     uint32_t serial = 0;
     int32_t id = 0;
     int cards = 0;
-    for (const auto& m : world.Enter(0))
-        if (card(m, serial, id)) ++cards;
-    ASSERT_EQ(cards, 1);
+    ASSERT_TRUE(card(testshard::CardBeforeEntry("messenger", world.playerSerial()), serial, id));
     EXPECT_EQ(serial, world.playerSerial());
     EXPECT_EQ(id, 4242);
+    EXPECT_TRUE(testshard::CardBeforeEntry("play", world.playerSerial()).empty());
+    for (const auto& m : world.Enter(0))
+        if (card(m, serial, id)) ++cards;
+    EXPECT_EQ(cards, 0);
     cards = 0;
     for (uint32_t t = 100; t <= 4000; t += 100)
         for (const auto& m : world.Tick(t))
@@ -446,4 +452,29 @@ TEST(ShardWorldMessengerTest, GreetingCards) {
     ASSERT_TRUE(card(answer[0], serial, id));
     EXPECT_NE(serial, world.playerSerial());
     EXPECT_EQ(id, 7);
+}
+
+// The entry's hold for the messenger link: a connection noted since the hold began ends it after
+// the settling time; an older note (another run's) does not; without one the limit ends it.
+TEST(MessengerLinkWaitTest, EndsAfterTheConnectionOrAtTheLimit) {
+    const std::string dir = mvtest::MakeTempDir("link-wait");
+    std::filesystem::create_directories(dir + "/messenger");
+    const std::string log = dir + "/messenger/messenger.log";
+    auto append = [&](const char* line) { std::ofstream(log, std::ios::app) << line << "\n"; };
+
+    testshard::MessengerLinkWait none(dir, 1000);  // no log at all
+    EXPECT_FALSE(none.Ready(1000 + testshard::kLinkWaitLimitMs - 1));
+    EXPECT_TRUE(none.Ready(1000 + testshard::kLinkWaitLimitMs));
+    EXPECT_TRUE(none.timedOut());
+
+    append("a client connected");  // before the next hold: not this run's link
+    testshard::MessengerLinkWait stale(dir, 0);
+    EXPECT_FALSE(stale.Ready(5000));
+    append("listening on 127.0.0.1:5300");
+    EXPECT_FALSE(stale.Ready(5100));
+    append("a client connected");
+    EXPECT_FALSE(stale.Ready(5200));
+    EXPECT_FALSE(stale.Ready(5200 + testshard::kLinkSettleMs - 1));
+    EXPECT_TRUE(stale.Ready(5200 + testshard::kLinkSettleMs));
+    EXPECT_FALSE(stale.timedOut());
 }

@@ -1,7 +1,8 @@
-// forge --out DIR [--desktop skills|spells] [--settings] [--messenger PROGRAM [--messenger-port PORT]]
+// forge --out DIR [--desktop skills|spells|web] [--settings] [--messenger PROGRAM [--messenger-port PORT]]
 // [--audio [--soundfont SF2]] [--menu-on-death] [--intro-avi]: write a small synthetic install folder in the real
 // file formats; with --desktop skills the demo character's saved desktop opens the skills and
-// fighting style windows, with --desktop spells the icons of two spells; with --settings the
+// fighting style windows, with --desktop spells the icons of two spells, with --desktop web
+// the messenger's web page window; with --settings the
 // settings demo's fixture is added; with --messenger its mv.cfg turns the messenger on and points it at PROGRAM (the stand-in messenger) on PORT (5300);
 // with --audio sound and music are on, with the soundfont SF2 (the system's default one without
 // --soundfont); with --menu-on-death its mv.cfg says AssumePlayAsGhost=off (a death ends in the
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (out.empty()) {
-        std::fprintf(stderr, "usage: forge --out DIR [--desktop skills|spells] [--settings] [--messenger PROGRAM [--messenger-port PORT]] [--audio [--soundfont SF2]] [--menu-on-death] [--intro-avi]\n");
+        std::fprintf(stderr, "usage: forge --out DIR [--desktop skills|spells|web] [--settings] [--messenger PROGRAM [--messenger-port PORT]] [--audio [--soundfont SF2]] [--menu-on-death] [--intro-avi]\n");
         return 2;
     }
     std::string err;
@@ -75,6 +76,11 @@ int main(int argc, char** argv) {
     }
     // The intro's fall-back movie "music/intro.avi" (and ShowIntroAnim=on above).
     if (introAvi && !forge::WriteIntroAvi(out, &err)) {
+        std::fprintf(stderr, "forge: %s\n", err.c_str());
+        return 1;
+    }
+    // "web": the messenger's web page window open.
+    if (desktop == "web" && !forge::WriteWebPageDesktop(out, &err)) {
         std::fprintf(stderr, "forge: %s\n", err.c_str());
         return 1;
     }

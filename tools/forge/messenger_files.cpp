@@ -2,7 +2,11 @@
 
 #include <filesystem>
 
+#include "core/files/file_manager.h"
+#include "core/files/safe_path.h"
+#include "forge/desktop_files.h"
 #include "forge/forge.h"
+#include "forge/shard_files.h"
 
 namespace forge {
 namespace {
@@ -88,6 +92,20 @@ bool WriteMessengerStore(const std::string& installDir, std::string* error) {
 std::vector<std::string> MessengerConfigLines(const std::string& program, uint16_t port) {
     return {"EnableMessenger=on", "MessengerProgram=" + program, "MessengerPort=" + std::to_string(port),
             std::string("MessengerHost=") + kMessengerHost, std::string("MessengerHomePage=") + kMessengerHomePage};
+}
+
+bool WriteWebPageDesktop(const std::string& installDir, std::string* error) {
+    const ShardDescription shard = ForgedShard();
+    std::string system;
+    if (shard.characters.empty() ||
+        !MakeCharacterPath(kDemoAccount, DemoServer(shard).name, shard.characters[0].name, "desktop.mvs", system)) {
+        if (error) *error = "no per-character folder for the demo character";
+        return false;
+    }
+    // Record 13: x, y, width, height, minimised, open.
+    DesktopFileWriter w(shard.entry.serial);
+    w.six(13, {kSavedWebPageX, kSavedWebPageY, kSavedWebPageWidth, kSavedWebPageHeight, 0, 1});
+    return w.write(Join(installDir, FileManager::NativeName(system)), error);
 }
 
 }  // namespace forge

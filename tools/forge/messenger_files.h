@@ -31,4 +31,10 @@ bool WriteMessengerStore(const std::string& installDir, std::string* error);
 // mv.cfg lines: the messenger on, its program, port, host and home page.
 std::vector<std::string> MessengerConfigLines(const std::string& program, uint16_t port);
 
+// The web page window's saved placement (x, y, width, height), open when the demo character
+// enters while the messenger link is up.
+constexpr int32_t kSavedWebPageX = 160, kSavedWebPageY = 40, kSavedWebPageWidth = 420, kSavedWebPageHeight = 320;
+// A saved desktop of the demo character with the web page window open.
+bool WriteWebPageDesktop(const std::string& installDir, std::string* error);
+
 }  // namespace forge

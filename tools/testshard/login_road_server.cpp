@@ -156,7 +156,7 @@ void LoginRoadServer::step(const char* fmt, ...) {
 }
 
 ShardStep LoginRoadServer::next() {
-    if (world_)
+    if (world_ || linkWait_)
         return ReactOrTick([this](const ShardMessage& m) { return onMessage(m); }, [this] { return onClosed(); },
                            [this] { return tick(); }, kWorldTickMs);
     return React([this](const ShardMessage& m) { return onMessage(m); }, [this] { return onClosed(); },
@@ -175,7 +175,28 @@ void LoginRoadServer::AddSend(std::vector<ShardStep>& steps, const std::vector<s
     if (!bytes.empty()) steps.push_back(Send(std::move(bytes)));
 }
 
+std::vector<ShardStep> LoginRoadServer::complete() {
+    step("login complete; asking for both versions");
+    std::vector<ShardStep> steps{Send(BuildLoginComplete()), Send(BuildClientVersionRequest()),
+                                 Send(BuildAssistVersionRequest(assistValue_))};
+    if (!options_.worldScript.empty()) {
+        step("the world \"%s\" begins", Printable(options_.worldScript).c_str());
+        world_ = std::make_unique<ShardWorld>(options_.installDir, options_.worldScript);
+        if (!options_.worldLogPath.empty()) world_->SetLogFile(options_.worldLogPath);
+        if (worldStart_) world_->SetStart(worldStart_->first, worldStart_->second);
+        AddSend(steps, world_->Enter(now()));
+    }
+    steps.push_back(next());
+    return steps;
+}
+
 std::vector<ShardStep> LoginRoadServer::tick() {
+    if (linkWait_ && linkWait_->Ready(now())) {
+        step(linkWait_->timedOut() ? "no messenger link within the limit: the login completes without it"
+                                   : "the messenger link is up");
+        linkWait_.reset();
+        return complete();
+    }
     std::vector<ShardStep> steps;
     if (world_) AddSend(steps, world_->Tick(now()));
     steps.push_back(next());
@@ -185,7 +206,8 @@ std::vector<ShardStep> LoginRoadServer::tick() {
 std::vector<ShardStep> LoginRoadServer::onClosed() {
     step("the client closed the %s connection", gamePhase_ ? "game" : "login");
     gamePhase_ = false;
-    entered_ = statusSeen_ = versionSeen_ = false;
+    entered_ = statusSeen_ = versionSeen_ = cardBeforeEntry_ = false;
+    linkWait_.reset();
     world_.reset();
     return {AcceptIfComes(options_.reconnectTimeoutMs), next()};
 }
@@ -383,18 +405,12 @@ std::vector<ShardStep> LoginRoadServer::game(const ShardMessage& m) {
             if (entered_ && !versionSeen_) {
                 if (!statusSeen_) return {Fail("the client version came before the status request")};
                 versionSeen_ = true;
-                step("login complete; asking for both versions");
-                std::vector<ShardStep> steps{Send(BuildLoginComplete()), Send(BuildClientVersionRequest()),
-                                             Send(BuildAssistVersionRequest(assistValue_))};
-                if (!options_.worldScript.empty()) {
-                    step("the world \"%s\" begins", Printable(options_.worldScript).c_str());
-                    world_ = std::make_unique<ShardWorld>(options_.installDir, options_.worldScript);
-                    if (!options_.worldLogPath.empty()) world_->SetLogFile(options_.worldLogPath);
-                    if (worldStart_) world_->SetStart(worldStart_->first, worldStart_->second);
-                    AddSend(steps, world_->Enter(now()));
+                if (cardBeforeEntry_) {
+                    step("the login completion waits for the messenger link");
+                    linkWait_.emplace(options_.installDir, now());
+                    return {next()};
                 }
-                steps.push_back(next());
-                return steps;
+                return complete();
             }
             break;
         }
@@ -437,6 +453,14 @@ std::vector<ShardStep> LoginRoadServer::game(const ShardMessage& m) {
             break;
         case kMsgGreetingCard:
             step("greeting card");
+            if (entered_ && !world_ && !cardBeforeEntry_) {
+                std::vector<uint8_t> card = CardBeforeEntry(options_.worldScript, shard_.entry.serial);
+                if (!card.empty()) {
+                    cardBeforeEntry_ = true;
+                    step("the player's greeting card before the login completes");
+                    return {Send(std::move(card)), next()};
+                }
+            }
             break;
         default:
             if (world_) {

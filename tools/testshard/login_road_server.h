@@ -34,6 +34,7 @@
 #include "core/app/mv_report.h"
 #include "forge/shard_files.h"
 #include "testshard/shard_create.h"
+#include "testshard/messenger_wait.h"
 #include "testshard/shard_world.h"
 #include "testshard/test_shard.h"
 
@@ -121,6 +122,8 @@ class LoginRoadServer {
     // The world's messages as one write (none: no step).
     static void AddSend(std::vector<ShardStep>& steps, const std::vector<std::vector<uint8_t>>& messages);
     std::vector<ShardStep> tick();
+    // LoginComplete, the version requests and the world's start.
+    std::vector<ShardStep> complete();
     void step(const char* fmt, ...) MV_PRINTF(2, 3);
 
     forge::ShardDescription shard_;
@@ -138,6 +141,9 @@ class LoginRoadServer {
     bool versionSeen_ = false;
     std::string account_;
     std::optional<uint16_t> chosenServer_;
+    // The player's card went before the completion, which waits for the messenger link.
+    bool cardBeforeEntry_ = false;
+    std::optional<MessengerLinkWait> linkWait_;
     mutable std::mutex mutex_;
     std::optional<uint8_t> keyByte_;
     std::vector<forge::ShardCharacter> characters_;

@@ -63,6 +63,8 @@ struct WorldPieces {
     bool skills = false;  // shard_skills.h: the skill lists, lock changes, profiles and signs
     bool messenger = false;  // greeting cards (0xBB): the player's own at entering, a second later,
                              // and the answer to a card the player gives a mobile
+    bool cardBeforeEntry = false;  // the player's own card answers the client's before 0x55, which
+                                   // waits for the messenger link: the desktop's messenger windows open
     bool audio = false;  // shard_audio.h: the weather, light, time, music, sound and drag commands
     bool books = false;  // commerce_book_model.h: a read-only and a writable book, a bulletin board
     bool commerce = false;  // commerce_model.h: a vendor, a trade partner and a dye tub
@@ -123,8 +125,10 @@ constexpr WorldScript kScripts[] = {
     // The books and the board by the start, typed commands through the speech echo.
     {"books", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0,
      {.speech = true, .books = true}},
-    // The play world with greeting cards: the player's own card (messenger id 4242) after entering.
-    {"messenger", 0, 0, 0, 0, false, true, false, false, 0, 0, 0, 0, 0, 0, {.items = true, .speech = true, .messenger = true}},
+    // The play world with greeting cards: the player's own card (messenger id 4242) answers the
+    // client's before the entry completes, which waits for the messenger link.
+    {"messenger", 0, 0, 0, 0, false, true, false, false, 0, 0, 0, 0, 0, 0,
+     {.items = true, .speech = true, .messenger = true, .cardBeforeEntry = true}},
     // A world to play in: every step acked, the patroller about, the items and the speaker.
     {"play", 0, 0, 0, 0, false, true, false, false, 0, 0, 0, 0, 0, 0, {.items = true, .speech = true}},
     {"create", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {.items = true, .speech = true}},
@@ -185,6 +189,12 @@ std::vector<std::string> ShardWorldScriptNames() {
 }
 
 bool IsShardWorldScript(const std::string& name) { return FindScript(name) != nullptr; }
+
+std::vector<uint8_t> CardBeforeEntry(const std::string& script, uint32_t playerSerial) {
+    const WorldScript* found = FindScript(script);
+    if (!found || !found->pieces.cardBeforeEntry) return {};
+    return GreetingCard(playerSerial, forge::kMessengerUserId);
+}
 
 struct ShardWorld::State {
     WorldScript script{};
@@ -916,7 +926,7 @@ std::vector<std::vector<uint8_t>> ShardWorld::Enter(uint32_t now) {
         for (Message& m : s_->spells->Enter(lines)) out.push_back(std::move(m));
         for (const std::string& line : lines) s_->note(now, "%s", line.c_str());
     }
-    if (s_->script.pieces.messenger) {
+    if (s_->script.pieces.messenger && !s_->script.pieces.cardBeforeEntry) {
         out.push_back(GreetingCard(s_->serial, forge::kMessengerUserId));
         s_->note(now, "the player's greeting card (messenger id %d): 0xBB", forge::kMessengerUserId);
     }

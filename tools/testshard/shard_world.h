@@ -67,6 +67,10 @@ class WalkModel;
 // The world's named scripts ("walkabout" first), for usage texts and tests.
 std::vector<std::string> ShardWorldScriptNames();
 bool IsShardWorldScript(const std::string& name);
+// The player's greeting card (0xBB) with which a script answers the client's own card before the
+// world-entry completion (0x55), which it then holds for the messenger link (messenger_wait.h);
+// empty: the script sends no card before entering.
+std::vector<uint8_t> CardBeforeEntry(const std::string& script, uint32_t playerSerial);
 
 class ShardWorld {
   public:
