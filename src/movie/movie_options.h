@@ -2,8 +2,14 @@
 // by the player (movie_player.*), the video output (movie_video.*) and the frame decoders.
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <thread>
 
 #include "core/gfx/geometry.h"
+
+namespace platform {
+class AudioDevice;
+}
 
 namespace movie {
 
@@ -36,6 +42,7 @@ struct MoviePixelFormat {
 };
 
 struct MoviePlayerState;  // movie_player.h
+class MovieFile;         // movie_player.h
 
 using MovieAbortFn = int (*)();
 
@@ -61,6 +68,13 @@ struct MovieOptions {
     uint32_t stateWord = 0;
     int32_t threadPriority = 0;
     MovieAbortFn abort = nullptr;
+    // The player's fields beyond these: the caller's open file (flag 0x80000), the audio device of
+    // the sound effects (none: the player opens its own) with its primary buffer's size in bytes,
+    // and the player's own thread (flag 0x10000), joined by MoviePlayer::WaitForEnd.
+    MovieFile* file = nullptr;
+    std::shared_ptr<platform::AudioDevice> soundDevice;
+    uint32_t primaryBufferBytes = 0;
+    std::shared_ptr<std::thread> playbackThread;
 };
 
 }  // namespace movie

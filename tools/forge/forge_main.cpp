@@ -5,7 +5,7 @@
 // settings demo's fixture is added; with --messenger its mv.cfg turns the messenger on and points it at PROGRAM (the stand-in messenger) on PORT (5300);
 // with --audio sound and music are on, with the soundfont SF2 (the system's default one without
 // --soundfont); with --menu-on-death its mv.cfg says AssumePlayAsGhost=off (a death ends in the
-// death menu).
+// death menu); with --movies the intro movie and its subtitles are written and ShowIntroAnim is on.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     bool audio = false;
     bool settings = false;
     bool menuOnDeath = false;
+    bool movies = false;
     long port = 5300;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) out = argv[++i];
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--audio") == 0) audio = true;
         else if (std::strcmp(argv[i], "--soundfont") == 0 && i + 1 < argc) soundFont = argv[++i];
         else if (std::strcmp(argv[i], "--menu-on-death") == 0) menuOnDeath = true;
+        else if (std::strcmp(argv[i], "--movies") == 0) movies = true;
         else if (std::strcmp(argv[i], "--messenger-port") == 0 && i + 1 < argc) port = std::strtol(argv[++i], nullptr, 10);
     }
     if (port < 1 || port > 65535) {
@@ -39,7 +41,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (out.empty()) {
-        std::fprintf(stderr, "usage: forge --out DIR [--desktop skills|spells] [--settings] [--messenger PROGRAM [--messenger-port PORT]] [--audio [--soundfont SF2]] [--menu-on-death]\n");
+        std::fprintf(stderr, "usage: forge --out DIR [--desktop skills|spells] [--settings] [--messenger PROGRAM [--messenger-port PORT]] [--audio [--soundfont SF2]] [--menu-on-death] [--movies]\n");
         return 2;
     }
     std::string err;
@@ -50,6 +52,7 @@ int main(int argc, char** argv) {
              forge::AudioConfigLines(soundFont.empty() ? "/usr/share/sounds/sf2/TimGM6mb.sf2" : soundFont))
             options.extraConfig.push_back(line);
     if (menuOnDeath) options.extraConfig.push_back("AssumePlayAsGhost=off");
+    options.movies = movies;
     if (!forge::WriteInstall(out, options, &err)) {
         std::fprintf(stderr, "forge: %s\n", err.c_str());
         return 1;
