@@ -40,10 +40,6 @@ bool LogOnce(MoviePlayerState& s, uint32_t kind) {
     return true;
 }
 
-uint32_t Get32(const uint8_t* p) {
-    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-
 bool TagIs(const uint8_t tag[4], const char* name) { return std::memcmp(tag, name, 4) == 0; }
 bool TagIn(const uint8_t tag[4], std::initializer_list<const char*> names) {
     for (const char* n : names)
@@ -150,7 +146,7 @@ uint32_t PlayCursor(MoviePlayerState& s) {
     const uint32_t now = Clk().TickCount();
     const uint32_t elapsed = now - s.simulatedTick;
     s.simulatedTick = now;
-    const uint64_t bytesPerSecond = uint64_t(std::max(s.format.rate, 1)) * kSoundFrameBytes;
+    const uint64_t bytesPerSecond = uint64_t(s.streamRate) * kSoundFrameBytes;
     const uint64_t total = uint64_t(elapsed) * bytesPerSecond + s.simulatedRemainder;
     uint64_t advance = total / 1000;
     s.simulatedRemainder = total % 1000;
@@ -220,7 +216,7 @@ int64_t DiskMovieFile::Read(uint8_t* into, uint32_t bytes) {
     return static_cast<int64_t>(n);
 }
 
-bool DiskMovieFile::Skip(int64_t bytes) { return bytes >= 0 && std::fseek(file_, static_cast<long>(bytes), SEEK_CUR) == 0; }
+bool DiskMovieFile::Skip(int64_t bytes) { return std::fseek(file_, static_cast<long>(bytes), SEEK_CUR) == 0; }
 
 namespace MoviePlayer {
 
@@ -331,7 +327,7 @@ int32_t ReadChunk(MoviePlayerState& s) {
             return EndOfFile(s);
         }
         std::memcpy(tag, header, 4);
-        const uint32_t length = Get32(header + 4);
+        const uint32_t length = ReadLe32(header + 4);
         if (length < kChunkHeader) {
             if (LogOnce(s, kLogShortLength))
                 MVReport::warning("MoviePlayer::ReadChunk: a chunk of length %u; the movie ends there.\n", length);
@@ -526,6 +522,7 @@ void CreateAudioBuffer(MoviePlayerState& s) {
         s.simulatedCursor = 0;
         s.simulatedRemainder = 0;
     }
+    s.streamRate = static_cast<uint32_t>(std::max(s.format.rate, 1));
     s.simulatedTick = Clk().TickCount();
     s.manualFeederTick = s.simulatedTick;
     s.streamWritePos = 0;

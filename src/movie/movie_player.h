@@ -143,6 +143,7 @@ struct MoviePlayerState {
     // The stream buffer.
     std::atomic<bool> streamStarted{false};
     uint32_t streamSize = 0, streamWritePos = 0;
+    uint32_t streamRate = 22050;  // the stream's frames per second (a later sound header changes only the decoding)
     bool noDevice = true;
     uint32_t simulatedCursor = 0;
     uint32_t simulatedTick = 0;

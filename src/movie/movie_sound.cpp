@@ -44,9 +44,6 @@ void Put16(uint8_t* p, int32_t v) {
     p[1] = static_cast<uint8_t>(u >> 8);
 }
 int32_t Get16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8))); }
-uint32_t Get32(const uint8_t* p) {
-    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
 
 // One 4-bit code of the two-tap coding through its filter; the history moves on.
 int32_t AdpcmSample(uint32_t code, int32_t filter, int32_t shift, int32_t& s1, int32_t& s2) {
@@ -64,7 +61,7 @@ int32_t FilterOf(uint32_t nibble) { return nibble <= 3 ? static_cast<int32_t>(ni
 
 uint32_t Pcm16Frames(const SoundFormat& format, std::span<const uint8_t> payload) {
     if (payload.size() < 4) return 0;
-    const uint64_t n = Get32(payload.data());
+    const uint64_t n = ReadLe32(payload.data());
     const uint64_t room = (payload.size() - 4) / (2ull * static_cast<uint32_t>(format.channels));
     return static_cast<uint32_t>(std::min(n, room));
 }

@@ -12,6 +12,11 @@ struct MoviePlayerState;
 
 // Codings of the sound header.
 constexpr int32_t kSoundPcm16 = 0, kSoundAdpcm = 7, kSoundIma = 10;
+// A little-endian 32-bit value of the movie file.
+inline uint32_t ReadLe32(const uint8_t* p) {
+    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
 // Bytes of a decoded stereo frame.
 constexpr uint32_t kSoundFrameBytes = 4;
 // Blocks of the two-tap ADPCM: 28 samples each; 15 bytes mono, 30 bytes stereo.

@@ -12,24 +12,17 @@
 #include "forge/movie_files.h"
 #include "movie/movie_player.h"
 #include "platform/audio_device.h"
+#include "support/audio_clock.h"
 #include "support/test_env.h"
 
 namespace {
 
 using namespace movie;
 
-std::vector<uint8_t> Bytes(const char* tag, std::vector<uint8_t> payload) {
-    std::vector<uint8_t> out(tag, tag + 4);
-    const uint32_t length = static_cast<uint32_t>(payload.size() + 8);
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(length >> (8 * i)));
-    out.insert(out.end(), payload.begin(), payload.end());
-    return out;
-}
-
 struct File {
     std::vector<uint8_t> bytes;
     File& Add(const char* tag, std::vector<uint8_t> payload) {
-        auto c = Bytes(tag, std::move(payload));
+        const auto c = forge::MovieChunk(std::array<char, 4>{tag[0], tag[1], tag[2], tag[3]}, payload);
         bytes.insert(bytes.end(), c.begin(), c.end());
         return *this;
     }
@@ -74,18 +67,9 @@ int Watch() {
     return g_seen->frames.size() == g_seen->abortAt ? 1 : 0;
 }
 
-// A stepped clock that plays the manual audio device as it goes (48000 frames a second).
-class AudioClock : public platform::SteppedClock {
-  public:
-    void SleepMs(uint32_t ms) override {
-        Advance(ms);
-        if (ms) platform::manual_audio::Advance(ms * 48);
-    }
-};
-
 class MoviePlayerTest : public ::testing::Test {
   protected:
-    AudioClock clock;
+    mvtest::AudioClock clock;
     Seen seen;
     void SetUp() override {
         platform::SetClock(&clock);
@@ -494,7 +478,7 @@ TEST(MoviePlayerThreads, TheStateWordPausesResumesAndStopsTheLoop) {
     for (int i = 0; i < 150; ++i) f.Sound().Video(static_cast<uint8_t>(i));
     MemoryMovieFile mf(f.bytes);
     MovieOptions o;
-    o.flags = kCallerFile | kOwnThread | kAbortCallback | kPlaySound;
+    o.flags = kCallerFile | kOwnThread | kAbortCallback;
     o.file = &mf;
     o.abort = &CountFrame;
     g_threadFrames = 0;

@@ -228,6 +228,9 @@ void PumpVideoEvents() {
             case K::RenderReset:
                 OnTexturesLost();
                 continue;
+            case K::Restored:
+                m.kind = WindowMessageKind::Restore;
+                break;
             case K::None:
                 continue;
         }
@@ -354,6 +357,8 @@ intptr_t MainWndProc(const WindowMessage& m) {
         case WindowMessageKind::MciNotify:
             HandToSink(m);
             return 0;
+        case WindowMessageKind::Restore:
+            return 0;  // the desktop restores the window itself
         case WindowMessageKind::LButtonDown:
         case WindowMessageKind::LButtonUp:
         case WindowMessageKind::RButtonDown:
@@ -367,6 +372,28 @@ intptr_t MainWndProc(const WindowMessage& m) {
 }
 
 void PostWindowMessage(const WindowMessage& m) { g_queue.push_back(m); }
+
+bool PeekWindowMessage(WindowMessage* out) {
+    if (platform::QuitSignalled() && !g_quitSignalHandled) {
+        g_quitSignalHandled = true;
+        if (g_windowExists)
+            g_queue.push_back(MakeMessage(WindowMessageKind::Close));
+        else
+            g_queue.push_back(MakeMessage(WindowMessageKind::Quit, 0));
+    }
+    if (g_queue.empty()) PumpVideoEvents();
+    if (g_queue.empty()) return false;
+    *out = g_queue.front();
+    g_queue.pop_front();
+    return true;
+}
+
+void DispatchWindowMessage(const WindowMessage& m) {
+    if (g_sink) g_sink->TranslateAccelerator(m);
+    MainWndProc(m);
+}
+
+bool IsMainWindowMinimized() { return !g_windowExists || V().IsMinimized(); }
 
 bool PeekAndDispatchMessage(bool* quit, int* exitCode) {
     *quit = false;
@@ -450,6 +477,7 @@ void SetFullScreen(bool on) {
 }
 
 void SetMainWindowRect(Point topLeft, Size client) {
+    if (g_flags.introPlaying) return;  // the intro movie keeps the window where and as it is
     const platform::WindowBorders b = V().GetBorders();
     V().SetPosition(topLeft.x + b.left, topLeft.y + b.top);
     V().SetClientSize(client.width, client.height);
