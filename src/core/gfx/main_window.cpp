@@ -375,6 +375,7 @@ void PostWindowMessage(const WindowMessage& m) { g_queue.push_back(m); }
 
 bool PeekWindowMessage(WindowMessage* out) {
     if (platform::QuitSignalled() && !g_quitSignalHandled) {
+        // A quit signal closes the window as the desktop's close does, so shutdown runs normally.
         g_quitSignalHandled = true;
         if (g_windowExists)
             g_queue.push_back(MakeMessage(WindowMessageKind::Close));
@@ -397,28 +398,17 @@ bool IsMainWindowMinimized() { return !g_windowExists || V().IsMinimized(); }
 
 bool PeekAndDispatchMessage(bool* quit, int* exitCode) {
     *quit = false;
-    if (platform::QuitSignalled() && !g_quitSignalHandled) {
-        // A quit signal closes the window as the desktop's close does, so shutdown runs normally.
-        g_quitSignalHandled = true;
-        if (g_windowExists)
-            g_queue.push_back(MakeMessage(WindowMessageKind::Close));
-        else
-            g_queue.push_back(MakeMessage(WindowMessageKind::Quit, 0));
-    }
-    if (g_queue.empty()) PumpVideoEvents();
-    if (g_queue.empty()) {
+    WindowMessage m;
+    if (!PeekWindowMessage(&m)) {
         PresentScreenCopyIfFlagged();
         return false;
     }
-    const WindowMessage m = g_queue.front();
-    g_queue.pop_front();
     if (m.kind == WindowMessageKind::Quit) {
         *quit = true;
         *exitCode = static_cast<int>(m.wParam);
         return true;
     }
-    if (g_sink) g_sink->TranslateAccelerator(m);
-    MainWndProc(m);
+    DispatchWindowMessage(m);
     return true;
 }
 
