@@ -1200,9 +1200,13 @@ void MovieSeeds(const std::string& out) {
     forge::AppendMovieChunk(small, "SCHl", forge::SoundHeaderFor(2, 11025, 7));
     forge::AdpcmHistory h;
     const std::vector<int16_t> tone = forge::Tone(500, 2 * 28 * 20, 6000);
-    const char* videoTags[] = {"VKey", "yeKV", "VDlt", "tlDV", "klBV", "VBl2", "VMbk", "VMb2"};
+    const char videoTags[][5] = {"VKey", "yeKV", "VDlt", "tlDV", "klBV", "VBl2", "VMbk", "VMb2"};
     for (int i = 0; i < 8; ++i) {
-        forge::AppendMovieChunk(small, i % 2 ? "1SNd" : "SCDl", forge::AdpcmPayload(tone, 2, h, 13));
+        const std::vector<uint8_t> sound = forge::AdpcmPayload(tone, 2, h, 13);
+        if (i % 2)
+            forge::AppendMovieChunk(small, "1SNd", sound);
+        else
+            forge::AppendMovieChunk(small, "SCDl", sound);
         forge::AppendMovieChunk(small, videoTags[i], std::vector<uint8_t>(24, static_cast<uint8_t>(i)));
         if (i == 3) forge::AppendMovieChunk(small, "SCCl", {1, 2, 3});
         if (i == 5) forge::AppendMovieChunk(small, "CSt2", {0, 0, 0, 0});
