@@ -48,6 +48,14 @@ std::string FindIntro(const char* name) {
     return platform::fs::IsReadableRegularFile(cd) ? cd : "";
 }
 
+// A dispatched message may have made the frame buffer anew (the full-screen switch): the movie
+// draws on the new one, never on the pixels freed; without one it ends.
+int FollowFrameBuffer() {
+    if (!g_frame.exists()) return 1;
+    g_options.screen = g_frame.view();
+    return 0;
+}
+
 }  // namespace
 
 uint32_t IntroMovieFrame() { return g_playing ? g_options.framesShown : 0; }
@@ -77,10 +85,10 @@ int IntroMessagePump() {
         case WindowMessageKind::Paint:
             FillBlack(g_options.screen);
             DispatchWindowMessage(m);
-            return 0;
+            return FollowFrameBuffer();
         default:
             DispatchWindowMessage(m);
-            return 0;
+            return FollowFrameBuffer();
     }
 }
 
