@@ -42,6 +42,9 @@
 #include "testshard/popup_help.h"
 #include "testshard/shard_speech.h"
 #include "testshard/shard_dialogs.h"
+#include "forge/movie_encoder_sound.h"
+#include "forge/movie_files.h"
+#include "forge/movie_sections.h"
 
 namespace {
 
@@ -1248,6 +1251,65 @@ void AviSeeds(const std::string& out) {
     Put(out, "avi", "cinepak", forge::AviBytes(&cvid, nullptr));
     const auto mjpg = video(forge::AviFourCC("MJPG"), 24, 16, 12, 90);
     Put(out, "avi", "mjpeg", forge::AviBytes(&mjpg, nullptr));
+// Movie files (the forged intro; a short one of every tag and coding) and sound payloads of each
+// coding (the first byte: coding 0, 7, 10 by its low bits, stereo by bit 2).
+void MovieSeeds(const std::string& out) {
+    // The intro's form in little: each section's first two frames with a short sound chunk each.
+    std::vector<uint8_t> intro;
+    forge::AppendMovieChunk(intro, "SCHl", forge::SoundHeaderFor(1, 22050, 0));
+    const std::vector<forge::ForgedMovieChunk> sections[3] = {forge::ForgePaletteSection(), forge::ForgeBlockSection(),
+                                                             forge::ForgeMacroblockSection()};
+    forge::AdpcmHistory ih;
+    forge::ImaHistory iima;
+    for (int s = 0; s < 3; ++s) {
+        if (s == 1) forge::AppendMovieChunk(intro, "SCHl", forge::SoundHeaderFor(1, 22050, 7));
+        if (s == 2) forge::AppendMovieChunk(intro, "CSt2", {0, 0, 0, 0});
+        for (size_t i = 0; i < 2; ++i) {
+            const auto t = forge::Tone(440.0 * (s + 1), 28 * 4, 8000);
+            std::vector<int16_t> st;
+            for (int16_t v : t) st.insert(st.end(), {v, v});
+            forge::AppendMovieChunk(intro, "SCDl",
+                                    s == 0 ? forge::PcmPayload(t, 1)
+                                           : s == 1 ? forge::AdpcmPayload(t, 1, ih, 7, static_cast<int32_t>(i))
+                                                    : forge::ImaPayload(st, iima));
+            const bool forged = i < sections[s].size() && sections[s][i].payload.size() < 16384;
+            const std::vector<uint8_t> frame = forged ? forge::MovieChunk(sections[s][i].tag, sections[s][i].payload)
+                                                      : forge::MovieChunk("VKey", std::vector<uint8_t>(8, 0));
+            intro.insert(intro.end(), frame.begin(), frame.end());
+        }
+    }
+    forge::AppendMovieChunk(intro, "SEND", {});
+    Put(out, "movie_file", "intro", intro);
+    std::vector<uint8_t> small;
+    forge::AppendMovieChunk(small, "SCHl", forge::SoundHeaderFor(2, 11025, 7));
+    forge::AdpcmHistory h;
+    const std::vector<int16_t> tone = forge::Tone(500, 2 * 28 * 20, 6000);
+    const char videoTags[][5] = {"VKey", "yeKV", "VDlt", "tlDV", "klBV", "VBl2", "VMbk", "VMb2"};
+    for (int i = 0; i < 8; ++i) {
+        const std::vector<uint8_t> sound = forge::AdpcmPayload(tone, 2, h, 13);
+        if (i % 2)
+            forge::AppendMovieChunk(small, "1SNd", sound);
+        else
+            forge::AppendMovieChunk(small, "SCDl", sound);
+        forge::AppendMovieChunk(small, videoTags[i], std::vector<uint8_t>(24, static_cast<uint8_t>(i)));
+        if (i == 3) forge::AppendMovieChunk(small, "SCCl", {1, 2, 3});
+        if (i == 5) forge::AppendMovieChunk(small, "CSt2", {0, 0, 0, 0});
+    }
+    forge::AppendMovieChunk(small, "SCEl", {});
+    Put(out, "movie_file", "tags", small);
+    std::vector<uint8_t> pcm = {0};
+    const auto p = forge::PcmPayload(forge::Tone(300, 400, 9000), 1);
+    pcm.insert(pcm.end(), p.begin(), p.end());
+    Put(out, "movie_sound", "pcm", pcm);
+    std::vector<uint8_t> adpcm = {1 | 4};
+    const auto a = forge::AdpcmPayload(tone, 2, h, 9, 2);
+    adpcm.insert(adpcm.end(), a.begin(), a.end());
+    Put(out, "movie_sound", "adpcm-stereo", adpcm);
+    forge::ImaHistory ima;
+    std::vector<uint8_t> im = {2};
+    const auto b = forge::ImaPayload(tone, ima);
+    im.insert(im.end(), b.begin(), b.end());
+    Put(out, "movie_sound", "ima", im);
 }
 
 // The options screen's section target: a text count, each text as a length and its bytes, then
@@ -1451,6 +1513,7 @@ int main(int argc, char** argv) {
     CommerceMessagesSeeds(out);
     MessengerWindowsSeeds(out);
     AudioSeeds(out);
+    MovieSeeds(out);
     OptionsSectionSeeds(out);
     ConfigOptionsSeeds(out);
     SpellbookSeeds(out);

@@ -20,6 +20,7 @@
 #include "core/app/mv_report.h"
 #include "core/files/config.h"
 #include "core/gfx/gump_art.h"
+#include "core/gfx/main_window.h"
 #include "core/gfx/presentation.h"
 #include "core/gfx/skip_draw_handler.h"
 #include "dialogs/text/bark_gump.h"
@@ -35,6 +36,7 @@
 #include "messenger/html_gump.h"
 #include "messenger/message_list_box.h"
 #include "messenger/messenger_store.h"
+#include "movie/intro_movie.h"
 #include "platform/file_system.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
@@ -78,6 +80,7 @@ constexpr KeyName kKeys[] = {
     {"up", vk::Up, 0x48},     {"pageup", vk::Prior, 0x49}, {"right", vk::Right, 0x4D}, {"pagedown", vk::Next, 0x51},
     {"down", vk::Down, 0x50}, {"end", vk::End, 0x4F},      {"left", vk::Left, 0x4B},   {"home", vk::Home, 0x47},
     {"f5", vk::F1 + 4, 0x3F},  // a macro key
+    {"space", vk::Space, 0x39},  // ends the intro movie
 };
 constexpr uint8_t kCtrlScanCode = 0x1D, kAltScanCode = 0x38;
 // Set-1 scan codes of the letters A to Z (for the macro keys of alt-key).
@@ -481,6 +484,16 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
             if (w.size() != 3 || !Number(w[2], 1, 100000, s.x)) return why = "wait avi-frame N: 1 to 100000", false;
             return true;
         }
+        if (what == "movie-frame") {
+            s.op = Op::WaitMovieFrame;
+            if (w.size() != 3 || !Number(w[2], 0, 100000, s.x)) return why = "wait movie-frame N: 0 to 100000", false;
+            return true;
+        }
+        if (what == "movie-ended") {
+            s.op = Op::WaitMovieEnded;
+            if (w.size() != 2) return why = "wait movie-ended takes nothing more", false;
+            return true;
+        }
         if (what == "frames") {
             s.op = Op::WaitFrames;
             if (w.size() != 3 || !Number(w[2], 1, 10000, s.x)) return why = "wait frames N: 1 to 10000", false;
@@ -495,7 +508,7 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
         if (w.size() != 2) return why = verb + " KEY", false;
         for (const KeyName& k : kKeys)
             if (w[1] == k.name) return s.virtualKey = k.virtualKey, true;
-        return why = "no walking key '" + w[1] + "' (up, down, left, right, home, end, pageup, pagedown, f5)", false;
+        return why = "no walking key '" + w[1] + "' (up, down, left, right, home, end, pageup, pagedown, f5, space)", false;
     }
     if (verb == "alt-key") {
         s.op = Op::AltKey;
@@ -903,6 +916,10 @@ bool Met(const Step& s, Runner& r) {
             return AppearanceIs(s.word);
         case Op::WaitCharacter:
             return CharacterIs(s);
+        case Op::WaitMovieFrame:
+            return MainWindowState().introPlaying && IntroMovieFrame() >= static_cast<uint32_t>(s.x);
+        case Op::WaitMovieEnded:
+            return !MainWindowState().introPlaying && IntroMoviesEnded() > 0;
         default:
             return true;
     }
@@ -942,6 +959,8 @@ bool IsWait(Op op) {
         case Op::WaitProfession:
         case Op::WaitAppearance:
         case Op::WaitCharacter:
+        case Op::WaitMovieFrame:
+        case Op::WaitMovieEnded:
             return true;
         default:
             return false;
@@ -1269,17 +1288,33 @@ bool Load(const std::string& path, std::vector<Step>& out, std::string& error) {
     return true;
 }
 
+// A script that opens with a step of the intro movie plays from the movie's pump at once: the
+// pictures of the frame just shown, then the input it makes (the pump takes that next).
+void RunFromIntro() {
+    Run(true);
+    Run(false);
+}
+
+bool IsMovieStep(const Step& s) {
+    return s.op == Op::WaitMovieFrame || s.op == Op::WaitMovieEnded || s.op == Op::WaitAviFrame ||
+           (s.op == Op::Key && s.virtualKey == vk::Space);
+}
+
 void Start(std::vector<Step> steps, ShotWriter writeShot) {
     Runner& r = R();
     r = Runner{};
     r.active = true;
     r.steps = std::move(steps);
     r.writeShot = writeShot;
+    const bool intro = !r.steps.empty() && IsMovieStep(r.steps.front());
+    if (intro) r.beforeWorld = true;
+    SetIntroPumpHook(intro ? &RunFromIntro : nullptr);
 }
 
 void AllowBeforeWorld() { R().beforeWorld = true; }
 
 void Stop() {
+    SetIntroPumpHook(nullptr);
     WalkTrace::Stop();
     SpeechTrace::Stop();
     R() = Runner{};
@@ -1293,8 +1328,7 @@ void Run(bool atPresent) {
     if (!r.active) return;
     // The script starts once the world shows, or at the character-creation screens (handed over by
     // the unattended driver, or the appearance screen standing).
-    const bool opensWithMovie = !r.steps.empty() && r.steps.front().op == Op::WaitAviFrame;
-    if ((!CApp::state().inWorld || !pPlayerObject) && !r.beforeWorld && !Appearance() && !opensWithMovie) return;
+    if ((!CApp::state().inWorld || !pPlayerObject) && !r.beforeWorld && !Appearance()) return;
     if (!r.started) {
         r.started = true;
         WalkTrace::Start();

@@ -57,9 +57,14 @@
 //   wait web-title TEXT         the web page window's title contains TEXT (ASCII)
 //   wait avi-frame N            the intro's fall-back movie has shown N pictures; a script that
 //                               opens with it starts at once, and the movie's loop runs it
+//   wait movie-frame N          the intro movie plays and has shown N frames
+//   wait movie-ended            an intro movie has ended and none plays
+//                               (a script that opens with a movie step, or "key space", starts at
+//                               once and runs from the movie's pump while the intro plays)
 //   key KEY | ctrl-key KEY | repeat-key KEY
 //                               a walking key pressed and let go (with Ctrl; as a held key's
-//                               repeat): up, down, left, right, home, end, pageup, pagedown
+//                               repeat): up, down, left, right, home, end, pageup, pagedown,
+//                               space (the key that ends the intro)
 //   alt-key LETTER              a letter key pressed and let go with Alt held (a macro's key)
 //   type TEXT                   the characters of TEXT (UTF-8, sent as Windows-1252) typed into
 //                               the focused window or the speech line
@@ -153,6 +158,8 @@ enum class Op {
     Say,
     WaitCharacter,  // word: status, status-small, snapped, target-bar, war (serial 1 on, 0 off)
     WaitAviFrame,
+    WaitMovieFrame,
+    WaitMovieEnded,
 };
 
 // Where a mouse action points.

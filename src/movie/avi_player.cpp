@@ -198,10 +198,11 @@ Outcome Playback::Pass() {
     // Every message waiting is taken (the loop rests between passes), up to the first that ends
     // the movie.
     WindowMessage m;
-    for (int taken = 0; taken < kMessagesPerPass && TakeWindowMessage(&m); ++taken) {
+    for (int taken = 0; taken < kMessagesPerPass && PeekWindowMessage(&m); ++taken) {
         switch (m.kind) {
             case WindowMessageKind::KeyDown:
             case WindowMessageKind::LButtonDown:
+            case WindowMessageKind::Restore:  // the window menu's restore ends it too
                 return Outcome::Aborted;
             case WindowMessageKind::Quit:
             case WindowMessageKind::Close:

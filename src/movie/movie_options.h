@@ -3,8 +3,14 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <thread>
 
 #include "core/gfx/geometry.h"
+
+namespace platform {
+class AudioDevice;
+}
 
 namespace movie {
 
@@ -37,6 +43,7 @@ struct MoviePixelFormat {
 };
 
 struct MoviePlayerState;  // movie_player.h
+class MovieFile;         // movie_player.h
 
 using MovieAbortFn = int (*)();
 
@@ -65,6 +72,13 @@ struct MovieOptions {
     // The size in bytes of each of the caller's frame buffers (flag 0x800); 0: they hold the first
     // frame, and a later larger frame is skipped as with our own surfaces.
     size_t callerBufferBytes = 0;
+    // The player's fields beyond these: the caller's open file (flag 0x80000), the audio device of
+    // the sound effects (none: the player opens its own) with its primary buffer's size in bytes,
+    // and the player's own thread (flag 0x10000), joined by MoviePlayer::WaitForEnd.
+    MovieFile* file = nullptr;
+    std::shared_ptr<platform::AudioDevice> soundDevice;
+    uint32_t primaryBufferBytes = 0;
+    std::shared_ptr<std::thread> playbackThread;
 };
 
 }  // namespace movie

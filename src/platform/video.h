@@ -62,6 +62,7 @@ struct VideoEvent {
         KeyUp,
         Char,  // one Windows-1252 code in ch
         RenderReset,  // textures were lost and must be made again
+        Restored,  // the window came back from minimised or maximised
     };
     Kind kind = Kind::None;
     int x = 0, y = 0;
@@ -132,6 +133,8 @@ class VideoBackend {
     virtual void ShowSystemCursor(bool show) = 0;
     virtual void CaptureMouse(bool on) = 0;
     virtual bool HasKeyboardFocus() const = 0;
+    // The window is minimised or hidden.
+    virtual bool IsMinimized() const { return false; }
     virtual void TakeFocus() = 0;
     // The mouse in client coordinates (may lie outside the client area); none without a window.
     virtual std::optional<WindowPoint> GetMousePosition() const = 0;

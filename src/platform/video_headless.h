@@ -23,6 +23,7 @@ class HeadlessVideo final : public VideoBackend {
     int extraPitch = 0;  // texture rows longer than the picture, in pixels
     PixelFormat preferred = PixelFormat::Rgb555;
     bool focused = true;
+    bool minimized = false;
     int mouseX = 0, mouseY = 0;
     bool hasClipboard = false;
     std::string clipboard;  // Windows-1252
@@ -100,6 +101,7 @@ class HeadlessVideo final : public VideoBackend {
     void CaptureMouse(bool on) override { captured = on; }
     bool HasKeyboardFocus() const override { return windowExists && focused; }
     void TakeFocus() override { focused = true; }
+    bool IsMinimized() const override { return windowExists && minimized; }
     std::optional<WindowPoint> GetMousePosition() const override;
     void SetIcon(const uint32_t* argb, int w, int h) override;
     void SetBusyCursor(bool busy) override { busyCursor = busy; }

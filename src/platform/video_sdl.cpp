@@ -293,6 +293,9 @@ class SdlVideo final : public VideoBackend {
         if (window_) SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
     }
     bool HasKeyboardFocus() const override { return window_ && SDL_GetKeyboardFocus() == window_.get(); }
+    bool IsMinimized() const override {
+        return window_ && (SDL_GetWindowFlags(window_.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+    }
     void TakeFocus() override {
         if (window_ && SDL_GetKeyboardFocus() != window_.get()) SDL_SetWindowInputFocus(window_.get());
     }
@@ -407,6 +410,9 @@ class SdlVideo final : public VideoBackend {
                         break;
                     case SDL_WINDOWEVENT_LEAVE:
                         ev.kind = VideoEvent::Kind::MouseLeft;
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                        ev.kind = VideoEvent::Kind::Restored;
                         break;
                     default:
                         return;

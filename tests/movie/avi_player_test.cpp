@@ -402,7 +402,7 @@ TEST_F(AviPlayerTest, QuitAndCloseEndItAndArePostedAgain) {
         PostWindowMessage(MakeMessage(kind, 7));
         EXPECT_EQ(Run(p), AviPlayer::Outcome::Quit);
         WindowMessage m;
-        ASSERT_TRUE(TakeWindowMessage(&m));
+        ASSERT_TRUE(PeekWindowMessage(&m));
         EXPECT_EQ(m.kind, kind);
         EXPECT_EQ(m.wParam, 7u);
     }

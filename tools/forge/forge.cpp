@@ -1,4 +1,5 @@
 #include "forge/audio_files.h"
+#include "forge/movie_files.h"
 #include "forge/forge.h"
 
 #include <cstdio>
@@ -99,6 +100,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
 
     std::string cfg = DefaultConfigText();
     cfg += std::string("AcctID=") + kDemoAccount + "\n";  // the test shard's demo account
+    if (options.movies) cfg += "ShowIntroAnim=on\n";
     for (const std::string& line : options.extraConfig) cfg += line + "\n";
     if (!WriteText(Join(abs, "mv.cfg"), cfg, error)) return false;
     if (!WriteText(Join(abs, "login.cfg"), "LoginServer=127.0.0.1,7775\n", error)) return false;
@@ -137,6 +139,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     if (!WriteSceneLandFiles(abs, error)) return false;
     if (!WriteItemFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteAudioFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
+    if (options.movies && !WriteMovieFiles(abs, error)) return false;
     if (!WriteCommerceFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;
     if (!WriteShardFiles(abs, error)) return false;
     if (!WriteSpeechFiles(abs, options.cdLayout ? abs + "/cd/client" : "", error)) return false;

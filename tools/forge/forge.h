@@ -17,6 +17,8 @@ struct Options {
     // Records that a loader must skip with a warning (a region of index 9000), for the tests of
     // those loaders. Never in the demo install: its start would warn every time.
     bool hostileRecords = false;
+    // The intro movie ("music/intro.wve" and its "intro" subtitles) with ShowIntroAnim on.
+    bool movies = false;
 };
 
 // Write the whole install into dir (created if missing). The registry stand-in goes to

@@ -1,12 +1,13 @@
 // forge --out DIR [--desktop skills|spells|web] [--settings] [--messenger PROGRAM [--messenger-port PORT]]
-// [--audio [--soundfont SF2]] [--menu-on-death] [--intro-avi]: write a small synthetic install folder in the real
+// [--audio [--soundfont SF2]] [--menu-on-death] [--intro-avi] [--movies]: write a small synthetic install folder in the real
 // file formats; with --desktop skills the demo character's saved desktop opens the skills and
 // fighting style windows, with --desktop spells the icons of two spells, with --desktop web
 // the messenger's web page window; with --settings the
 // settings demo's fixture is added; with --messenger its mv.cfg turns the messenger on and points it at PROGRAM (the stand-in messenger) on PORT (5300);
 // with --audio sound and music are on, with the soundfont SF2 (the system's default one without
 // --soundfont); with --menu-on-death its mv.cfg says AssumePlayAsGhost=off (a death ends in the
-// death menu); with --intro-avi the intro's fall-back movie is written and ShowIntroAnim is on.
+// death menu); with --intro-avi the intro's fall-back movie is written and ShowIntroAnim is on;
+// with --movies the intro movie and its subtitles are written and ShowIntroAnim is on.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     bool settings = false;
     bool menuOnDeath = false;
     bool introAvi = false;
+    bool movies = false;
     long port = 5300;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) out = argv[++i];
@@ -36,6 +38,7 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--soundfont") == 0 && i + 1 < argc) soundFont = argv[++i];
         else if (std::strcmp(argv[i], "--menu-on-death") == 0) menuOnDeath = true;
         else if (std::strcmp(argv[i], "--intro-avi") == 0) introAvi = true;
+        else if (std::strcmp(argv[i], "--movies") == 0) movies = true;
         else if (std::strcmp(argv[i], "--messenger-port") == 0 && i + 1 < argc) port = std::strtol(argv[++i], nullptr, 10);
     }
     if (port < 1 || port > 65535) {
@@ -43,7 +46,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (out.empty()) {
-        std::fprintf(stderr, "usage: forge --out DIR [--desktop skills|spells|web] [--settings] [--messenger PROGRAM [--messenger-port PORT]] [--audio [--soundfont SF2]] [--menu-on-death] [--intro-avi]\n");
+        std::fprintf(stderr, "usage: forge --out DIR [--desktop skills|spells|web] [--settings] [--messenger PROGRAM [--messenger-port PORT]] [--audio [--soundfont SF2]] [--menu-on-death] [--intro-avi] [--movies]\n");
         return 2;
     }
     std::string err;
@@ -55,6 +58,7 @@ int main(int argc, char** argv) {
             options.extraConfig.push_back(line);
     if (menuOnDeath) options.extraConfig.push_back("AssumePlayAsGhost=off");
     if (introAvi) options.extraConfig.push_back("ShowIntroAnim=on");
+    options.movies = movies;
     if (!forge::WriteInstall(out, options, &err)) {
         std::fprintf(stderr, "forge: %s\n", err.c_str());
         return 1;

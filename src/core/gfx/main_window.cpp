@@ -228,6 +228,9 @@ void PumpVideoEvents() {
             case K::RenderReset:
                 OnTexturesLost();
                 continue;
+            case K::Restored:
+                m.kind = WindowMessageKind::Restore;
+                break;
             case K::None:
                 continue;
         }
@@ -354,6 +357,8 @@ intptr_t MainWndProc(const WindowMessage& m) {
         case WindowMessageKind::MciNotify:
             HandToSink(m);
             return 0;
+        case WindowMessageKind::Restore:
+            return 0;  // the desktop restores the window itself
         case WindowMessageKind::LButtonDown:
         case WindowMessageKind::LButtonUp:
         case WindowMessageKind::RButtonDown:
@@ -368,7 +373,7 @@ intptr_t MainWndProc(const WindowMessage& m) {
 
 void PostWindowMessage(const WindowMessage& m) { g_queue.push_back(m); }
 
-bool TakeWindowMessage(WindowMessage* out) {
+bool PeekWindowMessage(WindowMessage* out) {
     if (platform::QuitSignalled() && !g_quitSignalHandled) {
         // A quit signal closes the window as the desktop's close does, so shutdown runs normally.
         g_quitSignalHandled = true;
@@ -384,10 +389,17 @@ bool TakeWindowMessage(WindowMessage* out) {
     return true;
 }
 
+void DispatchWindowMessage(const WindowMessage& m) {
+    if (g_sink) g_sink->TranslateAccelerator(m);
+    MainWndProc(m);
+}
+
+bool IsMainWindowMinimized() { return !g_windowExists || V().IsMinimized(); }
+
 bool PeekAndDispatchMessage(bool* quit, int* exitCode) {
     *quit = false;
     WindowMessage m;
-    if (!TakeWindowMessage(&m)) {
+    if (!PeekWindowMessage(&m)) {
         PresentScreenCopyIfFlagged();
         return false;
     }
@@ -396,8 +408,7 @@ bool PeekAndDispatchMessage(bool* quit, int* exitCode) {
         *exitCode = static_cast<int>(m.wParam);
         return true;
     }
-    if (g_sink) g_sink->TranslateAccelerator(m);
-    MainWndProc(m);
+    DispatchWindowMessage(m);
     return true;
 }
 
@@ -456,6 +467,7 @@ void SetFullScreen(bool on) {
 }
 
 void SetMainWindowRect(Point topLeft, Size client) {
+    if (g_flags.introPlaying) return;  // the intro movie keeps the window where and as it is
     const platform::WindowBorders b = V().GetBorders();
     V().SetPosition(topLeft.x + b.left, topLeft.y + b.top);
     V().SetClientSize(client.width, client.height);

@@ -45,6 +45,7 @@ enum class WindowMessageKind {
     Quit,  // wParam: the exit code
     DisplayChanged,  // after a switch between window and full screen; wParam 1 full screen
     MciNotify,  // a song's sequencer notified: wParam its device id, x 1 when the song ended
+    Restore,  // the window menu's restore command (the video layer's restored window)
 };
 
 struct WindowMessage {
@@ -100,9 +101,13 @@ void PostWindowMessage(const WindowMessage& msg);
 // becomes the window's close), translate accelerators, then dispatch the same message. False
 // when nothing is pending. On the quit message *quit is set with its exit code.
 bool PeekAndDispatchMessage(bool* quit, int* exitCode);
-// Take ONE pending message as PeekAndDispatchMessage would, but neither translate nor dispatch it
-// (a loop that only looks at the input, the intro movie's). False when nothing is pending.
-bool TakeWindowMessage(WindowMessage* out);
+// Take ONE pending message without dispatching it (the intro movie's pump looks at each first);
+// false when nothing is pending.
+bool PeekWindowMessage(WindowMessage* out);
+// Translate accelerators and dispatch a message taken by PeekWindowMessage.
+void DispatchWindowMessage(const WindowMessage& msg);
+// No window, or it is minimised or hidden.
+bool IsMainWindowMinimized();
 // Block until an event arrives or the time passes.
 void WaitForMessage(uint32_t timeoutMs);
 
