@@ -1251,6 +1251,8 @@ void AviSeeds(const std::string& out) {
     Put(out, "avi", "cinepak", forge::AviBytes(&cvid, nullptr));
     const auto mjpg = video(forge::AviFourCC("MJPG"), 24, 16, 12, 90);
     Put(out, "avi", "mjpeg", forge::AviBytes(&mjpg, nullptr));
+}
+
 // Movie files (the forged intro; a short one of every tag and coding) and sound payloads of each
 // coding (the first byte: coding 0, 7, 10 by its low bits, stereo by bit 2).
 void MovieSeeds(const std::string& out) {
@@ -1421,6 +1423,8 @@ void MovieBlockSeeds(const std::string& out) {
     k4.macroblocks[2].blocks[0].coefficients = {{0, 200, false}, {3, -200, false}, {40, 1, false}};
     Put(out, "movie_blocks", "kind4_copies_setb", Prefixed(1 | 2 | 4 | 8, dct::EncodeKind4(k4)));
     Put(out, "movie_blocks", "kind4_q0", Prefixed(1, dct::EncodeKind4(dct::Kind4FromPicture(p, 0, 3))));
+}
+
 // The movie frame target: 4 set-up bytes (double width, caller buffers, 5-6-5, colour level;
 // placement flags; sizes), then frames of a kind byte, a 16-bit length and the payload.
 void MovieFrameSeeds(const std::string& out) {

@@ -76,35 +76,11 @@ INPUT
     echo "avi-demo: the input script did not reach its end" >&2
     tail -n 15 "$work/client.out" >&2
   fi
-  python3 - "$dest" >"$dest/avi-probes.txt" <<'PROBE' || rc=1
-import os, struct, sys, zlib
+  python3 - "$dest" "$(dirname "${BASH_SOURCE[0]}")" >"$dest/avi-probes.txt" <<'PROBE' || rc=1
+import os, sys
 dest = sys.argv[1]
-def load(path):
-    data = open(path, 'rb').read()
-    pos, idat, w, h, ctype = 8, b'', 0, 0, 0
-    while pos < len(data):
-        n, kind = struct.unpack('>I4s', data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + n]
-        if kind == b'IHDR': w, h, depth, ctype = struct.unpack('>IIBB', body[:10])
-        elif kind == b'IDAT': idat += body
-        pos += 12 + n
-    bpp = {2: 3, 6: 4}[ctype]
-    raw, rows, prev, stride = zlib.decompress(idat), [], bytearray(w * bpp), w * bpp
-    for y in range(h):
-        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - bpp] if i >= bpp else 0
-            b, c = prev[i], prev[i - bpp] if i >= bpp else 0
-            if f == 1: line[i] = (line[i] + a) & 255
-            elif f == 2: line[i] = (line[i] + b) & 255
-            elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(line)
-        prev = line
-    return w, h, bpp, rows
+sys.path.insert(0, sys.argv[2])
+from png_probe import load
 def counter(img):
     # The movie's 160 x 120 pictures fill the client: cell b's middle is at x (20b + 10), y 8 of them.
     w, h, bpp, rows = img
