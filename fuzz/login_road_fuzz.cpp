@@ -175,7 +175,7 @@ void Reset(bool gamePhase, bool withSelection) {
 // (256 MB of freed memory held back) every new picture is fresh memory to map and fault in, which
 // halved the inputs a second. A use after free is still found among the last 16 MB freed (the
 // pictures of a few screens: what an input freed lately). ASAN_OPTIONS overrides it.
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16:malloc_context_size=10"; }
 
 // The screens stay from one input to the next, and so do the art and fonts they load.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {

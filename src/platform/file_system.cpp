@@ -1,5 +1,7 @@
 #include "platform/file_system.h"
 
+#include <algorithm>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -7,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -223,6 +226,55 @@ std::FILE* OpenRegularFile(const std::string& path, const char* mode, int* error
     int fd = OpenRegular(path, flags, error);
     if (fd < 0) return nullptr;
     return StreamOf(fd, streamMode, error);
+}
+
+bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& out, int* error) {
+    out.clear();
+    maxBytes = std::min(maxBytes, SIZE_MAX / 2);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        SetError(error, errno);
+        return false;
+    }
+    // A regular file's reads do not heed O_NONBLOCK: it need not be cleared for them.
+    struct stat st;
+    int cause = 0;
+    if (::fstat(fd, &st) != 0)
+        cause = errno;
+    else if (!S_ISREG(st.st_mode))
+        cause = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
+    else if (st.st_size > 0 && uint64_t(st.st_size) > maxBytes)
+        cause = EFBIG;
+    // Read to the end, not only to the size the status gave: the file may grow or shrink meanwhile.
+    const size_t expected = cause ? 0 : size_t(st.st_size);
+    out.resize(std::min(expected, maxBytes) + 1);
+    size_t done = 0;
+    while (!cause) {
+        if (done == out.size()) {
+            if (done > maxBytes) {
+                cause = EFBIG;
+                break;
+            }
+            out.resize(std::min(std::max<size_t>(done * 2, 4096), maxBytes + 1));
+        }
+        const size_t asked = out.size() - done;
+        const ssize_t n = ::read(fd, out.data() + done, asked);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) cause = errno;
+        if (n <= 0) break;
+        done += size_t(n);
+        // Short of what was asked at the size the status gave: the end, without a read to see it.
+        if (size_t(n) < asked && done == expected) break;
+    }
+    ::close(fd);
+    if (!cause && done > maxBytes) cause = EFBIG;
+    if (cause) {
+        out.clear();
+        SetError(error, cause);
+        return false;
+    }
+    out.resize(done);
+    return true;
 }
 
 bool IsReadableRegularFile(const std::string& path, int* error) {

@@ -37,6 +37,10 @@ bool MakePrivateDirectory(const std::string& path);
 // only for a regular file: the name is opened without blocking and refused unless it is one, so
 // a pipe never blocks and a folder never opens. Null with *error set on failure.
 std::FILE* OpenRegularFile(const std::string& path, const char* mode, int* error = nullptr);
+// The whole of a regular file into `out`, refused as OpenRegularFile refuses (never blocking on a
+// pipe) and when it holds more than maxBytes (EFBIG). Without a stream: a small file costs an open,
+// a status, one read and a close. False with *error set and `out` empty on failure.
+bool ReadRegularFile(const std::string& path, size_t maxBytes, std::string& out, int* error = nullptr);
 // True when the name is a regular file that can be opened for reading (nothing is read).
 bool IsReadableRegularFile(const std::string& path, int* error = nullptr);
 

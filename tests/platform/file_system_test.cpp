@@ -70,6 +70,38 @@ TEST_F(FileSystem, OnlyRegularFilesOpenAndNothingBlocks) {
     EXPECT_EQ(platform::fs::ErrorText(EISDIR), "it is a folder, not a file");
 }
 
+// The whole-file read refuses what the opens refuse, and a file over its limit, leaving nothing
+// half read; a file larger than one read's first guess is read whole.
+TEST_F(FileSystem, WholeFileReadsTakeOnlyRegularFilesWithinTheLimit) {
+    Put("file.txt", "NextLoginKey=3\r\n");
+    Put("empty.txt", "");
+    Put("big.txt", std::string(10000, 'x'));
+    fs::create_directory(dir_ + "folder");
+    Fifo("pipe");
+    struct Case {
+        const char* name;
+        size_t limit;
+        int error;  // 0: read
+        size_t size;
+    };
+    const Case cases[] = {
+        {"file.txt", 100, 0, 16},   {"file.txt", 16, 0, 16},         {"file.txt", 15, EFBIG, 0},
+        {"empty.txt", 0, 0, 0},     {"big.txt", 1 << 20, 0, 10000},  {"big.txt", 9999, EFBIG, 0},
+        {"missing.txt", 100, ENOENT, 0}, {"folder", 100, EISDIR, 0}, {"pipe", 100, platform::fs::kNotRegularFile, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " within " + std::to_string(c.limit));
+        std::string out = "stale";
+        int error = 0;
+        EXPECT_EQ(platform::fs::ReadRegularFile(dir_ + c.name, c.limit, out, &error), c.error == 0);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(out.size(), c.size);
+    }
+    std::string out;
+    ASSERT_TRUE(platform::fs::ReadRegularFile(dir_ + "file.txt", SIZE_MAX, out));
+    EXPECT_EQ(out, "NextLoginKey=3\r\n");
+}
+
 TEST_F(FileSystem, OwnFilesAreNeverWrittenThroughAPlantedLink) {
     Put("victim.txt", "keep me");
     fs::create_symlink(dir_ + "victim.txt", dir_ + "MVReport0.log");

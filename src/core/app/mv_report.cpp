@@ -25,13 +25,14 @@ bool g_instance_known = false;
 FILE* g_file = nullptr;
 std::string g_file_name;
 bool g_echo = false;
+bool g_flushEach = true;
 FatalHandler g_fatal = &defaultFatalHandler;
 
 void writeLog(const char* text) {
     if (!text || !*text) return;
     if (g_file) {
         std::fputs(text, g_file);
-        std::fflush(g_file);
+        if (g_flushEach) std::fflush(g_file);
     }
     if (g_echo) {
         std::fputs(text, stderr);
@@ -195,6 +196,12 @@ void fatalAtOnce(const std::string& caption, const std::string& text) {
 std::string logFileName() { return g_file_name; }
 void setEcho(bool on) { g_echo = on; }
 
+void setFlushEachReport(bool on) {
+    std::lock_guard<std::recursive_mutex> g(g_lock);
+    g_flushEach = on;
+    if (on && g_file) std::fflush(g_file);
+}
+
 bool lockIsFreeForTest() {
     bool free = false;
     std::thread probe([&free] {
@@ -211,6 +218,7 @@ void resetForTest() {
     g_file = nullptr;
     g_file_name.clear();
     g_started = g_stopped = g_errata = false;
+    g_flushEach = true;
 }
 
 }  // namespace MVReport

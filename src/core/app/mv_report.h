@@ -38,6 +38,10 @@ void defaultFatalHandler(const char* text);
 std::string logFileName();
 // Echo every report to stderr too (the run script turns it on).
 void setEcho(bool on);
+// Whether each report reaches the log file at once (the default: a crash loses no line). The fuzz
+// targets turn it off: their logs are thrown away, and a write a line was most of the cost of
+// their many short reports. Turning it on again flushes what is held.
+void setFlushEachReport(bool on);
 // For tests: true when another thread could take the report lock now.
 bool lockIsFreeForTest();
 // For tests: close the files and forget all state, as before the first start.

@@ -197,32 +197,12 @@ bool PerCharacterConfigPath(std::string& out) {
 }
 
 bool ReadConfigFile(const std::string& path, std::string& out, int* error) {
-    out.clear();
     int cause = 0;
-    std::FILE* f = platform::fs::OpenRegularFile(path, "rb", &cause);
-    if (!f) {
-        if (error) *error = cause;
-        return false;
-    }
-    char buf[8192];
-    bool ok = true;
-    for (;;) {
-        size_t n = std::fread(buf, 1, sizeof buf, f);
-        if (n == 0) break;
-        if (out.size() + n > kMaxConfigFileBytes) {
-            MVReport::error("ReadConfigFile: '%s' is larger than %zu bytes; not read.\n", path.c_str(),
-                            kMaxConfigFileBytes);
-            cause = EFBIG;
-            ok = false;
-            break;
-        }
-        out.append(buf, n);
-    }
-    if (std::ferror(f)) ok = false;
-    std::fclose(f);
-    if (!ok) out.clear();
-    if (!ok && error) *error = cause ? cause : EIO;
-    return ok;
+    if (platform::fs::ReadRegularFile(path, kMaxConfigFileBytes, out, &cause)) return true;
+    if (cause == EFBIG)
+        MVReport::error("ReadConfigFile: '%s' is larger than %zu bytes; not read.\n", path.c_str(), kMaxConfigFileBytes);
+    if (error) *error = cause ? cause : EIO;
+    return false;
 }
 
 bool WriteConfigFileAtomic(const std::string& path, const std::string& text) {

@@ -1,5 +1,11 @@
 #include "core/files/config_keys.h"
 
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <string>
+#include <utility>
+
 namespace {
 
 struct KeyRow {
@@ -24,18 +30,46 @@ bool ConfigKeyEquals(std::string_view a, std::string_view b) {
     return true;
 }
 
-const char* ConfigKeyName(int keyId) {
-    for (const KeyRow& r : kKeyRows) {
-        if (r.id == keyId) return r.name;
+namespace {
+
+// The names by id (null where no key has the id), and the ids in the order of their lower-case
+// names: both are looked up at each line of every settings file read or rewritten.
+struct KeyIndex {
+    const char* byId[ConfigKey::Count] = {};
+    std::array<std::pair<std::string, int>, std::size(kKeyRows)> byName;
+    KeyIndex() {
+        for (size_t i = 0; i < std::size(kKeyRows); ++i) {
+            const KeyRow& r = kKeyRows[i];
+            if (r.id >= 0 && r.id < ConfigKey::Count) byId[r.id] = r.name;
+            std::string lower(r.name);
+            for (char& c : lower) c = KeyLowerAscii(c);
+            byName[i] = {std::move(lower), r.id};
+        }
+        std::sort(byName.begin(), byName.end());
     }
-    return nullptr;
+};
+const KeyIndex& Index() {
+    static const KeyIndex index;
+    return index;
+}
+
+}  // namespace
+
+const char* ConfigKeyName(int keyId) {
+    if (keyId < 0 || keyId >= ConfigKey::Count) return nullptr;
+    return Index().byId[keyId];
 }
 
 int LookupConfigKey(std::string_view key) {
-    for (const KeyRow& r : kKeyRows) {
-        if (ConfigKeyEquals(key, r.name)) return r.id;
-    }
-    return ConfigKey::NoKey;
+    constexpr size_t kLongestName = 64;
+    if (key.empty() || key.size() > kLongestName) return ConfigKey::NoKey;
+    char lower[kLongestName];
+    for (size_t i = 0; i < key.size(); ++i) lower[i] = KeyLowerAscii(key[i]);
+    const std::string_view wanted(lower, key.size());
+    const auto& names = Index().byName;
+    auto it = std::lower_bound(names.begin(), names.end(), wanted,
+                               [](const std::pair<std::string, int>& row, std::string_view w) { return row.first < w; });
+    return it != names.end() && it->first == wanted ? it->second : ConfigKey::NoKey;
 }
 
 bool IsGlobalConfigKey(int keyId) {

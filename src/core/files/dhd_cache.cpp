@@ -2,9 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/app/app.h"
 #include "core/app/mv_report.h"
@@ -73,15 +77,21 @@ struct RepeatKey {
     std::string_view what;  // the kind of line, in words
     int file;
     uint32_t item;
-    // The numbers first: most lookups are told apart by the item before any text is compared
-    // (a missing art file is looked up item by item at every frame).
+    bool operator==(const RepeatKey& o) const { return item == o.item && file == o.file && what == o.what; }
+    // The report's order: by item, then file, then kind.
     bool operator<(const RepeatKey& o) const {
         if (item != o.item) return item < o.item;
         if (file != o.file) return file < o.file;
         return what < o.what;
     }
 };
-std::map<RepeatKey, uint64_t> g_repeats;  // each line logged, with how often it came again
+// Hashed: a missing art file is looked up item by item at every frame, and each lookup passes here.
+struct RepeatKeyHash {
+    size_t operator()(const RepeatKey& k) const {
+        return std::hash<uint64_t>{}((uint64_t(k.item) << 8) ^ uint64_t(uint32_t(k.file))) ^ std::hash<std::string_view>{}(k.what);
+    }
+};
+std::unordered_map<RepeatKey, uint64_t, RepeatKeyHash> g_repeats;  // each line logged, with how often it came again
 uint64_t g_unlisted = 0;  // lines about further items once the table was full
 constexpr size_t kMaxRepeatKeys = 1024;
 
@@ -107,7 +117,9 @@ bool FirstTime(std::string_view what, int file, uint32_t item) {
 const char* FileName(int file) { return DataFile::Valid(file) ? kTable[file].name : "?"; }
 
 void ReportRepeats() {
-    for (const auto& [key, n] : g_repeats)
+    std::vector<std::pair<RepeatKey, uint64_t>> repeats(g_repeats.begin(), g_repeats.end());
+    std::sort(repeats.begin(), repeats.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [key, n] : repeats)
         if (n)
             MVReport::warning("CDHDCache: '%.*s' for item %u of '%s' came %llu more times; logged once.\n",
                               static_cast<int>(key.what.size()), key.what.data(), key.item, FileName(key.file),

@@ -23,21 +23,31 @@ Kept& TheKept() {
     return *kept;
 }
 
-size_t BytesOf(const std::vector<uint16_t>& v) { return v.size() * sizeof(uint16_t); }
+// What a kept buffer holds: its whole allocation, which may be more than the picture it last
+// served.
+size_t BytesOf(const std::vector<uint16_t>& v) { return v.capacity() * sizeof(uint16_t); }
 
-// Out of the kept list: the buffer of exactly n pixels, made readable again; empty when none.
+// Out of the kept list: the smallest buffer of n to 2n pixels, made readable again and sized to
+// n; empty when none. A larger one serves too: windows whose height follows their contents (a
+// list of servers, of characters) are seldom made twice at one size, and a fresh picture costs
+// its pages as well as its clearing.
 std::vector<uint16_t> TakeKept(size_t n) {
     Kept& k = TheKept();
     std::lock_guard<std::mutex> guard(k.lock);
+    auto best = k.buffers.end();
     for (auto it = k.buffers.begin(); it != k.buffers.end(); ++it) {
-        if (it->size() != n) continue;
-        std::vector<uint16_t> v = std::move(*it);
-        k.buffers.erase(it);
-        k.bytes -= BytesOf(v);
-        platform::UnpoisonMemory(v.data(), BytesOf(v));
-        return v;
+        const size_t c = it->capacity();
+        if (c < n || c / 2 > n) continue;
+        if (best == k.buffers.end() || c < best->capacity()) best = it;
+        if (c == n) break;
     }
-    return {};
+    if (best == k.buffers.end()) return {};
+    std::vector<uint16_t> v = std::move(*best);
+    k.buffers.erase(best);
+    k.bytes -= BytesOf(v);
+    platform::UnpoisonMemory(v.data(), BytesOf(v));
+    v.resize(n);
+    return v;
 }
 
 void DropOldest(Kept& k) {
@@ -63,7 +73,7 @@ std::vector<uint16_t> TakePixelMemory(size_t n) {
 
 void KeepPixelMemory(std::vector<uint16_t>& v) {
     const size_t bytes = BytesOf(v);
-    if (v.size() < kMinKeptPixels || bytes > kMaxKeptPixelBytes) {
+    if (v.capacity() < kMinKeptPixels || bytes > kMaxKeptPixelBytes) {
         std::vector<uint16_t>().swap(v);
         return;
     }

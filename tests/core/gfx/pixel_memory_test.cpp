@@ -1,6 +1,7 @@
 // Pictures of window size that are freed keep their memory for the next picture of the same
-// size, for window work buffers (Bitmap16) and frame buffers (OwnedSurface16) alike: the new one
-// starts zeroed like any other, other sizes do not take it, small pictures are never kept, and
+// size or down to half of it, for window work buffers (Bitmap16) and frame buffers
+// (OwnedSurface16) alike: the new one starts zeroed like any other, larger and much smaller
+// pictures do not take it, small pictures are never kept, and
 // what is kept is bounded in bytes and in count however many pictures are freed at once.
 #include "core/gfx/pixel_memory.h"
 
@@ -39,7 +40,7 @@ const Kind kKinds[] = {
      }},
 };
 
-TEST(PixelMemory, FreedScreenPictureIsReusedZeroedAndOnlyForItsSize) {
+TEST(PixelMemory, FreedScreenPictureIsReusedZeroedUpToHalfItsSize) {
     for (const Kind& kind : kKinds) {
         SCOPED_TRACE(kind.name);
         ReleaseKeptPixelMemory();
@@ -52,12 +53,24 @@ TEST(PixelMemory, FreedScreenPictureIsReusedZeroedAndOnlyForItsSize) {
         EXPECT_EQ(KeptPixelBytes(), size_t(640) * 480 * 2);
 
         uint16_t* p = nullptr;
-        std::shared_ptr<void> other = kind.make(480, 641, &p, &n);  // another size leaves it alone
+        std::shared_ptr<void> larger = kind.make(480, 641, &p, &n);  // a larger one leaves it alone
+        std::shared_ptr<void> quarter = kind.make(320, 240, &p, &n);  // and so does one under half
         EXPECT_EQ(KeptPixelBytes(), size_t(640) * 480 * 2);
         std::shared_ptr<void> again = kind.make(640, 480, &p, &n);
         EXPECT_EQ(p, first);
         EXPECT_EQ(KeptPixelBytes(), 0u);
         EXPECT_EQ(std::count(p, p + n, uint16_t{0}), 640 * 480);
+
+        std::fill(p, p + n, uint16_t{0x7fff});
+        again.reset();
+        std::shared_ptr<void> shorter = kind.make(640, 300, &p, &n);  // a list window of fewer rows
+        EXPECT_EQ(p, first);
+        ASSERT_EQ(n, size_t(640) * 300);
+        EXPECT_EQ(std::count(p, p + n, uint16_t{0}), 640 * 300);
+        EXPECT_EQ(KeptPixelBytes(), 0u);
+        shorter.reset();  // kept whole: its bytes are the allocation's, not the last picture's
+        EXPECT_EQ(KeptPixelBytes(), size_t(640) * 480 * 2);
+        ReleaseKeptPixelMemory();
 
         std::shared_ptr<void> glyph = kind.make(12, 14, &p, &n);
         glyph.reset();  // small pictures are never kept
