@@ -29,6 +29,21 @@ TEST(MVReport, WritesEveryLevelToTheInstanceLogAndFatalReachesTheHandler) {
     EXPECT_EQ(log.find(std::string(2048, 'x')), std::string::npos);
 }
 
+// Each line is on the disk as it is reported, unless a run that throws its log away (a fuzz
+// target) says otherwise; saying "each line" again writes out what was held.
+TEST(MVReport, LinesReachTheLogAtOnceUnlessToldToWait) {
+    MVReport::start();
+    const std::string name = MVReport::logFileName();
+    MVReport::message("at once\n");
+    EXPECT_NE(mvtest::ReadFile(name).find("at once\n"), std::string::npos);
+    MVReport::setFlushEachReport(false);
+    MVReport::message("held\n");
+    EXPECT_EQ(mvtest::ReadFile(name).find("held\n"), std::string::npos);
+    MVReport::setFlushEachReport(true);
+    EXPECT_NE(mvtest::ReadFile(name).find("held\n"), std::string::npos);
+    MVReport::resetForTest();
+}
+
 TEST(MVReport, ReportAfterStopOpensTheErrataFile) {
     MVReport::start();
     MVReport::stop();
