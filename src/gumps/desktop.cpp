@@ -543,9 +543,8 @@ void LoadDesktop() {
     LoadSkillNames();
     CApp::LoadCharData();
     if (g_login.dontRememberPassword) {
-        saveConfigDirective(ConfigKey::RememberAcctPW, "no");
-        saveConfigDirective(ConfigKey::AcctPassword, "");
-        saveConfigDirective(ConfigKey::NumPassTries, "-1");
+        saveConfigDirectives(
+            {{ConfigKey::RememberAcctPW, "no"}, {ConfigKey::AcctPassword, ""}, {ConfigKey::NumPassTries, "-1"}});
     }
     MusicManager::SetMusicOn(g_settings.Music);
     SoundManager::SetSoundOn(g_settings.Sound);

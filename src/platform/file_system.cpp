@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <random>
 
 namespace platform::fs {
@@ -321,8 +322,10 @@ std::string TemporaryNameFor(const std::string& target, long pid, uint32_t tag) 
     return target + suffix;
 }
 
-int RemoveStaleTemporaries(const std::string& path) {
-    std::string target = ResolveLinks(path), dir, base;
+namespace {
+
+int RemoveStaleTemporariesOf(const std::string& target) {
+    std::string dir, base;
     SplitPath(target, dir, base);
     const std::string stem = base + kTemporaryMark;
     int removed = 0;
@@ -344,6 +347,27 @@ int RemoveStaleTemporaries(const std::string& path) {
     return removed;
 }
 
+// The targets this process has swept already. A save's own temporary goes with it (renamed or
+// removed), so what a killed save left is found at the first save of its file in a process; the
+// folder is not listed at every save again (the login key is saved at each list of servers).
+// Past kMaxSweptTargets every save sweeps.
+constexpr size_t kMaxSweptTargets = 64;
+std::mutex g_sweptLock;
+std::vector<std::string> g_swept;
+
+void SweepOnce(const std::string& target) {
+    {
+        std::lock_guard<std::mutex> guard(g_sweptLock);
+        if (std::find(g_swept.begin(), g_swept.end(), target) != g_swept.end()) return;
+        if (g_swept.size() < kMaxSweptTargets) g_swept.push_back(target);
+    }
+    RemoveStaleTemporariesOf(target);
+}
+
+}  // namespace
+
+int RemoveStaleTemporaries(const std::string& path) { return RemoveStaleTemporariesOf(ResolveLinks(path)); }
+
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, bool ownerOnly, int* error) {
     SetError(error, 0);
     const std::string target = ResolveLinks(path);
@@ -362,7 +386,7 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, bool own
         exists = true;
         keep = st.st_mode & 07777;
     }
-    RemoveStaleTemporaries(target);
+    SweepOnce(target);
 
     static std::mt19937 rng{std::random_device{}()};
     std::string tmp;

@@ -64,7 +64,8 @@ void SetSavesReachDisk(bool on);
 // a dangling link gives the name it points at).
 std::string ResolveLinks(const std::string& path);
 // Remove the temporary files that WriteFileAtomic left beside the target of `path` when a save
-// was killed (those of processes that no longer run). The number removed.
+// was killed (those of processes that no longer run). The number removed. WriteFileAtomic does
+// it at its first save of each file in a process.
 int RemoveStaleTemporaries(const std::string& path);
 // The temporary name WriteFileAtomic would use for `target` in process `pid` (for tests).
 std::string TemporaryNameFor(const std::string& target, long pid, uint32_t tag);

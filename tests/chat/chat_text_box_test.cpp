@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr uint32_t kEnter = 13, kBackspace = 8, kTab = 9, kEscape = 27;
+constexpr uint32_t kEnter = 13, kBackspace = 8, kTab = 9;
 constexpr uint32_t kEnd = 0xE023, kHome = 0xE024, kLeft = 0xE025, kUp = 0xE026, kRight = 0xE027, kDown = 0xE028,
                    kDelete = 0xE02E;
 

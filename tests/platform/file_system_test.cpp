@@ -188,6 +188,20 @@ TEST_F(FileSystem, SaveThatNeedNotReachTheDiskStillReplacesTheFileWhole) {
         EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
 }
 
+// What a killed save left goes at the first save of its file in this process; later saves do not
+// list the folder again.
+TEST_F(FileSystem, TheFirstSaveOfAFileRemovesWhatAKilledSaveLeft) {
+    const std::string first = platform::fs::TemporaryNameFor(dir_ + "kept.cfg", 999999999, 0x0badcafe);
+    const std::string later = platform::fs::TemporaryNameFor(dir_ + "kept.cfg", 999999999, 0x0badf00d);
+    ASSERT_TRUE(mvtest::WriteFile(first, "t"));
+    ASSERT_TRUE(platform::fs::WriteFileAtomic(dir_ + "kept.cfg", "one", false));
+    EXPECT_FALSE(fs::exists(first));
+    ASSERT_TRUE(mvtest::WriteFile(later, "t"));
+    ASSERT_TRUE(platform::fs::WriteFileAtomic(dir_ + "kept.cfg", "two", false));
+    EXPECT_TRUE(fs::exists(later));
+    EXPECT_EQ(Read("kept.cfg"), "two");
+}
+
 TEST_F(FileSystem, OnlyTemporariesOfEndedProcessesAreRemoved) {
     Put("mv.cfg", "x");
     const std::string ended = platform::fs::TemporaryNameFor(dir_ + "mv.cfg", 999999999, 0x1234abcd);

@@ -40,39 +40,53 @@ bool LineToStore(int keyId, const char* value, bool perCharacterRules, std::stri
 // readable, else the main file. A found line is rewritten into the per-character copy when its
 // folder exists, else into the main file; a new line goes to the first of them that can be
 // written.
+struct DirectiveFile {
+    bool perActive = false;
+    bool perUsable = false;
+    bool readPer = false;  // the text is the per-character copy's
+    bool read = false;
+    std::string perPath, mainPath, text;
+};
+
+DirectiveFile ReadDirectiveFile(bool mainOnly) {
+    DirectiveFile f;
+    f.perActive = !mainOnly && PerCharacterConfigActive();
+    f.perUsable = f.perActive && PerCharacterConfigPath(f.perPath);
+    f.mainPath = MainConfigFileName();
+    f.readPer = f.perUsable && platform::fs::Exists(f.perPath) && ReadConfigFile(f.perPath, f.text);
+    f.read = f.readPer || ReadConfigFile(f.mainPath, f.text);
+    return f;
+}
+
+// A found line's file written with `rewritten`.
+bool WriteFound(const char* who, const DirectiveFile& f, const std::string& rewritten) {
+    const bool perTarget = f.perUsable && FolderOfExists(f.perPath);
+    // The file that would be written already says so (the same value saved again, as each
+    // entry into the world saves the forgotten password): it stays as it is. One holding a
+    // password is written all the same, which makes it owner-only.
+    if (rewritten == f.text && f.readPer == perTarget && !ConfigTextHoldsPassword(f.text)) return true;
+    if (perTarget && WriteConfigFileAtomic(f.perPath, rewritten)) return true;
+    if (WriteConfigFileAtomic(f.mainPath, rewritten)) return true;
+    MVReport::error("%s: cannot open 'mv.cfg'. why? mode is 'wb'.\n", who);
+    return false;
+}
+
 bool StoreDirective(const char* who, int keyId, const char* value, bool mainOnly) {
     if (!ConfigKeyName(keyId)) {
         MVReport::error("%s: no key with the id %d.\n", who, keyId);
         return false;
     }
-    bool perActive = !mainOnly && PerCharacterConfigActive();
-    std::string perPath;
-    bool perUsable = perActive && PerCharacterConfigPath(perPath);
-    const std::string mainPath = MainConfigFileName();
+    const DirectiveFile f = ReadDirectiveFile(mainOnly);
     std::string line;
-    bool store = LineToStore(keyId, value, perActive, line);
-
-    std::string text;
-    bool readPer = perUsable && platform::fs::Exists(perPath) && ReadConfigFile(perPath, text);
-    bool read = readPer || ReadConfigFile(mainPath, text);
+    bool store = LineToStore(keyId, value, f.perActive, line);
     bool found = false;
     std::string rewritten;
-    if (read) rewritten = RewriteConfigText(text, keyId, store ? &line : nullptr, &found);
-    if (found) {
-        const bool perTarget = perUsable && FolderOfExists(perPath);
-        // The file that would be written already says so (the same value saved again, as each
-        // entry into the world saves the forgotten password): it stays as it is. One holding a
-        // password is written all the same, which makes it owner-only.
-        if (rewritten == text && readPer == perTarget && !ConfigTextHoldsPassword(text)) return true;
-        if (perTarget && WriteConfigFileAtomic(perPath, rewritten)) return true;
-        if (WriteConfigFileAtomic(mainPath, rewritten)) return true;
-        MVReport::error("%s: cannot open 'mv.cfg'. why? mode is 'wb'.\n", who);
-        return false;
-    }
+    if (f.read) rewritten = RewriteConfigText(f.text, keyId, store ? &line : nullptr, &found);
+    if (found) return WriteFound(who, f, rewritten);
     if (!store) return true;
     std::vector<std::string> targets;
-    if (perUsable) targets.push_back(perPath);
-    targets.push_back(mainPath);
+    if (f.perUsable) targets.push_back(f.perPath);
+    targets.push_back(f.mainPath);
     for (const std::string& target : targets) {
         if (!FolderOfExists(target)) continue;
         std::string current;
@@ -294,4 +308,31 @@ bool saveConfigDirective(int keyId, const char* value) {
 
 bool saveMainConfigDirective(int keyId, const char* value) {
     return StoreDirective("saveMainConfigDirective", keyId, value, true);
+}
+
+bool saveConfigDirectives(std::initializer_list<ConfigDirective> directives) {
+    // One read and at most one write when every key's line is found, or has nothing to store and
+    // is absent (the common case: the same values saved again); the file ends as the saves one
+    // after another would leave it. Anything else (a line to append, an unknown key) is saved one
+    // key after another.
+    bool known = true;
+    for (const ConfigDirective& d : directives) known = known && ConfigKeyName(d.keyId);
+    if (known) {
+        const DirectiveFile f = ReadDirectiveFile(false);
+        std::string text = f.text;
+        bool anyFound = false, resolved = f.read;
+        for (const ConfigDirective& d : directives) {
+            if (!resolved) break;
+            std::string line;
+            const bool store = LineToStore(d.keyId, d.value, f.perActive, line);
+            bool found = false;
+            text = RewriteConfigText(text, d.keyId, store ? &line : nullptr, &found);
+            anyFound = anyFound || found;
+            resolved = found || !store;
+        }
+        if (resolved) return !anyFound || WriteFound("saveConfigDirective", f, text);
+    }
+    bool ok = true;
+    for (const ConfigDirective& d : directives) ok = saveConfigDirective(d.keyId, d.value) && ok;
+    return ok;
 }

@@ -1,13 +1,14 @@
 // The configuration files: the line format, the active file (the per-character copy under
 // "Desktop\account\server\character\", else "mv.cfg" in the working folder), the reader
 // CApp::readConfig with the login-server file, the single-key lookup getMVCfgDirective and the
-// writers saveConfigDirective and saveMainConfigDirective.
+// writers saveConfigDirective, saveConfigDirectives and saveMainConfigDirective.
 //
 // Main thread only. Every file read here is outside input: only regular files are opened, a
 // line is cut to 255 bytes, unknown keys and empty values are skipped. Saves replace their file
 // atomically (a symbolic link at the name stays and its target gets the new text).
 #pragma once
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,13 @@ bool getMVCfgDirective(int keyId, std::string& out);
 // (ConfigValueToStore). False when the file could not be written (logged).
 bool saveConfigDirective(int keyId, const char* value);
 bool saveMainConfigDirective(int keyId, const char* value);
+// Several settings saved as saveConfigDirective saves them one after another, reading the file
+// once and writing it at most once when it can. False when one could not be written.
+struct ConfigDirective {
+    int keyId;
+    const char* value;
+};
+bool saveConfigDirectives(std::initializer_list<ConfigDirective> directives);
 
 // Lines of a file: [begin, end) is the text, next the start of the following line. CR LF and
 // LF CR end one line; two equal line-end bytes end two.

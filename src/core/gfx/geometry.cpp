@@ -1,5 +1,6 @@
 #include "core/gfx/geometry.h"
 
+#include <cstring>
 #include <utility>
 
 #include "core/gfx/pixel_memory.h"
@@ -21,6 +22,10 @@ OwnedSurface16& OwnedSurface16::operator=(OwnedSurface16&& o) noexcept {
 }
 
 void OwnedSurface16::resize(Size s) {
+    if (!s.empty() && s == size_ && pixels_.size() == size_t(s.width) * size_t(s.height)) {
+        std::memset(pixels_.data(), 0, pixels_.size() * sizeof(uint16_t));  // the same size keeps its memory
+        return;
+    }
     KeepPixelMemory(pixels_);
     if (s.empty()) {
         size_ = {};

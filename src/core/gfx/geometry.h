@@ -97,8 +97,8 @@ class OwnedSurface16 {
     OwnedSurface16(OwnedSurface16&& o) noexcept;
     OwnedSurface16& operator=(OwnedSurface16&& o) noexcept;
 
-    // Zeroed pixels of this size (large ones through pixel_memory.h); sizes that are not positive
-    // give an empty surface.
+    // Zeroed pixels of this size (large ones through pixel_memory.h; the size it has keeps its
+    // memory); sizes that are not positive give an empty surface.
     void resize(Size s);
     Surface16 view() {
         return size_.empty() ? Surface16{} : Surface16(pixels_.data(), size_.width, size_.height, size_.width);

@@ -64,7 +64,7 @@ std::vector<uint16_t> TakePixelMemory(size_t n) {
     if (n == 0) return v;  // an empty picture has no pixels to clear
     if (n >= kMinKeptPixels) v = TakeKept(n);
     if (v.size() == n) {
-        std::memset(v.data(), 0, BytesOf(v));
+        std::memset(v.data(), 0, n * sizeof(uint16_t));
         return v;
     }
     v.assign(n, 0);

@@ -215,8 +215,12 @@ void DeleteFrameBitmap() { g_frame.surface = OwnedSurface16{}; }
 
 void CreateFrameBuffer() {
     std::lock_guard<std::recursive_mutex> lock(platform::DisplayLock());
-    DeleteFrameBitmap();
-    g_frame.surface = CreateFrameDIB(g_frame.size);
+    if (g_frame.exists() && g_frame.surface.size() == g_frame.size) {
+        g_frame.surface.resize(g_frame.size);  // the same size: the frame is cleared in place
+    } else {
+        DeleteFrameBitmap();
+        g_frame.surface = CreateFrameDIB(g_frame.size);
+    }
     if (!g_frame.exists()) {
         MVReport::error("CreateFrameBuffer: cannot make a frame of %d x %d.\n", g_frame.size.width,
                         g_frame.size.height);

@@ -406,6 +406,70 @@ TEST_F(Config, SavingTheSameValueAgainLeavesTheFileInPlace) {
     EXPECT_EQ(Read(copy), "Sound=off\r\n");
 }
 
+// Settings saved together end as the same saves one after another leave the files, in every
+// start: lines there or not, the password forgotten or kept, a per-character copy or not, a line
+// to add; and when they change nothing the file stays in place.
+TEST_F(Config, SettingsSavedTogetherEndAsSavedOneByOne) {
+    struct Case {
+        const char* main;
+        const char* copy;  // nullptr: no per-character copy chosen
+        bool dontRemember;
+        bool withSound;  // a line that may have to be added
+    };
+    const Case cases[] = {
+        {"NextLoginKey=3\r\n", nullptr, true, false},
+        {"RememberAcctPW=yes\r\nAcctPassword=x\r\nNumPassTries=2\r\nMusic=on\r\n", nullptr, true, false},
+        {"RememberAcctPW=yes\r\nNumPassTries=2\r\n", nullptr, false, false},
+        {"Music=on\r\n", nullptr, false, true},
+        {"Sound=on\r\nNumPassTries=2\r\n", nullptr, true, true},
+        {"NumPassTries=2\r\nMusic=on\r\n", "", true, false},
+        {"Music=on\r\n", "NumPassTries=2\r\nSound=on\r\n", true, true},
+    };
+    auto start = [](const Case& c) {
+        fs::remove_all("Desktop");
+        ResetConfigForTest();
+        Write("mv.cfg", c.main);
+        std::string copy;
+        if (c.copy) {
+            copy = ChooseCharacter();
+            if (*c.copy) Write(copy, c.copy);
+        }
+        g_login.dontRememberPassword = c.dontRemember;
+        return copy;
+    };
+    auto texts = [](const std::string& copy) {
+        return Read("mv.cfg") + "|" + (copy.empty() || !fs::exists(copy) ? std::string("-") : Read(copy));
+    };
+    for (const Case& c : cases) {
+        std::string copy = start(c);
+        saveConfigDirective(ConfigKey::RememberAcctPW, "no");
+        saveConfigDirective(ConfigKey::AcctPassword, "");
+        saveConfigDirective(ConfigKey::NumPassTries, "-1");
+        if (c.withSound) saveConfigDirective(ConfigKey::Sound, "off");
+        const std::string oneByOne = texts(copy);
+
+        copy = start(c);
+        if (c.withSound)
+            ASSERT_TRUE(saveConfigDirectives({{ConfigKey::RememberAcctPW, "no"},
+                                              {ConfigKey::AcctPassword, ""},
+                                              {ConfigKey::NumPassTries, "-1"},
+                                              {ConfigKey::Sound, "off"}}));
+        else
+            ASSERT_TRUE(saveConfigDirectives(
+                {{ConfigKey::RememberAcctPW, "no"}, {ConfigKey::AcctPassword, ""}, {ConfigKey::NumPassTries, "-1"}}));
+        EXPECT_EQ(texts(copy), oneByOne) << c.main;
+    }
+    fs::remove_all("Desktop");
+    ResetConfigForTest();
+    g_login.dontRememberPassword = true;
+    Write("mv.cfg", "NextLoginKey=3\r\n");
+    fs::create_hard_link("mv.cfg", "kept.cfg");
+    ASSERT_TRUE(saveConfigDirectives({{ConfigKey::AcctPassword, ""}, {ConfigKey::NumPassTries, "-1"}}));
+    EXPECT_TRUE(fs::equivalent("mv.cfg", "kept.cfg"));
+    EXPECT_FALSE(saveConfigDirectives({{ConfigKey::Sound, "on"}, {ConfigKey::Reserved21, "x"}}));
+    EXPECT_EQ(Read("mv.cfg"), "NextLoginKey=3\r\nSound=on\r\n");
+}
+
 TEST_F(Config, FailedSaveIsAnErrorNotAnEnd) {
     MVReport::start();
     fs::create_directory("mv.cfg");  // neither readable nor replaceable
