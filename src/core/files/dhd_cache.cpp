@@ -86,9 +86,10 @@ struct RepeatKey {
     }
 };
 // Hashed: a missing art file is looked up item by item at every frame, and each lookup passes here.
+// The kinds of line differ in length, so the length stands for the words in the hash.
 struct RepeatKeyHash {
     size_t operator()(const RepeatKey& k) const {
-        return std::hash<uint64_t>{}((uint64_t(k.item) << 8) ^ uint64_t(uint32_t(k.file))) ^ std::hash<std::string_view>{}(k.what);
+        return std::hash<uint64_t>{}((uint64_t(k.item) << 16) ^ (uint64_t(uint32_t(k.file)) << 8) ^ k.what.size());
     }
 };
 std::unordered_map<RepeatKey, uint64_t, RepeatKeyHash> g_repeats;  // each line logged, with how often it came again
