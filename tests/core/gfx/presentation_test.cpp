@@ -150,6 +150,23 @@ class PresentTest : public ::testing::Test {
     platform::HeadlessVideo video;
 };
 
+// A frame rebuilt at the size it has is cleared where it is, ring start and all; another size
+// gets a new, cleared frame.
+TEST_F(PresentTest, FrameRebuiltAtItsSizeIsClearedInPlace) {
+    MakeFrame(64, 32);
+    g_frame.ringStart = 100;
+    const uint16_t* before = g_frame.surface.data();
+    CreateFrameBuffer();
+    EXPECT_EQ(g_frame.surface.data(), before);
+    EXPECT_EQ(g_frame.ringStart, 0);
+    EXPECT_EQ(Buffer(), std::vector<uint16_t>(64 * 32, 0));
+    MakeFrame(48, 40);
+    g_frame.size = {40, 48};
+    CreateFrameBuffer();
+    EXPECT_EQ(g_frame.surface.size(), (Size{40, 48}));
+    EXPECT_EQ(Buffer(), std::vector<uint16_t>(40 * 48, 0));
+}
+
 TEST_F(PresentTest, WindowPathShowsTheRingOnTheTexture) {
     MakeFrame(64, 32);
     g_frame.ringStart = 64 * 5 + 17;
