@@ -115,6 +115,7 @@ void CGMSSock::expectToken(const std::string& token) {
 
 bool CGMSSock::connect(uint32_t address, uint16_t port) {
     received_ = 0;
+    skipping_ = false;
     pending_ = 0;
     socket_.close();
     peerAddress_ = address;
@@ -138,6 +139,7 @@ void CGMSSock::lost(const char* what) {
     socket_.close();
     connecting_ = false;
     received_ = 0;
+    skipping_ = false;
     pending_ = 0;
     reconnect();
 }
@@ -181,11 +183,6 @@ void CGMSSock::poll() {
                 received_ += static_cast<int32_t>(r.bytes);
                 parseMessages();
                 if (!isOpen()) return;
-                if (static_cast<size_t>(received_) == kBufferSize) {
-                    MVReport::warning("CGMSSock::parseMessages: %zu bytes without a line end; dropped.\n", kBufferSize);
-                    lost("a line without end");
-                    return;
-                }
                 continue;
             }
             if (r.status == platform::IoStatus::Closed) return lost("closed by the messenger");
@@ -236,12 +233,6 @@ void CGMSSock::receiveForTest(const uint8_t* bytes, size_t count) {
         bytes += n;
         count -= n;
         parseMessages();
-        if (static_cast<size_t>(received_) == kBufferSize) {
-            MVReport::warning("CGMSSock::parseMessages: %zu bytes without a line end; dropped.\n", kBufferSize);
-            received_ = 0;
-            lost("a line without end");
-            return;  // the rest belonged to the dropped line
-        }
     }
 }
 
@@ -269,7 +260,8 @@ void CGMSSock::takeLine(const uint8_t* bytes, size_t count) {
 }
 
 void CGMSSock::parseMessages() {
-    // The line is taken off the buffer before it is handed on: the handler may queue lines.
+    // The line is taken off the buffer before it is handed on: the handler may queue lines. The
+    // buffer always starts on a unit of the stream: only whole units are ever removed from it.
     for (;;) {
         const size_t size = static_cast<size_t>(received_);
         size_t end = 0;
@@ -280,7 +272,34 @@ void CGMSSock::parseMessages() {
                 break;
             }
         }
-        if (!found) return;
+        if (skipping_) {
+            // The rest of a cut line: dropped with the zero units that end it (an odd last byte
+            // waits for its other half).
+            size_t drop = size & ~size_t(1);
+            if (found) {
+                drop = end;
+                while (drop + 1 < size && receive_[drop] == 0 && receive_[drop + 1] == 0) drop += 2;
+                skipping_ = false;
+            }
+            std::memmove(receive_.get(), receive_.get() + drop, size - drop);
+            received_ = static_cast<int32_t>(size - drop);
+            if (!found) return;
+            continue;
+        }
+        if (!found) {
+            if (size < MessengerLink::kMaxLineBytes) return;  // an unfinished line waits
+            // A line as long as the limit without its end: what came of it is the line, the rest is
+            // dropped as it comes, and the link stays up (a long mail list is still a list).
+            MVReport::warning("CGMSSock::parseMessages: a line of more than %zu bytes was cut.\n",
+                              MessengerLink::kMaxLineBytes);
+            const std::vector<uint8_t> line(receive_.get(), receive_.get() + MessengerLink::kMaxLineBytes);
+            const size_t drop = size & ~size_t(1);
+            std::memmove(receive_.get(), receive_.get() + drop, size - drop);
+            received_ = static_cast<int32_t>(size - drop);
+            skipping_ = true;
+            takeLine(line.data(), line.size());
+            continue;
+        }
         size_t next = end;
         while (next + 1 < size && receive_[next] == 0 && receive_[next + 1] == 0) next += 2;
         const std::vector<uint8_t> line(receive_.get(), receive_.get() + end);

@@ -20,7 +20,8 @@
 namespace MessengerLink {
 constexpr uint16_t kDefaultPort = 5300;
 constexpr size_t kBufferSize = 65536;
-// A received line is cut to this many bytes (the rest of it is dropped).
+// A received line is cut to this many bytes; the rest of it is dropped as it comes, and the
+// link stays up.
 constexpr size_t kMaxLineBytes = 60000;
 // A connect that has not finished after this long (on the program's clock) has failed.
 constexpr uint32_t kConnectLimitMs = 5000;
@@ -154,6 +155,8 @@ class CGMSSock : public CSocket {
     uint16_t peerPort_ = 0;
     std::string token_;
     bool tokenSeen_ = true;
+    // The line at the start of the buffer was cut: its rest is dropped up to its zero unit.
+    bool skipping_ = false;
 };
 extern std::unique_ptr<CGMSSock> g_gmsSock;
 

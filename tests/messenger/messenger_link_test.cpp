@@ -96,15 +96,27 @@ TEST_F(MessengerLinkTest, FramingOfReceivedLines) {
     EXPECT_EQ(sink_.lines[0].size() * 2, MessengerLink::kMaxLineBytes);
 }
 
-// A full buffer without a zero unit is dropped and the link counts as lost.
-TEST_F(MessengerLinkTest, AFullBufferWithoutALineEndIsDropped) {
-    MessengerLink::state().listStatus = MessengerLink::kListReceived;
-    Feed(Bytes(std::u16string(32768, u'U'), false));
-    EXPECT_EQ(g_gmsSock->receivedCount(), 0u);
-    EXPECT_TRUE(sink_.lines.empty());
-    EXPECT_EQ(MessengerLink::state().listStatus, MessengerLink::kListUnavailable);
-    Feed(Bytes(u"/b after"));
-    EXPECT_EQ(sink_.lines, (std::vector<std::u16string>{u"/b after"}));
+// A line longer than the buffer is cut at 60,000 bytes and the rest of it skipped up to its zero
+// unit; the link stays up and the lines after it are taken, however the bytes are split.
+TEST_F(MessengerLinkTest, ALineLongerThanTheBufferIsCutAndTheLinkKept) {
+    const std::vector<uint8_t> stream = Bytes(std::u16string(40000, u'U')) + Bytes(u"/b after") +
+                                        Bytes(std::u16string(32768, u'V'), false) + Bytes(u"W") + Bytes(u"/s end");
+    for (const size_t chunk : {stream.size(), size_t(65536), size_t(4097)}) {
+        SCOPED_TRACE(chunk);
+        link_.Clear();
+        sink_.lines.clear();
+        MessengerLink::state().listStatus = MessengerLink::kListReceived;
+        for (size_t at = 0; at < stream.size(); at += chunk)
+            Feed({stream.begin() + static_cast<std::ptrdiff_t>(at),
+                  stream.begin() + static_cast<std::ptrdiff_t>(std::min(stream.size(), at + chunk))});
+        ASSERT_EQ(sink_.lines.size(), 4u);
+        EXPECT_EQ(sink_.lines[0], std::u16string(MessengerLink::kMaxLineBytes / 2, u'U'));
+        EXPECT_EQ(sink_.lines[1], u"/b after");
+        EXPECT_EQ(sink_.lines[2], std::u16string(MessengerLink::kMaxLineBytes / 2, u'V'));
+        EXPECT_EQ(sink_.lines[3], u"/s end");
+        EXPECT_EQ(g_gmsSock->receivedCount(), 0u);
+        EXPECT_EQ(MessengerLink::state().listStatus, MessengerLink::kListReceived);  // not lost
+    }
 }
 
 // Until the token came, lines are dropped and nothing is sent; the token itself is not a line.
@@ -260,6 +272,37 @@ TEST_F(MessengerLinkTest, AgainstTheStandIn) {
     EXPECT_EQ(MessengerStore::Message(0)->subject, u"hi");
     EXPECT_EQ(MessengerStore::ListStatus(), MessengerLink::kListReceived);
     for (const std::string& line : loaded.log()) EXPECT_EQ(line.find("pass word"), std::string::npos) << line;
+    MessengerStore::FreeMessages();
+    MessengerStore::FreeAddresses();
+    Login::ResetStateForTest();
+}
+
+// The stand-in's list of 2,000 mails is one line of about 480 KB: the mailbox gets what the first
+// 60,000 bytes hold, the link stays up and the program is not started again.
+TEST_F(MessengerLinkTest, AListOfTwoThousandMailsFromTheStandIn) {
+    testmessenger::Options o;
+    o.folder = mvtest::MakeTempDir("messenger-many") + "/messenger";
+    o.user = "42@mail.test";
+    testmessenger::TestMessenger many;
+    ASSERT_TRUE(many.start(o));
+    many.setHostile(testmessenger::Hostile::ManyRecords);
+    launcher_.messenger = &many;
+    Login::ResetStateForTest();
+    Login::state().account = "demo";
+    Messenger::Install();
+    MessengerUserId() = 42;
+    ASSERT_TRUE(LaunchMessenger(many.port()));
+    for (int i = 0; i < 20000 && MessengerStore::MessageCount() == 0; ++i) {
+        g_gmsSock->poll();
+        many.poll(i);
+    }
+    Messenger::Uninstall();
+    SetMessengerSink(&sink_);
+    EXPECT_GT(MessengerStore::MessageCount(), 250);
+    EXPECT_LT(MessengerStore::MessageCount(), 2000);
+    EXPECT_EQ(MessengerStore::ListStatus(), MessengerLink::kListReceived);
+    EXPECT_TRUE(g_gmsSock->isConnected());
+    EXPECT_EQ(launcher_.launches.size(), 1u);
     MessengerStore::FreeMessages();
     MessengerStore::FreeAddresses();
     Login::ResetStateForTest();
