@@ -6,6 +6,7 @@
 
 #include "core/app/mv_report.h"
 #include "core/files/config.h"
+#include "core/files/file_manager.h"
 #include "core/text/language_manager.h"
 #include "platform/clock.h"
 #include "platform/process.h"
@@ -56,9 +57,24 @@ class ProcessLauncher final : public MessengerLauncher {
         return platform::LaunchProcessWithInput(launch.argv, launch.workFolder, launch.input).pid;
     }
     void End(int pid) override { platform::EndProcess(pid); }
+    bool Ended(int pid, int& status) override {
+        return platform::ChildStatus(pid, &status) != platform::ChildState::Running;
+    }
 };
 ProcessLauncher g_processLauncher;
 MessengerLauncher* g_launcher = &g_processLauncher;
+
+// The install folder without its last "/" (the working folder before the file manager knows it).
+std::string InstallFolder() {
+    std::string folder;
+    if (FileManager::isStarted()) folder = FileManager::getHDPath();
+    if (folder.empty()) {
+        std::error_code ec;
+        return std::filesystem::current_path(ec).string();
+    }
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
 
 std::string NewToken() {
     unsigned char bytes[16];
@@ -82,8 +98,7 @@ MessengerProgramSettings MessengerSettingsFromConfig() {
     s.program = g_settings.MessengerProgram;
     s.host = g_settings.MessengerHost;
     s.ping = g_settings.MVMessengerPing;
-    std::error_code ec;
-    s.folder = std::filesystem::current_path(ec).string();
+    s.folder = InstallFolder();
     return s;
 }
 
@@ -121,6 +136,7 @@ bool CGMSSock::connect(uint32_t address, uint16_t port) {
     peerAddress_ = address;
     peerPort_ = port;
     tokenSeen_ = token_.empty();
+    warnedBeforeToken_ = false;
     connectStart_ = platform::GetClock().TickCount();
     lastTry_ = connectStart_;
     const platform::ConnectState s = socket_.startConnect({address, port});
@@ -130,6 +146,7 @@ bool CGMSSock::connect(uint32_t address, uint16_t port) {
         return true;
     }
     connecting_ = s == platform::ConnectState::Pending;
+    connectedAt_ = connectStart_;
     if (!connecting_) MessengerLink::state().linkState = MessengerLink::kConnected;
     return true;
 }
@@ -144,8 +161,24 @@ void CGMSSock::lost(const char* what) {
     reconnect();
 }
 
+void CGMSSock::watchProgram() {
+    MessengerLink::State& st = MessengerLink::state();
+    int status = 0;
+    if (st.pid <= 0 || !g_launcher->Ended(st.pid, status)) return;
+    if (status >= 0)
+        MVReport::warning("CGMSSock: the messenger program (process %d) ended, exit status %d.\n", st.pid, status);
+    else
+        MVReport::warning("CGMSSock: the messenger program (process %d) ended without an exit status.\n", st.pid);
+    st.pid = -1;
+    // The next attempt starts it again; a link still waiting for its token can no longer get it.
+    if (st.linkState == MessengerLink::kStarted || st.linkState == MessengerLink::kConnected)
+        st.linkState = MessengerLink::kIdle;
+    if (isOpen() && !tokenSeen_) lost("the messenger program ended");
+}
+
 void CGMSSock::poll() {
     platform::Clock& clock = platform::GetClock();
+    watchProgram();
     if (connecting_) {
         const uint32_t elapsed = clock.TickCount() - connectStart_;
         platform::ConnectState s = platform::ConnectState::Failed;
@@ -159,6 +192,7 @@ void CGMSSock::poll() {
         }
         if (s == platform::ConnectState::Connected) {
             connecting_ = false;
+            connectedAt_ = clock.TickCount();
             MessengerLink::state().linkState = MessengerLink::kConnected;
             MVReport::message("CGMSSock: connected to the messenger on port %u.\n", static_cast<unsigned>(peerPort_));
         } else if (elapsed >= MessengerLink::kConnectLimitMs) {
@@ -171,6 +205,10 @@ void CGMSSock::poll() {
     }
     if (!isOpen()) {
         reconnect();
+        return;
+    }
+    if (!tokenSeen_ && clock.TickCount() - connectedAt_ >= MessengerLink::kTokenLimitMs) {
+        lost("no token within 5 seconds");
         return;
     }
     const platform::Readiness ready = socket_.poll(0);
@@ -251,8 +289,9 @@ void CGMSSock::takeLine(const uint8_t* bytes, size_t count) {
             tokenSeen_ = true;
             MVReport::message("CGMSSock: the messenger gave its token.\n");
             sendPending();
-        } else {
-            MVReport::warning("CGMSSock: a line before the messenger's token was dropped.\n");
+        } else if (!warnedBeforeToken_) {
+            warnedBeforeToken_ = true;  // once a connection: a flood of them is one line
+            MVReport::warning("CGMSSock: lines before the messenger's token are dropped.\n");
         }
         return;
     }

@@ -8,10 +8,12 @@
 
 #include "core/app/mv_report.h"
 #include "core/files/config.h"
+#include "core/files/file_manager.h"
 #include "core/text/language_manager.h"
 #include "net/translation_sock.h"
 #include "platform/instance_lock.h"
 #include "platform/process.h"
+#include "platform/tcp_socket.h"
 
 namespace LanguageTranslationServer {
 namespace {
@@ -43,6 +45,11 @@ struct Link {
 };
 Link g_link;
 
+int SpawnServer(const std::vector<std::string>& argv, const std::string& folder) {
+    return platform::LaunchProcess(argv, folder).pid;
+}
+ServerLauncher g_launcher = &SpawnServer;
+
 std::u16string Copy(const char16_t* t) {
     std::u16string s;
     for (; t && *t && s.size() < 4096; ++t) s.push_back(*t);
@@ -52,6 +59,24 @@ char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 bool AcceptsRequests() { return g_transport != nullptr || (g_link.installed && g_link.serverElsewhere); }
 
+// The install folder without its last "/" (the working folder before the file manager knows it).
+std::string InstallFolder() {
+    std::string folder;
+    if (FileManager::isStarted()) folder = FileManager::getHDPath();
+    if (folder.empty()) {
+        std::error_code ec;
+        return std::filesystem::current_path(ec).string();
+    }
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+// True when nothing listens on the loopback port: a listener of ours can take it.
+bool PortIsFree(uint16_t port) {
+    platform::TcpListener probe;
+    return probe.listen({platform::kLoopback, port});
+}
+
 std::string ProgramPath(const Settings& s) {
     const std::string name = s.program.empty() ? std::string(kDefaultProgram) : s.program;
     if (name[0] == '/' || s.folder.empty()) return name;
@@ -60,6 +85,7 @@ std::string ProgramPath(const Settings& s) {
 }  // namespace
 
 void SetTransport(Transport* transport) { g_transport = transport; }
+void SetServerLauncher(ServerLauncher launcher) { g_launcher = launcher ? launcher : &SpawnServer; }
 bool isEnabled() { return AcceptsRequests(); }
 bool isInstalled() { return g_link.installed; }
 bool isConnected() { return g_link.sock && g_link.sock->connected() && g_transport == g_link.sock.get(); }
@@ -73,8 +99,7 @@ Settings SettingsFromConfig() {
     s.port = g_settings.TranslationServerIPAddress.port;
     s.translatorName = g_settings.TranslationServerTranslatorName;
     s.program = g_settings.TranslationServerProgram;
-    std::error_code ec;
-    s.folder = std::filesystem::current_path(ec).string();
+    s.folder = InstallFolder();
     return s;
 }
 
@@ -99,15 +124,23 @@ void install(const Settings& settings) {
         g_link.serverElsewhere = true;
         return;
     }
+    // The replies are matched only by their sequential id: a program that listens on the port
+    // before the server starts would get every foreign line and could answer for it. The link
+    // connects only to a server this client started on a port that was free before the start.
+    if (!PortIsFree(port)) {
+        MVReport::warning("LanguageTranslationServer::install: another program listens on port %u; the "
+                          "translation server is not started and speech stays untranslated.\n",
+                          static_cast<unsigned>(port));
+        return;
+    }
     const std::string program = ProgramPath(settings);
-    platform::LaunchResult launched =
-        platform::LaunchProcess({program, "-p=" + std::to_string(port), "-d=" + settings.folder}, settings.folder);
-    if (launched.pid < 0) {
+    const int pid = g_launcher({program, "-p=" + std::to_string(port), "-d=" + settings.folder}, settings.folder);
+    if (pid < 0) {
         MVReport::warning("LanguageTranslationServer::install: could not start the translation server '%s'.\n",
                           program.c_str());
         return;
     }
-    g_link.pid = launched.pid;
+    g_link.pid = pid;
     g_link.started = true;
     auto sock = std::make_unique<CTranslationSock>();
     if (!sock->connect({address, port}, kConnectLimitMs)) {

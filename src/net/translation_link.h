@@ -34,7 +34,8 @@ struct Settings {
     std::string program;  // absolute, or relative to folder; empty: the built-in name
     std::string folder;  // the install folder, handed to the server as "-d="
 };
-// The configuration's values (g_settings) with the working folder as the install folder.
+// The configuration's values (g_settings) with the file manager's install folder (the working
+// folder before the file manager has started).
 Settings SettingsFromConfig();
 // The default program name in the install folder.
 constexpr const char* kDefaultProgram = "translation-server";
@@ -43,9 +44,16 @@ constexpr const char* kServerLockName = "Moravel Local Translation Server";
 // How long install tries to connect before it gives up (on the program's clock).
 constexpr uint32_t kConnectLimitMs = 2000;
 
+// Starts the server program: its argument vector and working folder; the process id, or -1 when
+// it could not be started. The default spawns it (platform::LaunchProcess); tests start their
+// stand-in in the process instead.
+using ServerLauncher = int (*)(const std::vector<std::string>& argv, const std::string& folder);
+void SetServerLauncher(ServerLauncher launcher);  // null: the process launcher
+
 // Once (later calls do nothing until shutdown): only when enabled; an address other than
 // 127.0.0.1 is logged and nothing more happens; a held server lock marks the link started without
-// connecting; else the program is started with "-p=PORT" and "-d=FOLDER" and the link connects.
+// connecting; another listener on the port is logged and nothing is started or connected; else
+// the program is started with "-p=PORT" and "-d=FOLDER" and the link connects.
 void install(const Settings& settings);
 void install();  // SettingsFromConfig()
 // Ends the server this client started, drops the socket, forgets every request.

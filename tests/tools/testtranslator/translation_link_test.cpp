@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include <memory>
 #include <set>
 #include <string>
@@ -39,6 +41,25 @@ void ShowInRequester(void*, uint32_t token, const char16_t*, const char16_t*) {
 
 constexpr uint32_t Word(char third, uint32_t id) { return static_cast<uint32_t>(third) << 16 | id; }
 
+// The launch that starts the test's stand-in (without the lock: a server this client starts holds
+// none yet) on the port of its "-p=" argument, in this process.
+TestTranslator* g_standIn = nullptr;
+Mode g_standInMode = Mode::Normal;
+int StartStandIn(const std::vector<std::string>& argv, const std::string&) {
+    uint16_t port = 0;
+    for (const std::string& a : argv)
+        if (a.rfind("-p=", 0) == 0) port = static_cast<uint16_t>(std::stoi(a.substr(3)));
+    if (!g_standIn || !g_standIn->start({port, g_standInMode, false})) return -1;
+    return 0x7FFFFFF0;  // no child of ours: the shutdown ends nothing
+}
+
+// A loopback port that nobody listens on now.
+uint16_t FreePort() {
+    platform::TcpListener probe;
+    if (!probe.listen({platform::kLoopback, 0})) return 0;
+    return probe.port();
+}
+
 class TranslationLinkTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -64,12 +85,15 @@ class TranslationLinkTest : public ::testing::Test {
         s.folder = install_.dir();
         return s;
     }
-    // The stand-in without the lock (a server this client starts holds none yet), and the link
-    // installed against it.
+    // The link installed on a free port, its launch starting the stand-in there.
     void Connect(Mode mode) {
-        ASSERT_TRUE(server_->start({0, mode, false})) << server_->error();
-        LTS::install(LinkSettings(server_->port()));
-        ASSERT_TRUE(LTS::isConnected());
+        g_standIn = server_.get();
+        g_standInMode = mode;
+        LTS::SetServerLauncher(&StartStandIn);
+        LTS::install(LinkSettings(FreePort()));
+        LTS::SetServerLauncher(nullptr);
+        g_standIn = nullptr;
+        ASSERT_TRUE(LTS::isConnected()) << server_->error();
     }
     int32_t Ask(const char* language, const char16_t* text, uint32_t value = 7,
                 LTS::Callback callback = &Record) {
@@ -260,6 +284,31 @@ TEST_F(TranslationLinkTest, StartsTheProgramAndGivesUpConnectingAfterTwoSeconds)
     EXPECT_EQ(mvtest::ReadFile(dir + "/args"), "-p=" + std::to_string(port) + " -d=" + install_.dir() + "\n");
     LTS::shutdown();  // collects the child it started
     EXPECT_EQ(LTS::serverProcess(), -1);
+}
+
+// Another program listening on the port before the launch: nothing is started and nothing
+// connects, so it never sees a line; requests are refused and the text shows untranslated.
+TEST_F(TranslationLinkTest, AnotherListenerOnThePortGetsNoConnection) {
+    platform::TcpListener other;
+    ASSERT_TRUE(other.listen({platform::kLoopback, 0}));
+    const int children = platform::UnreapedChildren();
+    const std::string log = mvtest::LogDuring([&] { LTS::install(LinkSettings(other.port())); });
+    EXPECT_TRUE(LTS::isInstalled());
+    EXPECT_FALSE(LTS::isConnected());
+    EXPECT_EQ(LTS::serverProcess(), -1);
+    EXPECT_EQ(platform::UnreapedChildren(), children);
+    EXPECT_FALSE(other.accept(0).isOpen());
+    EXPECT_EQ(Ask("deu", u"hallo"), -1);
+    EXPECT_NE(log.find("another program listens on port " + std::to_string(other.port())), std::string::npos) << log;
+}
+
+// The program and its "-d=" folder are the install folder's, wherever the client was started from.
+TEST_F(TranslationLinkTest, TheProgramIsTakenInTheInstallFolder) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(mvtest::MakeTempDir("elsewhere"));
+    const LTS::Settings s = LTS::SettingsFromConfig();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(s.folder, install_.dir());
 }
 
 // Settings that start nothing: the link switched off, or an address other than 127.0.0.1 (logged).
