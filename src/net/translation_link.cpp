@@ -11,6 +11,7 @@
 #include "core/files/file_manager.h"
 #include "core/text/language_manager.h"
 #include "net/translation_sock.h"
+#include "platform/clock.h"
 #include "platform/instance_lock.h"
 #include "platform/process.h"
 #include "platform/tcp_socket.h"
@@ -20,10 +21,13 @@ namespace {
 struct Request {
     int32_t id = 0;
     Callback callback = nullptr;
+    Expiry expired = nullptr;
     void* userData = nullptr;
     uint32_t value = 0;
     std::u16string prefix, text, translated;
     bool translated_ = false;
+    bool givenUp = false;
+    uint32_t sentAt = 0;  // program's clock
 };
 // Newest first; bounded so that a link that never answers cannot grow it without end.
 constexpr size_t kMaxRequests = 256;
@@ -37,7 +41,7 @@ struct Link {
     bool installed = false;
     bool started = false;
     // Another process holds the server's lock: the link counts as started but never connects,
-    // so requests are taken and never sent.
+    // so every request is refused (and its text shown as it came).
     bool serverElsewhere = false;
     int pid = -1;
     std::unique_ptr<CTranslationSock> sock;
@@ -57,7 +61,16 @@ std::u16string Copy(const char16_t* t) {
 }
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
-bool AcceptsRequests() { return g_transport != nullptr || (g_link.installed && g_link.serverElsewhere); }
+// Only a connected server takes requests: one that can never be sent (another process holds the
+// server's lock, or the link is gone) is refused, so that the text shows at once as it came.
+bool AcceptsRequests() { return g_transport != nullptr; }
+
+// Hands a request that gets no reply back to its requester (the list may change under the call).
+void GiveUp(Request& r) {
+    if (r.translated_ || r.givenUp) return;
+    r.givenUp = true;
+    if (Expiry e = r.expired) e(r.id, r.userData, r.value);
+}
 
 // The install folder without its last "/" (the working folder before the file manager knows it).
 std::string InstallFolder() {
@@ -178,7 +191,7 @@ bool setTargetLanguageCode(const char* code) {
 }
 
 int32_t requestTranslation(const char16_t* prefix, const char16_t* text, Callback callback, void* userData,
-                           uint32_t value) {
+                           uint32_t value, Expiry expired) {
     if (!AcceptsRequests() || !text || !g_target[0]) return -1;
     if (SameLanguage(g_target, LanguageManager::getUserLanguageCodeString())) return -1;
     int32_t id = g_nextId;
@@ -190,6 +203,8 @@ int32_t requestTranslation(const char16_t* prefix, const char16_t* text, Callbac
     Request r;
     r.id = id;
     r.callback = callback;
+    r.expired = expired;
+    r.sentAt = platform::GetClock().TickCount();
     r.userData = userData;
     r.value = value;
     r.prefix = Copy(prefix);
@@ -198,13 +213,21 @@ int32_t requestTranslation(const char16_t* prefix, const char16_t* text, Callbac
         !g_transport->send(id, g_target, LanguageManager::getUserLanguageCodeString(), r.text.c_str()))
         return -1;
     g_requests.push_front(std::move(r));
-    if (g_requests.size() > kMaxRequests) g_requests.pop_back();
+    if (g_requests.size() > kMaxRequests) {
+        Request oldest = std::move(g_requests.back());
+        g_requests.pop_back();
+        GiveUp(oldest);
+    }
     return id;
 }
 
 void deliverReply(int32_t id, const char16_t* text) {
     for (Request& r : g_requests) {
         if (r.id != id) continue;
+        if (r.givenUp) {
+            MVReport::message("LanguageTranslationServer::Packet::update: a reply after the time limit was dropped.\n");
+            return;
+        }
         if (r.translated_) MVReport::message("LanguageTranslationServer::Packet::update: Packet already translated!\n");
         r.translated = r.prefix + Copy(text);
         r.translated_ = true;
@@ -226,17 +249,29 @@ void reset() {
 
 namespace Packet {
 void update() {
-    Transport* transport = g_transport;
-    if (!transport) return;
-    std::vector<Reply> replies;
-    transport->poll(replies);
-    if (g_link.sock && transport == g_link.sock.get() && !transport->connected()) {
-        // The server went away: requests from now on are refused and shown untranslated.
-        g_transport = nullptr;
-        g_link.sock.reset();
+    if (Transport* transport = g_transport) {
+        std::vector<Reply> replies;
+        transport->poll(replies);
+        if (g_link.sock && transport == g_link.sock.get() && !transport->connected()) {
+            // The server went away: requests from now on are refused and shown untranslated.
+            g_transport = nullptr;
+            g_link.sock.reset();
+        }
+        // The link is not touched from here on: a callback may shut it down.
+        for (const Reply& r : replies) deliverReply(r.id, r.text.c_str());
     }
-    // The link is not touched from here on: a callback may shut it down.
-    for (const Reply& r : replies) deliverReply(r.id, r.text.c_str());
+    // Requests that waited too long (also those of a server that went away) go back unanswered.
+    // Their ids first: a requester's call may make requests or reset the list.
+    const uint32_t now = platform::GetClock().TickCount();
+    std::vector<int32_t> due;
+    for (const Request& r : g_requests)
+        if (!r.translated_ && !r.givenUp && now - r.sentAt >= kReplyLimitMs) due.push_back(r.id);
+    for (int32_t id : due)
+        for (Request& r : g_requests)
+            if (r.id == id) {
+                GiveUp(r);
+                break;
+            }
 }
 }  // namespace Packet
 }  // namespace LanguageTranslationServer

@@ -43,6 +43,8 @@ constexpr const char* kDefaultProgram = "translation-server";
 constexpr const char* kServerLockName = "Moravel Local Translation Server";
 // How long install tries to connect before it gives up (on the program's clock).
 constexpr uint32_t kConnectLimitMs = 2000;
+// A request not answered within this long (on the program's clock) is given up.
+constexpr uint32_t kReplyLimitMs = 5000;
 
 // Starts the server program: its argument vector and working folder; the process id, or -1 when
 // it could not be started. The default spawns it (platform::LaunchProcess); tests start their
@@ -68,16 +70,24 @@ const std::string& translatorName();
 bool SameLanguage(const char* a, const char* b);
 // False for a missing or empty code or one equal to the user's; else it becomes the target.
 bool setTargetLanguageCode(const char* code);
-// The request id, or -1 when nothing was sent.
+// What a requester hears of a request it gave up on: no reply came within kReplyLimitMs, or the
+// request was pushed out of the bounded list by newer ones. (request id, user data, value); the
+// requester shows its text untranslated. A reply that comes after that is dropped.
+using Expiry = void (*)(int32_t id, void* userData, uint32_t value);
+
+// The request id, or -1 when nothing was sent (no server connected, the send failed): the caller
+// shows the text as it is. expired (may be null) is called instead of callback when no reply came.
 int32_t requestTranslation(const char16_t* prefix, const char16_t* text, Callback callback, void* userData,
-                           uint32_t value);
-// A reply: the request of that id gets prefix + text and its callback runs; none: dropped.
+                           uint32_t value, Expiry expired = nullptr);
+// A reply: the request of that id gets prefix + text and its callback runs; none (or one given
+// up): dropped.
 void deliverReply(int32_t id, const char16_t* text);
 // Forget every request and the target (tests, shutdown).
 void reset();
 
 namespace Packet {
-// The main loop's poll: sends what is queued and hands every complete reply to its request.
+// The main loop's poll: sends what is queued, hands every complete reply to its request, and gives
+// up on the requests that waited kReplyLimitMs.
 void update();
 }
 }  // namespace LanguageTranslationServer

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -143,8 +144,8 @@ TEST_F(TranslationLinkTest, OnlyAnotherLanguageIsSentAndAnswered) {
     EXPECT_EQ(g_got[0].text, u"[deu] guten tag");
 }
 
-// A server already running under its lock: nothing is started, nothing connects, and the
-// requests that are taken never reach a server.
+// A server already running under its lock: nothing is started, nothing connects, and every
+// request is refused (its text shows as it came) and never reaches a server.
 TEST_F(TranslationLinkTest, HeldServerLockStartsNothingAndSendsNothing) {
     ASSERT_TRUE(server_->start({0, Mode::Normal, true})) << server_->error();
     const int children = platform::UnreapedChildren();
@@ -153,7 +154,7 @@ TEST_F(TranslationLinkTest, HeldServerLockStartsNothingAndSendsNothing) {
     EXPECT_FALSE(LTS::isConnected());
     EXPECT_EQ(LTS::serverProcess(), -1);
     EXPECT_EQ(platform::UnreapedChildren(), children);
-    EXPECT_GE(Ask("deu", u"guten tag"), 0);
+    EXPECT_EQ(Ask("deu", u"guten tag"), -1);
     for (int i = 0; i < 100; ++i) PumpOnce();
     EXPECT_FALSE(server_->clientConnected());
     EXPECT_TRUE(server_->requests().empty());
@@ -309,6 +310,33 @@ TEST_F(TranslationLinkTest, TheProgramIsTakenInTheInstallFolder) {
     const LTS::Settings s = LTS::SettingsFromConfig();
     std::filesystem::current_path(before);
     EXPECT_EQ(s.folder, install_.dir());
+}
+
+// Requests that get no reply go back to their requester once: the oldest when newer ones push it
+// out of the bounded list, the rest after the time limit; a reply after that calls nothing.
+TEST_F(TranslationLinkTest, UnansweredRequestsAreGivenUpOnce) {
+    struct Taker : LTS::Transport {
+        bool send(int32_t, const char*, const char*, const char16_t*) override { return true; }
+    } taker;
+    LTS::SetTransport(&taker);
+    static std::vector<int32_t> givenUp;
+    givenUp.clear();
+    const LTS::Expiry expiry = [](int32_t id, void*, uint32_t) { givenUp.push_back(id); };
+    ASSERT_TRUE(LTS::setTargetLanguageCode("deu"));
+    std::vector<int32_t> ids;
+    for (int i = 0; i < 257; ++i) ids.push_back(LTS::requestTranslation(nullptr, u"hallo", &Record, nullptr, 1, expiry));
+    EXPECT_EQ(givenUp, std::vector<int32_t>{ids[0]});
+    clock_.clock.Advance(LTS::kReplyLimitMs - 1);
+    LTS::deliverReply(ids[1], u"hello");
+    LTS::Packet::update();
+    EXPECT_EQ(givenUp.size(), 1u);
+    clock_.clock.Advance(1);
+    LTS::Packet::update();
+    LTS::Packet::update();
+    EXPECT_EQ(givenUp.size(), 256u);  // every one but the answered
+    EXPECT_EQ(std::count(givenUp.begin(), givenUp.end(), ids[1]), 0);
+    LTS::deliverReply(ids[2], u"too late");
+    EXPECT_EQ(g_got.size(), 1u);
 }
 
 // Settings that start nothing: the link switched off, or an address other than 127.0.0.1 (logged).
