@@ -57,12 +57,10 @@ bool Inside(const CGump* g, int32_t px, int32_t py) {
     return g && px >= g->x && py >= g->y && px < g->x + g->width && py < g->y + g->height;
 }
 
-bool g_translateAutomatic = true, g_translateOnClick = true;
-
 }  // namespace
 
-bool& ChatTranslateAutomatic() { return g_translateAutomatic; }
-bool& ChatTranslateOnClick() { return g_translateOnClick; }
+bool& ChatTranslateAutomatic() { return LanguageTranslationServer::TranslateAutomatically(); }
+bool& ChatTranslateOnClick() { return LanguageTranslationServer::TranslateOnClick(); }
 
 ChatGump* ChatGump::Live() {
     CGump* g = CGumpManager::Singles().chat.get();

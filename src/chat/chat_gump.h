@@ -124,6 +124,7 @@ void OnChatTranslated(void* userData, uint32_t windowId, const char16_t* prefix,
 // it shows untranslated: so it shows when no translation comes in time.
 bool RequestChatTranslation(ChatGump& window, const char* language, const char16_t* prefix, const char16_t* text,
                             const std::u16string& line, int32_t kind, int32_t from, int32_t to);
-// The two switches: every incoming user line, and a log line on a click.
+// The two switches: every incoming user line, and a log line on a click (the translation link's,
+// which speech reads too and the options screen sets).
 bool& ChatTranslateAutomatic();
 bool& ChatTranslateOnClick();

@@ -97,6 +97,15 @@ std::string ProgramPath(const Settings& s) {
 }
 }  // namespace
 
+bool& TranslateAutomatically() {
+    static bool on = true;
+    return on;
+}
+bool& TranslateOnClick() {
+    static bool on = true;
+    return on;
+}
+
 void SetTransport(Transport* transport) { g_transport = transport; }
 void SetServerLauncher(ServerLauncher launcher) { g_launcher = launcher ? launcher : &SpawnServer; }
 bool isEnabled() { return AcceptsRequests(); }

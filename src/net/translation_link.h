@@ -66,6 +66,12 @@ bool isConnected();
 int serverProcess();
 const std::string& translatorName();
 
+// The program's two switches, both on at start: every incoming line in another language is sent
+// for translation, and a text the player clicks is. The options screen's
+// TranslationServerAutomatic row sets them; speech and chat read them.
+bool& TranslateAutomatically();
+bool& TranslateOnClick();
+
 // Two codes are the same language when their first two letters are equal without regard to case.
 bool SameLanguage(const char* a, const char* b);
 // False for a missing or empty code or one equal to the user's; else it becomes the target.
