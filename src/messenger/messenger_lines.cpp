@@ -101,7 +101,9 @@ void GMEnded() {
 namespace PacketManager {
 void handleMessengerCommand(const std::u16string& line) {
     if (line.size() < 2 || line[0] != u'/') return;
-    switch (Lower(line[1])) {
+    // Only "/r" and "/K" are taken in either case; every other letter as the messenger sends it.
+    const char16_t letter = Lower(line[1]) == u'r' || Lower(line[1]) == u'k' ? Lower(line[1]) : line[1];
+    switch (letter) {
         case u'h':
             Messenger::ShowWebPage(std::u16string(FromFifth(line)));
             break;

@@ -491,11 +491,37 @@ TEST_F(MessengerLinkTest, LinesOfTheMessenger) {
     EXPECT_EQ(MessengerStore::ListStatus(), MessengerLink::kListReceived);
     EXPECT_EQ(MessengerStore::MessageCount(), 1);
     EXPECT_EQ(screen.Newest(), Messenger::kNewMessage);
-    PacketManager::handleMessengerCommand(u"/P");
+    PacketManager::handleMessengerCommand(u"/p");
     EXPECT_EQ(MessengerStore::ListStatus(), MessengerLink::kListWaiting);
     EXPECT_EQ(mvtest::QueuedLines(), (std::vector<std::u16string>{u"/s demo\r\n"}));
     MessengerStore::FreeMessages();
     CGumpManager::GMChatName().clear();
+    CGumpManager::DeleteAllGumps();
+    CGumpManager::FlushClosedGumps();
+    Login::ResetStateForTest();
+}
+
+// Only "/r" and "/K" are known in either case: the other command letters in upper case are lines
+// the messenger does not send, and are ignored.
+TEST_F(MessengerLinkTest, OtherCommandLettersAreKnownOnlyInLowerCase) {
+    mvtest::ScopedScreenMessages screen;
+    Login::ResetStateForTest();
+    Login::state().account = "demo";
+    CGumpManager::GMChatChannel() = -1;
+    MessengerLink::state().listStatus = MessengerLink::kListReceived;
+    for (const char16_t* line : {u"/P", u"/S\r\n5\r\nTo: <a@x> \"A\"\r\nRead: 0\r\n",
+                                 u"/B\r\n<1@x> \"A\" (a)\r\n.\r\n", u"/I 7 GM One", u"/E ", u"/M hello"}) {
+        SCOPED_TRACE(testmessenger::Narrow(line));
+        PacketManager::handleMessengerCommand(line);
+        EXPECT_TRUE(mvtest::QueuedLines().empty());
+        EXPECT_EQ(MessengerStore::ListStatus(), MessengerLink::kListReceived);
+        EXPECT_EQ(MessengerStore::MessageCount(), 0);
+        EXPECT_EQ(MessengerStore::AddressCount(), 0);
+        EXPECT_EQ(CGumpManager::GMChatChannel(), -1);
+    }
+    EXPECT_TRUE(screen.lines.empty());
+    MessengerStore::FreeMessages();
+    MessengerStore::FreeAddresses();
     CGumpManager::DeleteAllGumps();
     CGumpManager::FlushClosedGumps();
     Login::ResetStateForTest();
