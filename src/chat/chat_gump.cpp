@@ -495,6 +495,8 @@ bool RequestChatTranslation(ChatGump& window, const char* language, const char16
     const int32_t id = LanguageTranslationServer::requestTranslation(prefix, text, &OnChatTranslated, nullptr,
                                                                      window.handleId(), &ShowUntranslated);
     if (id == -1) return false;
+    // An id comes again once the link has started over: what waited under it is gone.
+    std::erase_if(g_waitingLines, [&](const WaitingLine& w) { return w.request == id; });
     g_waitingLines.push_back({id, line, kind, from, to, language ? language : ""});
     if (g_waitingLines.size() > kMaxWaitingLines) g_waitingLines.pop_front();
     return true;
