@@ -58,6 +58,14 @@ void CheckBound() {
     // However many records a file repeats.
     fuzzing::Bound("windows of a restored desktop", fuzzing::TopLevelWindows(), size_t(7 + kSpellCount));
     if (Desktop().queue.size() > kMaxDesktopRecordsPerLoad || Desktop().rowCount > kMaxPlacementRows) std::abort();
+    // Saved window sizes are at most the largest screen the client-size rule allows.
+    const Size most = ApplyClientSizeRule(CurrentClientSizeRule(), Size{INT32_MAX, INT32_MAX});
+    const int32_t sw = std::max({640, g_frame.size.width, most.width});
+    const int32_t sh = std::max({480, g_frame.size.height, most.height});
+    for (const RememberedPlacement* p :
+         {&CGumpManager::GMChatPlacement(), &CGumpManager::WebPagePlacement(), &CGumpManager::MailboxPlacement()})
+        if (p->x != -1 && (p->width > sw || p->height > sh)) std::abort();
+    if (Desktop().chat.x != -1 && (Desktop().chat.width > sw || Desktop().chat.height > sh)) std::abort();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // A byte stream from the messenger program, cut at random points, through the link's framing and
 // the messenger's line handler into the store and the windows. After every receive: the link
-// holds less than its buffer, at most 1999 records and entries, both tables in order, and the
+// holds less than a line's limit, at most 1999 records and entries, both tables in order, and the
 // top-level windows grow at most in step with the lines.
 //
 // Input: byte 0 = the seed of the receive sizes; byte 1 bit 0: a token is expected first ("TKN");
@@ -52,7 +52,8 @@ struct Setup {
 };
 
 void Check(size_t lines, size_t windowsBefore) {
-    fuzzing::Bound("bytes held by the link", g_gmsSock->receivedCount(), MessengerLink::kBufferSize - 1);
+    // A line without its end is cut at its limit: the link never holds as much of one.
+    fuzzing::Bound("bytes held by the link", g_gmsSock->receivedCount(), MessengerLink::kMaxLineBytes - 1);
     fuzzing::Bound("bytes queued on the link", g_gmsSock->pendingCount(), MessengerLink::kBufferSize);
     fuzzing::Bound("mail records", size_t(MessageCount()), size_t(kMaxRecords));
     fuzzing::Bound("address entries", size_t(AddressCount()), size_t(kMaxRecords));

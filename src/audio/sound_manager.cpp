@@ -307,6 +307,10 @@ void Init() {
             SetChannelVolume(c, 0);
         }
     if (int32_t c = g.device->PlayPrimary()) ReportError("Failed to start playing primary buffer", c, "");
+    // An ambient that lost its channel with an earlier shutdown (the intro's fall-back movie takes
+    // the device for a while) starts again, fading in as after sound comes on.
+    if (g.current.id != 0 && g.current.id != 0xFFFF && g.current.channel == -1)
+        g.current.channel = Play(g.current.id, 0, g.current.volume, 1, 0, 1);
 }
 
 void Shutdown() {
@@ -316,6 +320,11 @@ void Shutdown() {
     g.device->StopPrimary();
     g.device.reset();
     g.primary = false;
+    // The channels are gone: the ambient keeps its id (the next Init starts it again from the
+    // quietest) and the fade-out ends.
+    g.current.channel = -1;
+    g.current.volume = kQuietest;
+    DropFade();
 }
 
 bool IsAvailable() { return g.primary; }

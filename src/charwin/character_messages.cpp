@@ -266,6 +266,7 @@ void handleFeatureFlags(MessageView message, CClientSock&) {
     const uint16_t flags = r.getShort();
     if (r.error()) return Short("handleFeatureFlags", message);
     SetFeatureFlags(flags & 1);
+    CPaperdollGump::ShowChatFeatureOnEveryDoll();  // an open doll's chat button follows
 }
 
 }  // namespace PacketManager

@@ -226,6 +226,14 @@ CDragGump* BeginItemDrag() {
     return picture;
 }
 
+CDragGump* BeginCardDrag(int32_t art, CPaperdollGump* doll) {
+    auto* picture = new CDragGump(art);
+    picture->cardDrag = 1;
+    picture->highlightedPaperdoll = GumpHandle(doll);
+    Show(picture);
+    return picture;
+}
+
 bool GroundDropZ(CObj* item, int32_t& z) {
     z = 0;
     if (!item) return true;
@@ -265,10 +273,12 @@ void CDragGump::HandleMouseDrag(int32_t px, int32_t py) {
     GumpToScreenCoords(this, sx, sy);
     Move(px - width / 2, py - height / 2);
     CGump* under = CGumpManager::GetGumpAt(sx, sy, this, false);
-    // The paperdoll preview of a wearable on a free layer.
+    // The paperdoll preview of a wearable on a free layer. A greeting card is worn by nobody: its
+    // doll stays highlighted, so that the end of the drag clears the doll's pressed mailbag.
     CPaperdollGump* old = HighlightedPaperdoll();
     CPaperdollGump* now = old;
-    if (under && under->IsPaperdollGump()) {
+    if (g_settings.EnableMessenger && cardDrag) {
+    } else if (under && under->IsPaperdollGump()) {
         auto* doll = static_cast<CPaperdollGump*>(under);
         if (doll != old && (HeldTileFlags() & kWearable)) {
             const int32_t layer = HeldLayer();

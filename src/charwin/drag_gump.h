@@ -55,6 +55,10 @@ class CDragGump : public CGump {
 namespace DragGump {
 // The item picture of the current lift (made, linked and given the capture), or null.
 CDragGump* BeginItemDrag();
+// The greeting card of a paperdoll's mailbag: the art's picture, marked as a card, made, linked
+// and given the capture; the doll is its highlighted paperdoll, so that its pressed mailbag is
+// cleared when the drag ends.
+CDragGump* BeginCardDrag(int32_t art, CPaperdollGump* doll);
 // The drop height on ground item `item` (land or a surface under it in the same cell): 127 at
 // most; false when an impassable item comes first.
 bool GroundDropZ(CObj* item, int32_t& z);

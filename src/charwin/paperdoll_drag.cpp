@@ -13,9 +13,11 @@ void CPaperdollGump::StartDrag() {
     CMobile* m = Mobile();
     if (pressedLayer == kMailbagLayer) {
         if (!(own && g_settings.EnableMessenger) || !mailbagPressed) return;
-        auto* card = new CDragGump(mailbagArt);
-        card->cardDrag = 1;
-        mailbagDrag = card->handle();
+        mailbagDrag = DragGump::BeginCardDrag(mailbagArt, this)->handle();
+        // The picture holds the capture from here on: the doll never sees this press's release.
+        buttonDown = 0;
+        dragStarted = 0;
+        clickState = 0;
         ScreenMessagesInstalled().Show(0, 3, kCardText);
         return;
     }

@@ -136,12 +136,8 @@ CPaperdollGump::CPaperdollGump(int32_t x_, int32_t y_, CGump* parent_, CObj* own
     AddButton(this, 205, war[0], war[1], war[2], &BtnPaperdollWarMode, &warButton);
     AddButton(this, 124, 2012, 2013, 2014, &BtnPaperdollJournal);
     AddButton(this, 151, 2015, 2016, 2017, &BtnPaperdollSkills);
-    GumpHandle chat;
-    AddButton(this, 179, 2018, 2019, 2020, &BtnPaperdollChat, &chat);
-    if (CGump* c = chat.get(); c && GetFeatureFlags() == 0) {
-        static_cast<CButtonGump*>(c)->disabled = 1;
-        static_cast<CButtonGump*>(c)->RenderFace();
-    }
+    AddButton(this, 179, 2018, 2019, 2020, &BtnPaperdollChat, &chatButton);
+    if (GetFeatureFlags() == 0) ShowChatFeature(this);
     AddButton(this, 71, 2006, 2007, 2008, &BtnPaperdollOptions);
     AddButton(this, 98, 2009, 2010, 2011, &BtnPaperdollLogOut);
     AddButton(this, 44, 2031, 2032, 2033, &BtnPaperdollHelp);
@@ -178,6 +174,28 @@ void InvalidateIn(CGump* first, CObj* mobile, int depth) {
 void CPaperdollGump::InvalidateAllOf(CMobile* mobile) {
     if (mobile) InvalidateIn(CGumpManager::TopGump(), mobile, 0);
 }
+
+void CPaperdollGump::ShowChatFeature(CPaperdollGump* window) {
+    CGump* g = window ? window->chatButton.get() : nullptr;
+    if (!g || !g->IsButtonGump()) return;
+    auto* chat = static_cast<CButtonGump*>(g);
+    const int32_t disabled = GetFeatureFlags() == 0 ? 1 : 0;
+    if (chat->disabled == disabled) return;
+    chat->disabled = disabled;
+    chat->RenderFace();
+}
+
+namespace {
+void ShowChatFeatureIn(CGump* first, int depth) {
+    if (depth > 64) return;
+    for (CGump* g = first; g; g = g->nextSibling) {
+        if (g->IsPaperdollGump()) CPaperdollGump::ShowChatFeature(static_cast<CPaperdollGump*>(g));
+        ShowChatFeatureIn(g->firstChild, depth + 1);
+    }
+}
+}  // namespace
+
+void CPaperdollGump::ShowChatFeatureOnEveryDoll() { ShowChatFeatureIn(CGumpManager::TopGump(), 0); }
 
 CMobile* CPaperdollGump::Mobile() const {
     CObj* o = owner();

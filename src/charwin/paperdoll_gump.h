@@ -77,6 +77,10 @@ class CPaperdollGump : public CGump {
     static int32_t GetLayerAt(CPaperdollGump* window, int32_t x, int32_t y, bool includeLayer21);
     // The war/peace button's arts.
     static void ShowWarMode(CPaperdollGump* window, int32_t war);
+    // The chat button enabled while the feature word (GetFeatureFlags) is not 0, else disabled;
+    // ForEveryDoll: on every open doll (after a feature message).
+    static void ShowChatFeature(CPaperdollGump* window);
+    static void ShowChatFeatureOnEveryDoll();
     // The layer order for a mobile (bottom first): the alternative one when layer 13's paperdoll
     // number is 538 or layer 19's is 528.
     static const int32_t* LayerOrder(CMobile* mobile);
@@ -104,6 +108,7 @@ class CPaperdollGump : public CGump {
     int32_t mailbagArt = 0;
     Point pressPoint;
     GumpHandle warButton;
+    GumpHandle chatButton;
     GumpHandle mailbagDrag;
 };
 

@@ -73,5 +73,6 @@ void CPointerGump::Draw(const Rect& dirty) {
     if (!visible || !GetPresentationHost().isInGame()) return;
     const Bitmap16* f = frames[0].get();
     if (!f) return;
-    CGumpManager::DrawBitmapToScreen(*f, Point{x, y}, Size{width, height}, dirty, CopyPixels);
+    // Clear pixels of the art let the view show through.
+    CGumpManager::DrawBitmapToScreen(*f, Point{x, y}, Size{width, height}, dirty, SpanCopy);
 }

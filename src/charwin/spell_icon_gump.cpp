@@ -30,7 +30,8 @@ void CSpellIconGump::Draw(const Rect& dirty) {
     if (!visible || !frames[0]) return;
     int32_t sx = 0, sy = 0;
     GumpToScreenCoords(this, sx, sy);
-    CGumpManager::DrawBitmapToScreen(*frames[0], Point{sx, sy}, Size{width, height}, dirty, CopyPixels);
+    // Clear pixels (the art's own and the padding to a multiple of 8) let what lies behind show.
+    CGumpManager::DrawBitmapToScreen(*frames[0], Point{sx, sy}, Size{width, height}, dirty, SpanCopy);
 }
 
 bool CSpellIconGump::HitTest(int32_t px, int32_t py) { return px >= 0 && py >= 0 && px < width && py < height; }

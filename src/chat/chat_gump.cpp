@@ -1,6 +1,7 @@
 #include "chat/chat_gump.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "chat/chat_dialog.h"
 #include "chat/chat_menu.h"
@@ -56,12 +57,10 @@ bool Inside(const CGump* g, int32_t px, int32_t py) {
     return g && px >= g->x && py >= g->y && px < g->x + g->width && py < g->y + g->height;
 }
 
-bool g_translateAutomatic = true, g_translateOnClick = true;
-
 }  // namespace
 
-bool& ChatTranslateAutomatic() { return g_translateAutomatic; }
-bool& ChatTranslateOnClick() { return g_translateOnClick; }
+bool& ChatTranslateAutomatic() { return LanguageTranslationServer::TranslateAutomatically(); }
+bool& ChatTranslateOnClick() { return LanguageTranslationServer::TranslateOnClick(); }
 
 ChatGump* ChatGump::Live() {
     CGump* g = CGumpManager::Singles().chat.get();
@@ -465,10 +464,42 @@ void ChatGump::RemoveConference(const std::u16string& name) {
 
 // ---- translation ----
 
-bool RequestChatTranslation(ChatGump& window, const char* language, const char16_t* prefix, const char16_t* text) {
+namespace {
+// The lines waiting for their translation, as they would show untranslated: a request the link
+// gives up on shows its line so. Bounded as the link's own list is; a line whose translation came
+// stays until newer ones push it out (the link then never gives it up).
+struct WaitingLine {
+    int32_t request = 0;
+    std::u16string line;
+    int32_t kind = 0, from = -1, to = -1;
+    std::string language;
+};
+constexpr size_t kMaxWaitingLines = 256;
+std::deque<WaitingLine> g_waitingLines;
+
+void ShowUntranslated(int32_t request, void*, uint32_t windowId) {
+    auto it = std::find_if(g_waitingLines.begin(), g_waitingLines.end(),
+                           [&](const WaitingLine& w) { return w.request == request; });
+    if (it == g_waitingLines.end()) return;
+    const WaitingLine line = std::move(*it);
+    g_waitingLines.erase(it);
+    CGump* g = GumpHandle::FromId(windowId).get();
+    if (!g || !g->IsChatGump() || g->IsClosed()) return;
+    static_cast<ChatGump*>(g)->AddLine(line.line.c_str(), line.kind, line.from, line.to, line.language.c_str());
+}
+}  // namespace
+
+bool RequestChatTranslation(ChatGump& window, const char* language, const char16_t* prefix, const char16_t* text,
+                            const std::u16string& line, int32_t kind, int32_t from, int32_t to) {
     if (!LanguageTranslationServer::setTargetLanguageCode(language)) return false;
-    return LanguageTranslationServer::requestTranslation(prefix, text, &OnChatTranslated, nullptr,
-                                                         window.handleId()) != -1;
+    const int32_t id = LanguageTranslationServer::requestTranslation(prefix, text, &OnChatTranslated, nullptr,
+                                                                     window.handleId(), &ShowUntranslated);
+    if (id == -1) return false;
+    // An id comes again once the link has started over: what waited under it is gone.
+    std::erase_if(g_waitingLines, [&](const WaitingLine& w) { return w.request == id; });
+    g_waitingLines.push_back({id, line, kind, from, to, language ? language : ""});
+    if (g_waitingLines.size() > kMaxWaitingLines) g_waitingLines.pop_front();
+    return true;
 }
 
 void OnChatTranslated(void*, uint32_t windowId, const char16_t* prefix, const char16_t* text) {

@@ -120,8 +120,11 @@ class ChatGump : public ChatControl {
 // gone by then gets nothing.
 void OnChatTranslated(void* userData, uint32_t windowId, const char16_t* prefix, const char16_t* text);
 // Asks for a translation of a line in another language for the live window's log; false when
-// nothing was asked (the line is then shown as it is).
-bool RequestChatTranslation(ChatGump& window, const char* language, const char16_t* prefix, const char16_t* text);
-// The two switches: every incoming user line, and a log line on a click.
+// nothing was asked (the line is then shown as it is). line, kind, from and to are the line as
+// it shows untranslated: so it shows when no translation comes in time.
+bool RequestChatTranslation(ChatGump& window, const char* language, const char16_t* prefix, const char16_t* text,
+                            const std::u16string& line, int32_t kind, int32_t from, int32_t to);
+// The two switches: every incoming user line, and a log line on a click (the translation link's,
+// which speech reads too and the options screen sets).
 bool& ChatTranslateAutomatic();
 bool& ChatTranslateOnClick();

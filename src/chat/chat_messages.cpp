@@ -119,7 +119,9 @@ void UserLine(ChatGump& w, const ChatMessageRecord& m) {
     if (name == w.ownName) kind = 4;
     int32_t from = -1, to = -1;
     const std::u16string line = FormatChatString(m.number + 20, name, m.second, from, to);
-    if (ChatTranslateAutomatic() && RequestChatTranslation(w, m.language, name.c_str(), m.second.c_str())) return;
+    if (ChatTranslateAutomatic() &&
+        RequestChatTranslation(w, m.language, name.c_str(), m.second.c_str(), line, kind, from, to))
+        return;
     w.AddLine(line.c_str(), kind, from, to, m.language);
 }
 

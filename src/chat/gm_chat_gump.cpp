@@ -8,9 +8,11 @@
 #include "core/gfx/gump_art.h"
 #include "core/gfx/presentation.h"
 #include "core/gfx/span_handlers.h"
+#include "core/text/language_manager.h"
 #include "gumps/gump_callbacks.h"
 #include "gumps/gump_manager.h"
 #include "input/mouse_manager.h"
+#include "net/translation_link.h"
 #include "platform/clock.h"
 
 namespace {
@@ -37,6 +39,20 @@ Rect SubtreeRect(CGump* g) {
                              std::max(r.bottom, cr.bottom)};
     }
     return r;
+}
+
+// A translation asked by a click on the log comes back for the window of that handle id, shown
+// as the conference window shows its own; a window that is gone by then gets nothing.
+void OnGMChatTranslated(void*, uint32_t windowId, const char16_t* prefix, const char16_t* text) {
+    CGump* g = GumpHandle::FromId(windowId).get();
+    if (!g || !g->IsGMChatGump() || g->IsClosed()) return;
+    GMChatGump* chat = static_cast<GMChatGump*>(g);
+    const std::u16string p = prefix ? prefix : u"", t = text ? text : u"";
+    if (p.empty() && t.empty()) return;
+    std::u16string line = p.empty() ? t : p + u": " + t;
+    if (line.size() > kChatLineUnits) line.resize(kChatLineUnits);
+    GMChatSpacing spacing;
+    chat->log->AddLine(line.c_str(), g_settings.ChatColorText, 0, -1, -1, LanguageManager::getUserLanguageCodeString());
 }
 
 }  // namespace
@@ -293,6 +309,13 @@ void GMChatGump::HandleLButtonUp(int32_t px, int32_t py) {
     } else {
         CGumpManager::SetFocus(this);
         input->MoveCaretToEnd();
+    }
+    if (LanguageTranslationServer::TranslateOnClick() && log) {
+        if (const ChatLine* line = log->LineAtMouse(nullptr)) {
+            if (LanguageTranslationServer::setTargetLanguageCode(line->language))
+                LanguageTranslationServer::requestTranslation(nullptr, line->text.c_str(), &OnGMChatTranslated,
+                                                              nullptr, handleId());
+        }
     }
     MouseManager::ReleaseCapture();
 }

@@ -62,6 +62,11 @@ struct LoadMade {
 };
 LoadMade g_made;
 
+// A saved window size: at least 1 and at most the screen's (never less than 640 x 480), as a
+// resize outline leaves it; a damaged or hostile file cannot make frames of any size.
+int32_t SavedWidth(int64_t v) { return int32_t(std::clamp<int64_t>(v, 1, std::max(g_frame.size.width, 640))); }
+int32_t SavedHeight(int64_t v) { return int32_t(std::clamp<int64_t>(v, 1, std::max(g_frame.size.height, 480))); }
+
 int32_t Clamp32(int64_t v) {
     return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
@@ -318,7 +323,7 @@ void ApplyRecord(const DesktopRecord& r) {
             break;
         case DSK_CHAT: {
             ChatPlacement& c = g_desktop.chat;
-            c = ChatPlacement{Clamp32(f[0]), Clamp32(f[1]), Clamp32(f[2]),    Clamp32(f[3]),
+            c = ChatPlacement{Clamp32(f[0]), Clamp32(f[1]), SavedWidth(f[2]), SavedHeight(f[3]),
                               Clamp32(f[4]), Clamp32(f[5]), f[6] == 1 ? 1 : 0};
             if (f[7] != 0 && !g_made.chatAsked && !CGumpManager::Singles().chat && g_clientSock &&
                 g_clientSock->isConnected()) {
@@ -337,7 +342,8 @@ void ApplyRecord(const DesktopRecord& r) {
             RememberedPlacement& p = r.tag == DSK_GMCHAT    ? CGumpManager::GMChatPlacement()
                                      : r.tag == DSK_WEBPAGE ? CGumpManager::WebPagePlacement()
                                                             : CGumpManager::MailboxPlacement();
-            p = RememberedPlacement{Clamp32(f[0]), Clamp32(f[1]), Clamp32(f[2]), Clamp32(f[3]), f[4] == 1 ? 1 : 0};
+            p = RememberedPlacement{Clamp32(f[0]), Clamp32(f[1]), SavedWidth(f[2]), SavedHeight(f[3]),
+                                    f[4] == 1 ? 1 : 0};
             if (f[5] == 0 || !CGumpManager::MessengerConnected()) break;
             if (r.tag == DSK_WEBPAGE && !CGumpManager::Singles().webPage) CGumpManager::OpenWebPageWindow();
             if (r.tag == DSK_MAILBOX && !CGumpManager::Singles().mailbox) CGumpManager::OpenMessengerMailbox();

@@ -231,7 +231,8 @@ void HTMLDocument::ParseHead(std::u16string& text) {
                         pending = Pending::None;
                     }
                 } else if (pending != Pending::None) {
-                    const int32_t m = UnicodeParseColorNumber(text.c_str() + a);
+                    // Bounded when read: the layout adds margins to window positions and sizes.
+                    const int32_t m = std::min(UnicodeParseColorNumber(text.c_str() + a), kHtmlMaxMargin);
                     if (m >= 0) {
                         (pending == Pending::Top      ? topMargin
                          : pending == Pending::Bottom ? bottomMargin
@@ -875,6 +876,9 @@ int ParseMailDate(std::tm* out, const char* text) {
     char* const zone = f.zone;
     const int day = f.day, hours = f.hours, minutes = f.minutes, seconds = f.seconds, year = f.year;
     if (fields < 7) return -2;
+    // A year a mail can carry: outside it the conversion and the broken-down year would leave the
+    // range of an int.
+    if (year < kMailMinYear || year > kMailMaxYear) return -3;
     if (fields == 7) std::strcpy(zone, "UT");
     auto up = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; };
     const char m0 = up(month[0]), m1 = up(month[1]), m2 = up(month[2]);

@@ -19,6 +19,7 @@ constexpr size_t kHtmlMaxTitleUnits = 255;  // the title field holds 256 units w
 constexpr size_t kHtmlMaxAttributeUnits = 255;  // an anchor's NAME and HREF
 constexpr int32_t kHtmlMaxLinkRects = 50;
 constexpr int32_t kHtmlLineHeight = 18;
+constexpr int32_t kHtmlMaxMargin = 4096;  // a page's margin, at most (wider than any window)
 constexpr int32_t kHtmlMaxDepth = 64;  // nested levels; deeper opening tags are skipped as unknown
 constexpr int32_t kHtmlQuoteIndent = 20;
 constexpr int32_t kHtmlQuoteColour = 0x01e0;
@@ -120,7 +121,8 @@ class HTMLDocument {
 
 // The date line of a mail header ("Tue Mar  3 10:00:00 2026 +0100": weekday, month, day, time,
 // year, an optional zone) into local broken-down time: 0, or -1 (no text), -2 (another form), -3 (not
-// convertible), -4 (not broken down again).
+// convertible, a year outside kMailMinYear to kMailMaxYear among them), -4 (not broken down again).
+constexpr int kMailMinYear = 1, kMailMaxYear = 9999;
 int ParseMailDate(std::tm* out, const char* text);
 // The fields of that line as the form "%4c %3c %d %d:%d:%d %d %15s" reads them (weekday, month,
 // day, hours, minutes, seconds, year, zone), by hand: the count read (-1: the text ended before

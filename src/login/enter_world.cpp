@@ -7,6 +7,8 @@
 #include "core/app/app.h"
 #include "core/app/mv_report.h"
 #include "core/files/config.h"
+#include "core/files/config_file.h"
+#include "core/files/config_keys.h"
 #include "core/gfx/main_window.h"
 #include "core/gfx/presentation.h"
 #include "dialogs/sequence/effect_sequence.h"
@@ -121,7 +123,13 @@ void handleEnterWorld(MessageView message, CClientSock& connection) {
     ClearBackBuffer();
     CApp::state().inWorld = 1;
     DrawManager::updateRoofClip();
-    // 11-14. The first requests of the game phase.
+    // 11-14. The first requests of the game phase. The tip request follows what the last tip
+    // window saved: into the character's copy of the settings, which the start of the game (0x55)
+    // reads only after this message.
+    for (const int key : {ConfigKey::ShowTips, ConfigKey::LastTip}) {
+        std::string value;
+        if (getMVCfgDirective(key, value)) applyConfigDirective(key, value, true);
+    }
     uint8_t m[64];
     if (g_settings.ShowTips) Send(connection, m, buildTipRequest(m, sizeof m, uint16_t(g_settings.LastTip), 1));
     if (g_settings.EnableMessenger) Send(connection, m, buildGreetingCard(m, sizeof m, serial));

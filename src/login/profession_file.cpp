@@ -147,7 +147,13 @@ void Parse(std::string_view text, List& list) {
         } else if (key == "toplevel") {
             if (EqualNoCase(NextToken(line, pos, kBlank), "true")) current.topLevel = 1;
         } else if (key == "gump") {
-            current.picture = To32(ReadNumber(NextToken(line, pos, kBlank)));
+            // A gump-art number; the pressed picture is the next one.
+            const int64_t picture = ReadNumber(NextToken(line, pos, kBlank));
+            if (picture < 0 || picture > Profession::kMaxPicture) {
+                Skip(lineNo, "a Gump number outside 0 to 65535");
+                continue;
+            }
+            current.picture = int32_t(picture);
         } else if (key == "type") {
             current.isCategory = EqualNoCase(NextToken(line, pos, kBlank), "category") ? 1 : 0;
         } else if (key == "children") {

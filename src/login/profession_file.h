@@ -27,6 +27,7 @@ constexpr size_t kMaxChildrenPerRecord = 256;
 constexpr size_t kMaxFileBytes = 4 * 1024 * 1024;
 constexpr int32_t kUnknownSkill = -1;
 constexpr int32_t kNoParent = -1;
+constexpr int64_t kMaxPicture = 65535;  // the largest gump-art number a Gump line may name
 
 struct Record {
     std::string name;

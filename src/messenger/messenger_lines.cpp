@@ -11,6 +11,7 @@
 #include "messenger/messenger_mail.h"
 #include "messenger/messenger_store.h"
 #include "messenger/messenger_windows.h"
+#include "net/general_messages.h"
 #include "net/gms_sock.h"
 #include "net/packet_manager.h"
 #include "world/mobile.h"
@@ -69,8 +70,27 @@ class WindowHooks final : public MessengerWindowHooks {
     }
 };
 
+// The server's help mail: a server's text to a server's address in the player's name goes only
+// when the player sends it, from the compose window that shows it; without a link to send it
+// with, it is only logged.
+class HelpMailWindow final : public HelpMailSink {
+  public:
+    void HelpMailArrived(const HelpMail& mail) override {
+        if (!g_gmsSock || !g_gmsSock->isConnected()) return HelpMailSink::HelpMailArrived(mail);
+        Messenger::MailFields f;
+        f.recipientAddress = Widen(mail.address);
+        f.recipientName = Widen(mail.name);
+        f.subject = Widen(mail.subject);
+        f.body = Widen(mail.body);
+        f.title = u"Help Email";
+        f.askedByServer = true;
+        PacketManager::sendMessengerMail(f);
+    }
+};
+
 LinkSink g_sink;
 WindowHooks g_hooks;
+HelpMailWindow g_helpMails;
 
 void GMRequest(const std::u16string& line) {
     if (CGumpManager::Singles().gmChat.get()) return;
@@ -101,7 +121,9 @@ void GMEnded() {
 namespace PacketManager {
 void handleMessengerCommand(const std::u16string& line) {
     if (line.size() < 2 || line[0] != u'/') return;
-    switch (Lower(line[1])) {
+    // Only "/r" and "/K" are taken in either case; every other letter as the messenger sends it.
+    const char16_t letter = Lower(line[1]) == u'r' || Lower(line[1]) == u'k' ? Lower(line[1]) : line[1];
+    switch (letter) {
         case u'h':
             Messenger::ShowWebPage(std::u16string(FromFifth(line)));
             break;
@@ -183,12 +205,14 @@ namespace Messenger {
 void Install() {
     MessengerStore::startup();
     SetMessengerSink(&g_sink);
+    SetHelpMailSink(&g_helpMails);
     CGumpManager::SetMessengerHooks(&g_hooks);
     PacketManager::SetHandler(kGreetingCard, PacketManager::handleGreetingCard);
 }
 
 void Uninstall() {
     SetMessengerSink(nullptr);
+    SetHelpMailSink(nullptr);
     CGumpManager::SetMessengerHooks(nullptr);
 }
 

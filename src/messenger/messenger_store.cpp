@@ -135,7 +135,7 @@ void ParseDate(std::u16string_view value, std::u16string& dateText, int64_t& sor
         } while (u && k < 12);
         while (k > 0) dateText.push_back(digits[--k]);
     };
-    const int year = ((tm.tm_year + 1900) % 100 + 100) % 100;
+    const int year = int(((int64_t(tm.tm_year) + 1900) % 100 + 100) % 100);
     dateText.clear();
     decimal(tm.tm_mon + 1);
     dateText.push_back(u'/');

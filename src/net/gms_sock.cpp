@@ -6,6 +6,7 @@
 
 #include "core/app/mv_report.h"
 #include "core/files/config.h"
+#include "core/files/file_manager.h"
 #include "core/text/language_manager.h"
 #include "platform/clock.h"
 #include "platform/process.h"
@@ -56,9 +57,24 @@ class ProcessLauncher final : public MessengerLauncher {
         return platform::LaunchProcessWithInput(launch.argv, launch.workFolder, launch.input).pid;
     }
     void End(int pid) override { platform::EndProcess(pid); }
+    bool Ended(int pid, int& status) override {
+        return platform::ChildStatus(pid, &status) != platform::ChildState::Running;
+    }
 };
 ProcessLauncher g_processLauncher;
 MessengerLauncher* g_launcher = &g_processLauncher;
+
+// The install folder without its last "/" (the working folder before the file manager knows it).
+std::string InstallFolder() {
+    std::string folder;
+    if (FileManager::isStarted()) folder = FileManager::getHDPath();
+    if (folder.empty()) {
+        std::error_code ec;
+        return std::filesystem::current_path(ec).string();
+    }
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
 
 std::string NewToken() {
     unsigned char bytes[16];
@@ -82,8 +98,7 @@ MessengerProgramSettings MessengerSettingsFromConfig() {
     s.program = g_settings.MessengerProgram;
     s.host = g_settings.MessengerHost;
     s.ping = g_settings.MVMessengerPing;
-    std::error_code ec;
-    s.folder = std::filesystem::current_path(ec).string();
+    s.folder = InstallFolder();
     return s;
 }
 
@@ -115,11 +130,13 @@ void CGMSSock::expectToken(const std::string& token) {
 
 bool CGMSSock::connect(uint32_t address, uint16_t port) {
     received_ = 0;
+    skipping_ = false;
     pending_ = 0;
     socket_.close();
     peerAddress_ = address;
     peerPort_ = port;
     tokenSeen_ = token_.empty();
+    warnedBeforeToken_ = false;
     connectStart_ = platform::GetClock().TickCount();
     lastTry_ = connectStart_;
     const platform::ConnectState s = socket_.startConnect({address, port});
@@ -129,6 +146,7 @@ bool CGMSSock::connect(uint32_t address, uint16_t port) {
         return true;
     }
     connecting_ = s == platform::ConnectState::Pending;
+    connectedAt_ = connectStart_;
     if (!connecting_) MessengerLink::state().linkState = MessengerLink::kConnected;
     return true;
 }
@@ -138,12 +156,29 @@ void CGMSSock::lost(const char* what) {
     socket_.close();
     connecting_ = false;
     received_ = 0;
+    skipping_ = false;
     pending_ = 0;
     reconnect();
 }
 
+void CGMSSock::watchProgram() {
+    MessengerLink::State& st = MessengerLink::state();
+    int status = 0;
+    if (st.pid <= 0 || !g_launcher->Ended(st.pid, status)) return;
+    if (status >= 0)
+        MVReport::warning("CGMSSock: the messenger program (process %d) ended, exit status %d.\n", st.pid, status);
+    else
+        MVReport::warning("CGMSSock: the messenger program (process %d) ended without an exit status.\n", st.pid);
+    st.pid = -1;
+    // The next attempt starts it again; a link still waiting for its token can no longer get it.
+    if (st.linkState == MessengerLink::kStarted || st.linkState == MessengerLink::kConnected)
+        st.linkState = MessengerLink::kIdle;
+    if (isOpen() && !tokenSeen_) lost("the messenger program ended");
+}
+
 void CGMSSock::poll() {
     platform::Clock& clock = platform::GetClock();
+    watchProgram();
     if (connecting_) {
         const uint32_t elapsed = clock.TickCount() - connectStart_;
         platform::ConnectState s = platform::ConnectState::Failed;
@@ -157,6 +192,7 @@ void CGMSSock::poll() {
         }
         if (s == platform::ConnectState::Connected) {
             connecting_ = false;
+            connectedAt_ = clock.TickCount();
             MessengerLink::state().linkState = MessengerLink::kConnected;
             MVReport::message("CGMSSock: connected to the messenger on port %u.\n", static_cast<unsigned>(peerPort_));
         } else if (elapsed >= MessengerLink::kConnectLimitMs) {
@@ -171,6 +207,10 @@ void CGMSSock::poll() {
         reconnect();
         return;
     }
+    if (!tokenSeen_ && clock.TickCount() - connectedAt_ >= MessengerLink::kTokenLimitMs) {
+        lost("no token within 5 seconds");
+        return;
+    }
     const platform::Readiness ready = socket_.poll(0);
     if (ready.readable || ready.failed) {
         // Receives taken in one poll are bounded, so a flood cannot hold the main loop.
@@ -181,11 +221,6 @@ void CGMSSock::poll() {
                 received_ += static_cast<int32_t>(r.bytes);
                 parseMessages();
                 if (!isOpen()) return;
-                if (static_cast<size_t>(received_) == kBufferSize) {
-                    MVReport::warning("CGMSSock::parseMessages: %zu bytes without a line end; dropped.\n", kBufferSize);
-                    lost("a line without end");
-                    return;
-                }
                 continue;
             }
             if (r.status == platform::IoStatus::Closed) return lost("closed by the messenger");
@@ -236,12 +271,6 @@ void CGMSSock::receiveForTest(const uint8_t* bytes, size_t count) {
         bytes += n;
         count -= n;
         parseMessages();
-        if (static_cast<size_t>(received_) == kBufferSize) {
-            MVReport::warning("CGMSSock::parseMessages: %zu bytes without a line end; dropped.\n", kBufferSize);
-            received_ = 0;
-            lost("a line without end");
-            return;  // the rest belonged to the dropped line
-        }
     }
 }
 
@@ -260,8 +289,9 @@ void CGMSSock::takeLine(const uint8_t* bytes, size_t count) {
             tokenSeen_ = true;
             MVReport::message("CGMSSock: the messenger gave its token.\n");
             sendPending();
-        } else {
-            MVReport::warning("CGMSSock: a line before the messenger's token was dropped.\n");
+        } else if (!warnedBeforeToken_) {
+            warnedBeforeToken_ = true;  // once a connection: a flood of them is one line
+            MVReport::warning("CGMSSock: lines before the messenger's token are dropped.\n");
         }
         return;
     }
@@ -269,7 +299,8 @@ void CGMSSock::takeLine(const uint8_t* bytes, size_t count) {
 }
 
 void CGMSSock::parseMessages() {
-    // The line is taken off the buffer before it is handed on: the handler may queue lines.
+    // The line is taken off the buffer before it is handed on: the handler may queue lines. The
+    // buffer always starts on a unit of the stream: only whole units are ever removed from it.
     for (;;) {
         const size_t size = static_cast<size_t>(received_);
         size_t end = 0;
@@ -280,7 +311,34 @@ void CGMSSock::parseMessages() {
                 break;
             }
         }
-        if (!found) return;
+        if (skipping_) {
+            // The rest of a cut line: dropped with the zero units that end it (an odd last byte
+            // waits for its other half).
+            size_t drop = size & ~size_t(1);
+            if (found) {
+                drop = end;
+                while (drop + 1 < size && receive_[drop] == 0 && receive_[drop + 1] == 0) drop += 2;
+                skipping_ = false;
+            }
+            std::memmove(receive_.get(), receive_.get() + drop, size - drop);
+            received_ = static_cast<int32_t>(size - drop);
+            if (!found) return;
+            continue;
+        }
+        if (!found) {
+            if (size < MessengerLink::kMaxLineBytes) return;  // an unfinished line waits
+            // A line as long as the limit without its end: what came of it is the line, the rest is
+            // dropped as it comes, and the link stays up (a long mail list is still a list).
+            MVReport::warning("CGMSSock::parseMessages: a line of more than %zu bytes was cut.\n",
+                              MessengerLink::kMaxLineBytes);
+            const std::vector<uint8_t> line(receive_.get(), receive_.get() + MessengerLink::kMaxLineBytes);
+            const size_t drop = size & ~size_t(1);
+            std::memmove(receive_.get(), receive_.get() + drop, size - drop);
+            received_ = static_cast<int32_t>(size - drop);
+            skipping_ = true;
+            takeLine(line.data(), line.size());
+            continue;
+        }
         size_t next = end;
         while (next + 1 < size && receive_[next] == 0 && receive_[next + 1] == 0) next += 2;
         const std::vector<uint8_t> line(receive_.get(), receive_.get() + end);

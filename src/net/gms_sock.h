@@ -20,10 +20,14 @@
 namespace MessengerLink {
 constexpr uint16_t kDefaultPort = 5300;
 constexpr size_t kBufferSize = 65536;
-// A received line is cut to this many bytes (the rest of it is dropped).
+// A received line is cut to this many bytes; the rest of it is dropped as it comes, and the
+// link stays up.
 constexpr size_t kMaxLineBytes = 60000;
 // A connect that has not finished after this long (on the program's clock) has failed.
 constexpr uint32_t kConnectLimitMs = 5000;
+// A link whose program has not sent its token within this long (on the program's clock) after
+// the connect is left: whoever listens there is not the program this client started.
+constexpr uint32_t kTokenLimitMs = 5000;
 // A lost link is tried again at most this often.
 constexpr int64_t kReconnectSeconds = 60;
 // A refused connect (the program is still starting) is tried again after this long.
@@ -85,6 +89,13 @@ class MessengerLauncher {
     virtual int Launch(const MessengerLaunch& launch) = 0;
     // Ends a program an earlier launch started (before the next launch).
     virtual void End(int pid) { (void)pid; }
+    // True once a program a launch started has ended by itself, with its exit status (-1 when a
+    // signal ended it or none is known). The default knows of no end.
+    virtual bool Ended(int pid, int& status) {
+        (void)pid;
+        (void)status;
+        return false;
+    }
 };
 void SetMessengerLauncher(MessengerLauncher* launcher);  // null: the process launcher
 
@@ -93,7 +104,7 @@ struct MessengerProgramSettings {
     std::string program;  // MessengerProgram; relative names are taken in the install folder
     std::string host;  // MessengerHost: the host of the messenger addresses
     bool ping = true;  // MVMessengerPing
-    std::string folder;  // the client's folder (working folder of the program)
+    std::string folder;  // the install folder (the program's folder and working folder)
 };
 MessengerProgramSettings MessengerSettingsFromConfig();
 // The argument vector of a launch (no password in it).
@@ -142,6 +153,8 @@ class CGMSSock : public CSocket {
   private:
     void lost(const char* what);
     void takeLine(const uint8_t* bytes, size_t count);
+    // Reports (once) that the program of the last launch has ended by itself.
+    void watchProgram();
 
     std::unique_ptr<uint8_t[]> receive_, send_;
     int32_t received_ = 0;
@@ -154,6 +167,10 @@ class CGMSSock : public CSocket {
     uint16_t peerPort_ = 0;
     std::string token_;
     bool tokenSeen_ = true;
+    bool warnedBeforeToken_ = false;  // this connection's lines before the token were logged
+    uint32_t connectedAt_ = 0;  // program's clock: the token is due kTokenLimitMs after this
+    // The line at the start of the buffer was cut: its rest is dropped up to its zero unit.
+    bool skipping_ = false;
 };
 extern std::unique_ptr<CGMSSock> g_gmsSock;
 

@@ -17,20 +17,59 @@ extern char** environ;
 namespace platform {
 namespace {
 std::vector<pid_t> g_children;
+// Children that ended by themselves and were collected, newest last, with their exit status: their
+// starters ask after them later (ChildStatus).
+struct EndedChild {
+    pid_t pid;
+    int status;
+};
+constexpr size_t kRememberedEnds = 16;
+std::vector<EndedChild> g_ended;
 
 void Forget(pid_t pid) { g_children.erase(std::remove(g_children.begin(), g_children.end(), pid), g_children.end()); }
+
+int ExitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+void RememberEnd(pid_t pid, int status) {
+    if (g_ended.size() >= kRememberedEnds) g_ended.erase(g_ended.begin());
+    g_ended.push_back({pid, ExitStatus(status)});
+}
 }  // namespace
 
 void ReapFinishedChildren() {
     for (size_t i = 0; i < g_children.size();) {
         int status = 0;
-        pid_t r = ::waitpid(g_children[i], &status, WNOHANG);
+        const pid_t pid = g_children[i];
+        pid_t r = ::waitpid(pid, &status, WNOHANG);
         if (r == 0 || (r < 0 && errno == EINTR)) {
             ++i;  // still running
         } else {
+            if (r == pid) RememberEnd(pid, status);
             g_children.erase(g_children.begin() + static_cast<std::ptrdiff_t>(i));  // ended, or not ours any more
         }
     }
+}
+
+ChildState ChildStatus(int pid, int* exitStatus) {
+    if (pid <= 0) return ChildState::Unknown;
+    if (std::find(g_children.begin(), g_children.end(), static_cast<pid_t>(pid)) != g_children.end()) {
+        int status = 0;
+        pid_t r;
+        do {
+            r = ::waitpid(static_cast<pid_t>(pid), &status, WNOHANG);
+        } while (r < 0 && errno == EINTR);
+        if (r == 0) return ChildState::Running;
+        Forget(static_cast<pid_t>(pid));
+        if (r != static_cast<pid_t>(pid)) return ChildState::Unknown;
+        if (exitStatus) *exitStatus = ExitStatus(status);
+        return ChildState::Ended;
+    }
+    for (auto it = g_ended.rbegin(); it != g_ended.rend(); ++it) {
+        if (it->pid != static_cast<pid_t>(pid)) continue;
+        if (exitStatus) *exitStatus = it->status;
+        return ChildState::Ended;
+    }
+    return ChildState::Unknown;
 }
 
 int UnreapedChildren() { return static_cast<int>(g_children.size()); }
@@ -85,6 +124,9 @@ LaunchResult Spawn(const std::vector<std::string>& argv, const std::string& work
     if (rc == 0) {
         r.pid = static_cast<int>(pid);
         g_children.push_back(pid);
+        // A number used again: the end of the child that had it before is no longer this one's.
+        g_ended.erase(std::remove_if(g_ended.begin(), g_ended.end(), [&](const EndedChild& e) { return e.pid == pid; }),
+                      g_ended.end());
     }
     return r;
 }

@@ -30,6 +30,13 @@ void ReapFinishedChildren();
 // Launched children not yet collected.
 int UnreapedChildren();
 
+// What became of a launched child: Running, or Ended with its exit status (-1 when a signal ended
+// it), collected here if it was not yet; the last 16 that ReapFinishedChildren collected are
+// remembered, so that a starter still learns of the end. Unknown for a number that is not a child
+// of ours (or was ended by EndProcess, or is long forgotten). Main thread only.
+enum class ChildState { Running, Ended, Unknown };
+ChildState ChildStatus(int pid, int* exitStatus = nullptr);
+
 // Ends a launched child (a termination request) and collects it; false when it was not ours or
 // had already been collected. Main thread only.
 bool EndProcess(int pid);

@@ -308,6 +308,29 @@ TEST_F(SoundTest, SoundOffStopsAndOnResumesFadingIn) {
     EXPECT_GT(loud, 100);  // the stopped buffer plays again where it was
 }
 
+// The device given up and taken again (the intro's fall-back movie does so): the ambient comes
+// back on a channel of its own, fading in, and plays; a fade under way is dropped with its channel.
+TEST_F(SoundTest, TheAmbientComesBackWhenTheDeviceIsTakenAgain) {
+    SoundManager::SetAmbient(forge::kAmbientA);
+    SoundManager::SetAmbient(forge::kAmbientB);  // A fades under B
+    for (int i = 0; i < 20; ++i) SoundManager::GameTickUpdate();
+    SoundManager::Shutdown();
+    SoundManager::Init();
+    const SoundManager::AmbientTriple now = SoundManager::CurrentAmbient();
+    EXPECT_EQ(now.id, forge::kAmbientB);
+    ASSERT_NE(now.channel, -1);
+    EXPECT_EQ(SoundManager::ChannelSound(now.channel), forge::kAmbientB);
+    EXPECT_EQ(now.volume, -2500);
+    EXPECT_EQ(SoundManager::FadingAmbient().channel, -1);
+    SoundManager::GameTickUpdate();
+    EXPECT_EQ(SoundManager::CurrentAmbient().volume, -2480);
+    platform::manual_audio::ClearCapture();
+    Run(4096);
+    int loud = 0;
+    for (int16_t v : Left()) loud = std::max<int>(loud, std::abs(v));
+    EXPECT_GT(loud, 100);
+}
+
 TEST_F(SoundTest, ErrorsAreBoxesWithTheCodesName) {
     const char* names[] = {"UNSUPPORTED",     "GENERIC",      "NOAGGREGATION", "OUTOFMEMORY",   "INVALIDPARAM",
                            "ALLOCATED",       "CONTROLUNAVAIL", "INVALIDCALL", "PRIOLEVELNEEDED", "BADFORMAT",

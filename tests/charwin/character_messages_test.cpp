@@ -551,6 +551,26 @@ TEST_F(PaperdollTest, ClicksLookUseAndLift) {
     EXPECT_EQ(buttons, 1);
 }
 
+// A later 0xB9 reaches the chat button of the open doll: enabled by bit 0 of the feature word,
+// disabled (drawn in the disabled hue) again when the bit goes.
+TEST_F(PaperdollTest, TheChatButtonFollowsALaterFeatureWord) {
+    SetFeatureFlags(0);
+    auto* doll = new CPaperdollGump(0, 0, nullptr, pPlayerObject, 1, 0, 0, "", 0);
+    CGumpManager::AddGump(doll);
+    CButtonGump* chat = nullptr;
+    for (CGump* c = doll->firstChild; c; c = c->nextSibling)
+        if (c->IsButtonGump() && c->gumpArt == 2018) chat = static_cast<CButtonGump*>(c);
+    ASSERT_NE(chat, nullptr);
+    ASSERT_TRUE(chat->disabled);
+    for (const auto& [flags, disabled] : {std::pair<uint16_t, bool>{1, false}, {0xFFFE, true}, {3, false}}) {
+        SCOPED_TRACE(flags);
+        Dispatch(Msg(0xB9).u16(flags).b);
+        EXPECT_EQ(bool(chat->disabled), disabled);
+        EXPECT_EQ(chat->CurrentFace().disabledHue, disabled);
+    }
+    SetFeatureFlags(0);
+}
+
 TEST_F(PaperdollTest, OwnDollLiftsButtonsAndMailbag) {
     Wear(0x40004001, W(3).graphic, 3, kPlayer);
     auto* doll = new CPaperdollGump(0, 0, nullptr, pPlayerObject, 1, 0, 0, "A title", 0);

@@ -361,6 +361,31 @@ TEST_F(DesktopTest, HostileFilesRestoreWhatIsWholeAndNothingElse) {
              EXPECT_GE(g_frame.size.height, 480);
              EXPECT_FALSE(Desktop().windowRecordMissing);
          }},
+        // A 100,000 x 100,000 placement once made 8.6 GB of frames.
+        {"saved sizes of the chat and messenger windows are at most the screen's",
+         [](auto& w) {
+             w.six(DSK_GMCHAT, {10, 20, 100000, 100000, 0, 0})
+                 .six(DSK_WEBPAGE, {0, 0, INT32_MAX, -5, 0, 0})
+                 .six(DSK_MAILBOX, {1, 2, 700, 300, 0, 0})
+                 .chat({3, 4, 100000, 100000, 50, 60, 0, 0});
+         },
+         [] {
+             struct Want {
+                 const RememberedPlacement& p;
+                 int32_t x, width, height;
+             };
+             for (const Want& want : {Want{CGumpManager::GMChatPlacement(), 10, 640, 480},
+                                      Want{CGumpManager::WebPagePlacement(), 0, 640, 1},
+                                      Want{CGumpManager::MailboxPlacement(), 1, 640, 300}}) {
+                 EXPECT_EQ(want.p.x, want.x);
+                 EXPECT_EQ(want.p.width, want.width);
+                 EXPECT_EQ(want.p.height, want.height);
+             }
+             EXPECT_EQ(Desktop().chat.x, 3);
+             EXPECT_EQ(Desktop().chat.width, 640);
+             EXPECT_EQ(Desktop().chat.height, 480);
+             EXPECT_EQ(Desktop().chat.paneX, 50);
+         }},
         {"a spellbook page outside the book is ignored, the placement kept",
          [](auto& w) { w.spellbook(-20, 40, 0, 200, kPack).spellbook(30, 40, 0, 3, kBag); },
          [this, minX] {

@@ -483,6 +483,35 @@ TEST_F(DragGumpTest, RightButtonAndIdleGoToTheGameView) {
     EXPECT_EQ(MouseManager::GetCapture(), p);
 }
 
+// The mailbag's card taken off the player's own doll: the picture shows at the top, follows the
+// mouse holding the capture, and its release over another mobile gives the card (0xBB).
+TEST_F(DragGumpTest, TheMailbagsCardIsDraggedOffTheDoll) {
+    g_settings.EnableMessenger = true;
+    auto* doll = new CPaperdollGump(300, 0, nullptr, pPlayerObject, 1, 400, 300, "", 0);
+    CGumpManager::AddGump(doll);
+    ASSERT_GT(doll->mailbagArt, 0);
+    MouseManager::MoveTo(300 + 85, 8);
+    doll->HandleLButtonDown(85, 8);
+    ASSERT_EQ(doll->mailbagPressed, 1);
+    doll->HandleMouseDrag(95, 8);
+    CGump* card = doll->mailbagDrag.get();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(CGumpManager::TopGump(), card) << "the picture is a window of its own, at the top";
+    EXPECT_EQ(MouseManager::GetCapture(), card);
+    EXPECT_EQ(static_cast<CDragGump*>(card)->cardDrag, 1);
+    CObjectManager::HandleMove(kMobileSerial, 400, 0, 1, kCentre + 1, kCentre + 1, 0, 0, 0, 0);
+    scene_.object = CObjectManager::FindObject(kMobileSerial);
+    const GumpHandle h = card->handle();
+    MouseManager::MoveTo(120, 120);
+    MouseManager::Update();
+    EXPECT_EQ(card->x, 120 - card->width / 2) << "the picture follows the mouse";
+    Release(120, 120);
+    EXPECT_EQ(Sent(), (std::vector<Bytes>{{0xBB, 0, 0, 2, 0, 0, 0, 2, 0}}));
+    EXPECT_FALSE(h.get());
+    EXPECT_EQ(doll->mailbagPressed, 0);
+    EXPECT_EQ(doll->pressedLayer, -1);
+}
+
 TEST_F(DragGumpTest, CardDragEndsAnywhere) {
     g_settings.EnableMessenger = true;
     auto* card = new CDragGump(forge::kStackOkArt);

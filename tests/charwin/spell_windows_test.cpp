@@ -19,6 +19,7 @@
 #include "platform/double_click.h"
 #include "core/gfx/graphic_manager.h"
 #include "core/gfx/presentation.h"
+#include "platform/video_headless.h"
 
 namespace {
 using namespace itemtest;
@@ -450,6 +451,52 @@ TEST_F(SpellWindowsTest, PointerArtByHeadingAndItsBlink) {
         blinks += p->blinkDrawn ? '*' : '.';
     }
     EXPECT_EQ(blinks, "..........*..........*.");
+}
+
+// Over the scene, the quest arrow and a spell icon leave it where their pictures are clear: the
+// arrow's art around the arrow, the icon's padding to a multiple of 8 (they once stood in black).
+TEST_F(SpellWindowsTest, TheArrowAndTheIconsLetTheSceneShowThroughTheirClearPixels) {
+    struct InGame : PresentationHost {
+        bool isInGame() override { return true; }
+    } host;
+    ResetPresentationForTest();
+    SetFillTestPattern(false);
+    SetPresentationHost(&host);
+    platform::HeadlessVideo video;
+    platform::SetVideoBackend(&video);
+    ASSERT_TRUE(video.CreateWindow("t", 640, 480, true));
+    g_frame.size = {640, 480};
+    g_frame.ringStart = 0;
+    CGumpManager::RecreateDrawContext();
+    ASSERT_TRUE(CGumpManager::DrawContextReady());
+    constexpr uint16_t kScene = 0x1234;
+    std::fill(g_frame.surface.data(), g_frame.surface.data() + g_frame.surface.count(), kScene);
+    auto* arrow = new CPointerGump(kCentre + 5, kCentre, 1);
+    CGumpManager::AddGump(arrow);
+    arrow->Update();
+    CSpellIconGump* icon = OpenSpellIcon(300, 200, 3);
+    ASSERT_NE(icon, nullptr);
+    CGumpManager::DrawAllGumps({0, 0, 640, 480}, 0);
+    for (CGump* g : {static_cast<CGump*>(arrow), static_cast<CGump*>(icon)}) {
+        SCOPED_TRACE(g->debugName);
+        const Bitmap16& f = *g->frames[0];
+        int clear = 0, wrong = 0;
+        for (int32_t y = 0; y < f.height; ++y)
+            for (int32_t x = 0; x < f.width; ++x) {
+                if (f.row(y)[x] != 0) continue;
+                ++clear;
+                const int32_t sx = g->x + x, sy = g->y + y;
+                if (sx < 0 || sy < 0 || sx >= 640 || sy >= 480) continue;
+                if (g_frame.surface.data()[size_t(sy) * 640 + size_t(sx)] != kScene) ++wrong;
+            }
+        EXPECT_GT(clear, 0) << "the picture has clear pixels";
+        EXPECT_EQ(wrong, 0) << "clear pixels drawn over the scene";
+    }
+    CGumpManager::DeleteAllGumps();
+    CGumpManager::FlushClosedGumps();
+    ResetPresentationForTest();
+    SetPresentationHost(nullptr);
+    platform::SetVideoBackend(nullptr);
 }
 
 TEST_F(SpellWindowsTest, AFarTargetStandsAtTheViewsEdgeWithAndWithoutTheOffset) {

@@ -24,6 +24,7 @@
 #include "net/client_sock.h"
 #include "net/message_dispatch.h"
 #include "net/translation_link.h"
+#include "platform/instance_lock.h"
 #include "support/forged_world.h"
 #include "support/test_env.h"
 
@@ -464,4 +465,62 @@ TEST_F(ChatWindowTest, TranslationsFindTheirWindowByItsToken) {
     LanguageTranslationServer::deliverReply(link.ids[1], u"Bye");  // nothing to show it in
     Open();
     EXPECT_EQ(Lines(ChatGump::Live()->log).back().text, GetChatString(94));
+}
+
+// A line in another language that no translation reaches shows as it came: at once when the
+// request cannot go out (another process holds the translation server's lock, so nothing is
+// connected), and after the time limit when the server takes the request and stays silent; a
+// reply after the limit adds nothing.
+TEST_F(ChatWindowTest, AnUnansweredTranslationShowsTheLineAsItCame) {
+    namespace LTS = LanguageTranslationServer;
+    ChatGump* w = Open();
+    ChatTranslateAutomatic() = false;
+    Dispatch(Message(38, u"0Bob", u"Guten Tag", "deu"));
+    const Line plain = Lines(w->log).back();  // the line as it shows untranslated
+    ChatTranslateAutomatic() = true;
+    {
+        SCOPED_TRACE("the server's lock held elsewhere");
+        std::unique_ptr<platform::NamedLock> held = platform::NamedLock::TryTake(LTS::kServerLockName);
+        ASSERT_TRUE(held);
+        LTS::Settings s;
+        s.enabled = true;
+        s.program = "/bin/true";
+        LTS::install(s);
+        ASSERT_TRUE(LTS::isInstalled());
+        const size_t before = Lines(w->log).size();
+        Dispatch(Message(38, u"0Bob", u"Guten Tag", "deu"));
+        EXPECT_EQ(Lines(w->log).size(), before + 1);
+        EXPECT_EQ(Lines(w->log).back().text, plain.text);
+        LTS::shutdown();
+    }
+    {
+        SCOPED_TRACE("a silent server");
+        struct Silent : LTS::Transport {
+            std::vector<int32_t> ids;
+            bool send(int32_t id, const char*, const char*, const char16_t*) override {
+                ids.push_back(id);
+                return true;
+            }
+        } link;
+        LTS::SetTransport(&link);
+        const size_t before = Lines(w->log).size();
+        Dispatch(Message(38, u"0Bob", u"Guten Tag", "deu"));
+        ASSERT_EQ(link.ids.size(), 1u);
+        clock_.clock.Advance(LTS::kReplyLimitMs - 1);
+        LTS::Packet::update();
+        EXPECT_EQ(Lines(w->log).size(), before);  // still waiting for the translation
+        clock_.clock.Advance(1);
+        LTS::Packet::update();
+        ASSERT_EQ(Lines(w->log).size(), before + 1);
+        const Line shown = Lines(w->log).back();
+        EXPECT_EQ(shown.text, plain.text);
+        EXPECT_EQ(shown.colour, plain.colour);
+        EXPECT_EQ(shown.second, plain.second);
+        EXPECT_EQ(shown.start, plain.start);
+        EXPECT_EQ(shown.end, plain.end);
+        EXPECT_EQ(shown.language, "deu");
+        LTS::deliverReply(link.ids[0], u"Good day");  // too late
+        LTS::Packet::update();
+        EXPECT_EQ(Lines(w->log).size(), before + 1);
+    }
 }

@@ -13,9 +13,11 @@
 #include "controls/thumb_gump.h"
 #include "core/files/config.h"
 #include "core/gfx/gump_art.h"
+#include "core/text/language_manager.h"
 #include "gumps/gump_callbacks.h"
 #include "gumps/gump_manager.h"
 #include "input/mouse_manager.h"
+#include "net/translation_link.h"
 #include "support/chat_art_suite.h"
 #include "support/test_env.h"
 
@@ -151,6 +153,41 @@ TEST_F(GMChatGumpTest, TheScrollBarWorksAndTheCaretGoesWithTheFocus) {
     EXPECT_GE(w->input->caret(), 0);
     CGumpManager::KillFocus();
     EXPECT_EQ(w->input->caret(), -1);
+}
+
+// A click on a log line in another language asks for its translation, which shows in the log as
+// the conference window's does; a click on a line in the user's language asks for nothing.
+TEST_F(GMChatGumpTest, AClickOnALineInAnotherLanguageTranslatesIt) {
+    namespace LTS = LanguageTranslationServer;
+    struct Recorder : LTS::Transport {
+        std::vector<int32_t> ids;
+        std::vector<std::u16string> texts;
+        bool send(int32_t id, const char*, const char*, const char16_t* text) override {
+            ids.push_back(id);
+            texts.push_back(text);
+            return true;
+        }
+    } link;
+    LTS::SetTransport(&link);
+    LanguageManager::setUserLanguageCodeString("enu");
+    auto* w = new GMChatGump(0, 0, 300, 300, 3, u"GM");
+    const int32_t atX = w->log->x + 5, atLine = w->log->y + w->log->height - 2;  // the newest line
+    w->AddMessage(u"fine", 0, -1, -1, "enu");
+    MouseManager::MoveTo(atX, atLine);
+    w->HandleLButtonUp(atX, atLine);
+    EXPECT_TRUE(link.ids.empty());
+    w->AddMessage(u"Guten Tag", 0, -1, -1, "deu");
+    w->HandleLButtonUp(atX, atLine);
+    ASSERT_EQ(link.ids.size(), 1u);
+    EXPECT_EQ(link.texts[0], u"Guten Tag");
+    const int32_t lines = w->log->lineCount();
+    LTS::deliverReply(link.ids[0], u"Good day");
+    ASSERT_EQ(w->log->lineCount(), lines + 1);
+    EXPECT_EQ(w->log->lines().back().text, u"Good day");
+    EXPECT_EQ(w->log->lines().back().colour, g_settings.ChatColorText);
+    LTS::SetTransport(nullptr);
+    LTS::reset();
+    LanguageManager::setUserLanguageCodeString("");
 }
 
 // The GM parts are of their own kind, measure without compact spacing whatever ChatAntiAlias says,

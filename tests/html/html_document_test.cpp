@@ -150,6 +150,34 @@ TEST(HtmlParse, PageHead) {
     EXPECT_EQ(HTMLDocument(u"<TITLE>t</TITLE><BODY>b", kHtmlDocNoLinks).title, u"MORAVEL");
 }
 
+// A margin is bounded when it is read, so that the layout's sums cannot overflow: at the ends of
+// the number range it stops at kHtmlMaxMargin. A value that is no margin (a sign, a number that
+// wraps negative) is read again one unit on, as the scan goes: its later digits are the margin.
+TEST(HtmlParse, MarginsAtTheEndsOfTheNumberRangeAreBounded) {
+    const struct {
+        const char16_t* value;
+        int32_t margin;
+    } kCases[] = {
+        {u"0", 0},
+        {u"65535", std::min(65535, kHtmlMaxMargin)},
+        {u"2147483647", kHtmlMaxMargin},
+        {u"4294967295", kHtmlMaxMargin},  // -1, then 294967295
+        {u"-1", 1},
+        {u"-2147483648", kHtmlMaxMargin},  // then 2147483648 (negative), then 147483648
+    };
+    for (const auto& c : kCases) {
+        const std::u16string v = c.value;
+        SCOPED_TRACE(std::string(v.begin(), v.end()));
+        HTMLDocument d(u"<BODY TOPMARGIN=" + v + u" BOTTOMMARGIN=" + v + u" LEFTMARGIN=" + v + u" RIGHTMARGIN=" + v +
+                           u">text",
+                       0);
+        EXPECT_EQ(d.topMargin, c.margin);
+        EXPECT_EQ(d.bottomMargin, c.margin);
+        EXPECT_EQ(d.leftMargin, c.margin);
+        EXPECT_EQ(d.rightMargin, c.margin);
+    }
+}
+
 // ---- drawing ------------------------------------------------------------------------------------
 
 class HtmlRender : public ::testing::Test {
@@ -475,6 +503,22 @@ TEST(MailDate, FormsAndZonesInUniversalTime) {
         const std::string text = std::string("Mon ") + kMonths[m] + " 2 03:04:05 2021";
         ASSERT_EQ(ParseMailDate(&t, text.c_str()), 0) << text;
         EXPECT_EQ(t.tm_mon, m) << text;
+    }
+}
+
+// A year outside 1 to 9999 cannot be converted: refused when read, so that neither the conversion
+// nor the store's two-digit year leaves the range of an int.
+TEST(MailDate, YearsAtTheEndsOfTheRangeAreRefused) {
+    mvtest::ScopedEnv env{{"TZ", "UTC0"}};
+    const struct {
+        const char* year;
+        int result;
+    } kCases[] = {{"1", 0},      {"9999", 0},  {"0", -3},          {"-1", -3},         {"65535", -3},
+                  {"10000", -3}, {"2147483647", -3}, {"-2147483648", -3}, {"4294967295", -3}};
+    for (const auto& c : kCases) {
+        const std::string text = std::string("Wed Jun 30 21:49:08 ") + c.year + " -0500";
+        std::tm t{};
+        EXPECT_EQ(ParseMailDate(&t, text.c_str()), c.result) << text;
     }
 }
 

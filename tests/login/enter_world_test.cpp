@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "core/app/app.h"
 #include "core/files/config.h"
+#include "core/files/login_servers.h"
 #include "core/gfx/main_window.h"
 #include "dialogs/text/object_barks.h"
 #include "dialogs/text/text_manager.h"
@@ -155,6 +157,52 @@ TEST_F(EnterWorldTest, SendsTheFirstRequestsOfTheGamePhaseEachTime) {
         }
         g_clientSock = std::make_unique<CClientSock>();
     }
+}
+
+// The tip request follows what the last session's tip window saved, into the character's copy of
+// the settings, which the start of the game (0x55) reads only after this message: "Don't show
+// again" asks for no tip, and the next tip follows the last one shown.
+TEST_F(EnterWorldTest, TheTipRequestSeesWhatTheCharactersSettingsSaved) {
+    namespace fs = std::filesystem;
+    fs::current_path(mvtest::MakeTempDir("tips"));
+    ASSERT_TRUE(mvtest::WriteFile("mv.cfg", "ShowTips=yes\r\nLastTip=3\r\n"));
+    fs::create_directories("Desktop/acct/Shard/Hero");
+    g_settings.AcctID = "acct";
+    g_login.serverName = "Shard";
+    g_settings.PlayerName = "Hero";
+    platform::TcpListener server;
+    ASSERT_TRUE(server.listen({platform::kLoopback, 0}));
+    g_connected = true;
+    ASSERT_EQ(g_clientSock->connect(platform::kLoopback, server.port(), 0x0A000001u), 1);
+    g_clientSock->setLoginStreamSuppressed(true);
+    struct Case {
+        const char* copy;  // the character's copy; null: none
+        bool asked;
+        uint16_t number;
+    };
+    for (const Case& c : {Case{"ShowTips=no\r\n", false, 0}, Case{"LastTip=9\r\n", true, 9}, Case{nullptr, true, 3}}) {
+        SCOPED_TRACE(c.copy ? c.copy : "no copy");
+        fs::remove("Desktop/acct/Shard/Hero/mv.cfg");
+        if (c.copy) {
+            ASSERT_TRUE(mvtest::WriteFile("Desktop/acct/Shard/Hero/mv.cfg", c.copy));
+        }
+        g_settings.ShowTips = true;  // as the main file was read at the start
+        g_settings.LastTip = 3;
+        g_clientSock->clearPendingForTest();
+        Inject(BuildEnterWorld(Spot()));
+        const auto sent = g_clientSock->pendingSend();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent[0] == 0xA7, c.asked);
+        if (c.asked && sent.size() >= 4) {
+            EXPECT_EQ(uint16_t(sent[1] << 8 | sent[2]), c.number);
+            EXPECT_EQ(sent[3], 1);
+        }
+    }
+    g_connected = false;
+    g_clientSock->close();
+    g_settings = Settings{};
+    g_login.serverName.clear();
+    fs::current_path(mvtest::WorkFolder());
 }
 
 TEST_F(EnterWorldTest, PlacesThePlayerAndEndsTheLoginScreens) {

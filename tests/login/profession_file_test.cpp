@@ -98,6 +98,26 @@ TEST(ProfessionFile, HostileFileGivesSoundRecordsAndLogs) {
         EXPECT_NE(log.find(expected), std::string::npos) << expected << "\n" << log;
 }
 
+// A picture number outside the gump art's 0 to 65535 is refused when read (a logged skip): the
+// pressed picture is the number plus one, which must not overflow.
+TEST(ProfessionFile, PictureNumbersOutsideTheArtRangeAreRefused) {
+    const struct {
+        const char* value;
+        int32_t picture;
+    } kCases[] = {{"0", 0}, {"65535", 65535}, {"65536", 0}, {"2147483647", 0}, {"4294967295", 0}, {"-1", 0},
+                  {"-2147483648", 0}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.value);
+        List list;
+        const std::string log = mvtest::LogDuring([&] {
+            Profession::Parse(std::string("Begin\nName Fixed\nGump ") + c.value + "\nEnd\n", list);
+        });
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].picture, c.picture);
+        EXPECT_EQ(log.find("Gump number outside") != std::string::npos, c.picture == 0 && std::string(c.value) != "0");
+    }
+}
+
 TEST(ProfessionFile, SkillNamesWithoutCase) {
     const struct {
         const char* name;

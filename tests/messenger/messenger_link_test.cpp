@@ -6,13 +6,16 @@
 #include <fstream>
 
 #include "core/files/config.h"
+#include "core/files/file_manager.h"
 #include "gumps/gump_manager.h"
 #include "login/login_state.h"
 #include "messenger/link_lines.h"
 #include "messenger/messenger_lines.h"
 #include "messenger/messenger_store.h"
 #include "net/gms_sock.h"
+#include "platform/process.h"
 #include "platform/tcp_socket.h"
+#include "support/forged_install.h"
 #include "support/forged_art.h"
 #include "support/screen_messages.h"
 #include "support/test_env.h"
@@ -40,8 +43,17 @@ class FakeLauncher : public MessengerLauncher {
         return fail ? -1 : 100 + static_cast<int>(launches.size());
     }
     void End(int pid) override { ended.push_back(pid); }
+    bool Ended(int pid, int& status) override {
+        ++endAsked;
+        if (pid != exited) return false;
+        status = exitStatus;
+        return true;
+    }
     std::vector<MessengerLaunch> launches;
     std::vector<int> ended;
+    int exited = -1;  // the program that has ended by itself
+    int exitStatus = 0;
+    int endAsked = 0;
     bool fail = false;
     testmessenger::TestMessenger* messenger = nullptr;
 };
@@ -96,22 +108,39 @@ TEST_F(MessengerLinkTest, FramingOfReceivedLines) {
     EXPECT_EQ(sink_.lines[0].size() * 2, MessengerLink::kMaxLineBytes);
 }
 
-// A full buffer without a zero unit is dropped and the link counts as lost.
-TEST_F(MessengerLinkTest, AFullBufferWithoutALineEndIsDropped) {
-    MessengerLink::state().listStatus = MessengerLink::kListReceived;
-    Feed(Bytes(std::u16string(32768, u'U'), false));
-    EXPECT_EQ(g_gmsSock->receivedCount(), 0u);
-    EXPECT_TRUE(sink_.lines.empty());
-    EXPECT_EQ(MessengerLink::state().listStatus, MessengerLink::kListUnavailable);
-    Feed(Bytes(u"/b after"));
-    EXPECT_EQ(sink_.lines, (std::vector<std::u16string>{u"/b after"}));
+// A line longer than the buffer is cut at 60,000 bytes and the rest of it skipped up to its zero
+// unit; the link stays up and the lines after it are taken, however the bytes are split.
+TEST_F(MessengerLinkTest, ALineLongerThanTheBufferIsCutAndTheLinkKept) {
+    const std::vector<uint8_t> stream = Bytes(std::u16string(40000, u'U')) + Bytes(u"/b after") +
+                                        Bytes(std::u16string(32768, u'V'), false) + Bytes(u"W") + Bytes(u"/s end");
+    for (const size_t chunk : {stream.size(), size_t(65536), size_t(4097)}) {
+        SCOPED_TRACE(chunk);
+        link_.Clear();
+        sink_.lines.clear();
+        MessengerLink::state().listStatus = MessengerLink::kListReceived;
+        for (size_t at = 0; at < stream.size(); at += chunk)
+            Feed({stream.begin() + static_cast<std::ptrdiff_t>(at),
+                  stream.begin() + static_cast<std::ptrdiff_t>(std::min(stream.size(), at + chunk))});
+        ASSERT_EQ(sink_.lines.size(), 4u);
+        EXPECT_EQ(sink_.lines[0], std::u16string(MessengerLink::kMaxLineBytes / 2, u'U'));
+        EXPECT_EQ(sink_.lines[1], u"/b after");
+        EXPECT_EQ(sink_.lines[2], std::u16string(MessengerLink::kMaxLineBytes / 2, u'V'));
+        EXPECT_EQ(sink_.lines[3], u"/s end");
+        EXPECT_EQ(g_gmsSock->receivedCount(), 0u);
+        EXPECT_EQ(MessengerLink::state().listStatus, MessengerLink::kListReceived);  // not lost
+    }
 }
 
 // Until the token came, lines are dropped and nothing is sent; the token itself is not a line.
 TEST_F(MessengerLinkTest, LinesBeforeTheTokenAreDropped) {
     g_gmsSock->expectToken("0123456789abcdef0123456789abcdef");
-    Feed(Bytes(u"/i 1 Rogue") + Bytes(u"0123456789abcdef0123456789abcdeX"));
+    std::vector<uint8_t> burst;
+    for (int i = 0; i < 100; ++i) burst = burst + Bytes(u"/i 1 Rogue");
+    const std::string log = mvtest::LogDuring([&] { Feed(burst + Bytes(u"0123456789abcdef0123456789abcdeX")); });
     EXPECT_TRUE(sink_.lines.empty());
+    size_t warnings = 0;
+    for (size_t at = 0; (at = log.find("before the messenger's token", at)) != std::string::npos; ++at) ++warnings;
+    EXPECT_EQ(warnings, 1u);  // one for the connection, not one a line
     EXPECT_FALSE(g_gmsSock->tokenSeen());
     Feed(Bytes(u"0123456789abcdef0123456789abcdef") + Bytes(u"/s list"));
     EXPECT_TRUE(g_gmsSock->tokenSeen());
@@ -265,6 +294,37 @@ TEST_F(MessengerLinkTest, AgainstTheStandIn) {
     Login::ResetStateForTest();
 }
 
+// The stand-in's list of 2,000 mails is one line of about 480 KB: the mailbox gets what the first
+// 60,000 bytes hold, the link stays up and the program is not started again.
+TEST_F(MessengerLinkTest, AListOfTwoThousandMailsFromTheStandIn) {
+    testmessenger::Options o;
+    o.folder = mvtest::MakeTempDir("messenger-many") + "/messenger";
+    o.user = "42@mail.test";
+    testmessenger::TestMessenger many;
+    ASSERT_TRUE(many.start(o));
+    many.setHostile(testmessenger::Hostile::ManyRecords);
+    launcher_.messenger = &many;
+    Login::ResetStateForTest();
+    Login::state().account = "demo";
+    Messenger::Install();
+    MessengerUserId() = 42;
+    ASSERT_TRUE(LaunchMessenger(many.port()));
+    for (int i = 0; i < 20000 && MessengerStore::MessageCount() == 0; ++i) {
+        g_gmsSock->poll();
+        many.poll(i);
+    }
+    Messenger::Uninstall();
+    SetMessengerSink(&sink_);
+    EXPECT_GT(MessengerStore::MessageCount(), 250);
+    EXPECT_LT(MessengerStore::MessageCount(), 2000);
+    EXPECT_EQ(MessengerStore::ListStatus(), MessengerLink::kListReceived);
+    EXPECT_TRUE(g_gmsSock->isConnected());
+    EXPECT_EQ(launcher_.launches.size(), 1u);
+    MessengerStore::FreeMessages();
+    MessengerStore::FreeAddresses();
+    Login::ResetStateForTest();
+}
+
 // A listener that does not know the token gets nothing and shows nothing.
 TEST_F(MessengerLinkTest, ARogueListenerGetsNothing) {
     platform::TcpListener rogue;
@@ -289,6 +349,85 @@ TEST_F(MessengerLinkTest, ARogueListenerGetsNothing) {
     EXPECT_EQ(got, 0u);
     EXPECT_TRUE(sink_.lines.empty());
     EXPECT_GT(g_gmsSock->pendingCount(), 0u);  // the account's requests wait for the token
+
+    // Without the token the link is left after five seconds on the program's clock.
+    clock_.clock.Advance(MessengerLink::kTokenLimitMs - 1);
+    g_gmsSock->poll();
+    EXPECT_TRUE(g_gmsSock->isConnected());
+    clock_.clock.Advance(1);
+    const std::string log = mvtest::LogDuring([] { g_gmsSock->poll(); });
+    EXPECT_FALSE(g_gmsSock->isOpen());
+    EXPECT_NE(log.find("no token within 5 seconds"), std::string::npos);
+    platform::IoResult r{};
+    for (int i = 0; i < 20000 && (r = peer.receive(buffer, sizeof buffer)).status == platform::IoStatus::WouldBlock; ++i) {
+    }
+    EXPECT_EQ(r.status, platform::IoStatus::Closed);
+}
+
+// The launched program that ends by itself is reported once; the link that waits for its token
+// is left at once (nobody else can give it), and the next attempt starts the program again.
+TEST_F(MessengerLinkTest, TheProgramsEndIsReportedOnce) {
+    platform::TcpListener rogue;
+    ASSERT_TRUE(rogue.listen({platform::kLoopback, 0}));
+    MessengerUserId() = 42;
+    ASSERT_TRUE(LaunchMessenger(rogue.port()));
+    g_gmsSock->poll();
+    EXPECT_GT(launcher_.endAsked, 0);
+    launcher_.exited = 101;
+    launcher_.exitStatus = 3;
+    const std::string log = mvtest::LogDuring([] {
+        for (int i = 0; i < 5; ++i) g_gmsSock->poll();
+    });
+    size_t lines = 0;
+    for (size_t at = 0; (at = log.find("the messenger program (process 101) ended", at)) != std::string::npos; ++at)
+        ++lines;
+    EXPECT_EQ(lines, 1u) << log;
+    EXPECT_NE(log.find("exit status 3"), std::string::npos);
+    EXPECT_EQ(MessengerLink::state().pid, -1);
+    EXPECT_FALSE(g_gmsSock->isOpen());
+    EXPECT_EQ(MessengerLink::state().linkState, MessengerLink::kIdle);
+    ASSERT_TRUE(LaunchMessenger(rogue.port()));
+    EXPECT_EQ(launcher_.launches.size(), 2u);
+    EXPECT_TRUE(launcher_.ended.empty());  // nothing to end: it had ended
+}
+
+// The same with a real program that cannot be the messenger: the end of the process is seen.
+TEST_F(MessengerLinkTest, ARealProgramThatEndsIsReported) {
+    SetMessengerLauncher(nullptr);
+    platform::TcpListener rogue;
+    ASSERT_TRUE(rogue.listen({platform::kLoopback, 0}));
+    g_settings.MessengerProgram = "/bin/false";
+    MessengerUserId() = 42;
+    std::string log;
+    ASSERT_TRUE(LaunchMessenger(rogue.port()));
+    const int pid = MessengerLink::state().pid;
+    ASSERT_GT(pid, 0);
+    log = mvtest::LogDuring([] {
+        for (int i = 0; i < 2000000 && MessengerLink::state().pid > 0; ++i) {
+            g_gmsSock->poll();
+            if (i % 64 == 0) platform::ReapFinishedChildren();  // the game tick's collection
+        }
+    });
+    EXPECT_EQ(MessengerLink::state().pid, -1);
+    EXPECT_NE(log.find("the messenger program (process " + std::to_string(pid) + ") ended"), std::string::npos);
+    EXPECT_NE(log.find("exit status 1"), std::string::npos);
+    EXPECT_FALSE(g_gmsSock->isOpen());
+}
+
+// The program is the install folder's and runs there, wherever the client was started from.
+TEST_F(MessengerLinkTest, TheProgramIsTakenInTheInstallFolder) {
+    mvtest::ForgedInstall install({}, mvtest::ForgedInstall::Contents::RegistryOnly);
+    ASSERT_TRUE(install.ok());
+    FileManager::startup();
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(mvtest::MakeTempDir("elsewhere"));
+    MessengerUserId() = 42;
+    LaunchMessenger(1);
+    std::filesystem::current_path(before);
+    FileManager::shutdown();
+    ASSERT_EQ(launcher_.launches.size(), 1u);
+    EXPECT_EQ(launcher_.launches[0].argv[0], install.dir() + "/" + MessengerLink::kDefaultProgram);
+    EXPECT_EQ(launcher_.launches[0].workFolder, install.dir());
 }
 
 // 0xBB: off, NPC, another player's card, the player's own card once.
@@ -352,11 +491,37 @@ TEST_F(MessengerLinkTest, LinesOfTheMessenger) {
     EXPECT_EQ(MessengerStore::ListStatus(), MessengerLink::kListReceived);
     EXPECT_EQ(MessengerStore::MessageCount(), 1);
     EXPECT_EQ(screen.Newest(), Messenger::kNewMessage);
-    PacketManager::handleMessengerCommand(u"/P");
+    PacketManager::handleMessengerCommand(u"/p");
     EXPECT_EQ(MessengerStore::ListStatus(), MessengerLink::kListWaiting);
     EXPECT_EQ(mvtest::QueuedLines(), (std::vector<std::u16string>{u"/s demo\r\n"}));
     MessengerStore::FreeMessages();
     CGumpManager::GMChatName().clear();
+    CGumpManager::DeleteAllGumps();
+    CGumpManager::FlushClosedGumps();
+    Login::ResetStateForTest();
+}
+
+// Only "/r" and "/K" are known in either case: the other command letters in upper case are lines
+// the messenger does not send, and are ignored.
+TEST_F(MessengerLinkTest, OtherCommandLettersAreKnownOnlyInLowerCase) {
+    mvtest::ScopedScreenMessages screen;
+    Login::ResetStateForTest();
+    Login::state().account = "demo";
+    CGumpManager::GMChatChannel() = -1;
+    MessengerLink::state().listStatus = MessengerLink::kListReceived;
+    for (const char16_t* line : {u"/P", u"/S\r\n5\r\nTo: <a@x> \"A\"\r\nRead: 0\r\n",
+                                 u"/B\r\n<1@x> \"A\" (a)\r\n.\r\n", u"/I 7 GM One", u"/E ", u"/M hello"}) {
+        SCOPED_TRACE(testmessenger::Narrow(line));
+        PacketManager::handleMessengerCommand(line);
+        EXPECT_TRUE(mvtest::QueuedLines().empty());
+        EXPECT_EQ(MessengerStore::ListStatus(), MessengerLink::kListReceived);
+        EXPECT_EQ(MessengerStore::MessageCount(), 0);
+        EXPECT_EQ(MessengerStore::AddressCount(), 0);
+        EXPECT_EQ(CGumpManager::GMChatChannel(), -1);
+    }
+    EXPECT_TRUE(screen.lines.empty());
+    MessengerStore::FreeMessages();
+    MessengerStore::FreeAddresses();
     CGumpManager::DeleteAllGumps();
     CGumpManager::FlushClosedGumps();
     Login::ResetStateForTest();

@@ -7,6 +7,10 @@
 #include "gumps/gump_manager.h"
 #include "messenger/html_gump.h"
 #include "messenger/link_lines.h"
+#include "messenger/messenger_lines.h"
+#include "messenger/messenger_windows.h"
+#include "net/general_messages.h"
+#include "platform/tcp_socket.h"
 #include "support/forged_art.h"
 
 namespace {
@@ -51,6 +55,32 @@ TEST(MessengerMail, SendOnlyOverALiveLinkAndNeverUnseenForTheServer) {
     PacketManager::sendMessengerMail(f);
     EXPECT_TRUE(mvtest::QueuedLines().empty());
     EXPECT_NE(MessengerWindows::Compose(), nullptr);  // shown to the player instead
+    CGumpManager::DeleteAllGumps();
+    CGumpManager::FlushClosedGumps();
+}
+// The server's help mail (0xBF 3) reaches the player: with the messenger installed and its link
+// up, the compose window opens with the mail's fields, unsent; with the link down nothing opens.
+TEST(MessengerMail, TheServersHelpMailOpensTheComposeWindow) {
+    mvtest::ForgedArt art;
+    ASSERT_TRUE(art.ok());
+    mvtest::ScopedLink link;
+    Messenger::Install();
+    HelpMail mail{"gm@mail.test", "Game Master", "Your report", "We read it.\nThanks."};
+    HelpMails().HelpMailArrived(mail);
+    EXPECT_EQ(MessengerWindows::Compose(), nullptr) << "no link: nothing to send it with";
+
+    platform::TcpListener messenger;
+    ASSERT_TRUE(messenger.listen({platform::kLoopback, 0}));
+    g_gmsSock->connect(platform::kLoopback, messenger.port());
+    for (int i = 0; i < 20000 && !g_gmsSock->isConnected(); ++i) g_gmsSock->poll();
+    ASSERT_TRUE(g_gmsSock->isConnected());
+    HelpMails().HelpMailArrived(mail);
+    HTMLGump* compose = MessengerWindows::Compose();
+    ASSERT_NE(compose, nullptr);
+    EXPECT_EQ(compose->title, u"Help Email");
+    EXPECT_TRUE(mvtest::QueuedLines().empty()) << "never sent unseen";
+    Messenger::Uninstall();
+    SetHelpMailSink(nullptr);
     CGumpManager::DeleteAllGumps();
     CGumpManager::FlushClosedGumps();
 }

@@ -79,6 +79,17 @@ TEST_F(MessengerStoreTest, DatesAcrossCenturiesKeepTheirOrder) {
     EXPECT_GT(previous, int64_t(INT32_MAX));
 }
 
+// A date whose year is out of range shows as "?" and sorts first, as any date that does not parse.
+TEST_F(MessengerStoreTest, ADateAtTheEndOfTheYearRangeShowsAsUnknown) {
+    for (const char16_t* date : {u"Wed Dec 31 23:59:59 2147483647 -1200", u"Thu Jan  1 00:00:00 -2147483648 +1200"}) {
+        std::u16string shown = u"x";
+        int64_t sort = 1;
+        ParseDate(date, shown, sort);
+        EXPECT_EQ(shown, u"?");
+        EXPECT_EQ(sort, 0);
+    }
+}
+
 // A NEW_ADDRESS mail from the absent sender is not stored: "/o " with its id goes, then "/b ".
 TEST_F(MessengerStoreTest, NewAddressMailAsksForTheBook) {
     ParseMessageList(u"\r\n" + Record(9, u"<me@x> \"Me\"", u"\"0\"<0@0>(0)", u"x", u"NEW_ADDRESS from Bo", 0) +

@@ -397,9 +397,11 @@ void TestMessenger::sendList() {
         text += Widen(std::to_string(id) + "\r\nTo: " + to + "\r\nFrom: " + from + "\r\nDate: " + date +
                       "\r\nSubject: " + subject + "\r\nRead: " + std::to_string(read) + "\r\n");
     };
+    // The store's own mail first: a list that the client cuts keeps it.
+    for (const auto& [id, m] : mail_) record(id, m.to, m.from, m.date, m.subject, m.read);
     if (hostile_ == Hostile::ManyRecords) {
         for (int i = 1; i <= 2000; ++i)
-            record(i, "<r" + std::to_string(i % 7) + "@x> \"R" + std::to_string(i % 7) + "\"", "<s@x> \"S\"",
+            record(100000 + i, "<r" + std::to_string(i % 7) + "@x> \"R" + std::to_string(i % 7) + "\"", "<s@x> \"S\"",
                    "Tue Mar  3 10:00:00 2026 +0100", "number " + std::to_string(i), i % 2);
     } else if (hostile_ == Hostile::LongFields) {
         const std::string longText(300, 'W');
@@ -410,7 +412,6 @@ void TestMessenger::sendList() {
         record(2, "<a@x> \"A\"", "<b@x> \"B\"", "Tue Mar  3 10:00:00 2026 +9x99", "bad zone", 0);
         record(3, "<a@x> \"A\"", "<b@x> \"B\"", "Tue Xyz  3 10:00:00 2026", "bad month", 0);
     }
-    for (const auto& [id, m] : mail_) record(id, m.to, m.from, m.date, m.subject, m.read);
     sendLine(text);
     if (hostile_ == Hostile::LongLine) sendLine(u"/K " + std::u16string(35000, u'L'));
     if (hostile_ == Hostile::Unterminated && !sentUnterminated_) {

@@ -32,7 +32,7 @@ enum class Hostile {
     None,
     LongLine,  // a 70,000-byte line after each list
     Unterminated,  // 64 KiB without a zero unit after the first list
-    ManyRecords,  // lists of 2,000 records
+    ManyRecords,  // lists of 2,000 records after the store's own (ids from 100001), about 480 KB a line
     LongFields,  // fields of 300 units
     BadDates,  // dates and zones that do not parse
     DeepPage,  // pages nested 10,000 deep

@@ -461,6 +461,12 @@ std::vector<ShardStep> LoginRoadServer::game(const ShardMessage& m) {
                     return {Send(std::move(card)), next()};
                 }
             }
+            if (world_) {  // a card the player gives in the world is the world's
+                std::vector<ShardStep> steps;
+                AddSend(steps, world_->Receive(m.bytes.data(), m.bytes.size(), now()));
+                steps.push_back(next());
+                return steps;
+            }
             break;
         default:
             if (world_) {

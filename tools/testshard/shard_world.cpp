@@ -126,9 +126,10 @@ constexpr WorldScript kScripts[] = {
     {"books", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0,
      {.speech = true, .books = true}},
     // The play world with greeting cards: the player's own card (messenger id 4242) answers the
-    // client's before the entry completes, which waits for the messenger link.
+    // client's before the entry completes, which waits for the messenger link; the paperdoll
+    // answers, for the mailbag's card; the spells part's typed "helpmail" sends a help mail.
     {"messenger", 0, 0, 0, 0, false, true, false, false, 0, 0, 0, 0, 0, 0,
-     {.items = true, .speech = true, .messenger = true, .cardBeforeEntry = true}},
+     {.items = true, .speech = true, .character = true, .messenger = true, .cardBeforeEntry = true, .spells = true}},
     // A world to play in: every step acked, the patroller about, the items and the speaker.
     {"play", 0, 0, 0, 0, false, true, false, false, 0, 0, 0, 0, 0, 0, {.items = true, .speech = true}},
     {"create", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {.items = true, .speech = true}},

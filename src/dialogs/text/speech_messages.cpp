@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <string>
 #include <vector>
 
 #include "controls/input_control_gump.h"
@@ -104,6 +106,31 @@ CGump* WindowShowing(CObj* object) {
 
 void TranslatedSpeech(void*, uint32_t serial, const char16_t*, const char16_t* text) {
     ShowTranslatedBark(serial, nullptr, text);
+}
+
+// Speech waiting for its translation, as it would show untranslated: a request the link gives up
+// on shows its text so over the speaker, if it is still there. Bounded as the link's own list is;
+// one whose translation came stays until newer ones push it out (the link never gives it up).
+struct WaitingSpeech {
+    int32_t request = 0;
+    std::u16string text;
+    std::string name;
+    uint16_t hue = 0, font = 0;
+    std::string language;
+};
+constexpr size_t kMaxWaitingSpeech = 256;
+std::deque<WaitingSpeech> g_waitingSpeech;
+
+void ShowUntranslatedSpeech(int32_t request, void*, uint32_t serial) {
+    auto it = std::find_if(g_waitingSpeech.begin(), g_waitingSpeech.end(),
+                           [&](const WaitingSpeech& w) { return w.request == request; });
+    if (it == g_waitingSpeech.end()) return;
+    const WaitingSpeech w = std::move(*it);
+    g_waitingSpeech.erase(it);
+    CObj* speaker = Speaker(serial);
+    if (!speaker) return;
+    SetBarkPrefix(w.name.c_str(), kKindSpeech);
+    AttachUnicodeBark(speaker, w.text.c_str(), w.hue, w.font, w.language.c_str(), nullptr);
 }
 
 // The text cut into lines of at most 80 bytes that fit 214 pixels in font 6; line ends are LF.
@@ -503,9 +530,17 @@ void ShowUnicodeSpeech(uint32_t serial, uint16_t, uint8_t type, uint16_t hue, ui
         return;
     }
     if (LanguageTranslationServer::isEnabled() && TranslateSpeechAutomatically() &&
-        LanguageTranslationServer::setTargetLanguageCode(lang) &&
-        LanguageTranslationServer::requestTranslation(nullptr, t.c_str(), &TranslatedSpeech, nullptr, serial) >= 0)
-        return;
+        LanguageTranslationServer::setTargetLanguageCode(lang)) {
+        const int32_t id = LanguageTranslationServer::requestTranslation(nullptr, t.c_str(), &TranslatedSpeech,
+                                                                         nullptr, serial, &ShowUntranslatedSpeech);
+        if (id >= 0) {
+            // An id comes again once the link has started over: what waited under it is gone.
+            std::erase_if(g_waitingSpeech, [&](const WaitingSpeech& w) { return w.request == id; });
+            g_waitingSpeech.push_back({id, t, n, hue, font, lang});
+            if (g_waitingSpeech.size() > kMaxWaitingSpeech) g_waitingSpeech.pop_front();
+            return;
+        }
+    }
     AttachUnicodeBark(speaker, t.c_str(), hue, font, lang, nullptr);
 }
 

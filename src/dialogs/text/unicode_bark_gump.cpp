@@ -15,7 +15,6 @@ namespace {
 constexpr uint16_t kUnicodeWhite = 0x7FFF;
 constexpr uint16_t kOutlineKey = 1;
 constexpr int32_t kHueColourIndex = 30;
-bool g_translateOnClick = true;
 
 std::u16string Widen(const std::string& s) {
     std::u16string w;
@@ -99,21 +98,19 @@ void CUnicodeBarkGump::RenderText(uint16_t hue_, const Rect& clip) {
 }
 
 void CUnicodeBarkGump::RequestClickTranslation() {
-    if (!g_translateOnClick || !LanguageTranslationServer::setTargetLanguageCode(language)) return;
+    if (!LanguageTranslationServer::TranslateOnClick() || !LanguageTranslationServer::setTargetLanguageCode(language))
+        return;
     CObj* s = speaker.get();
     const uint32_t serial = s && s->IsDynamic() ? static_cast<CItemObj*>(s)->serial : 0;
     LanguageTranslationServer::requestTranslation(nullptr, wideText.c_str(), &ShowTranslatedBarkCallback, nullptr,
                                                   serial);
 }
 
-bool TranslateBarksOnClick() { return g_translateOnClick; }
-void SetTranslateBarksOnClick(bool on) { g_translateOnClick = on; }
+bool TranslateBarksOnClick() { return LanguageTranslationServer::TranslateOnClick(); }
+void SetTranslateBarksOnClick(bool on) { LanguageTranslationServer::TranslateOnClick() = on; }
 
-namespace {
-bool g_translateAutomatically = true;
-}
-bool TranslateSpeechAutomatically() { return g_translateAutomatically; }
-void SetTranslateSpeechAutomatically(bool on) { g_translateAutomatically = on; }
+bool TranslateSpeechAutomatically() { return LanguageTranslationServer::TranslateAutomatically(); }
+void SetTranslateSpeechAutomatically(bool on) { LanguageTranslationServer::TranslateAutomatically() = on; }
 
 // ---- the speech code's ways to put texts up ----
 

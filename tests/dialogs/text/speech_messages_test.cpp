@@ -304,6 +304,40 @@ TEST_F(SpeechMessagesTest, TranslationIsAskedWithTheSpeakersSerial) {
     SUCCEED();
 }
 
+// Speech whose translation never comes (the server took the request and stays silent) shows as it
+// came once the link gives up on it, with its hue, language and name; a late reply adds nothing,
+// and a speaker gone by then gets nothing.
+TEST_F(SpeechMessagesTest, AnUnansweredTranslationShowsTheSpeechAsItCame) {
+    namespace LTS = LanguageTranslationServer;
+    FakeLink link;
+    LTS::SetTransport(&link);
+    Dispatch(Unicode(kMobile, 0, "deu", "Bob", u"guten tag"));
+    ASSERT_EQ(link.ids.size(), 1u);
+    clock_.clock.Advance(LTS::kReplyLimitMs - 1);
+    LTS::Packet::update();
+    EXPECT_EQ(LiveBarks(mobile_.get()), 0u);  // still waiting for the translation
+    clock_.clock.Advance(1);
+    LTS::Packet::update();
+    ASSERT_EQ(LiveBarks(mobile_.get()), 1u);
+    auto* b = static_cast<CUnicodeBarkGump*>(mobile_->barks.back().get());
+    EXPECT_EQ(b->wideText, u"guten tag");
+    EXPECT_EQ(b->hue, 0x22);
+    EXPECT_STREQ(b->language, "deu");
+    EXPECT_EQ(LastJournal(), "Bob: guten tag");
+    LTS::deliverReply(link.ids[0], u"good day");
+    EXPECT_EQ(LiveBarks(mobile_.get()), 1u);
+
+    Dispatch(Unicode(kMobile, 0, "deu", "Bob", u"noch einmal"));
+    ASSERT_EQ(link.ids.size(), 2u);
+    mobile_->DeleteAllBarks();
+    mobile_.reset();
+    CGumpManager::FlushClosedGumps();
+    const size_t journal = TextManager::journalCount();
+    clock_.clock.Advance(LTS::kReplyLimitMs);
+    LTS::Packet::update();
+    EXPECT_EQ(TextManager::journalCount(), journal);
+}
+
 // Hostile speech: messages shorter than their fixed fields are dropped (logged), texts stop at the
 // message end, control characters become blanks, names keep 29 bytes, an odd byte is ignored.
 TEST_F(SpeechMessagesTest, HostileSpeechIsBoundedAndCleaned) {

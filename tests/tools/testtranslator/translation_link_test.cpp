@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -39,6 +42,25 @@ void ShowInRequester(void*, uint32_t token, const char16_t*, const char16_t*) {
 
 constexpr uint32_t Word(char third, uint32_t id) { return static_cast<uint32_t>(third) << 16 | id; }
 
+// The launch that starts the test's stand-in (without the lock: a server this client starts holds
+// none yet) on the port of its "-p=" argument, in this process.
+TestTranslator* g_standIn = nullptr;
+Mode g_standInMode = Mode::Normal;
+int StartStandIn(const std::vector<std::string>& argv, const std::string&) {
+    uint16_t port = 0;
+    for (const std::string& a : argv)
+        if (a.rfind("-p=", 0) == 0) port = static_cast<uint16_t>(std::stoi(a.substr(3)));
+    if (!g_standIn || !g_standIn->start({port, g_standInMode, false})) return -1;
+    return 0x7FFFFFF0;  // no child of ours: the shutdown ends nothing
+}
+
+// A loopback port that nobody listens on now.
+uint16_t FreePort() {
+    platform::TcpListener probe;
+    if (!probe.listen({platform::kLoopback, 0})) return 0;
+    return probe.port();
+}
+
 class TranslationLinkTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -64,12 +86,15 @@ class TranslationLinkTest : public ::testing::Test {
         s.folder = install_.dir();
         return s;
     }
-    // The stand-in without the lock (a server this client starts holds none yet), and the link
-    // installed against it.
+    // The link installed on a free port, its launch starting the stand-in there.
     void Connect(Mode mode) {
-        ASSERT_TRUE(server_->start({0, mode, false})) << server_->error();
-        LTS::install(LinkSettings(server_->port()));
-        ASSERT_TRUE(LTS::isConnected());
+        g_standIn = server_.get();
+        g_standInMode = mode;
+        LTS::SetServerLauncher(&StartStandIn);
+        LTS::install(LinkSettings(FreePort()));
+        LTS::SetServerLauncher(nullptr);
+        g_standIn = nullptr;
+        ASSERT_TRUE(LTS::isConnected()) << server_->error();
     }
     int32_t Ask(const char* language, const char16_t* text, uint32_t value = 7,
                 LTS::Callback callback = &Record) {
@@ -119,8 +144,8 @@ TEST_F(TranslationLinkTest, OnlyAnotherLanguageIsSentAndAnswered) {
     EXPECT_EQ(g_got[0].text, u"[deu] guten tag");
 }
 
-// A server already running under its lock: nothing is started, nothing connects, and the
-// requests that are taken never reach a server.
+// A server already running under its lock: nothing is started, nothing connects, and every
+// request is refused (its text shows as it came) and never reaches a server.
 TEST_F(TranslationLinkTest, HeldServerLockStartsNothingAndSendsNothing) {
     ASSERT_TRUE(server_->start({0, Mode::Normal, true})) << server_->error();
     const int children = platform::UnreapedChildren();
@@ -129,7 +154,7 @@ TEST_F(TranslationLinkTest, HeldServerLockStartsNothingAndSendsNothing) {
     EXPECT_FALSE(LTS::isConnected());
     EXPECT_EQ(LTS::serverProcess(), -1);
     EXPECT_EQ(platform::UnreapedChildren(), children);
-    EXPECT_GE(Ask("deu", u"guten tag"), 0);
+    EXPECT_EQ(Ask("deu", u"guten tag"), -1);
     for (int i = 0; i < 100; ++i) PumpOnce();
     EXPECT_FALSE(server_->clientConnected());
     EXPECT_TRUE(server_->requests().empty());
@@ -260,6 +285,58 @@ TEST_F(TranslationLinkTest, StartsTheProgramAndGivesUpConnectingAfterTwoSeconds)
     EXPECT_EQ(mvtest::ReadFile(dir + "/args"), "-p=" + std::to_string(port) + " -d=" + install_.dir() + "\n");
     LTS::shutdown();  // collects the child it started
     EXPECT_EQ(LTS::serverProcess(), -1);
+}
+
+// Another program listening on the port before the launch: nothing is started and nothing
+// connects, so it never sees a line; requests are refused and the text shows untranslated.
+TEST_F(TranslationLinkTest, AnotherListenerOnThePortGetsNoConnection) {
+    platform::TcpListener other;
+    ASSERT_TRUE(other.listen({platform::kLoopback, 0}));
+    const int children = platform::UnreapedChildren();
+    const std::string log = mvtest::LogDuring([&] { LTS::install(LinkSettings(other.port())); });
+    EXPECT_TRUE(LTS::isInstalled());
+    EXPECT_FALSE(LTS::isConnected());
+    EXPECT_EQ(LTS::serverProcess(), -1);
+    EXPECT_EQ(platform::UnreapedChildren(), children);
+    EXPECT_FALSE(other.accept(0).isOpen());
+    EXPECT_EQ(Ask("deu", u"hallo"), -1);
+    EXPECT_NE(log.find("another program listens on port " + std::to_string(other.port())), std::string::npos) << log;
+}
+
+// The program and its "-d=" folder are the install folder's, wherever the client was started from.
+TEST_F(TranslationLinkTest, TheProgramIsTakenInTheInstallFolder) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(mvtest::MakeTempDir("elsewhere"));
+    const LTS::Settings s = LTS::SettingsFromConfig();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(s.folder, install_.dir());
+}
+
+// Requests that get no reply go back to their requester once: the oldest when newer ones push it
+// out of the bounded list, the rest after the time limit; a reply after that calls nothing.
+TEST_F(TranslationLinkTest, UnansweredRequestsAreGivenUpOnce) {
+    struct Taker : LTS::Transport {
+        bool send(int32_t, const char*, const char*, const char16_t*) override { return true; }
+    } taker;
+    LTS::SetTransport(&taker);
+    static std::vector<int32_t> givenUp;
+    givenUp.clear();
+    const LTS::Expiry expiry = [](int32_t id, void*, uint32_t) { givenUp.push_back(id); };
+    ASSERT_TRUE(LTS::setTargetLanguageCode("deu"));
+    std::vector<int32_t> ids;
+    for (int i = 0; i < 257; ++i) ids.push_back(LTS::requestTranslation(nullptr, u"hallo", &Record, nullptr, 1, expiry));
+    EXPECT_EQ(givenUp, std::vector<int32_t>{ids[0]});
+    clock_.clock.Advance(LTS::kReplyLimitMs - 1);
+    LTS::deliverReply(ids[1], u"hello");
+    LTS::Packet::update();
+    EXPECT_EQ(givenUp.size(), 1u);
+    clock_.clock.Advance(1);
+    LTS::Packet::update();
+    LTS::Packet::update();
+    EXPECT_EQ(givenUp.size(), 256u);  // every one but the answered
+    EXPECT_EQ(std::count(givenUp.begin(), givenUp.end(), ids[1]), 0);
+    LTS::deliverReply(ids[2], u"too late");
+    EXPECT_EQ(g_got.size(), 1u);
 }
 
 // Settings that start nothing: the link switched off, or an address other than 127.0.0.1 (logged).
