@@ -11,9 +11,14 @@ ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 command -v Xvfb >/dev/null || { echo "Xvfb missing (scripts/setup installs it)"; exit 1; }
 work=$(mktemp -d)
 group=
-cleanup() {  # a failed check: let the script stop its client and Xvfb, then make sure
+cleanup() {  # a failed check: let the script stop its client and Xvfb (2 s at most), then make sure
   if [ -n "$group" ]; then
-    kill -TERM "$group" 2>/dev/null && sleep 2
+    if kill -TERM "$group" 2>/dev/null; then
+      for _ in $(seq 1 20); do
+        kill -0 -- "-$group" 2>/dev/null || break
+        nap 0.1
+      done
+    fi
     kill -KILL -- "-$group" 2>/dev/null
   fi
   rm -rf "$work"

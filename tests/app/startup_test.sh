@@ -47,7 +47,8 @@ rc2=$?
 [ "$rc2" -eq 1 ] || { echo "second copy exited $rc2, expected 1"; cat "$work/out2.txt"; exit 1; }
 grep -q "Another copy of MV is already running!" "$work/install/MVReport1.log" || { echo "second copy gave no reason"; exit 1; }
 
-sleep 0.5   # a few ticks
+# The first client has run its loop all the while the second one started and was refused.
+kill -0 $pid 2>/dev/null || { echo "the first client ended before its SIGTERM"; cat "$log"; exit 1; }
 kill -TERM $pid
 wait $pid
 rc=$?

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "layering/layer_table.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ struct BuiltLibrary {
 
 std::vector<BuiltLibrary> ReadLinkTable() {
     std::vector<BuiltLibrary> out;
-    std::ifstream in(MV_LINK_TABLE);
+    std::ifstream in(mvtest::LinkTablePath());
     for (std::string line; std::getline(in, line);) {
         std::vector<std::string> w = layering::Words(line);
         if (w.size() < 2) continue;
@@ -152,7 +153,7 @@ std::vector<BuiltLibrary> ReadLinkTable() {
 
 const LayerTable& SourceTable() {
     static const LayerTable t = [] {
-        std::ifstream in(std::filesystem::path(MV_SOURCE_DIR) / "cmake" / "layers.txt", std::ios::binary);
+        std::ifstream in(std::filesystem::path(mvtest::SourceDir()) / "cmake" / "layers.txt", std::ios::binary);
         std::stringstream ss;
         ss << in.rdbuf();
         return layering::ParseLayerTable(ss.str());
@@ -164,7 +165,7 @@ TEST(LinkLayering, CMakeReadsTheTableAsTheTestsDo) {
     const LayerTable& t = SourceTable();
     ASSERT_FALSE(t.clientLibraries.empty());
     std::vector<BuiltLibrary> built = ReadLinkTable();
-    ASSERT_FALSE(built.empty()) << "no link table at " << MV_LINK_TABLE;
+    ASSERT_FALSE(built.empty()) << "no link table at " << mvtest::LinkTablePath();
     std::set<std::string> seen;
     for (const BuiltLibrary& b : built) {
         seen.insert(b.name);

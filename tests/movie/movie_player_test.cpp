@@ -471,6 +471,29 @@ int CountFrame() {
     return 0;
 }
 
+// The system clock, counting the pause steps the player's thread sleeps: a test sees the loop
+// enter its pause and stay there for a number of its own steps, without guessing at real time.
+class PauseStepClock : public platform::Clock {
+  public:
+    uint32_t TickCount() override { return real_.TickCount(); }
+    uint64_t MonotonicSeconds() override { return real_.MonotonicSeconds(); }
+    int64_t CalendarSeconds() override { return real_.CalendarSeconds(); }
+    platform::LocalTime Local() override { return real_.Local(); }
+    void SleepMs(uint32_t ms) override {
+        if (ms == kPauseStepMs && std::this_thread::get_id() == player.load()) pauseSteps.fetch_add(1);
+        real_.SleepMs(ms);
+    }
+    std::atomic<std::thread::id> player{};
+    std::atomic<uint32_t> pauseSteps{0};
+
+  private:
+    platform::Clock& real_ = platform::GetClock();
+};
+struct ScopedClock {
+    explicit ScopedClock(platform::Clock& c) { platform::SetClock(&c); }
+    ~ScopedClock() { platform::SetClock(nullptr); }
+};
+
 TEST(MoviePlayerThreads, TheStateWordPausesResumesAndStopsTheLoop) {
     platform::manual_audio::Reset();
     File f;
@@ -482,7 +505,10 @@ TEST(MoviePlayerThreads, TheStateWordPausesResumesAndStopsTheLoop) {
     o.file = &mf;
     o.abort = &CountFrame;
     g_threadFrames = 0;
+    PauseStepClock clock;
+    const ScopedClock installed(clock);
     ASSERT_EQ(MoviePlayer::Play("", o), &o);
+    clock.player = o.playbackThread->get_id();
     std::atomic_ref<uint32_t> word(o.stateWord);
     auto waitFor = [](auto done) {
         for (int i = 0; i < 400 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -490,9 +516,10 @@ TEST(MoviePlayerThreads, TheStateWordPausesResumesAndStopsTheLoop) {
     };
     EXPECT_TRUE(waitFor([] { return g_threadFrames.load() >= 2; }));
     word.exchange(3);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));  // a pass under way ends first
+    // The pass under way ends before the first pause step: no frame comes after it.
+    EXPECT_TRUE(waitFor([&] { return clock.pauseSteps.load() >= 1; }));
     const uint32_t paused = g_threadFrames.load();
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_TRUE(waitFor([&] { return clock.pauseSteps.load() >= 8; }));
     EXPECT_EQ(g_threadFrames.load(), paused);
     word.exchange(2);
     EXPECT_TRUE(waitFor([&] { return g_threadFrames.load() > paused + 1; }));

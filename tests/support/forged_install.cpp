@@ -6,6 +6,7 @@
 
 #include "forge/data_files.h"
 #include "support/shared_install.h"
+#include "support/test_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -14,7 +15,7 @@ namespace mvtest {
 ForgedInstall::ForgedInstall(const forge::Options& options, Contents contents, Access access) : options_(options) {
     const std::string own = fs::absolute(MakeTempDir("install")).lexically_normal().string();
     const std::string layout = options_.cdLayout ? kSharedInstallCd : kSharedInstallPlain;
-    const std::string shared = std::string(MV_SHARED_INSTALLS) + "/" + layout;
+    const std::string shared = std::string(SharedInstallsDir()) + "/" + layout;
     std::string error;
     if (contents == Contents::RegistryOnly) {
         dir_ = own;
@@ -30,7 +31,7 @@ ForgedInstall::ForgedInstall(const forge::Options& options, Contents contents, A
         dir_ = own;
         registry_ = dir_ + "/registry.txt";
         if (!forge::WriteInstall(dir_, options_, &error)) Fail("forging an install in " + dir_ + ": " + error);
-    } else if (const std::string forged = ReadFile(ManifestPath(MV_SHARED_INSTALLS, layout)); forged.empty()) {
+    } else if (const std::string forged = ReadFile(ManifestPath(SharedInstallsDir(), layout)); forged.empty()) {
         dir_ = shared;
         registry_ = dir_ + "/registry.txt";
         Fail("no shared forged install at " + shared + ": build the target mv_shared_installs");

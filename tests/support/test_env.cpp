@@ -11,6 +11,7 @@
 
 #include "platform/audio_device.h"
 #include "platform/message_box.h"
+#include "support/test_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -32,7 +33,7 @@ void EnterTempWorkFolder() {
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     // Tests drive the audio device by hand: no device thread, cursors moved by Advance.
     platform::SetAudioBackend(platform::AudioBackendKind::Manual);
-    ::setenv("MV_SOURCE_DIR", MV_SOURCE_DIR, 0);
+    ::setenv("MV_SOURCE_DIR", SourceDir(), 0);
     fs::current_path(g_root);
 }
 

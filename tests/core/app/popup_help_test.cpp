@@ -10,14 +10,13 @@
 #include "core/files/config.h"
 #include "core/files/file_manager.h"
 #include "core/text/language_manager.h"
-#include "forge/forge.h"
+#include "support/forged_install.h"
 #include "support/test_env.h"
 
 TEST(PopupHelpEnglish, TurnsItOffOnceAndALaterLanguageKeepsThat) {
-    std::string dir = mvtest::MakeTempDir("popup");
-    std::string err;
-    ASSERT_TRUE(forge::WriteInstall(dir, forge::Options{}, &err)) << err;
-    ::setenv("MORAVEL_REGISTRY", (dir + "/registry.txt").c_str(), 1);
+    // Writable: the choice is saved in the install's mv.cfg.
+    const mvtest::ForgedInstall install(mvtest::ForgedInstall::Access::Writable);
+    ASSERT_TRUE(install.ok());
     ::setenv("LC_ALL", "en_US.UTF-8", 1);
     FileManager::startup();
     g_settings.PopupHelpEnabled = true;
@@ -30,5 +29,4 @@ TEST(PopupHelpEnglish, TurnsItOffOnceAndALaterLanguageKeepsThat) {
     LanguageManager::shutdown();
     FileManager::shutdown();
     ::unsetenv("LC_ALL");
-    ::unsetenv("MORAVEL_REGISTRY");
 }

@@ -14,7 +14,9 @@
 #include "core/files/mmf.h"
 #include "forge/forge.h"
 #include "support/forged_install.h"
+#include "support/shared_install.h"
 #include "support/test_env.h"
+#include "support/test_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -123,11 +125,11 @@ TEST_F(Files, AnInstallFolderThatIsMissingOrUnsetIsFatal) {
 TEST_F(Files, ACopiedInstallReadsItsOwnFilesThroughItsRelativeRegistry) {
     for (bool cdLayout : {false, true}) {
         SCOPED_TRACE(cdLayout ? "cd" : "hd");
-        const std::string original = fs::absolute(mvtest::MakeTempDir("original")).string();
+        // The original: the install the build forged for the tests of this layout, read only.
+        const std::string original = std::string(mvtest::SharedInstallsDir()) + "/" +
+                                     (cdLayout ? mvtest::kSharedInstallCd : mvtest::kSharedInstallPlain);
         const std::string copy = fs::absolute(mvtest::MakeTempDir("copy")).string() + "/install";
-        forge::Options o;
-        o.cdLayout = cdLayout;
-        ASSERT_TRUE(forge::WriteInstall(original, o, nullptr));
+        ASSERT_TRUE(fs::is_regular_file(original + "/registry.txt")) << original;
         fs::copy(original, copy, fs::copy_options::recursive);
         EXPECT_EQ(mvtest::ReadFile(copy + "/registry.txt").find(original), std::string::npos)
             << "the registry names no folder absolutely";
@@ -307,9 +309,10 @@ TEST_F(Files, FoldersPipesAndEmptyFilesNamedLikeFilesAreRefusedWithTheirCause) {
 }
 
 TEST_F(Files, AFolderNamedLikeADataFileFailsTheInstallCheckByName) {
-    dir_ = fs::absolute(mvtest::MakeTempDir("install")).string();
-    ASSERT_TRUE(forge::WriteInstall(dir_, forge::Options{}, nullptr));
-    UseRegistry(dir_ + "/registry.txt");
+    install_.emplace(mvtest::ForgedInstall::Access::Writable);
+    ASSERT_TRUE(install_->ok());
+    dir_ = install_->dir();
+    FileManager::shutdown();
     fs::remove(dir_ + "/art.mul");
     fs::create_directory(dir_ + "/art.mul");
     g_settings = Settings{};
