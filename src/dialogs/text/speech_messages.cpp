@@ -35,6 +35,7 @@ constexpr uint8_t kAsciiSpeech = 0x1C, kUnicodeSpeech = 0xAE, kLocalized = 0xC1,
 
 // Tips: lines of at most 80 bytes that fit 214 pixels in font 6, at most 100 of them.
 constexpr size_t kTipLineBytes = 80, kMaxTipLines = 100;
+constexpr uint8_t kNumberQueryStyle = 2;  // 0xAB's style of a number field
 constexpr int32_t kTipFont = 6, kTipWidth = 214;
 // Bounds of the window records, so that a hostile message cannot make them large.
 constexpr size_t kMaxLayout = 65535, kMaxGumpLines = 4096, kMaxMenuEntries = 255;
@@ -361,7 +362,10 @@ void handleTextEntry(MessageView message, CClientSock&) {
     BlankControls(e.prompt);
     e.style = r.getByte();
     e.flag = r.getByte();
-    e.maximum = std::min<uint32_t>(r.getLong(), uint32_t(InputControl::kTextRoom8 - 1));
+    // A text field's maximum is its length (within the field's room); a number field's is the
+    // largest value it takes, kept as sent.
+    e.maximum = r.getLong();
+    if (e.style != kNumberQueryStyle) e.maximum = std::min<uint32_t>(e.maximum, uint32_t(InputControl::kTextRoom8 - 1));
     r.getShort();  // the description's length is not used
     e.description = ReadText(r, kMaxText);
     BlankControls(e.description);

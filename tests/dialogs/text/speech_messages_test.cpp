@@ -518,7 +518,8 @@ TEST_F(ServerWindowTest, TipTextWrapsAndNoticesAreSeenOnce) {
 }
 
 // The other window messages become bounded records: lengths and counts stop at the message end,
-// the query's maximum is clamped to its field, the first entry's graphic picks the menu kind.
+// a text query's maximum is clamped to its field (a number query's is its largest value), the
+// first entry's graphic picks the menu kind.
 TEST_F(ServerWindowTest, WindowMessagesBecomeBoundedRecords) {
     Bytes entry = {0xAB, 0, 0};
     Put32(entry, 0x40000001), Put16(entry, 9), Put16(entry, 4);
@@ -531,6 +532,14 @@ TEST_F(ServerWindowTest, WindowMessagesBecomeBoundedRecords) {
     EXPECT_EQ(sink_.entries[0].prompt, "Name");
     EXPECT_EQ(sink_.entries[0].maximum, 183u);
     EXPECT_EQ(sink_.entries[0].description, "desc");
+    // A number query's maximum is its largest value, kept as sent.
+    entry = {0xAB, 0, 0};
+    Put32(entry, 0x40000001), Put16(entry, 9), Put16(entry, 0);
+    entry.push_back(2), entry.push_back(0), Put32(entry, 500), Put16(entry, 0), entry.push_back(0);
+    Dispatch(Var(entry));
+    ASSERT_EQ(sink_.entries.size(), 2u);
+    EXPECT_EQ(sink_.entries[1].style, 2);
+    EXPECT_EQ(sink_.entries[1].maximum, 500u);
 
     Bytes menu = {0x7C, 0, 0};
     Put32(menu, 0x40000002), Put16(menu, 3), menu.push_back(2), menu.push_back('Q'), menu.push_back('?');
