@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "charwin/commerce_messages.h"
 #include "charwin/hue_picker_sink.h"
 #include "controls/button_gump.h"
 #include "controls/thumb_gump.h"
@@ -111,6 +112,11 @@ void CHueGump::OnClose() {
         else
             MVReport::warning("CHueGump: not in the world; the dye reply for 0x%08x (hue %u) is lost.\n", itemSerial,
                               unsigned(hue));
+        // The next waiting request takes its turn; when every window goes, they go too.
+        if (CGumpManager::TearingDown())
+            ClearWaitingDyeRequests();
+        else
+            OpenWaitingDyeRequest();
     }
     if (optionCallback) HuePickerSink::OnOptionHuePicked(HuePickerCancelled() ? -1 : int(hue));
     HuePickerCancelled() = false;
