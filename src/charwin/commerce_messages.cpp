@@ -261,6 +261,8 @@ size_t WaitingDyeRequests() { return g_waitingDyes.size(); }
 
 void InstallCommerceMessages() {
     ClearWaitingDyeRequests();
+    // The next waiting request takes its turn; when every window goes, they go too.
+    SetDyeAnsweredHook([](bool tearingDown) { tearingDown ? ClearWaitingDyeRequests() : OpenWaitingDyeRequest(); });
     PacketManager::SetHandler(kShopBuyList, &PacketManager::handleShopBuyList);
     PacketManager::SetHandler(kShopSellList, &PacketManager::handleShopSellList);
     PacketManager::SetHandler(kBuyItems, &PacketManager::handleBuyItems);

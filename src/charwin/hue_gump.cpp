@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "charwin/commerce_messages.h"
 #include "charwin/hue_picker_sink.h"
 #include "controls/button_gump.h"
 #include "controls/thumb_gump.h"
@@ -26,6 +25,8 @@
 using namespace HueGumpArt;
 
 namespace {
+void (*g_dyeAnswered)(bool) = nullptr;
+
 // A button over an area of the window's own picture: hit anywhere in its rectangle.
 CButtonGump* AreaButton(CButtonGump* b) {
     if (b) b->pixelHitTest = 0;
@@ -99,6 +100,8 @@ void CHueGump::Build() {
     add(ok);
 }
 
+void SetDyeAnsweredHook(void (*hook)(bool tearingDown)) { g_dyeAnswered = hook; }
+
 CHueGump::~CHueGump() = default;
 
 void CHueGump::OnClose() {
@@ -112,11 +115,7 @@ void CHueGump::OnClose() {
         else
             MVReport::warning("CHueGump: not in the world; the dye reply for 0x%08x (hue %u) is lost.\n", itemSerial,
                               unsigned(hue));
-        // The next waiting request takes its turn; when every window goes, they go too.
-        if (CGumpManager::TearingDown())
-            ClearWaitingDyeRequests();
-        else
-            OpenWaitingDyeRequest();
+        if (g_dyeAnswered) g_dyeAnswered(CGumpManager::TearingDown());
     }
     if (optionCallback) HuePickerSink::OnOptionHuePicked(HuePickerCancelled() ? -1 : int(hue));
     HuePickerCancelled() = false;
