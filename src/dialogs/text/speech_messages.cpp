@@ -107,9 +107,11 @@ void TranslatedSpeech(void*, uint32_t serial, const char16_t*, const char16_t* t
     ShowTranslatedBark(serial, nullptr, text);
 }
 
-// The text cut into lines of at most 80 bytes that fit 214 pixels in font 6; line ends are LF.
+// The text cut into lines of at most 80 bytes that fit 214 pixels in font 6; line ends are LF. A
+// text of at most one character makes no line.
 std::vector<std::string> WrapTipText(const std::string& text) {
     std::vector<std::string> lines;
+    if (text.size() <= 1) return lines;
     size_t at = 0;
     while (at < text.size() && lines.size() < kMaxTipLines) {
         size_t end = text.find('\n', at);

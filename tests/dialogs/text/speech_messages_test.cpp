@@ -475,7 +475,8 @@ class ServerWindowTest : public SpeechMessagesTest {
 };
 
 // Tips wrap at 214 pixels of font 6 into lines of at most 80 bytes, dropping only the blank at a
-// break; a carriage return ends a line; a glyph wider than the line still takes a line of its own.
+// break; a carriage return ends a line; a glyph wider than the line still takes a line of its own;
+// a text of one character makes no line.
 TEST_F(ServerWindowTest, TipTextWrapsAndNoticesAreSeenOnce) {
     struct Case {
         int glyph;
@@ -490,6 +491,9 @@ TEST_F(ServerWindowTest, TipTextWrapsAndNoticesAreSeenOnce) {
         {2, std::string(100, 'b'), {std::string(80, 'b'), std::string(20, 'b')}},  // 80 bytes at most
         {250, "ab c", {"a", "b", "c"}},  // nothing fits: one character a line, the blank dropped
         {6, "x\r\ry", {"x", "", "y"}},
+        {6, "x", {}},  // a text of at most one character: a window without lines
+        {6, "", {}},
+        {6, "xy", {"xy"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
