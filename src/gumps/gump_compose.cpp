@@ -39,10 +39,13 @@ void Repeat(const Canvas& c, int32_t art, bool horizontal, int32_t from, int32_t
     const int32_t step = horizontal ? s.width : s.height;
     band = band.intersect(c.clip);
     if (step <= 0 || band.empty()) return;
+    // One piece throughout: its bytes stay valid while no other art is looked up.
+    const GumpArtItem item = GetGumpArt(art);
+    const Surface16 target = Surface16(c.pixels, c.size.width, c.size.height, c.size.width).clipped(band);
     const int64_t end = std::min<int64_t>(to, horizontal ? band.right : band.bottom);
     for (int64_t at = FirstReaching(from, step, horizontal ? band.left : band.top); at < end; at += step) {
         const Point p = horizontal ? Point{int32_t(at), across} : Point{across, int32_t(at)};
-        DrawGumpClipped(SpanCopy, art, band, p, c.pixels, c.size);
+        DrawGumpArt(SpanCopy, item, target, p);
     }
 }
 
@@ -51,9 +54,11 @@ void Tile(const Canvas& c, int32_t art, const Rect& area) {
     const Size s = GetGumpSize(art);
     const Rect part = area.intersect(c.clip);
     if (s.empty() || part.empty()) return;
+    const GumpArtItem item = GetGumpArt(art);
+    const Surface16 target = Surface16(c.pixels, c.size.width, c.size.height, c.size.width).clipped(part);
     for (int64_t y = FirstReaching(area.top, s.height, part.top); y < part.bottom; y += s.height)
         for (int64_t x = FirstReaching(area.left, s.width, part.left); x < part.right; x += s.width)
-            DrawGumpClipped(SpanCopy, art, part, {int32_t(x), int32_t(y)}, c.pixels, c.size);
+            DrawGumpArt(SpanCopy, item, target, {int32_t(x), int32_t(y)});
 }
 
 void Ornaments(const Canvas& c, int32_t base, const Rect& r) {
