@@ -608,11 +608,19 @@ void CBookGump::Redraw() {
     ++redraws;
     if (frames.empty() || !frames[0]) return;
     Bitmap16& frame = *frames[0];
-    std::fill(frame.pixels.begin(), frame.pixels.end(), uint16_t(0));
+    // The book's art with the corners of this spread, composed when they change (a key redraws
+    // only the pages over it).
+    const int32_t corners = (spread != 0 ? 1 : 0) | (spread + 1 < pageCount ? 2 : 0);
+    if (corners != backgroundCorners_ || background_.width != frame.width || background_.height != frame.height) {
+        background_ = Bitmap16(frame.width, frame.height);
+        const Surface16 under = background_.view();
+        DrawGump(CopyPixels, art, under, {0, 0});
+        if (corners & 1) DrawGump(CopyPixels, art + 1, under, {0, 0});
+        if (corners & 2) DrawGump(CopyPixels, art + 2, under, {width - GetGumpSize(art + 2).width, 0});
+        backgroundCorners_ = corners;
+    }
+    frame.pixels = background_.pixels;
     const Surface16 view = frame.view();
-    DrawGump(CopyPixels, art, view, {0, 0});
-    if (spread != 0) DrawGump(CopyPixels, art + 1, view, {0, 0});
-    if (spread + 1 < pageCount) DrawGump(CopyPixels, art + 2, view, {width - GetGumpSize(art + 2).width, 0});
     const int32_t b = baseLine;
     if (spread == 0 && !LeftPage()) {
         FontManager::DrawString({78, 32 + b}, kFont, kLabelColour, "TITLE", view);

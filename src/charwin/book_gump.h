@@ -231,6 +231,8 @@ class CBookGump : public CGump {
     void ShowFields(bool shown);
     void KeepCaretShown();
     void PaintPage(Bitmap16& frame, const BookPage* page, int32_t left, int32_t right, int32_t record);
+    Bitmap16 background_;  // the art and corners the frame starts from
+    int32_t backgroundCorners_ = -1;
 };
 
 // How the book's sound is played (the sound manager; tests put a recorder here).

@@ -262,8 +262,18 @@ TEST_F(BookTest, AReadOnlyBookAsksForEachSpreadAndFillsOnlyItsShownPages) {
     EXPECT_EQ(Sent(), PageRequest(kBook, 1));
     Dispatch(Pages(kBook, {{1, {"one", "two"}}}));
     EXPECT_EQ(std::string(w->RightPage()->Line(1)), "two");
+    // The corners follow the spread: the back one past the title page, the forward one while a
+    // page follows.
+    using Corners = std::pair<bool, bool>;
+    auto corners = [&] {
+        const uint16_t* row = w->frames[0]->row(5);
+        return Corners{row[5] == GetGumpPixel(BookArt::kBook + 1, {5, 5}),
+                       row[w->width - 5] == GetGumpPixel(BookArt::kBook + 2, {forge::kBookCornerSize - 5, 5})};
+    };
+    EXPECT_EQ(corners(), Corners(false, true));
     Click(*w, w->width - 5, 5);  // the forward corner
     ASSERT_EQ(w->spread, 2);
+    EXPECT_EQ(corners(), Corners(true, true));
     Bytes expected = PageRequest(kBook, 2);
     const Bytes three = PageRequest(kBook, 3);
     expected.insert(expected.end(), three.begin(), three.end());
@@ -280,6 +290,10 @@ TEST_F(BookTest, AReadOnlyBookAsksForEachSpreadAndFillsOnlyItsShownPages) {
     w->HandleLButtonUp(5, 5);
     EXPECT_EQ(w->spread, 0);
     EXPECT_EQ(Sent(), PageRequest(kBook, 1));
+    EXPECT_EQ(corners(), Corners(false, true));
+    w->TurnTo(w->LastSpread());
+    EXPECT_EQ(corners(), Corners(true, false));
+    Sent();
     // The header again only refreshes the open window's texts.
     Dispatch(Header(kBook, 0, 0, 5, "New Title", "Wren"));
     EXPECT_EQ(Window(), w);
