@@ -41,12 +41,12 @@ void BM_BookTyping(benchmark::State& state) {
     const std::string text = Words();
     int64_t pagesFilled = 0;
     for (auto _ : state) {
-        std::vector<BookPage> pages(20);
+        BookPages pages(20);
         BookEditor editor(pages, BookLines());
         for (char c : text) editor.Key(uint8_t(c));
         pagesFilled = 0;
         for (const BookPage& p : pages) pagesFilled += p.lineCount > 0 ? 1 : 0;
-        benchmark::DoNotOptimize(pages.data());
+        benchmark::DoNotOptimize(&pages);
     }
     state.counters["pages"] = double(pagesFilled);
     state.SetItemsProcessed(state.iterations() * kTyped);

@@ -1,7 +1,8 @@
 // The server's windows, each beside its reference in the same run:
 // - ParseLayout of a layout of 300 statements beside splitting the same text into its words;
 // - GenericGump::Redraw of 40 elements (pictures, buttons, boxes, texts, a framed area) beside
-//   blitting the same arts and rendering the same texts into a frame of the same size;
+//   blitting the same arts and rendering the same texts into a frame of the same size, and the
+//   redraw of the largest layouts the parser takes beside them;
 // - one step of the item menu's strip (the step and DrawItems) beside blitting its pictures.
 // The install is forged at start.
 #include <benchmark/benchmark.h>
@@ -92,6 +93,34 @@ void BM_GenericGumpRedraw40(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GenericGumpRedraw40)->Unit(benchmark::kMicrosecond);
+
+// The largest layouts the parser takes: 4,096 elements of the largest size (2,048 x 2,048), texts
+// of 1,023 wide units; argument 0: cropped texts, 1: text entries, 2: framed areas, 3: tile
+// pictures. The screen is the 640 x 480 one; "work" is the pixels the redraw cleared, drew and
+// copied.
+std::string LargestLayout(int64_t kind) {
+    const std::string tile = std::to_string(kMenuModel44);
+    const char* const first[] = {"{croppedtext 0 0 2048 2048 0 0}", "{textentry 0 0 2048 2048 0 1 0}",
+                                 "{resizepic 0 0 9501 2048 2048}", nullptr};
+    const char* const rest[] = {"{croppedtext}", "{textentry}", "{resizepic}", "{tilepic}"};
+    std::string s = first[kind] ? first[kind] : "{tilepic 0 0 " + tile + "}";
+    for (size_t i = 1; i < GenericLayout::kMaxElements; ++i) s += rest[kind];
+    return s;
+}
+
+void BM_GenericGumpRedrawLargest(benchmark::State& state) {
+    bench::StartedInstall install("mv-bench-gump-largest");
+    if (!install.ready()) return state.SkipWithError("no install");
+    const std::vector<std::u16string> lines = {std::u16string(GenericLayout::kMaxShownUnits, u'W')};
+    auto* g = new GenericGump(0, 0, LargestLayout(state.range(0)), lines, 1, 1);
+    for (auto _ : state) {
+        g->Redraw();
+        benchmark::DoNotOptimize(g->currentBitmap()->pixels.data());
+    }
+    state.counters["elements"] = double(g->elements.size());
+    state.counters["work"] = double(g->redrawWork);
+}
+BENCHMARK(BM_GenericGumpRedrawLargest)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 void BM_GenericGumpRedraw40Reference_Blits(benchmark::State& state) {
     bench::StartedInstall install("mv-bench-gump-ref");

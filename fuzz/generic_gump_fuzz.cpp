@@ -1,5 +1,6 @@
 // A server layout window from a layout text and its lines, then a hand on it, over the forged arts
-// and unicode fonts: after every step the frame lies within its cap, at most one entry holds the
+// and unicode fonts: after every step the frame lies within its cap, the last redraw's work within
+// its budget (what the 640 x 480 screen can show, so many times), at most one entry holds the
 // focus (and the window's focus names it), and every reply it would send is at most 65,535 bytes,
 // decodes with the test server's decoder and holds one entry per text entry of the tree (fewer
 // only when they would not fit). Every input starts with no window.
@@ -108,6 +109,7 @@ void Check(GenericGump* g) {
     if (!g) return;
     fuzzing::Bound("frame width", size_t(g->width), GenericLayout::kMaxFrameSide);
     fuzzing::Bound("frame height", size_t(g->height), GenericLayout::kMaxFrameSide);
+    fuzzing::Bound("redraw work", size_t(g->redrawWork), size_t(GenericLayout::kRedrawScreens) * 640 * 480);
     size_t focused = 0;
     Walk(g->elements, [&](const GumpElement& e) {
         if (e.kind == GumpElement::kTextEntry && e.state) {

@@ -867,6 +867,25 @@ void GenericGumpSeeds(const std::string& out) {
               "{text -5 -99999999999 0 0}{croppedtext 0 80 40 18 0 0}{button 0 100 9510 9511 0 2 0}{gumppic 1 2",
               {u"a long line of text", u"x"},
               {{8, 2, 0}, {0, 5, 45}, {1, 5, 45}, {0, 2, 32}, {4, 'z', 0}, {6, 0, 0}, {7, 0, 0}, {5, 9, 0}, {3, 0, 0}}));
+    // The largest layouts the parser takes: 4,096 elements of the largest size, the longest lines
+    // of wide letters; pressed (an entry takes the focus) and typed into.
+    const std::vector<std::u16string> wide = {std::u16string(255, u'W'), std::u16string(255, u'M')};
+    const std::vector<std::vector<uint8_t>> hand = {{0, 1, 1}, {4, 'W', 0}};
+    const struct {
+        const char* name;
+        std::string first, rest;  // the first element, then one more each
+    } largest[] = {
+        {"largest-cropped", "{croppedtext 0 0 2048 2048 0 0}", "{croppedtext}"},
+        {"largest-entries", "{textentry 0 0 2048 2048 0 1 1}", "{textentry}"},
+        {"largest-frames", "{resizepic 0 0 9501 2048 2048}", "{resizepic}"},
+        {"largest-mixed", "{resizepic 0 0 9501 2048 2048}",
+         "{croppedtext 0 0 2048 2048 0 1}{resizepic 0 0 9501 2048 2048}"},
+    };
+    for (const auto& l : largest) {
+        std::string layout = l.first;
+        for (size_t n = 1; n < 4096 && layout.size() + l.rest.size() <= 0xFFFF; ++n) layout += l.rest;
+        Put(out, t, l.name, input(layout, wide, hand));
+    }
 }
 
 // The server windows target's input (fuzz/server_windows_fuzz.cpp): messages of the dialogs

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "audio/music_manager.h"
 #include "audio/song_file.h"
@@ -21,6 +23,103 @@ const char* const kSongs[kSongCount] = {
 }  // namespace
 
 const char* SongName(int index) { return index >= 0 && index < kSongCount ? kSongs[index] : nullptr; }
+
+namespace {
+uint32_t Be32(const uint8_t* p) { return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]; }
+
+struct TempoChange {
+    uint64_t tick = 0;
+    uint32_t microsPerQuarter = 0;
+};
+
+// One track's events from at to end: its length in ticks; its tempo changes join tempos.
+uint64_t TrackTicks(const uint8_t* data, size_t at, size_t end, std::vector<TempoChange>& tempos) {
+    uint64_t tick = 0;
+    uint8_t running = 0;
+    auto varLen = [&](uint64_t& out) {
+        out = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (at >= end) return false;
+            const uint8_t b = data[at++];
+            out = out << 7 | (b & 0x7Fu);
+            if (!(b & 0x80)) return true;
+        }
+        return false;  // more than four bytes
+    };
+    while (at < end) {
+        uint64_t delta = 0;
+        if (!varLen(delta)) break;
+        tick += delta;
+        if (at >= end) break;
+        uint8_t status = data[at];
+        if (status & 0x80) {
+            ++at;
+        } else if (running) {
+            status = running;  // running status: this byte is the first data byte
+        } else {
+            break;
+        }
+        if (status == 0xFF) {
+            if (at >= end) break;
+            const uint8_t type = data[at++];
+            uint64_t length = 0;
+            if (!varLen(length) || length > end - at) break;
+            if (type == 0x51 && length == 3)
+                tempos.push_back({tick, uint32_t{data[at]} << 16 | uint32_t{data[at + 1]} << 8 | data[at + 2]});
+            at += size_t(length);
+            running = 0;
+            if (type == 0x2F) break;
+        } else if (status == 0xF0 || status == 0xF7) {
+            uint64_t length = 0;
+            if (!varLen(length) || length > end - at) break;
+            at += size_t(length);
+            running = 0;
+        } else if (status >= 0x80 && status < 0xF0) {
+            const size_t dataBytes = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
+            if (dataBytes > end - at) break;
+            at += dataBytes;
+            running = status;
+        } else {
+            break;  // a system common message has no place in a file
+        }
+    }
+    return tick;
+}
+}  // namespace
+
+double SongSeconds(const uint8_t* data, size_t size) {
+    if (size < 14) return 0;
+    const uint32_t division = uint32_t{data[12]} << 8 | data[13];
+    uint64_t at = 8 + uint64_t(Be32(data + 4));
+    std::vector<TempoChange> tempos;
+    uint64_t ticks = 0;
+    while (at + 8 <= size) {
+        const size_t chunk = size_t(at);
+        const size_t length = size_t(std::min<uint64_t>(Be32(data + chunk + 4), size - chunk - 8));
+        if (data[chunk] == 'M' && data[chunk + 1] == 'T' && data[chunk + 2] == 'r' && data[chunk + 3] == 'k')
+            ticks = std::max(ticks, TrackTicks(data, chunk + 8, chunk + 8 + length, tempos));
+        at += 8 + uint64_t(length);
+    }
+    if (division & 0x8000) {
+        // Frames a second (the high byte, negative) times ticks a frame.
+        const int32_t fps = -int32_t(int8_t(division >> 8));
+        const uint32_t perFrame = division & 0xFF;
+        return fps > 0 && perFrame > 0 ? double(ticks) / (double(fps) * perFrame) : 0;
+    }
+    if (division == 0) return 0;
+    std::stable_sort(tempos.begin(), tempos.end(),
+                     [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
+    double seconds = 0;
+    uint64_t from = 0;
+    uint32_t tempo = 500000;  // 120 quarter notes a minute until the first change
+    for (const TempoChange& t : tempos) {
+        if (t.tick >= ticks) break;
+        seconds += double(t.tick - from) * tempo / (1e6 * division);
+        from = t.tick;
+        tempo = t.microsPerQuarter;
+    }
+    return seconds + double(ticks - from) * tempo / (1e6 * division);
+}
 
 bool CheckSongFile(const uint8_t* data, size_t size, std::string* why) {
     auto fail = [&](const char* text) {
@@ -52,6 +151,7 @@ bool CheckSongFile(const uint8_t* data, size_t size, std::string* why) {
         at += 8 + length;
     }
     if (found < tracks) return fail("fewer track chunks than the header says");
+    if (SongSeconds(data, size) > kMaxSongSeconds) return fail("plays longer than 20 minutes");
     return true;
 }
 }  // namespace MusicManager

@@ -381,7 +381,8 @@ void BtnBillAmountDown(CGump* bill) { ChangeLine(bill, -1); }
 void BtnBillClear(CGump* g) {
     CBillGump* b = AsBill(g);
     CShopGump* s = b ? b->Shop() : nullptr;
-    if (!b || !s) return;
+    // Nothing while signing, as every other control of the bill: the signature sends the lines.
+    if (!b || !s || b->signing) return;
     while (!s->bill.empty()) {
         const BillLine line = s->bill.front();
         const size_t before = s->bill.size();

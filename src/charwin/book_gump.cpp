@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "audio/sound_manager.h"
 #include "controls/input_control_gump.h"
@@ -64,9 +65,25 @@ void BookPage::Clear() {
     for (auto& l : lines) l.fill(0);
 }
 
+const BookPage& BookPages::operator[](size_t i) const {
+    static const BookPage kEmpty{};
+    const BookPage* p = Find(i);
+    return p ? *p : kEmpty;
+}
+
+const BookPage* BookPages::Find(size_t i) const {
+    auto it = records_.find(i);
+    return it == records_.end() ? nullptr : &it->second;
+}
+
+void BookPages::Reset(size_t count) {
+    count_ = count;
+    records_.clear();
+}
+
 // ---- the editor ----
 
-BookEditor::BookEditor(std::vector<BookPage>& pages, int32_t lines)
+BookEditor::BookEditor(BookPages& pages, int32_t lines)
     : linesPerPage(std::clamp(lines, 1, BookPage::kLines)), pages_(pages) {}
 
 namespace {
@@ -82,31 +99,41 @@ int32_t WrapIndex(std::string_view text) {
 }
 
 // The cut of an over-long line from its wrap index: after the last blank that fits (the blank
-// staying on the line), else after the last character that fits, never past 79 characters and
-// never the whole text.
+// staying on the line, even when it is the blank that passes the width), else after the last
+// character that fits, never past 79 characters and never the whole text, unless what passes
+// the width is the one blank at its end.
 size_t CutAt(std::string_view text, int32_t wrapIndex) {
     size_t cut = kMaxChars;
+    bool blankKept = false;
     if (wrapIndex >= 0) {
         cut = size_t(wrapIndex) + 1;
-        if (cut < text.size() && text[cut] == ' ') ++cut;
+        if (cut < text.size() && text[cut] == ' ') ++cut, blankKept = true;
     }
-    return std::clamp<size_t>(cut, 1, std::min(kMaxChars, text.size() > 1 ? text.size() - 1 : 1));
+    const size_t most = blankKept ? text.size() : text.size() > 1 ? text.size() - 1 : 1;
+    return std::clamp<size_t>(cut, 1, std::min(kMaxChars, most));
 }
 
 }  // namespace
 
-bool BookEditor::Fits(std::string_view text) { return text.size() <= kMaxChars && WrapIndex(text) < 0; }
+bool BookEditor::Fits(std::string_view text) {
+    if (text.size() > kMaxChars) return false;
+    const int32_t wrap = WrapIndex(text);
+    return wrap < 0 || CutAt(text, wrap) >= text.size();  // or only its last blank passes the width
+}
 
 size_t BookEditor::CutPoint(std::string_view text) { return CutAt(text, WrapIndex(text)); }
 
 int32_t BookEditor::Count(int32_t page) const {
     if (page < 0 || page >= Pages()) return 0;
-    return std::min<int32_t>(pages_[size_t(page)].lineCount, linesPerPage);
+    const BookPage* p = std::as_const(pages_).Find(size_t(page));
+    return p ? std::min<int32_t>(p->lineCount, BookPage::kLines) : 0;
 }
+
+int32_t BookEditor::Shown(int32_t page) const { return std::min(Count(page), linesPerPage); }
 
 std::string BookEditor::Get(int32_t page, int32_t line) const {
     if (page < 0 || page >= Pages() || line < 0 || line >= Count(page)) return {};
-    return std::string(pages_[size_t(page)].Line(line));
+    return std::string(std::as_const(pages_)[size_t(page)].Line(line));
 }
 
 void BookEditor::Set(int32_t page, int32_t line, std::string_view text) {
@@ -117,7 +144,9 @@ void BookEditor::Set(int32_t page, int32_t line, std::string_view text) {
 
 void BookEditor::SetCount(int32_t page, int32_t count) {
     if (page < 0 || page >= Pages()) return;
-    pages_[size_t(page)].lineCount = uint16_t(std::clamp(count, 0, linesPerPage));
+    // The editor grows a page only up to the lines it shows; a page the server filled further
+    // keeps its lines.
+    pages_[size_t(page)].lineCount = uint16_t(std::clamp(count, 0, BookPage::kLines));
     pages_[size_t(page)].changed = 1;
 }
 
@@ -126,6 +155,7 @@ void BookEditor::WrapFrom(int32_t page, int32_t line, std::string text) {
         const int32_t wrap = WrapIndex(text);
         if (wrap < 0 && text.size() <= kMaxChars) break;
         const size_t cut = CutAt(text, wrap);
+        if (cut >= text.size()) break;  // only the blank at its end passes the width: it stays
         std::string rest = text.substr(cut);
         text.resize(cut);
         const bool caretMoves = caret.page == page && caret.line == line && size_t(caret.column) >= cut;
@@ -167,11 +197,12 @@ void BookEditor::InsertLine(int32_t page, int32_t at, std::string text) {
             SetCount(page, count + 1);
             return;
         }
-        if (at >= linesPerPage) {
+        // Full (or holding more than it shows): its last line goes on, so the text keeps its order.
+        if (at >= count) {
             overflow = std::move(text);
         } else {
-            overflow = std::string(p.Line(linesPerPage - 1));
-            for (int32_t l = linesPerPage - 1; l > at; --l) p.SetLine(l, p.Line(l - 1));
+            overflow = std::string(p.Line(count - 1));
+            for (int32_t l = count - 1; l > at; --l) p.SetLine(l, p.Line(l - 1));
             p.SetLine(at, text);
         }
         p.changed = 1;
@@ -246,13 +277,13 @@ void BookEditor::Insert(char ch) {
         line[old.size() + 1] = 0;
         const std::string_view grown(line, old.size() + 1);
         const int32_t wrap = FontManager::FindWrapPoint(kFont, line, kMaxWidth);
-        if (wrap < 0) {
+        const size_t cut = wrap < 0 ? grown.size() : CutAt(grown, wrap);
+        if (cut >= grown.size()) {  // it fits, or only the blank at its end passes the width
             record.SetLine(caret.line, grown);
             caret.column = int32_t(column) + 1;
             return;
         }
         // The book's last line, full: what passes its end is lost at once.
-        const size_t cut = CutAt(grown, wrap);
         if (page + 1 == Pages() && Count(page) == linesPerPage && caret.line == linesPerPage - 1 && column >= cut) {
             record.SetLine(caret.line, grown.substr(0, cut));
             caret.column = int32_t(cut);
@@ -295,7 +326,7 @@ void BookEditor::Backspace() {
         if (Count(page) > 0) {
             caret = {page, Count(page) - 1, int32_t(Get(page, Count(page) - 1).size())};
         } else if (page > 0) {
-            const int32_t last = std::max(Count(page - 1) - 1, 0);
+            const int32_t last = std::max(Shown(page - 1) - 1, 0);
             caret = {page - 1, last, int32_t(Get(page - 1, last).size())};
         }
         return;
@@ -354,8 +385,8 @@ void BookEditor::Left() {
 void BookEditor::Right() {
     if (size_t(caret.column) < Get(caret.page, caret.line).size()) {
         ++caret.column;
-    } else if (caret.line + 1 < Count(caret.page) ||
-               (caret.line + 1 == Count(caret.page) && Count(caret.page) < linesPerPage)) {
+    } else if (caret.line + 1 < Shown(caret.page) ||
+               (caret.line + 1 == Shown(caret.page) && Shown(caret.page) < linesPerPage)) {
         caret = {caret.page, caret.line + 1, 0};
     }
 }
@@ -373,7 +404,7 @@ void BookEditor::Up() {
 }
 
 void BookEditor::Down() {
-    const int32_t count = Count(caret.page);
+    const int32_t count = Shown(caret.page);
     if (caret.line + 1 < count || (caret.line + 1 == count && count < linesPerPage)) {
         ++caret.line;
     } else if (caret.page % 2 == 1 && caret.page + 1 < Pages()) {
@@ -393,12 +424,12 @@ void BookEditor::PageUp() {
 }
 
 void BookEditor::PageDown() {
-    const int32_t last = std::max(Count(caret.page) - 1, 0);
+    const int32_t last = std::max(Shown(caret.page) - 1, 0);
     if (caret.line != last) {
         caret.line = last;
     } else if (caret.page + 1 < Pages()) {
         caret.page += 1;
-        caret.line = std::max(Count(caret.page) - 1, 0);
+        caret.line = std::max(Shown(caret.page) - 1, 0);
     }
     CutColumn();
 }
@@ -474,7 +505,8 @@ CBookGump::CBookGump(int32_t x_, int32_t y_, int32_t art_, CItemObj* book, std::
         lineHeight = info->size.height;
         baseLine = info->baseLine;
     }
-    pages.assign(writable ? size_t(pageCount) : 2, BookPage{});
+    // A record is made when its page is first shown, written or received.
+    pages.Reset(writable ? size_t(pageCount) : 2);
     editor.linesPerPage = LinesPerPage();
 
     const int32_t h = lineHeight > 0 ? lineHeight : 16;
@@ -557,7 +589,8 @@ void CBookGump::PaintPage(Bitmap16& frame, const BookPage* page, int32_t left, i
         const std::string line(page->Line(k));
         FontManager::DrawString({left, top + baseLine}, kFont, kTextColour, line.c_str(), clip);
     }
-    if (CGumpManager::GetFocus() == this && Editable() && editor.caret.page == record) {
+    if (CGumpManager::GetFocus() == this && Editable() && editor.caret.page == record &&
+        editor.caret.line < LinesPerPage()) {  // a caret on a line the page does not show is not drawn
         const BookEditor::Caret c = editor.caret;
         if (c.line < count) {
             const std::string line(page->Line(c.line));
@@ -575,11 +608,19 @@ void CBookGump::Redraw() {
     ++redraws;
     if (frames.empty() || !frames[0]) return;
     Bitmap16& frame = *frames[0];
-    std::fill(frame.pixels.begin(), frame.pixels.end(), uint16_t(0));
+    // The book's art with the corners of this spread, composed when they change (a key redraws
+    // only the pages over it).
+    const int32_t corners = (spread != 0 ? 1 : 0) | (spread + 1 < pageCount ? 2 : 0);
+    if (corners != backgroundCorners_ || background_.width != frame.width || background_.height != frame.height) {
+        background_ = Bitmap16(frame.width, frame.height);
+        const Surface16 under = background_.view();
+        DrawGump(CopyPixels, art, under, {0, 0});
+        if (corners & 1) DrawGump(CopyPixels, art + 1, under, {0, 0});
+        if (corners & 2) DrawGump(CopyPixels, art + 2, under, {width - GetGumpSize(art + 2).width, 0});
+        backgroundCorners_ = corners;
+    }
+    frame.pixels = background_.pixels;
     const Surface16 view = frame.view();
-    DrawGump(CopyPixels, art, view, {0, 0});
-    if (spread != 0) DrawGump(CopyPixels, art + 1, view, {0, 0});
-    if (spread + 1 < pageCount) DrawGump(CopyPixels, art + 2, view, {width - GetGumpSize(art + 2).width, 0});
     const int32_t b = baseLine;
     if (spread == 0 && !LeftPage()) {
         FontManager::DrawString({78, 32 + b}, kFont, kLabelColour, "TITLE", view);
@@ -687,8 +728,7 @@ void CBookGump::SendChanges() {
         Send(message, PacketManager::buildBookHeader(message, sizeof message, bookSerial, titleBytes, author.c_str()));
         headerChanged = 0;
     }
-    for (size_t r = 0; r < pages.size(); ++r) {
-        BookPage& p = pages[r];
+    for (auto& [r, p] : pages.records()) {
         if (!p.changed) continue;
         const char* lines[BookPage::kLines];
         const int32_t count = std::min<int32_t>(p.lineCount, BookPage::kLines);
@@ -722,13 +762,19 @@ bool CBookGump::ReceivePage(int32_t pageNumber, const std::vector<std::string>& 
         slot = pageNumber - spread;  // spread 0 shows page 1 on the right: slot 1
     if (!writable && spread == 0) slot = pageNumber == 1 ? 1 : -1;
     if (slot < 0 || size_t(slot) >= pages.size()) return false;
+    const size_t n = std::min<size_t>(pageLines.size(), BookPage::kLines);
+    const bool shown = !writable || pageNumber == spread || pageNumber == spread + 1;
+    if (n == 0 && !pages.Find(size_t(slot))) {
+        // An empty page is what a page without a record shows already.
+        if (shown) Redraw();
+        return true;
+    }
     BookPage& p = pages[size_t(slot)];
     p.Clear();
-    const size_t n = std::min<size_t>(pageLines.size(), BookPage::kLines);
     for (size_t l = 0; l < n; ++l) p.SetLine(int32_t(l), pageLines[l]);
     p.lineCount = uint16_t(n);
     p.changed = 0;
-    if (!writable || pageNumber == spread || pageNumber == spread + 1) Redraw();
+    if (shown) Redraw();
     return true;
 }
 
@@ -759,6 +805,7 @@ void CBookGump::HandleLButtonDown(int32_t px, int32_t py) {
     if (record < 0) return;
     const BookPage& page = pages[size_t(record)];
     int32_t line = std::min<int32_t>((py - kTop) / lineHeight, page.lineCount);
+    if (page.lineCount == 1 && page.Line(0).empty()) line = 0;  // the one empty line is the line to type on
     if ((line + 1) * lineHeight > kTextHeight) line = std::max(line - 1, 0);
     const std::string text(page.Line(line));
     const int32_t column = line < page.lineCount ? FontManager::CharsThatFit(kFont, text.c_str(), px - left) : 0;

@@ -13,6 +13,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,10 +48,55 @@ struct BookPage {
     void Clear();
 };
 
+// The page records of a book: size() pages, each record made (empty) when it is first asked for
+// (shown, typed into or received), so that a book of 65,535 pages costs what is read or written
+// of it. Iteration visits the records made, in page order.
+class BookPages {
+  public:
+    using Records = std::map<size_t, BookPage>;
+    BookPages() = default;
+    explicit BookPages(size_t count) : count_(count) {}
+
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    // Page i's record (i below size()), made when first asked for.
+    BookPage& operator[](size_t i) { return records_[i]; }
+    // Page i's record, or an empty page when none was made.
+    const BookPage& operator[](size_t i) const;
+    const BookPage* Find(size_t i) const;
+    // size() empty pages, no record.
+    void Reset(size_t count);
+    size_t Held() const { return records_.size(); }
+    Records& records() { return records_; }
+    const Records& records() const { return records_; }
+
+    template <typename It, typename Page>
+    struct Iterator {
+        It it;
+        Page& operator*() const { return it->second; }
+        Iterator& operator++() {
+            ++it;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return it != other.it; }
+    };
+    Iterator<Records::iterator, BookPage> begin() { return {records_.begin()}; }
+    Iterator<Records::iterator, BookPage> end() { return {records_.end()}; }
+    Iterator<Records::const_iterator, const BookPage> begin() const { return {records_.begin()}; }
+    Iterator<Records::const_iterator, const BookPage> end() const { return {records_.end()}; }
+
+  private:
+    size_t count_ = 0;
+    Records records_;
+};
+
 // The editing of a writable book's pages: caret moves, insertion with wrapping and carrying
-// over pages, Enter, Backspace, Delete. A page holds linesPerPage lines (at most 20); a line is at
-// most 156 pixels of font 4 and at most 79 characters. Every page a key touches gets its changed
-// flag. Records: page n of the book is pages[n - 1]; a record r is a left page when r is odd.
+// over pages, Enter, Backspace, Delete. A page shows linesPerPage lines (at most 20); a line is at
+// most 156 pixels of font 4 and at most 79 characters (a blank that ends a line may pass the
+// width: the wrap keeps it on its line). A page the server sent with more lines than it shows
+// keeps them: the editor works over every line of a page, in order, and only its caret keeps to
+// the lines shown. Every page a key touches gets its changed flag. Records: page n of the book is
+// pages[n - 1]; a record r is a left page when r is odd.
 class BookEditor {
   public:
     struct Caret {
@@ -58,7 +104,7 @@ class BookEditor {
         friend bool operator==(const Caret&, const Caret&) = default;
     };
 
-    BookEditor(std::vector<BookPage>& pages, int32_t linesPerPage);
+    BookEditor(BookPages& pages, int32_t linesPerPage);
 
     // One key as OnKey hears it (characters, 8, 13, or 0xE000 + the virtual key). True when
     // the key was one of the editor's (the caret or the text may have changed).
@@ -75,7 +121,9 @@ class BookEditor {
     static size_t CutPoint(std::string_view text);
 
   private:
+    // The lines a page holds (at most 20), and of them the lines it shows.
     int32_t Count(int32_t page) const;
+    int32_t Shown(int32_t page) const;
     std::string Get(int32_t page, int32_t line) const;
     void Set(int32_t page, int32_t line, std::string_view text);
     void SetCount(int32_t page, int32_t count);
@@ -83,9 +131,10 @@ class BookEditor {
     // Writes text at (page, line) and wraps it on, over lines and pages; the caret follows the
     // character it stood at.
     void WrapFrom(int32_t page, int32_t line, std::string text);
-    // A new line at (page, at); a full page's last line goes to the top of the next page.
+    // A new line at (page, at); a full page's last line (the last it holds) goes to the top of
+    // the next page.
     void InsertLine(int32_t page, int32_t at, std::string text);
-    // The line at (page, at) goes; a page that was full takes the next page's first line.
+    // The line at (page, at) goes; a page that was exactly full takes the next page's first line.
     void RemoveLine(int32_t page, int32_t at);
     // Line (page, line) appended to (toPage, toLine), which is wrapped again.
     void Join(int32_t toPage, int32_t toLine, int32_t page, int32_t line);
@@ -102,7 +151,7 @@ class BookEditor {
     void PageDown();
     void CutColumn();
 
-    std::vector<BookPage>& pages_;
+    BookPages& pages_;
 };
 
 class CBookGump : public CGump {
@@ -155,9 +204,11 @@ class CBookGump : public CGump {
     int32_t LinesPerPage() const;
     // The book item, or null when it has gone.
     CItemObj* Book() const;
+    // The page records the window holds now.
+    size_t RecordsHeld() const { return pages.Held(); }
 
     // ---- fields ----
-    std::vector<BookPage> pages;
+    BookPages pages;
     int32_t writable = 0, editable = 0;
     int32_t headerChanged = 0;
     int32_t spread = 0;
@@ -180,6 +231,8 @@ class CBookGump : public CGump {
     void ShowFields(bool shown);
     void KeepCaretShown();
     void PaintPage(Bitmap16& frame, const BookPage* page, int32_t left, int32_t right, int32_t record);
+    Bitmap16 background_;  // the art and corners the frame starts from
+    int32_t backgroundCorners_ = -1;
 };
 
 // How the book's sound is played (the sound manager; tests put a recorder here).

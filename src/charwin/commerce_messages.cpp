@@ -1,7 +1,9 @@
 #include "charwin/commerce_messages.h"
 
 #include <algorithm>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "charwin/bill_gump.h"
@@ -20,6 +22,21 @@
 using namespace CommerceMessageIds;
 
 namespace {
+struct WaitingDye {
+    uint32_t serial = 0;
+    uint16_t echo = 0, model = 0;
+};
+std::deque<WaitingDye> g_waitingDyes;  // bounded by kMaxWaitingDyes
+
+// The open dye window (the one that answers the server), or null.
+CGump* OpenDyeWindow() {
+    for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling)
+        if (g->IsHueGump() && !g->IsClosed() && std::string_view(g->debugName) == "hue gump" &&
+            static_cast<CHueGump*>(g)->dyeReply)
+            return g;
+    return nullptr;
+}
+
 void Cut(const char* handler, MessageView message) {
     MVReport::error("PacketManager::%s: message of %u bytes cut inside its fields; skipped.\n", handler,
                     unsigned(message.size));
@@ -94,8 +111,7 @@ void handleShopBuyList(MessageView message, CClientSock&) {
         while (item && !item->IsDynamic()) item = item->nextWorld;
         if (!item) break;
         auto* it = static_cast<CItemObj*>(item);
-        // The price is 32 bits on the wire; kept as it is within the field's range.
-        it->vendorPrice = int32_t(std::min<uint32_t>(price, uint32_t(INT32_MAX)));
+        it->vendorPrice = price;
         // The last of the L bytes stands for the terminating zero; L = 0 is an empty name.
         it->vendorText = length ? CutText(name, size_t(length) - 1, CommerceLimits::kNameLength) : std::string();
         item = item->nextWorld;
@@ -215,20 +231,38 @@ void handleDye(MessageView message, CClientSock&) {
     const uint16_t model = r.getShort();
     if (r.error()) return Cut("handleDye", message);
     // One dye window at a time: each answers when it closes, so a second request waits its turn.
-    for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling)
-        if (g->IsHueGump() && !g->IsClosed() && std::string_view(g->debugName) == "hue gump" &&
-            static_cast<CHueGump*>(g)->dyeReply) {
-            MVReport::warning("PacketManager::handleDye: a dye window is open; the request for 0x%08x is dropped.\n",
-                              serial);
-            CGump::BringToFront(g, 0);
+    if (CGump* open = OpenDyeWindow()) {
+        CGump::BringToFront(open, 0);
+        if (g_waitingDyes.size() >= kMaxWaitingDyes) {
+            MVReport::warning("PacketManager::handleDye: %zu dye requests wait already; the request for 0x%08x is "
+                              "dropped.\n",
+                              g_waitingDyes.size(), serial);
             return;
         }
+        g_waitingDyes.push_back({serial, echo, model});
+        MVReport::message("PacketManager::handleDye: a dye window is open; the request for 0x%08x waits its turn.\n",
+                          serial);
+        return;
+    }
     CGumpManager::AddGump(new CHueGump(serial, echo, model));
 }
 
 }  // namespace PacketManager
 
+void OpenWaitingDyeRequest() {
+    if (g_waitingDyes.empty() || OpenDyeWindow()) return;
+    const WaitingDye next = g_waitingDyes.front();
+    g_waitingDyes.pop_front();
+    CGumpManager::AddGump(new CHueGump(next.serial, next.echo, next.model));
+}
+
+void ClearWaitingDyeRequests() { g_waitingDyes.clear(); }
+size_t WaitingDyeRequests() { return g_waitingDyes.size(); }
+
 void InstallCommerceMessages() {
+    ClearWaitingDyeRequests();
+    // The next waiting request takes its turn; when every window goes, they go too.
+    SetDyeAnsweredHook([](bool tearingDown) { tearingDown ? ClearWaitingDyeRequests() : OpenWaitingDyeRequest(); });
     PacketManager::SetHandler(kShopBuyList, &PacketManager::handleShopBuyList);
     PacketManager::SetHandler(kShopSellList, &PacketManager::handleShopSellList);
     PacketManager::SetHandler(kBuyItems, &PacketManager::handleBuyItems);

@@ -32,3 +32,10 @@ void handleDye(MessageView message, CClientSock& connection);
 
 // Installs the five handlers and the trade's mobile hooks (after the world's own).
 void InstallCommerceMessages();
+
+// Dye requests wait while a dye window is open (at most kMaxWaitingDyes; a request past them is
+// logged and dropped): when the open one has answered, the oldest waiting one opens.
+constexpr size_t kMaxWaitingDyes = 16;
+void OpenWaitingDyeRequest();
+void ClearWaitingDyeRequests();
+size_t WaitingDyeRequests();

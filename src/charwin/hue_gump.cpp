@@ -25,6 +25,8 @@
 using namespace HueGumpArt;
 
 namespace {
+void (*g_dyeAnswered)(bool) = nullptr;
+
 // A button over an area of the window's own picture: hit anywhere in its rectangle.
 CButtonGump* AreaButton(CButtonGump* b) {
     if (b) b->pixelHitTest = 0;
@@ -98,6 +100,8 @@ void CHueGump::Build() {
     add(ok);
 }
 
+void SetDyeAnsweredHook(void (*hook)(bool tearingDown)) { g_dyeAnswered = hook; }
+
 CHueGump::~CHueGump() = default;
 
 void CHueGump::OnClose() {
@@ -111,6 +115,7 @@ void CHueGump::OnClose() {
         else
             MVReport::warning("CHueGump: not in the world; the dye reply for 0x%08x (hue %u) is lost.\n", itemSerial,
                               unsigned(hue));
+        if (g_dyeAnswered) g_dyeAnswered(CGumpManager::TearingDown());
     }
     if (optionCallback) HuePickerSink::OnOptionHuePicked(HuePickerCancelled() ? -1 : int(hue));
     HuePickerCancelled() = false;

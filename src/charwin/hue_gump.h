@@ -24,6 +24,10 @@ constexpr int32_t kTextFont = 3, kTextWidth = 54;
 constexpr int32_t kPointerCursor = 17;
 }  // namespace HueGumpArt
 
+// Called after a dye window has sent its answer, with whether every window is going (the dye
+// messages install it: the next waiting request opens, or the waiting ones are dropped).
+void SetDyeAnsweredHook(void (*hook)(bool tearingDown));
+
 class CHueGump : public CGump {
   public:
     // The dye window, centred on the screen: item preview of model, hue 3, shade 1.

@@ -104,7 +104,7 @@ CPaperdollGump::CPaperdollGump(int32_t x_, int32_t y_, CGump* parent_, CObj* own
     : CGump(x_, y_, parent_, owner_, 2, 0, 0), title(title_ ? title_ : ""), warMode(warMode_) {
     if (title.size() > 59) title.resize(59);
     debugName = "paperdoll gump";
-    gumpArt = kArt;
+    gumpArt = kOwnArt;  // the doll's art; kArt (10) only names the window type
     if (g_settings.EnableMessenger) mailbagArt = kNoMailArt;
     // A restored desktop's paperdoll row goes to the first paperdoll made while it waits.
     PlacementRow row;
@@ -114,7 +114,7 @@ CPaperdollGump::CPaperdollGump(int32_t x_, int32_t y_, CGump* parent_, CObj* own
         minimised = row.minimised;
     }
     own = owner_ && owner_->IsPlayer() ? 1 : 0;
-    const Size doll = WindowArt::ArtSize(kArt);
+    const Size doll = WindowArt::ArtSize(kOwnArt);
     const Size bar = WindowArt::ArtSize(kTitleBarArt);
     width = doll.width;
     height = doll.height;

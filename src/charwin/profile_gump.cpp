@@ -144,7 +144,8 @@ void CProfileGump::Layout() {
             UnicodeDrawStringBuf(text, W - 90, s16.c_str(), at, colour, false);
             if (!edited) return false;
             const Point c = UnicodeGetStringWrapEndXY(caret, s16.c_str(), W - 90);
-            UnicodeRenderText(text, u"_", {at.x + c.x, at.y + c.y + 14}, colour);
+            // At the caret's pen position on its line, as a typed "_" would stand.
+            UnicodeRenderText(text, u"_", {at.x + c.x, at.y + c.y}, colour);
             const int32_t bottom = at.y + std::max(TextHeight(s16, W - 90), 18);
             if (bottom > textClip.bottom) {
                 scrollOffset += bottom - textClip.bottom;

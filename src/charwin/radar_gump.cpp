@@ -11,6 +11,7 @@
 #include "core/gfx/gump_art.h"
 #include "core/gfx/hue_manager.h"
 #include "core/gfx/main_window.h"
+#include "core/gfx/presentation.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump_blit.h"
 #include "gumps/gump_manager.h"
@@ -250,7 +251,8 @@ void CRadarGump::HandleMouseDrag(int32_t px, int32_t py) {
     if (!pressed) return;
     const int32_t dx = px - pressX, dy = py - pressY;
     if (std::abs(dx) > kDragSlop || std::abs(dy) > kDragSlop) dragged = 1;
-    const Size screen = GetScreenSize();
+    // The client area (the frame), where the radar is drawn; the desktop only before a frame exists.
+    const Size screen = g_frame.size.empty() ? GetScreenSize() : g_frame.size;
     const int32_t w = minimised ? minimisedWidth : width, h = minimised ? minimisedHeight : height;
     const int32_t nx = std::clamp(x + dx, kKeepOnScreen - w, std::max(kKeepOnScreen - w, screen.width - kKeepOnScreen));
     const int32_t ny = std::clamp(y + dy, kKeepOnScreen - h, std::max(kKeepOnScreen - h, screen.height - kKeepOnScreen));

@@ -186,7 +186,7 @@ std::string CShopGump::LineText(int32_t line) const {
     const std::vector<StockEntry> stock = StockItems();
     if (line < 0 || size_t(line) >= stock.size()) return {};
     const CItemObj* item = stock[size_t(line)].item;
-    std::snprintf(buf, sizeof buf, "%s at %dgp", item->vendorText.c_str(), int(item->vendorPrice));
+    std::snprintf(buf, sizeof buf, "%s at %ugp", item->vendorText.c_str(), unsigned(item->vendorPrice));
     return buf;
 }
 
@@ -223,7 +223,7 @@ std::vector<ListLine> VisibleLines(const CShopGump& shop) {
     for (size_t i = size_t(std::max(0, shop.firstVisible)); i < stock.size(); ++i) {
         CItemObj* item = stock[i].item;
         ListLine l;
-        std::snprintf(buf, sizeof buf, "%s at %dgp", item->vendorText.c_str(), int(item->vendorPrice));
+        std::snprintf(buf, sizeof buf, "%s at %ugp", item->vendorText.c_str(), unsigned(item->vendorPrice));
         l.text = buf;
         l.artId = item->GetArt();
         l.hue = item->hue;

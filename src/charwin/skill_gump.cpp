@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "charwin/skill_group_gump.h"
 #include "controls/button_gump.h"
@@ -175,8 +176,8 @@ CThumbGump* CSkillGump::Thumb() const {
 
 void CSkillGump::SetSkillValues(int32_t skill, int32_t value, int32_t realValue, int32_t lockState) {
     if (skill < 0 || skill >= kSkillSlots) return;
-    ownValue[size_t(skill)] = int16_t(value);
-    ownReal[size_t(skill)] = int16_t(realValue);
+    ownValue[size_t(skill)] = uint16_t(value);
+    ownReal[size_t(skill)] = uint16_t(realValue);
     ownLock[size_t(skill)] = int16_t(lockState);
 }
 
@@ -835,6 +836,17 @@ bool DeleteSkillGroup(int32_t group) {
     for (int32_t g = group; g + 1 < g_skillGroups.count; ++g) g_skillGroups.name[size_t(g)] = g_skillGroups.name[size_t(g + 1)];
     g_skillGroups.name[size_t(g_skillGroups.count - 1)].fill(0);
     --g_skillGroups.count;
+    // A group window keeps its group: the deleted group's window closes, later groups' windows
+    // follow their group's new number.
+    std::vector<CEditGroupGump*> windows;
+    for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling)
+        if (auto* edit = g->IsClosed() ? nullptr : dynamic_cast<CEditGroupGump*>(g)) windows.push_back(edit);
+    for (CEditGroupGump* edit : windows) {
+        if (edit->group == group)
+            CGumpManager::DeleteGump(edit);
+        else if (edit->group > group)
+            --edit->group;
+    }
     ForEachSkillGump([&](CSkillGump* w) {
         for (int32_t g = group; g + 1 < kMaxSkillGroups; ++g) w->open[size_t(g)] = w->open[size_t(g + 1)];
         w->open[size_t(kMaxSkillGroups - 1)] = 0;

@@ -110,7 +110,8 @@ class CSkillGump : public CGump {
     int32_t clickState = 0;
     uint8_t showReal = 0;
     uint8_t ownValues = 0;
-    std::array<int16_t, kSkillSlots> ownValue{}, ownReal{}, ownLock{};
+    std::array<uint16_t, kSkillSlots> ownValue{}, ownReal{};  // in tenths, 16 bits unsigned as sent
+    std::array<int16_t, kSkillSlots> ownLock{};
     std::array<uint8_t, kSkillSlots> wideClick{};
     GumpHandle thumb, renameField, showRealToggle;
     int32_t pressX = 0, pressY = 0, mouseX = 0, mouseY = 0;

@@ -10,36 +10,55 @@ namespace {
 
 uint32_t Random(uint32_t n) { return n ? platform::GetRandom().Next() % n : 0; }
 
-// The target as the blitters take it: the bitmap's pixels and size.
+// The target as the blitters take it: the bitmap's pixels and size, and the part drawn into.
 struct Canvas {
     uint16_t* pixels;
     Size size;
-    explicit Canvas(Bitmap16& b) : pixels(b.pixels.empty() ? nullptr : b.pixels.data()), size{b.width, b.height} {}
+    Rect clip;
+    explicit Canvas(Bitmap16& b, const Rect& within = {0, 0, INT32_MAX, INT32_MAX})
+        : pixels(b.pixels.empty() ? nullptr : b.pixels.data()),
+          size{b.width, b.height},
+          clip(within.intersect({0, 0, b.width, b.height})) {}
 };
 
-void Put(const Canvas& c, int32_t art, int32_t x, int32_t y) {
-    DrawGumpToBuffer(SpanCopy, art, {x, y}, c.pixels, c.size);
+void Put(const Canvas& c, int32_t art, int32_t x, int32_t y, SpanHandler handler = SpanCopy) {
+    DrawGumpClipped(handler, art, c.clip, {x, y}, c.pixels, c.size);
+}
+
+// The first of the copies placed every `step` from `from` that reaches past `low` (the earlier
+// ones end before it).
+int64_t FirstReaching(int64_t from, int64_t step, int64_t low) {
+    return low > from ? from + (low - from) / step * step : from;
 }
 
 // Copies of one piece from `from` while below `to` along one axis, clipped to `band`. A missing
-// piece (size 0) would never advance, so it draws nothing.
-void Repeat(const Canvas& c, int32_t art, bool horizontal, int32_t from, int32_t to, int32_t across, const Rect& band) {
+// piece (size 0) would never advance, so it draws nothing. Only the copies that reach the
+// canvas's clip are drawn.
+void Repeat(const Canvas& c, int32_t art, bool horizontal, int32_t from, int32_t to, int32_t across, Rect band) {
     const Size s = GetGumpSize(art);
     const int32_t step = horizontal ? s.width : s.height;
+    band = band.intersect(c.clip);
     if (step <= 0 || band.empty()) return;
-    for (int64_t at = from; at < to; at += step) {
+    // One piece throughout: its bytes stay valid while no other art is looked up.
+    const GumpArtItem item = GetGumpArt(art);
+    const Surface16 target = Surface16(c.pixels, c.size.width, c.size.height, c.size.width).clipped(band);
+    const int64_t end = std::min<int64_t>(to, horizontal ? band.right : band.bottom);
+    for (int64_t at = FirstReaching(from, step, horizontal ? band.left : band.top); at < end; at += step) {
         const Point p = horizontal ? Point{int32_t(at), across} : Point{across, int32_t(at)};
-        DrawGumpClipped(SpanCopy, art, band, p, c.pixels, c.size);
+        DrawGumpArt(SpanCopy, item, target, p);
     }
 }
 
-// Tiles over `area`, clipped to it.
+// Tiles over `area`, clipped to it (and drawn only where they reach the canvas's clip).
 void Tile(const Canvas& c, int32_t art, const Rect& area) {
     const Size s = GetGumpSize(art);
-    if (s.empty() || area.empty()) return;
-    for (int64_t y = area.top; y < area.bottom; y += s.height)
-        for (int64_t x = area.left; x < area.right; x += s.width)
-            DrawGumpClipped(SpanCopy, art, area, {int32_t(x), int32_t(y)}, c.pixels, c.size);
+    const Rect part = area.intersect(c.clip);
+    if (s.empty() || part.empty()) return;
+    const GumpArtItem item = GetGumpArt(art);
+    const Surface16 target = Surface16(c.pixels, c.size.width, c.size.height, c.size.width).clipped(part);
+    for (int64_t y = FirstReaching(area.top, s.height, part.top); y < part.bottom; y += s.height)
+        for (int64_t x = FirstReaching(area.left, s.width, part.left); x < part.right; x += s.width)
+            DrawGumpArt(SpanCopy, item, target, {int32_t(x), int32_t(y)});
 }
 
 void Ornaments(const Canvas& c, int32_t base, const Rect& r) {
@@ -48,19 +67,15 @@ void Ornaments(const Canvas& c, int32_t base, const Rect& r) {
         const Size sa = GetGumpSize(base + a), sb = GetGumpSize(base + b);
         OrnamentPair p;
         if (sa.empty() || sb.empty() || !PlaceOrnamentPair(W, sa.width, sb.width, p)) return;
-        DrawGumpToBuffer(CopyPixels, base + a, {r.left + p.first, bottom ? r.bottom - sa.height : r.top}, c.pixels,
-                         c.size);
-        DrawGumpToBuffer(CopyPixels, base + b, {r.left + p.second, bottom ? r.bottom - sb.height : r.top}, c.pixels,
-                         c.size);
+        Put(c, base + a, r.left + p.first, bottom ? r.bottom - sa.height : r.top, CopyPixels);
+        Put(c, base + b, r.left + p.second, bottom ? r.bottom - sb.height : r.top, CopyPixels);
     };
     auto vertical = [&](int32_t a, int32_t b, bool right) {
         const Size sa = GetGumpSize(base + a), sb = GetGumpSize(base + b);
         OrnamentPair p;
         if (sa.empty() || sb.empty() || !PlaceOrnamentPair(H, sa.height, sb.height, p)) return;
-        DrawGumpToBuffer(CopyPixels, base + a, {right ? r.right - sa.width : r.left, r.top + p.first}, c.pixels,
-                         c.size);
-        DrawGumpToBuffer(CopyPixels, base + b, {right ? r.right - sb.width : r.left, r.top + p.second}, c.pixels,
-                         c.size);
+        Put(c, base + a, right ? r.right - sa.width : r.left, r.top + p.first, CopyPixels);
+        Put(c, base + b, right ? r.right - sb.width : r.left, r.top + p.second, CopyPixels);
     };
     horizontal(kOrnamentTopA, kOrnamentTopB, false);
     horizontal(kOrnamentBottomA, kOrnamentBottomB, true);
@@ -139,7 +154,7 @@ void DrawGumpFrame(int32_t baseArt, Bitmap16& target, bool noOrnaments) {
 
 void DrawGumpFrameRecord(const GumpFrameRecord& record) {
     if (!record.target || record.width <= 0 || record.height <= 0) return;
-    const Canvas c(*record.target);
+    const Canvas c(*record.target, record.clip);
     const Rect r{record.x, record.y, int32_t(int64_t(record.x) + record.width),
                  int32_t(int64_t(record.y) + record.height)};
     Frame(c, record.baseArt, r, record.noOrnaments);

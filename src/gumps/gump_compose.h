@@ -4,9 +4,11 @@
 // art has size 0 and is skipped. Also the outline of a text picture that the tooltip and the
 // texts over heads draw around their letters.
 #pragma once
+#include <climits>
 #include <cstdint>
 
 #include "core/gfx/bitmap16.h"
+#include "core/gfx/geometry.h"
 
 // Piece numbers of a frame set, from its base art.
 constexpr int32_t kFrameTopLeft = 0, kFrameTop = 1, kFrameTopRight = 2, kFrameLeft = 3, kFrameCentre = 4,
@@ -27,12 +29,14 @@ constexpr uint16_t LightenPixel(uint16_t p) { return uint16_t(((p >> 1) & kHalvi
 void DrawTiledGump(int32_t art, Bitmap16& target);
 void DrawGumpFrame(int32_t baseArt, Bitmap16& target, bool noOrnaments);
 
-// The frame inside the rectangle (x, y, width, height) of the target.
+// The frame inside the rectangle (x, y, width, height) of the target; only its pixels inside
+// `clip` (target coordinates) are drawn, the ornaments placed as they would be without it.
 struct GumpFrameRecord {
     int32_t x = 0, y = 0, width = 0, height = 0;
     int32_t baseArt = -1;
     Bitmap16* target = nullptr;
     bool noOrnaments = false;
+    Rect clip{0, 0, INT32_MAX, INT32_MAX};
 };
 void DrawGumpFrameRecord(const GumpFrameRecord& record);
 

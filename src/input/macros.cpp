@@ -408,10 +408,14 @@ std::vector<Macro> ParseMacroText(std::string_view text, const std::array<std::s
     return out;
 }
 
+std::string MacroKeyName(const Macro& macro) {
+    return platform::KeyNameText(macro.keyData & ~platform::keydata::kPreviousDown).substr(0, 20);
+}
+
 std::string FormatMacroText(const std::vector<Macro>& macros) {
     std::string out;
     for (const Macro& m : macros) {
-        std::string name = platform::KeyNameText(m.keyData & ~platform::keydata::kPreviousDown).substr(0, 20);
+        std::string name = MacroKeyName(m);
         char flags[32];
         std::snprintf(flags, sizeof flags, " %d %d %d\n", m.ctrl ? 1 : 0, m.alt ? 1 : 0, m.shift ? 1 : 0);
         out += name;

@@ -122,6 +122,9 @@ void ParseKeyNames(std::string_view text, std::array<std::string, kKeyNameCount>
 std::vector<Macro> ParseMacroText(std::string_view text, const std::array<std::string, kKeyNameCount>& names);
 // The text SaveMacros writes (line ends "\n").
 std::string FormatMacroText(const std::vector<Macro>& macros);
+// The key's name as the file keeps it ("" for no key, or a key the platform cannot name: such a
+// macro is written, but the loader drops it).
+std::string MacroKeyName(const Macro& macro);
 MacroStep ParseMacroAction(std::string_view line);
 // The action's name, one blank and its argument.
 std::string FormatMacroAction(const MacroStep& step);

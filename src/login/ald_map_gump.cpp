@@ -189,9 +189,14 @@ void CAldMapGump::HandleMouseMove(int32_t px, int32_t py) {
 
 void CAldMapGump::ShowCityText() {
     if (chosen < 0) return;
-    std::optional<std::u16string> text = LoadCityText(chosen);
-    if (!text) return;
+    SetCityText(LoadCityText(chosen));
+}
+
+void CAldMapGump::SetCityText(const std::optional<std::u16string>& text) {
+    // The box shows the chosen city's text or nothing: a city without text leaves no other's.
     if (textBox) CGumpManager::DeleteGump(textBox);
+    textBox = nullptr;
+    if (!text) return;
     textBox = new HTMLBox(this, 0, kTextBoxFlags, 0);
     CGumpManager::AddGump(textBox, this);
     textBox->SetRect(kTextBoxRect.left, kTextBoxRect.top, kTextBoxRect.width(), kTextBoxRect.height());

@@ -83,6 +83,8 @@ class CAldMapGump : public CGump {
 
     void Redraw();
     void ShowCityText();
+    // The description box with this text (LoadCityText's answer for the chosen city).
+    void SetCityText(const std::optional<std::u16string>& text);
 
     float longPress = 0;
     uint32_t firstClickTime = 0;

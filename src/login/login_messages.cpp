@@ -556,6 +556,10 @@ void enterGame() {
     // 3. Every window goes (the login screens' handles clear themselves), then the player's desktop.
     CGumpManager::CloseAllGumps();
     CGumpManager::LoadDesktop();
+    // The edges stand around the view at the size the character's settings gave it (the ones made
+    // at start-up stand at the first size, inside a larger view). Made again whether or not the
+    // desktop placed the main window: their place depends on the view alone.
+    if (g_settings.AllowWindowResize || GameAreaEdge(GameAreaEdgeGump::kTop)) RecreateGameAreaEdges();
     // 4. The view's anchor from the player, the circle of transparency on the view.
     if (pPlayerObject) pPlayerObject->ComputeStepOffset();
     CircleTrans::CentreOnView();

@@ -228,6 +228,27 @@ void Link(List& list) {
             const auto it = first.find(LowerCopy(child));
             if (it != first.end()) list[size_t(it->second)].parent = int32_t(i);
         }
+    // Records that name each other (or themselves) would make a circle of parents that the back
+    // button never leaves: each circle is cut where the walk up comes back into it, so that every
+    // record reaches the top. One walk per record, each record visited once.
+    std::vector<uint8_t> state(list.size(), 0);  // 0 not seen, 1 on the walk, 2 done
+    std::vector<size_t> walk;
+    size_t cut = 0;
+    for (size_t r = 0; r < list.size(); ++r) {
+        walk.clear();
+        int32_t at = int32_t(r);
+        while (at != kNoParent && state[size_t(at)] == 0) {
+            state[size_t(at)] = 1;
+            walk.push_back(size_t(at));
+            at = list[size_t(at)].parent;
+        }
+        if (at != kNoParent && state[size_t(at)] == 1) {
+            list[walk.back()].parent = kNoParent;
+            ++cut;
+        }
+        for (size_t w : walk) state[w] = 2;
+    }
+    if (cut) MVReport::warning("Profession::Link: %zu circle(s) of categories naming each other cut.\n", cut);
 }
 
 int32_t Find(const List& list, std::string_view name) {

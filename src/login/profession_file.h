@@ -57,7 +57,9 @@ void ReadFile(const char* name, List& list);
 // Appends the blocks of the file's text to list. Every skipped line is logged with its number.
 void Parse(std::string_view text, List& list);
 // Sets each record's parent: for every child name of every record, the first record of that
-// name (without case) gets the naming record as parent. Names that match nothing are skipped.
+// name (without case) gets the naming record as parent. Names that match nothing are skipped. A
+// circle of records naming each other (or one naming itself) is cut (logged once), so that the
+// back button reaches the top from every record.
 void Link(List& list);
 // The first record whose name equals name without case, or -1.
 int32_t Find(const List& list, std::string_view name);

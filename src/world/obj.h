@@ -148,7 +148,7 @@ class CItemObj : public CObj {
     uint8_t layer = 0;
     int32_t personalLight = 0;
     std::string vendorText;
-    int32_t vendorPrice = 0;
+    uint32_t vendorPrice = 0;  // 32 bits unsigned, as 0x74 sends it
     // The serial index's bookkeeping (WorldObjects): the serial it is filed under, its place in
     // the order of the dynamic-object list and whether it is filed, waiting or neither.
     uint32_t indexedSerial = 0;

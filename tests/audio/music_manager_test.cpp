@@ -262,6 +262,55 @@ TEST_F(MusicTest, RefusedOnceTheShutdownSequenceStarted) {
     EXPECT_TRUE(AudioFlagFree());
 }
 
+// A MIDI file of one or two tracks at a division (the tracks' event bytes, each given its end).
+std::vector<uint8_t> Midi(uint16_t division, const std::vector<std::vector<uint8_t>>& tracks) {
+    std::vector<uint8_t> f = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, uint8_t(tracks.size() > 1 ? 1 : 0), 0,
+                              uint8_t(tracks.size()), uint8_t(division >> 8), uint8_t(division)};
+    for (std::vector<uint8_t> t : tracks) {
+        t.insert(t.end(), {0x00, 0xFF, 0x2F, 0x00});
+        f.insert(f.end(), {'M', 'T', 'r', 'k', uint8_t(t.size() >> 24), uint8_t(t.size() >> 16), uint8_t(t.size() >> 8),
+                           uint8_t(t.size())});
+        f.insert(f.end(), t.begin(), t.end());
+    }
+    return f;
+}
+
+// The rotation waits for each song's end: a song that never (or only after hours) ends is refused;
+// the length follows the tempo changes of every track and a division in frames a second.
+TEST(SongFileTest, ASongThatPlaysLongerThanTwentyMinutesIsRefused) {
+    const std::vector<uint8_t> note = {0x00, 0x90, 60, 100};
+    auto off = [](std::vector<uint8_t> delta) {
+        delta.insert(delta.end(), {0x80, 60, 0});
+        return delta;
+    };
+    const std::vector<uint8_t> slowest = {0x00, 0xFF, 0x51, 0x03, 0xFF, 0xFF, 0xFF};  // 16.8 s a quarter
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> song;
+        double seconds;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"a quarter at 120", Midi(96, {{0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0}}), 0.5, true},
+        {"the longest delta at 96 a quarter", Midi(96, {note, off({0xFF, 0xFF, 0xFF, 0x7F})}), 1398101.3, false},
+        {"running status, 100 quarters of the slowest tempo",
+         Midi(1, {{0x00, 0xFF, 0x51, 0x03, 0xFF, 0xFF, 0xFF, 0x00, 0x90, 60, 100, 0x64, 60, 0}}), 1677.7, false},
+        {"the slow tempo in the first track, the notes in the second", Midi(1, {slowest, off({0x40})}), 1073.7, true},
+        {"a tempo change halfway", Midi(96, {{0x00, 0x90, 60, 100, 0x60, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, 0x60,
+                                              0x80, 60, 0}}), 1.5, true},
+        {"25 frames of 40 ticks, 2,000,000 ticks", Midi(0xE728, {note, off({0x80 | 0x7A, 0x89, 0x00})}), 2000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(MusicManager::SongSeconds(c.song.data(), c.song.size()), c.seconds, 0.1);
+        std::string why;
+        EXPECT_EQ(MusicManager::CheckSongFile(c.song.data(), c.song.size(), &why), c.ok) << why;
+        if (!c.ok) {
+            EXPECT_EQ(why, "plays longer than 20 minutes");
+        }
+    }
+}
+
 TEST(SongFileTest, TheCheckBeforeTheSynthesizer) {
     const std::vector<uint8_t> good = forge::SongBytes(0);
     std::string why;

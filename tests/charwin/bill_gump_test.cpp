@@ -133,10 +133,12 @@ TEST_F(BillGumpTest, TheSignatureGrowsSixPixelsATickAndAWideNameIsSentOnTheTwent
     for (int tick = 1; tick <= 20; ++tick) {
         bill->Update();
         EXPECT_EQ(bill->signatureWidth, std::min(6 * tick, 124));
-        // Signing blocks every arrow of both windows.
+        // Signing blocks every arrow of both windows, and Clear.
         if (tick == 10) {
             BtnBillAmountUp(bill);
             BtnBillScrollDown(bill);
+            BtnBillClear(bill);
+            ASSERT_EQ(shop->bill.size(), 2u) << "Clear during the signature empties the purchase";
             BtnShopScrollDown(shop);
             DoubleClick(shop, 150, 70);
             EXPECT_EQ(shop->bill[0].amount, 2);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -59,14 +60,15 @@ Bytes Pages(uint32_t book, const std::vector<PageText>& pages, int32_t count = -
 
 Bytes PageRequest(uint32_t book, uint16_t page) { return Msg(0x66, true).u32(book).u16(1).u16(page).u16(0xFFFF).Var(); }
 
-// The text of a book's records, one string per page, lines joined by "|".
-std::vector<std::string> Text(const std::vector<BookPage>& pages) {
+// The text of a page, lines joined by "|"; of a book's records, one string per page.
+std::string PageText(const BookPage& p) {
+    std::string s;
+    for (int32_t l = 0; l < p.lineCount; ++l) s += (l ? "|" : "") + std::string(p.Line(l));
+    return s;
+}
+std::vector<std::string> Text(const BookPages& pages) {
     std::vector<std::string> out;
-    for (const BookPage& p : pages) {
-        std::string s;
-        for (int32_t l = 0; l < p.lineCount; ++l) s += (l ? "|" : "") + std::string(p.Line(l));
-        out.push_back(s);
-    }
+    for (size_t i = 0; i < pages.size(); ++i) out.push_back(PageText(pages[i]));
     return out;
 }
 
@@ -133,6 +135,18 @@ TEST_F(BookTest, TheEditorWrapsCarriesJoinsAndStopsAtTheLastPage) {
     const std::string two = w + " " + w + " ";
     std::string tail;  // the longest run of 'm' that still fits behind two words
     while (BookEditor::Fits(two + tail + "m")) tail += "m";
+    // A line that fills the width so that a blank typed at its end passes the edge.
+    const auto width = [](const std::string& s) { return FontManager::GetStringWidth(4, int32_t(s.size()), s.c_str()); };
+    std::string edge;
+    for (char c = '!'; c <= '~' && edge.empty(); ++c) {
+        if (!FontManager::HasGlyph(4, c)) continue;
+        std::string s = w + " ";
+        while (width(s + "m") <= 156) s += "m";
+        while (width(s + c) <= 156) s += c;
+        if (width(s + " ") > 156) edge = s;
+    }
+    ASSERT_FALSE(edge.empty());
+    const int32_t edgeEnd = int32_t(edge.size());
     const EditorCase cases[] = {
         {"wrap at the last blank, the blank staying", 2, {"", ""}, {0, 0, 0}, Keys(two + w), {two + "|" + w, ""},
          {0, 1, perWord}},
@@ -170,9 +184,21 @@ TEST_F(BookTest, TheEditorWrapsCarriesJoinsAndStopsAtTheLastPage) {
          Keys({ic::kNavBase + 0x22, ic::kNavBase + 0x22}), {"ab|cd", "e"}, {1, 0, 0}},
         {"Home, End and Left over a line start", 1, {"ab|cd"}, {0, 1, 1},
          Keys({ic::kKeyEnd, ic::kKeyHome, ic::kKeyLeft}), {"ab|cd"}, {0, 0, 2}},
+        {"a blank typed at the edge stays on its line", 2, {edge, ""}, {0, 0, edgeEnd}, Keys(" "), {edge + " ", ""},
+         {0, 0, edgeEnd + 1}},
+        {"the word after it starts the next line", 2, {edge, ""}, {0, 0, edgeEnd}, Keys(" mm"), {edge + " |mm", ""},
+         {0, 1, 2}},
+        {"Backspace on the empty line after it joins up", 2, {edge + " |", ""}, {0, 1, 0}, Keys({ic::kBackspace}),
+         {edge + " ", ""}, {0, 0, edgeEnd + 1}},
+        // A server's page may hold more lines than the page shows (2 here): they are kept, in order.
+        {"Backspace at a line start keeps the lines the page does not show", 2, {"ab|cd|ef|gh", ""}, {0, 1, 0},
+         Keys({ic::kBackspace}), {"abcd|ef|gh", ""}, {0, 0, 2}},
+        {"Enter pushes the page's last line on, not its last shown one", 2, {"ab|cd|ef", "xy"}, {0, 0, 1},
+         Keys({ic::kEnter}), {"a|b|cd", "ef|xy"}, {0, 1, 0}},
+        {"typing keeps them too", 2, {"ab|cd|ef", ""}, {0, 0, 2}, Keys("z"), {"abz|cd|ef", ""}, {0, 0, 3}},
     };
     for (const EditorCase& c : cases) {
-        std::vector<BookPage> pages(size_t(c.pages));
+        BookPages pages(size_t(c.pages));
         for (size_t p = 0; p < c.start.size() && p < pages.size(); ++p) {
             int32_t l = 0;
             std::string s = c.start[p];
@@ -190,15 +216,16 @@ TEST_F(BookTest, TheEditorWrapsCarriesJoinsAndStopsAtTheLastPage) {
         EXPECT_EQ(Text(pages), c.expected) << c.name;
         EXPECT_EQ(editor.caret, c.caretAfter) << c.name << ": caret " << editor.caret.page << ","
                                               << editor.caret.line << "," << editor.caret.column;
-        for (const BookPage& p : pages) {
-            EXPECT_LE(p.lineCount, 2) << c.name;
-            for (int32_t l = 0; l < p.lineCount; ++l) EXPECT_TRUE(BookEditor::Fits(p.Line(l))) << c.name;
+        for (size_t p = 0; p < pages.size(); ++p) {
+            const size_t before = c.start.size() > p ? size_t(std::count(c.start[p].begin(), c.start[p].end(), '|')) + 1 : 0;
+            EXPECT_LE(pages[p].lineCount, std::max<size_t>(2, before)) << c.name;
+            for (int32_t l = 0; l < pages[p].lineCount; ++l) EXPECT_TRUE(BookEditor::Fits(pages[p].Line(l))) << c.name;
         }
     }
 }
 
 TEST_F(BookTest, NarrowCharactersStopAt79BytesALine) {
-    std::vector<BookPage> pages(1);
+    BookPages pages(1);
     BookEditor editor(pages, 2);
     // A character of the smallest width keeps a line far under 156 pixels for long.
     char narrow = '.';
@@ -235,8 +262,18 @@ TEST_F(BookTest, AReadOnlyBookAsksForEachSpreadAndFillsOnlyItsShownPages) {
     EXPECT_EQ(Sent(), PageRequest(kBook, 1));
     Dispatch(Pages(kBook, {{1, {"one", "two"}}}));
     EXPECT_EQ(std::string(w->RightPage()->Line(1)), "two");
+    // The corners follow the spread: the back one past the title page, the forward one while a
+    // page follows.
+    using Corners = std::pair<bool, bool>;
+    auto corners = [&] {
+        const uint16_t* row = w->frames[0]->row(5);
+        return Corners{row[5] == GetGumpPixel(BookArt::kBook + 1, {5, 5}),
+                       row[w->width - 5] == GetGumpPixel(BookArt::kBook + 2, {forge::kBookCornerSize - 5, 5})};
+    };
+    EXPECT_EQ(corners(), Corners(false, true));
     Click(*w, w->width - 5, 5);  // the forward corner
     ASSERT_EQ(w->spread, 2);
+    EXPECT_EQ(corners(), Corners(true, true));
     Bytes expected = PageRequest(kBook, 2);
     const Bytes three = PageRequest(kBook, 3);
     expected.insert(expected.end(), three.begin(), three.end());
@@ -253,6 +290,10 @@ TEST_F(BookTest, AReadOnlyBookAsksForEachSpreadAndFillsOnlyItsShownPages) {
     w->HandleLButtonUp(5, 5);
     EXPECT_EQ(w->spread, 0);
     EXPECT_EQ(Sent(), PageRequest(kBook, 1));
+    EXPECT_EQ(corners(), Corners(false, true));
+    w->TurnTo(w->LastSpread());
+    EXPECT_EQ(corners(), Corners(true, false));
+    Sent();
     // The header again only refreshes the open window's texts.
     Dispatch(Header(kBook, 0, 0, 5, "New Title", "Wren"));
     EXPECT_EQ(Window(), w);
@@ -306,6 +347,67 @@ TEST_F(BookTest, ChangesOfAClosingBookAreSentOnlyWhileConnectedInTheWorld) {
     EXPECT_NE(log.find("are lost"), std::string::npos);
 }
 
+// A server's page with more lines than the window shows: an edit sends every line back, the ones
+// the player never saw included.
+TEST_F(BookTest, AnEditSendsTheLinesThePageDoesNotShow) {
+    Dispatch(Header(kBook, 1, 1, 1, "Diary", "Me"));
+    CBookGump* w = Window();
+    ASSERT_NE(w, nullptr);
+    ASSERT_LT(w->LinesPerPage(), 20);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 20; ++i) lines.push_back("line" + std::to_string(i));
+    Dispatch(Pages(kBook, {{1, lines}}));
+    Sent();
+    // The start of line 1, then Backspace: line 1 joins line 0.
+    w->HandleLButtonDown(BookArt::kRightX + 1, BookArt::kTop + w->lineHeight + 2);
+    w->HandleLButtonUp(BookArt::kRightX + 1, BookArt::kTop + w->lineHeight + 2);
+    ASSERT_EQ(w->editor.caret, (BookEditor::Caret{0, 1, 0}));
+    w->OnKey(ic::kBackspace);
+    CGumpManager::DeleteGump(w);
+    CGumpManager::FlushClosedGumps();
+    std::vector<std::string> expected = {"line0line1"};
+    for (int i = 2; i < 20; ++i) expected.push_back("line" + std::to_string(i));
+    const char* sentLines[20];
+    for (size_t i = 0; i < expected.size(); ++i) sentLines[i] = expected[i].c_str();
+    uint8_t page[16 + 20 * 80];
+    const size_t n = PacketManager::buildBookPages(page, sizeof page, kBook, 1, sentLines, expected.size());
+    EXPECT_EQ(Sent(), Bytes(page, page + n));
+}
+
+// A press below a page that holds one empty line puts the caret on that line.
+TEST_F(BookTest, APressBelowAPageOfOneEmptyLineTakesThatLine) {
+    Dispatch(Header(kBook, 1, 1, 1, "Diary", "Me"));
+    CBookGump* w = Window();
+    ASSERT_NE(w, nullptr);
+    Dispatch(Pages(kBook, {{1, {""}}}));
+    ASSERT_EQ(w->pages[0].lineCount, 1);
+    w->HandleLButtonDown(BookArt::kRightX + 2, BookArt::kTop + 3 * w->lineHeight + 2);
+    w->HandleLButtonUp(BookArt::kRightX + 2, BookArt::kTop + 3 * w->lineHeight + 2);
+    EXPECT_EQ(w->editor.caret, (BookEditor::Caret{0, 0, 0}));
+    Type(*w, "a");
+    EXPECT_EQ(Text(w->pages), std::vector<std::string>{"a"});
+}
+
+// A writable book of 65,535 pages holds a record only for the pages shown or written, and sends
+// only those that changed.
+TEST_F(BookTest, AHugeWritableBookHoldsOnlyThePagesShownOrWritten) {
+    Dispatch(Header(kBook, 1, 1, 65535, "Tome", "Me"));
+    CBookGump* w = Window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->pages.size(), 65535u);
+    EXPECT_LE(w->RecordsHeld(), 2u);
+    w->HandleLButtonDown(BookArt::kRightX + 2, BookArt::kTop + 2);
+    w->HandleLButtonUp(BookArt::kRightX + 2, BookArt::kTop + 2);
+    Type(*w, "Hi");
+    w->TurnTo(w->LastSpread());
+    EXPECT_LE(w->RecordsHeld(), 4u);
+    const Bytes page = Msg(0x66, true).u32(kBook).u16(1).u16(1).u16(1).u8('H').u8('i').u8(0).Var();
+    EXPECT_EQ(Sent(), page);
+    Dispatch(Pages(kBook, {{40000, {"far"}}}));
+    EXPECT_EQ(std::string(w->pages[39999].Line(0)), "far");
+    EXPECT_LE(w->RecordsHeld(), 6u);
+}
+
 TEST_F(BookTest, BadBookMessagesAreLoggedAndSkipped) {
     // A cut header, an unknown book: no window.
     Bytes cut = Header(kBook, 0, 0, 5, "T", "A");
@@ -330,7 +432,7 @@ TEST_F(BookTest, BadBookMessagesAreLoggedAndSkipped) {
     m.resize(m.size() - 4);
     m[1] = uint8_t(m.size() >> 8), m[2] = uint8_t(m.size());
     Dispatch(m);
-    EXPECT_EQ(Text({w->pages[0]}), std::vector<std::string>{"first|sec"});
+    EXPECT_EQ(PageText(w->pages[0]), "first|sec");
 }
 
 }  // namespace

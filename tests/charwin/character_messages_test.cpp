@@ -571,6 +571,17 @@ TEST_F(PaperdollTest, TheChatButtonFollowsALaterFeatureWord) {
     SetFeatureFlags(0);
 }
 
+// The doll is art 2000 (its number and its frame's size); art 10 only names the window type and,
+// with 11, places it.
+TEST_F(PaperdollTest, TheDollIsArt2000) {
+    auto* doll = new CPaperdollGump(0, 0, nullptr, pPlayerObject, 1, 0, 0, "", 0);
+    CGumpManager::AddGump(doll);
+    EXPECT_EQ(doll->gumpArt, CPaperdollGump::kOwnArt);
+    EXPECT_EQ((Size{doll->width, doll->height}), GetGumpSize(CPaperdollGump::kOwnArt));
+    ASSERT_NE(doll->frames[0], nullptr);
+    EXPECT_EQ((Size{doll->frames[0]->width, doll->frames[0]->height}), GetGumpSize(CPaperdollGump::kOwnArt));
+}
+
 TEST_F(PaperdollTest, OwnDollLiftsButtonsAndMailbag) {
     Wear(0x40004001, W(3).graphic, 3, kPlayer);
     auto* doll = new CPaperdollGump(0, 0, nullptr, pPlayerObject, 1, 0, 0, "A title", 0);

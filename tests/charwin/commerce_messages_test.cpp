@@ -50,6 +50,17 @@ TEST_F(CommerceMessagesTest, TheBuyListPairsWithTheStockInOrderAndStopsAtACutEnt
     EXPECT_EQ(StockItem(2)->vendorPrice, 0);
 }
 
+// The price is 32 bits unsigned: kept and shown whole up to 4294967295.
+TEST_F(CommerceMessagesTest, PricesKeepTheirThirtyTwoBits) {
+    Dispatch(BuyList(kStock, {{0x80000000u, "gem"}, {0xFFFFFFFFu, "crown"}}));
+    EXPECT_EQ(StockItem(0)->vendorPrice, 0x80000000u);
+    EXPECT_EQ(StockItem(1)->vendorPrice, 0xFFFFFFFFu);
+    CShopGump* shop = OpenShop();
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(shop->LineText(0), "gem at 2147483648gp");
+    EXPECT_EQ(shop->LineText(1), "crown at 4294967295gp");
+}
+
 TEST_F(CommerceMessagesTest, BuyListAndBuyAnswerRefusals) {
     struct Case {
         const char* what;

@@ -105,7 +105,7 @@ TEST_F(CommerceShard, EachHostileCommandIsLoggedAndTheWindowsKeepTheirBounds) {
         {"hostile answer", {"handleBuyItems: vendor 0x00003999 is unknown; skipped.", "handleBuyItems: message of"}},
         {"hostile trade",
          {"handleSecureTrade: partner 0x40003300 is no known mobile; nothing opens.", "handleSecureTrade: message of"}},
-        {"hostile dye", {"handleDye: message of", "a dye window is open; the request for 0x40003300 is dropped."}},
+        {"hostile dye", {"handleDye: message of", "a dye window is open; the request for 0x40003300 waits its turn."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -120,14 +120,14 @@ TEST_F(CommerceShard, EachHostileCommandIsLoggedAndTheWindowsKeepTheirBounds) {
                 if (i->IsDynamic()) {
                     EXPECT_LE(static_cast<CItemObj*>(i)->vendorText.size(), CommerceLimits::kNameLength);
                 }
-        // The buy list's names: L = 0 is empty, the long one whole, the price kept within 31 bits.
+        // The buy list's names: L = 0 is empty, the long one whole, the price kept whole (32 bits).
         if (std::string(c.command) != "hostile buy-list") continue;
         bool empty = false, top = false;
         for (CObj* i = ContainerOf(cs::kStock)->contents; i; i = i->nextWorld) {
             if (!i->IsDynamic()) continue;
             auto* item = static_cast<CItemObj*>(i);
             empty = empty || (item->vendorPrice == 5 && item->vendorText.empty());
-            top = top || (item->vendorPrice == INT32_MAX && item->vendorText == std::string(200, 'n'));
+            top = top || (item->vendorPrice == 0xFFFFFFFFu && item->vendorText == std::string(200, 'n'));
         }
         EXPECT_TRUE(empty && top);
     }

@@ -121,6 +121,16 @@ TEST_F(HueGumpTest, TheDyeWindowIgnoresRightClicksAndOkEchoes) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], (Bytes{0x95, 0x40, 0x00, 0x40, 0x00, 0x0F, 0xAB, 0x03, 0xE6}));
     EXPECT_TRUE(sink_.hues.empty());
+    // Its turn: the waiting request opens once the first is answered, and answers in its turn.
+    CHueGump* next = Picker();
+    ASSERT_TRUE(next) << "the second request was dropped unanswered";
+    EXPECT_EQ(next->itemSerial, 0x40004001u);
+    Click(OkButton(next), 2, 2);
+    const std::vector<Bytes> second = Sent();
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(std::vector<uint8_t>(second[0].begin(), second[0].begin() + 7),
+              (Bytes{0x95, 0x40, 0x00, 0x40, 0x01, 0x00, 0x01}));
+    EXPECT_EQ(Picker(), nullptr);
 }
 
 TEST_F(HueGumpTest, TheDyeReplyOutsideTheWorldIsLoggedNotSent) {

@@ -121,6 +121,29 @@ TEST_F(ProfileTest, TheOwnProfileIsEditedAndSentOnceOnCloseOnlyWhenChanged) {
     EXPECT_TRUE(Sent().empty());
 }
 
+// The caret "_" stands on the caret's line, where a typed "_" would stand: the frame while editing
+// "Hi" with the caret at its end is the frame of the text "Hi_".
+TEST_F(ProfileTest, TheCaretStandsOnItsLine) {
+    Dispatch(Profile(kPlayer, "Sir Hero", u"", u"Hi_"));
+    CProfileGump* shown = CProfileGump::Find(kPlayer);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown->currentBitmap(), nullptr);
+    const std::vector<uint16_t> typed = shown->currentBitmap()->pixels;
+    Close(shown);
+    Dispatch(Profile(kPlayer, "Sir Hero", u"", u"Hi"));
+    CProfileGump* w = CProfileGump::Find(kPlayer);
+    ASSERT_NE(w, nullptr);
+    Click(w);
+    ASSERT_EQ(w->editing, 1);
+    w->caret = 2;
+    w->Layout();
+    const std::vector<uint16_t>& editing = w->currentBitmap()->pixels;
+    ASSERT_EQ(editing.size(), typed.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < typed.size(); ++i) differ += editing[i] != typed[i];
+    EXPECT_EQ(differ, 0u) << "the caret is not where the typed underscore stands";
+}
+
 TEST_F(ProfileTest, AnothersProfileNeverEditsAndTheTextStopsAt511Units) {
     Dispatch(Profile(kOther, "Stranger", u"Notes", u"About me"));
     CProfileGump* other = CProfileGump::Find(kOther);

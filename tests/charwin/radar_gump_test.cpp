@@ -8,11 +8,13 @@
 #include "charwin/object_windows.h"
 #include "core/gfx/graphic_manager.h"
 #include "core/gfx/hue_manager.h"
+#include "core/gfx/presentation.h"
 #include "forge/spell_files.h"
 #include "forge/world_files.h"
 #include "gumps/gump_manager.h"
 #include "gumps/surroundings_messages.h"
 #include "net/client_sock.h"
+#include "platform/video_headless.h"
 #include "scene/light_manager.h"
 #include "support/forged_world.h"
 #include "support/test_env.h"
@@ -61,6 +63,23 @@ class RadarTest : public testing::Test {
     mvtest::ScopedSteppedClock clock_;
     mvtest::ForgedWorld world_;
 };
+
+// A drag keeps 160 pixels of the radar inside the client area (the frame), not the desktop.
+TEST_F(RadarTest, ADragKeepsTheRadarOnTheClient) {
+    platform::HeadlessVideo video;
+    video.desktop = {1920, 1080, 32};
+    platform::SetVideoBackend(&video);
+    const Size savedFrame = g_frame.size;
+    g_frame.size = {640, 480};
+    CRadarGump* r = At(1000, 1000);
+    r->HandleLButtonDown(10, 10);
+    r->HandleMouseDrag(10 + 2000, 10 + 2000);
+    EXPECT_EQ(r->x, 640 - 160);
+    EXPECT_EQ(r->y, 480 - 160);
+    r->HandleLButtonUp(0, 0);
+    g_frame.size = savedFrame;
+    platform::SetVideoBackend(nullptr);
+}
 
 TEST_F(RadarTest, TheSurfaceWrapsAndItsStaticsTakeTheLandsWrap) {
     CRadarGump* r = At(10, 996);

@@ -354,6 +354,42 @@ TEST_F(SkillGumpTest, DeletingGroupTwoOfFourKeepsTheListRightFromEitherWindow) {
     EXPECT_EQ(g_boxes, std::vector<std::string>{"Cannot delete this group."});
 }
 
+// A group window keeps its group, not its number: when an earlier group goes, its Rename and
+// Delete still act on the group it was opened for; the window of the group that goes closes.
+TEST_F(SkillGumpTest, AGroupWindowFollowsItsGroupWhenAnEarlierOneIsDeleted) {
+    g_skillGroups.count = 4;
+    g_skillGroups.SetName(3, "Later");
+    CSkillGump* w = Open();
+    ASSERT_NE(w, nullptr);
+    auto* later = new CEditGroupGump(3);
+    CGumpManager::AddGump(later);
+    auto* combat = new CEditGroupGump(2);
+    CGumpManager::AddGump(combat);
+    w->selectedGroup = 2;
+    w->OnKey(kDeleteKey);  // Combat goes: Later is group 2 now
+    ASSERT_STREQ(g_skillGroups.Name(2), "Later");
+    EXPECT_TRUE(combat->IsClosed());
+    ASSERT_FALSE(later->IsClosed());
+    EXPECT_EQ(later->group, 2);
+    static_cast<CInputControlGump*>(later->field.get())->SetText("Afterwards");
+    later->Rename();
+    EXPECT_STREQ(g_skillGroups.Name(2), "Afterwards");
+    EXPECT_STREQ(g_skillGroups.Name(1), "Crafts");
+    EXPECT_EQ(g_skillGroups.count, 3);
+}
+
+// Values are 16 bits unsigned on the wire: above 3276.7 they stay positive in the player's window.
+TEST_F(SkillGumpTest, ValuesAbove32767TenthsStayPositive) {
+    CSkillGump* w = Open();
+    ASSERT_NE(w, nullptr);
+    Bytes list = {0};
+    Entry(list, 1, 40000, 65535, 0);
+    Dispatch(Variable(0x3A, list));
+    EXPECT_EQ(w->ShownValue(0, false), 40000);
+    EXPECT_EQ(w->ShownValue(0, true), 65535);
+    EXPECT_GE(w->Total(), 65535);
+}
+
 TEST_F(SkillGumpTest, ATwelfthGroupIsTheLast) {
     CSkillGump* w = Open();
     ASSERT_NE(w, nullptr);

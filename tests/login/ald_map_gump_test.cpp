@@ -184,6 +184,19 @@ TEST_F(CreationMapTest, StartsOnCityTwoWithItsTextAndAPressChoosesAnother) {
     EXPECT_EQ(map->chosen, 4);
 }
 
+// A city whose block is empty (or missing) has no description: the previous city's goes.
+TEST_F(CreationMapTest, ACityWithoutTextLeavesNoOtherCitysText) {
+    CAldMapGump* map = Map();
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(map->textBox, nullptr);
+    const GumpHandle shown = map->textBox->handle();
+    map->SetCityText(std::nullopt);
+    EXPECT_EQ(shown.get(), nullptr) << "the previous city's text stays on screen";
+    EXPECT_EQ(map->textBox, nullptr);
+    map->SetCityText(u"Again");
+    EXPECT_NE(map->textBox, nullptr);
+}
+
 TEST_F(CreationMapTest, ADoubleClickAcceptsAndALongPressDoesNot) {
     FillValidRequest();
     CAldMapGump* map = Map();

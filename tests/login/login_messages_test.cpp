@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,9 +11,11 @@
 #include "controls/scroll_choice_gump.h"
 #include "core/app/app.h"
 #include "core/files/config.h"
+#include "core/gfx/graphic_manager.h"
 #include "dialogs/text/waiting_gump.h"
 #include "gumps/gump.h"
 #include "gumps/gump_manager.h"
+#include "gumps/map_gump.h"
 #include "login/acct_login_gump.h"
 #include "login/login_gump.h"
 #include "login/login_state.h"
@@ -94,6 +97,28 @@ class LoginMessagesTest : public ::testing::Test {
     mvtest::ScopedSystemInfo system_;  // zone 0 here
 };
 std::unique_ptr<mvtest::ForgedArt> LoginMessagesTest::art_;
+
+// Entering the game makes the game area's edges again at the view size the character's settings
+// give: none of them stands inside the view.
+TEST_F(LoginMessagesTest, EnteringTheGameMakesTheEdgesAroundTheCharactersView) {
+    std::filesystem::current_path(mvtest::MakeTempDir("enter-game"));
+    ASSERT_TRUE(mvtest::WriteFile("mv.cfg", "GamePlayWindowSize=800x600\r\nAllowWindowResize=on\r\n"));
+    GraphicManager::setGameplayWindowPixelWidthAndHeight(640, 480);
+    g_settings.AllowWindowResize = true;
+    CreateGameAreaEdges();
+    ASSERT_NE(GameAreaEdge(GameAreaEdgeGump::kRight), nullptr);
+    ASSERT_EQ(GameAreaEdge(GameAreaEdgeGump::kRight)->x, 640);
+    PacketManager::enterGame();
+    EXPECT_EQ(GraphicManager::getGameplayWindowPixelWidth(), 800);
+    ASSERT_NE(GameAreaEdge(GameAreaEdgeGump::kRight), nullptr);
+    EXPECT_EQ(GameAreaEdge(GameAreaEdgeGump::kRight)->x, 800);
+    EXPECT_EQ(GameAreaEdge(GameAreaEdgeGump::kBottom)->y, 600);
+    EXPECT_EQ(GameAreaEdge(GameAreaEdgeGump::kLeft)->height, 600);
+    EXPECT_EQ(GameAreaEdge(GameAreaEdgeGump::kTop)->width, 800 + 2 * GameAreaEdge(GameAreaEdgeGump::kLeft)->width);
+    g_inGame = false;
+    GraphicManager::setGameplayWindowPixelWidthAndHeight(640, 480);
+    std::filesystem::current_path(mvtest::WorkFolder());
+}
 
 ServerListEntry Server(uint16_t id, std::string name, int8_t zone, uint8_t load = 10) {
     ServerListEntry e;

@@ -129,6 +129,42 @@ TEST(ProfessionFile, SkillNamesWithoutCase) {
 }
 
 // A line is read 254 characters at a time; "Begin" and "End" are found anywhere in a line.
+// Categories that name each other (or themselves) form no circle of parents: from every record
+// the back button reaches the top within as many steps as there are records.
+TEST(ProfessionFile, CategoriesNamingEachOtherLeaveAWayBackToTheTop) {
+    auto category = [](const std::string& name, const std::vector<std::string>& children) {
+        std::string s = "Begin\nName " + name + "\nType Category\n";
+        if (!children.empty()) s += "Children";
+        for (const std::string& c : children) s += " " + c;
+        if (!children.empty()) s += "\n";
+        return s + "End\n";
+    };
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"itself", category("Loop", {"Loop"})},
+        {"each other", category("A", {"B"}) + category("B", {"A"})},
+        {"three round", category("A", {"B"}) + category("B", {"C"}) + category("C", {"A"})},
+        {"a chain kept", category("Top", {"Mid"}) + category("Mid", {"Leaf"}) + category("Leaf", {})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const List list = Read(c.text);
+        ASSERT_FALSE(list.empty());
+        for (size_t start = 0; start < list.size(); ++start) {
+            int32_t at = int32_t(start);
+            size_t steps = 0;
+            while (at != Profession::kNoParent && steps <= list.size()) at = list[size_t(at)].parent, ++steps;
+            EXPECT_EQ(at, Profession::kNoParent) << "from " << list[start].name;
+        }
+    }
+    const List chain = Read(cases[3].text);
+    ASSERT_EQ(chain.size(), 3u);
+    EXPECT_EQ(chain[2].parent, 1);
+    EXPECT_EQ(chain[1].parent, 0);
+}
+
 TEST(ProfessionFile, LinesAndMarkers) {
     // The first read of the long line ends right after "Name" (a Name without its value); " Zed"
     // is the next line. "LegEnd" holds "End": the block ends there, and the real End is a second.

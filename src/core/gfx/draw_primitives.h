@@ -23,3 +23,7 @@ int32_t DrawBlendedLine16(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Bitmap
 // erased); nothing when the sizes differ.
 int32_t RestoreLine16(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Surface16& target, const Surface16& source);
 int32_t RestoreLine16(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Bitmap16& target, Bitmap16& source);
+
+// The number of points the last line walk stepped through, inside its clip or not (tests: a walk
+// costs what the clip can show, not the length of the line). Main thread only.
+uint64_t LastLineWalkSteps();

@@ -429,6 +429,39 @@ void UnicodeRenderTextSelectedEntry(const Surface16& target, const char16_t* tex
     UnicodeRenderTextSelected(target, text, at, colour, selectedColour, first, last);
 }
 
+Rect UnicodeTextInk(const char16_t* text, Point at) {
+    if (!text) return {};
+    EnsureLoaded();
+    if (!AnyLoaded()) return {};
+    // The same walk as RenderLine, gathering the boxes it can draw into (exclusive right and bottom).
+    const bool italic = Italic(), bold = Bold(), underline = Underlined();
+    const int32_t extras = StyleExtras();
+    int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
+    auto add = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+        if (x1 <= x0 || y1 <= y0) return;
+        left = std::min(left, x0), top = std::min(top, y0), right = std::max(right, x1), bottom = std::max(bottom, y1);
+    };
+    int64_t x = at.x;
+    const int64_t y = at.y;
+    for (size_t i = 0, len = UnicodeStrLen(text); i < len; ++i) {
+        if (text[i] == kSpace) {
+            if (underline) add(x, y + kUnicodeUnderlineRow, x + g_state.spaceWidth, y + kUnicodeUnderlineRow + 1);
+            x += g_state.spaceWidth;
+            continue;
+        }
+        Glyph g;
+        if (!FindGlyph(text[i], g)) continue;
+        const int64_t gx = x + g.xOffset, gy = y + g.yOffset;
+        const int64_t slant = italic && g.height > 0 ? (g.height - 1) / 2 : 0;
+        add(gx, gy, gx + g.width + slant + (bold ? 1 : 0), gy + g.height);
+        const int64_t next = x + g.xOffset + g.width + 1 + extras;
+        if (underline) add(x, y + kUnicodeUnderlineRow, next, y + kUnicodeUnderlineRow + 1);
+        x = next;
+    }
+    if (left >= right) return {};
+    return {Clamp32(left), Clamp32(top), Clamp32(right), Clamp32(bottom)};
+}
+
 UnicodeTextInfo UnicodeCalcInfo(const char16_t* text) {
     UnicodeTextInfo info;
     info.height = kUnicodeLineHeight;

@@ -86,6 +86,10 @@ void UnicodeRenderTextSelected(const Surface16& target, const char16_t* text, Po
                                uint16_t selectedColour, int32_t first, int32_t last);
 void UnicodeRenderTextSelectedEntry(const Surface16& target, const char16_t* text, Point at, uint16_t colour,
                                     uint16_t selectedColour, int32_t first, int32_t last);
+// Where one line drawn with the pen at `at` can set pixels, in the current font and style: the
+// glyphs' boxes, the italic slant, the bold column and the underline (empty when it sets none).
+// Lets a caller draw only the part of a large picture that can hold text.
+Rect UnicodeTextInk(const char16_t* text, Point at);
 // Width of the units that have a glyph (spaces included), height 18. A null text logs an error.
 UnicodeTextInfo UnicodeCalcInfo(const char16_t* text);
 

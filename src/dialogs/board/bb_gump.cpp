@@ -321,22 +321,32 @@ void CBBGump::RemoveMessageLine(CBBLineGump* line) {
                 parent->Redraw();
             }
     }
-    if (topLine == line->handle()) {
-        // The next shown line after it; else the one before (the list scrolls up); else none.
+    if (topLine == h) {
+        // The next shown line after it; else the one before (the list scrolls up); else none. The
+        // leaving line is already unlinked (its handle answers null), so its place in the list is
+        // found by its handle in the threads.
         CBBLineGump* next = nullptr;
         CBBLineGump* before = nullptr;
         bool after = false;
-        for (CBBLineGump* l : Lines()) {
-            if (l == line) {
+        auto visit = [&](const GumpHandle& at) {
+            if (at == h) {
                 after = true;
-                continue;
+                return false;
             }
-            if (!l->IsShown()) continue;
+            CBBLineGump* l = AsLine(at.get());
+            if (!l || !l->IsShown()) return false;
             if (after) {
                 next = l;
-                break;
+                return true;
             }
             before = l;
+            return false;
+        };
+        bool found = false;
+        for (const Thread& t : threads_) {
+            found = visit(t.top);
+            for (size_t r = 0; r < t.replies.size() && !found; ++r) found = visit(t.replies[r]);
+            if (found) break;
         }
         topLine = next ? next->handle() : before ? before->handle() : GumpHandle();
     }

@@ -501,6 +501,8 @@ void OptionsGump::Apply() {
     ApplyMacros();
     MVReport::outputText("OptionsGump::Apply: save macros.\n");
     CApp::SaveMacros();
+    const bool keyless = std::any_of(Macros().begin(), Macros().end(),
+                                     [](const Macro& m) { return MacroKeyName(m).empty(); });
     MVReport::outputText("OptionsGump::Apply: handle filters.\n");
     ApplyFilters();
     MVReport::outputText("OptionsGump::Apply: save filters.\n");
@@ -511,7 +513,12 @@ void OptionsGump::Apply() {
     // Out of the world the layout is not saved, and the settings with it: they are saved here.
     if (!CApp::state().inWorld) SaveConfigOptions();
     SceneView::InvalidateView();
-    if (RestartNeeded()) CGumpManager::ShowMessage("", nullptr, 0, 0, restartNotice.c_str());
+    // The large box: the small one's text area holds one line, and the notice is a sentence.
+    if (RestartNeeded()) CGumpManager::ShowMessage("", nullptr, 1, 0, restartNotice.c_str());
+    if (keyless) {
+        MVReport::warning("OptionsGump::Apply: a macro without a key (or a key without a name) is not kept.\n");
+        CGumpManager::ShowMessage(kKeylessMacroNotice, nullptr, 1, 0, nullptr);
+    }
 }
 
 void OptionsGump::ApplyFilters() {

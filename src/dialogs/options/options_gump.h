@@ -51,6 +51,9 @@ constexpr int32_t kIgnoreEditorLines = 21, kWordEditorLines = 81;
 class OptionsGump : public CGump, public OptionItemOwner, public OptScrollListener {
   public:
     static constexpr int32_t kArt = OpenGumpArt::kOptions, kSecondArt = OpenGumpArt::kOptionsSecond;
+    // Apply's word when a macro has no key (or a key without a name): "macros.txt" keeps a macro by
+    // its key's name, so the next start would drop it.
+    static constexpr const char* kKeylessMacroNotice = "A macro without a key is not kept: give it a key.";
     // texts: the section's texts by number (tests and the fuzz target); null reads the language's.
     explicit OptionsGump(const std::vector<std::u16string>* texts = nullptr);
     ~OptionsGump() override;

@@ -20,7 +20,10 @@ void DialogWindows::openItemMenu(const ItemMenuRecord& m) {
         texts.push_back(e.text);
     }
     if (!m.pictures()) {
-        CGumpManager::AddGump(new CStringPickerGump(m.question, m.serial, m.menuId, models, texts), nullptr);
+        // The text menu is the modal window: the world under it takes no click until it answers.
+        auto* picker = new CStringPickerGump(m.question, m.serial, m.menuId, models, texts);
+        CGumpManager::AddGump(picker, nullptr);
+        CGumpManager::SetModal(picker);
         return;
     }
     // An empty text is the item's name from the tile data.

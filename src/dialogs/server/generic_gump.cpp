@@ -10,6 +10,7 @@
 #include "core/gfx/gump_art.h"
 #include "core/gfx/graphic_manager.h"
 #include "core/gfx/hue_manager.h"
+#include "core/gfx/presentation.h"
 #include "core/gfx/skip_draw_handler.h"
 #include "core/gfx/span_handlers.h"
 #include "core/gfx/unicode_font.h"
@@ -267,22 +268,42 @@ uint16_t TextColour(int32_t hue) {
     return e ? e->colours[kTextHueIndex] : 0x7FFF;
 }
 
-// The picture copied into the frame at (x, y) without its zero pixels (in 5-6-5 when the
-// presentation uses it).
-void CopyWithoutZeros(const Bitmap16& picture, Bitmap16& frame, int32_t x, int32_t y) {
+// The part `from` of the picture copied into the frame with its top-left at (x, y), without its
+// zero pixels (in 5-6-5 when the presentation uses it).
+void CopyWithoutZeros(const Bitmap16& picture, const Rect& from, Bitmap16& frame, int32_t x, int32_t y) {
     const bool to565 = GraphicManager::uses565();
-    for (int32_t row = 0; row < picture.height; ++row) {
-        const int64_t fy = int64_t(y) + row;
+    const Rect part = from.intersect({0, 0, picture.width, picture.height});
+    for (int32_t row = part.top; row < part.bottom; ++row) {
+        const int64_t fy = int64_t(y) + row - part.top;
         if (fy < 0 || fy >= frame.height) continue;
         const uint16_t* src = picture.row(row);
         uint16_t* dst = frame.row(int32_t(fy));
-        for (int32_t col = 0; col < picture.width; ++col) {
-            const int64_t fx = int64_t(x) + col;
+        for (int32_t col = part.left; col < part.right; ++col) {
+            const int64_t fx = int64_t(x) + col - part.left;
             if (fx < 0 || fx >= frame.width || src[col] == 0) continue;
             dst[fx] = to565 ? To565(src[col]) : src[col];
         }
     }
 }
+
+int32_t Clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// The rectangle of width x height at (x, y), its far edges held to 32 bits.
+Rect Box(int32_t x, int32_t y, int64_t w, int64_t h) {
+    return {x, y, Clamp32(int64_t(x) + w), Clamp32(int64_t(y) + h)};
+}
+
+Rect Grown(const Rect& r, int32_t by) { return {r.left - by, r.top - by, r.right + by, r.bottom + by}; }
+
+uint64_t Area(const Rect& r) { return r.empty() ? 0 : uint64_t(r.width()) * uint64_t(r.height()); }
+
+bool Holds(const Rect& outer, const Rect& inner) {
+    return inner.empty() || (inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+                             inner.bottom <= outer.bottom);
+}
+
+// The budget of one redraw never falls below that of a 640 x 480 window.
+constexpr uint64_t kBudgetFloor = 640 * 480;
 
 template <typename F>
 void ForEachShown(std::vector<std::unique_ptr<GumpElement>>& list, F&& f, const GumpElement* group, int32_t rootPage) {
@@ -375,6 +396,16 @@ void GenericGump::OnClose() {
     }
 }
 
+Rect GenericGump::VisiblePart(int32_t w, int32_t h) const {
+    const Rect frame{0, 0, w, h};
+    const Size screen = g_frame.size;
+    if (screen.empty()) return frame;
+    int32_t sx = 0, sy = 0;
+    GumpToScreenCoords(this, sx, sy);
+    const int64_t left = -int64_t(sx), top = -int64_t(sy);
+    return frame.intersect({Clamp32(left), Clamp32(top), Clamp32(left + screen.width), Clamp32(top + screen.height)});
+}
+
 void GenericGump::Redraw() {
     // The frame is as large as what is shown (never past the cap); everything else stays clear.
     int64_t w = 1, h = 1;
@@ -394,34 +425,77 @@ void GenericGump::Redraw() {
         w = std::min<int64_t>(w, kMaxFrameSide);
         h = std::min<int64_t>(h, kMaxFrameSide);
     }
-    auto frame = std::make_unique<Bitmap16>(uint16_t(w), uint16_t(h));
-    Bitmap16& f = *frame;
-    const Surface16 view = f.view();
+    // One frame per size: a redraw at the same size clears what the last one composed.
+    redrawWork = 0;
+    Bitmap16* f = frames[0].get();
+    if (!f || f->width != w || f->height != h) {
+        frames[0] = std::make_unique<Bitmap16>(uint16_t(w), uint16_t(h));
+        f = frames[0].get();
+        redrawWork += uint64_t(w) * uint64_t(h);
+    } else {
+        for (int32_t row = composed_.top; row < composed_.bottom; ++row)
+            std::fill_n(f->row(row) + composed_.left, composed_.width(), uint16_t(0));
+        redrawWork += Area(composed_);
+    }
+    width = rowPitch = int32_t(w);
+    height = int32_t(h);
+    // Only the part of the frame on the screen is composed; Draw composes again when more of it
+    // comes into view.
+    const Rect visible = VisiblePart(int32_t(w), int32_t(h));
+    composed_ = visible;
+    if (visible.empty()) return;
+    const uint64_t budget = kRedrawScreens * std::max(Area(visible), kBudgetFloor);
+    Bitmap16& frame = *f;
+    const Surface16 view = frame.view().clipped(visible);
     UnicodeFontScope font;
+    size_t leftOut = 0;
+    // Adds the work of a drawing, or refuses it (and every element after it) past the budget.
+    auto afford = [&](uint64_t work) {
+        if (leftOut == 0 && redrawWork + work <= budget) {
+            redrawWork += work;
+            return true;
+        }
+        ++leftOut;
+        return false;
+    };
     ForEachShown(
         elements,
         [&](GumpElement& e) {
+            if (e.kind == GumpElement::kGroup) return;
+            if (leftOut) {
+                ++leftOut;
+                return;
+            }
             switch (e.kind) {
                 case GumpElement::kGumpPic:
-                    DrawGump(CopyPixels, e.art, view, {e.x, e.y});
-                    break;
                 case GumpElement::kButton:
                 case GumpElement::kCheckBox:
-                case GumpElement::kRadio:
-                    DrawGump(CopyPixels, e.state ? e.secondArt : e.art, view, {e.x, e.y});
+                case GumpElement::kRadio: {
+                    const int32_t art = e.kind == GumpElement::kGumpPic || !e.state ? e.art : e.secondArt;
+                    const Size s = GetGumpSize(art);
+                    const Rect part = Box(e.x, e.y, s.width, s.height).intersect(visible);
+                    if (part.empty() || !afford(Area(part))) break;
+                    DrawGump(CopyPixels, art, view, {e.x, e.y});
                     break;
+                }
                 case GumpElement::kTilePic: {
                     if (e.width <= 0 || e.height <= 0 || e.width > kMaxFrameSide || e.height > kMaxFrameSide) break;
-                    Bitmap16 pic(uint16_t(e.width), uint16_t(e.height));
-                    SkipDrawHandler::draw(CopyPixels, GetArt(e.art + 0x4000), pic.view(), {0, 0});
-                    CopyWithoutZeros(pic, f, e.x, e.y);
+                    const Rect part = Box(e.x, e.y, e.width, e.height).intersect(visible);
+                    if (part.empty() || !afford(2 * Area(part))) break;
+                    Bitmap16 pic(uint16_t(part.width()), uint16_t(part.height()));
+                    SkipDrawHandler::draw(CopyPixels, GetArt(e.art + 0x4000), pic.view(),
+                                          {e.x - part.left, e.y - part.top});
+                    CopyWithoutZeros(pic, {0, 0, pic.width, pic.height}, frame, part.left, part.top);
                     break;
                 }
                 case GumpElement::kResizePic: {
+                    // Drawn even where none of it shows: its ornaments take their places alike.
+                    if (!afford(Area(Box(e.x, e.y, e.width, e.height).intersect(visible)))) break;
                     GumpFrameRecord r;
                     r.x = e.x, r.y = e.y, r.width = e.width, r.height = e.height;
                     r.baseArt = e.art;
-                    r.target = &f;
+                    r.target = &frame;
+                    r.clip = visible;
                     DrawGumpFrameRecord(r);
                     break;
                 }
@@ -430,13 +504,25 @@ void GenericGump::Redraw() {
                 case GumpElement::kCroppedText: {
                     if (e.width <= 2 || e.height <= 2 || e.width > kMaxFrameSide + 2 || e.height > kMaxFrameSide + 2)
                         break;
+                    // The text's picture is the element's size; only its part that shows and can hold
+                    // the letters or their outline is drawn, into a scratch picture two pixels larger
+                    // all round (within the picture), so that the outline there is the whole
+                    // picture's.
+                    const Rect picture = Box(e.x, e.y, e.width, e.height);
+                    if (picture.intersect(visible).empty()) break;
                     std::u16string t = e.text;
                     if (e.kind == GumpElement::kTextEntry && e.state) t += u"_";
                     if (e.kind == GumpElement::kCroppedText) t = CroppedText(t, e.width);
-                    Bitmap16 pic(uint16_t(e.width), uint16_t(e.height));
-                    UnicodeRenderText(pic.view(), t.c_str(), {1, 1}, TextColour(e.art));
+                    const Rect ink = UnicodeTextInk(t.c_str(), {e.x + 1, e.y + 1});
+                    const Rect part = Grown(ink.intersect(picture), 1).intersect(picture).intersect(visible);
+                    if (part.empty()) break;
+                    const Rect scratch = Grown(part, 2).intersect(picture);
+                    if (!afford(3 * Area(scratch))) break;
+                    Bitmap16 pic(uint16_t(scratch.width()), uint16_t(scratch.height()));
+                    UnicodeRenderText(pic.view(), t.c_str(), {e.x + 1 - scratch.left, e.y + 1 - scratch.top},
+                                      TextColour(e.art));
                     OutlineImage16(pic.pixels.data(), pic.width, pic.height, kOutlineKey);
-                    CopyWithoutZeros(pic, f, e.x, e.y);
+                    CopyWithoutZeros(pic, part.offset({-scratch.left, -scratch.top}), frame, part.left, part.top);
                     break;
                 }
                 default:
@@ -444,9 +530,16 @@ void GenericGump::Redraw() {
             }
         },
         nullptr, currentPage);
-    frames[0] = std::move(frame);
-    width = rowPitch = int32_t(w);
-    height = int32_t(h);
+    if (leftOut && !budgetLogged_) {
+        MVReport::warning("GenericGump 0x%08X: %zu element(s) left out of a redraw past its budget.\n",
+                          unsigned(gumpId), leftOut);
+        budgetLogged_ = true;
+    }
+}
+
+void GenericGump::Draw(const Rect& dirty) {
+    if (visible && frames[0] && !Holds(composed_, VisiblePart(width, height))) Redraw();
+    CGump::Draw(dirty);
 }
 
 GumpElement* GenericGump::ElementAt(int32_t px, int32_t py) {

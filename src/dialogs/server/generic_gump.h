@@ -22,6 +22,9 @@ namespace GenericLayout {
 constexpr size_t kMaxElements = 4096;  // elements (groups included) of one window
 constexpr int32_t kMaxGroupDepth = 64;  // groups nested inside groups
 constexpr int32_t kMaxFrameSide = 2048;  // the frame's width and height
+// A redraw's work (pixels cleared, drawn and copied) stays within this many times the part of the
+// window that can show; elements past it are left out of that redraw (logged once).
+constexpr uint64_t kRedrawScreens = 16;
 constexpr size_t kMaxEntryUnits = 239;  // typed into a field, and sent per entry
 constexpr size_t kMaxShownUnits = 1023;  // kept of a text for drawing
 constexpr size_t kMaxArguments = 8;  // the longest statement (textentry) takes 7
@@ -110,7 +113,10 @@ class GenericGump : public CGump {
     bool IsDisposable() override { return disposable != 0; }
     void OnClose() override;
 
+    // Composes the frame: the part of it that can show on the screen.
     void Redraw();
+    // Composes again first when more of the frame shows than the last redraw composed.
+    void Draw(const Rect& dirty) override;
     // 0xB1 with this button id (0: closed with the right button); nothing without a serial or a
     // connection.
     void SendReply(int32_t buttonId);
@@ -124,6 +130,9 @@ class GenericGump : public CGump {
     bool Shown(const GumpElement& root) const { return root.page == 0 || root.page == currentPage; }
 
     int32_t currentPage = 1;
+    // The pixels the last Redraw cleared, drew or copied, in all its pictures (tests and the
+    // benchmark: a redraw costs what can show).
+    uint64_t redrawWork = 0;
     int32_t held = 0;
     int32_t pressX = 0, pressY = 0;
     int32_t movable = 1, disposable = 1, closable = 1;
@@ -135,7 +144,12 @@ class GenericGump : public CGump {
 
   private:
     void Release(GumpElement& element, int32_t px, int32_t py, bool& closed);
+    // The part of a frame of w x h at the window's place that lies on the screen (the whole frame
+    // while there is no screen size).
+    Rect VisiblePart(int32_t w, int32_t h) const;
     bool clipLogged_ = false;
+    bool budgetLogged_ = false;
+    Rect composed_;  // the part of the frame the last redraw composed
 };
 
 // Which texts a focused entry or a croppedtext shows: the text with "_" while focused; a

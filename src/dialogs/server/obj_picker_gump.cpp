@@ -170,6 +170,7 @@ void CObjPickerGump::HandleLButtonDown(int32_t px, int32_t py) {
     held = 1;
     moved = 0;
     const uint32_t now = platform::GetClock().TickCount();
+    pressTick = now;
     if (clickState == 1 && now - clickTick <= platform::GetDoubleClickTime()) {
         clickState = 2;
     } else {
@@ -180,8 +181,9 @@ void CObjPickerGump::HandleLButtonDown(int32_t px, int32_t py) {
 
 void CObjPickerGump::HandleLButtonUp(int32_t px, int32_t py) {
     held = 0;
-    const bool longPress = platform::GetClock().TickCount() - clickTick > platform::GetDoubleClickTime();
-    if (moved || (clickState == 1 && longPress)) {
+    // A press held past the double-click time, the first or the second, only ends the click.
+    const bool longPress = platform::GetClock().TickCount() - pressTick > platform::GetDoubleClickTime();
+    if (moved || longPress) {
         clickState = 0;
     } else if (clickState == 2) {
         clickState = 0;

@@ -58,7 +58,8 @@ class CObjPickerGump : public CGump {
     void ScrollNext();
 
     int32_t moved = 0, held = 0;
-    uint32_t clickTick = 0;
+    uint32_t clickTick = 0;  // the first press of a click
+    uint32_t pressTick = 0;  // the latest press
     int32_t clickState = 0;
     int32_t scrolling = 0;
     uint32_t serial = 0;

@@ -1,6 +1,7 @@
 #include "dialogs/server/string_picker_gump.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "controls/button_gump.h"
 #include "controls/input_control_gump.h"
@@ -98,6 +99,7 @@ void CStringPickerGump::Answer(int32_t choice) {
 }
 
 void CStringPickerGump::OnClose() {
+    if (CGumpManager::GetModal() == this) CGumpManager::SetModal(nullptr);
     if (answered_) return;
     answered_ = true;
     if (!g_clientSock) return;
@@ -143,7 +145,11 @@ CStringQueryGump::CStringQueryGump(uint32_t s, uint16_t i, const std::string& pr
         FontManager::DrawString({60, 125}, kFont, kHue, description.c_str(), f->view());
     }
     if (style == kTextField || style == kNumberField) {
-        const int32_t max = int32_t(std::min<uint32_t>(maximum, uint32_t(InputControl::kTextRoom8 - 1)));
+        // A text field's maximum is its length within the field's room; a number field's is the
+        // largest value it takes.
+        const int32_t max = style == kNumberField
+                                ? int32_t(std::min<uint32_t>(maximum, uint32_t(INT32_MAX)))
+                                : int32_t(std::min<uint32_t>(maximum, uint32_t(InputControl::kTextRoom8 - 1)));
         field = CInputControlGump::FromArt(60, 130, 0, kFieldArt, 0,
                                            style == kNumberField ? InputControl::kNumber : InputControl::kText, max,
                                            kFieldFont, kHue, 1, 0, 0);

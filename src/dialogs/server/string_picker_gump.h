@@ -31,7 +31,7 @@ class CStringPickerGump : public CGump {
     void HandleLButtonUp(int32_t x, int32_t y) override;
     void HandleRButtonUp(int32_t x, int32_t y) override;
     void OnChildClicked(CGump* child) override;
-    void OnClose() override;  // answers the menu (choice 0 unless OK chose)
+    void OnClose() override;  // answers the menu (choice 0 unless OK chose), hands the modal slot back
 
     // The first ticked box's number (from 1), 0 for none.
     int32_t Ticked() const;

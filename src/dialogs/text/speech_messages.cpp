@@ -37,6 +37,7 @@ constexpr uint8_t kAsciiSpeech = 0x1C, kUnicodeSpeech = 0xAE, kLocalized = 0xC1,
 
 // Tips: lines of at most 80 bytes that fit 214 pixels in font 6, at most 100 of them.
 constexpr size_t kTipLineBytes = 80, kMaxTipLines = 100;
+constexpr uint8_t kNumberQueryStyle = 2;  // 0xAB's style of a number field
 constexpr int32_t kTipFont = 6, kTipWidth = 214;
 // Bounds of the window records, so that a hostile message cannot make them large.
 constexpr size_t kMaxLayout = 65535, kMaxGumpLines = 4096, kMaxMenuEntries = 255;
@@ -133,9 +134,11 @@ void ShowUntranslatedSpeech(int32_t request, void*, uint32_t serial) {
     AttachUnicodeBark(speaker, w.text.c_str(), w.hue, w.font, w.language.c_str(), nullptr);
 }
 
-// The text cut into lines of at most 80 bytes that fit 214 pixels in font 6; line ends are LF.
+// The text cut into lines of at most 80 bytes that fit 214 pixels in font 6; line ends are LF. A
+// text of at most one character makes no line.
 std::vector<std::string> WrapTipText(const std::string& text) {
     std::vector<std::string> lines;
+    if (text.size() <= 1) return lines;
     size_t at = 0;
     while (at < text.size() && lines.size() < kMaxTipLines) {
         size_t end = text.find('\n', at);
@@ -388,7 +391,10 @@ void handleTextEntry(MessageView message, CClientSock&) {
     BlankControls(e.prompt);
     e.style = r.getByte();
     e.flag = r.getByte();
-    e.maximum = std::min<uint32_t>(r.getLong(), uint32_t(InputControl::kTextRoom8 - 1));
+    // A text field's maximum is its length (within the field's room); a number field's is the
+    // largest value it takes, kept as sent.
+    e.maximum = r.getLong();
+    if (e.style != kNumberQueryStyle) e.maximum = std::min<uint32_t>(e.maximum, uint32_t(InputControl::kTextRoom8 - 1));
     r.getShort();  // the description's length is not used
     e.description = ReadText(r, kMaxText);
     BlankControls(e.description);

@@ -57,7 +57,7 @@ struct TextEntryRecord {
     std::string prompt;
     uint8_t style = 0;
     uint8_t flag = 0;
-    uint32_t maximum = 0;  // clamped to the text field's capacity
+    uint32_t maximum = 0;  // a text field's: clamped to its capacity; a number field's: the largest value
     std::string description;
 };
 struct GenericGumpRecord {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <utility>
 #include <vector>
@@ -75,6 +77,69 @@ TEST(DrawLine16, WalksTheLongerAxisWithBothEndPoints) {
     Bitmap16 bm = Filled(6, 5);
     DrawLine16(-3, 2, 20, 2, 1, bm);
     EXPECT_EQ(Changed(bm).size(), 6u);
+}
+
+// The walk as it goes point by point over the whole line, each point kept when it lies inside.
+std::set<std::pair<int, int>> NaiveWalk(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int w, int h) {
+    std::set<std::pair<int, int>> s;
+    auto plot = [&](int64_t x, int64_t y) {
+        if (x >= 0 && x < w && y >= 0 && y < h) s.insert({int(x), int(y)});
+    };
+    if (x0 == x1) {
+        for (int64_t y = std::min(y0, y1); y <= std::max(y0, y1); ++y) plot(x0, y);
+    } else if (y0 == y1) {
+        for (int64_t x = std::min(x0, x1); x <= std::max(x0, x1); ++x) plot(x, y0);
+    } else if (std::llabs(y1 - y0) < std::llabs(x1 - x0)) {
+        const int64_t dx = std::llabs(x1 - x0), step = (y1 - y0) * 65536 / dx, sx = x1 > x0 ? 1 : -1;
+        for (int64_t i = 0, x = x0, fy = y0 * 65536; i <= dx; ++i, x += sx, fy += step) plot(x, fy >> 16);
+    } else {
+        const int64_t dy = std::llabs(y1 - y0), step = (x1 - x0) * 65536 / dy, sy = y1 > y0 ? 1 : -1;
+        for (int64_t i = 0, y = y0, fx = x0 * 65536; i <= dy; ++i, y += sy, fx += step) plot(fx >> 16, y);
+    }
+    return s;
+}
+
+// Lines from far off the picture (a map pin anywhere on the 16-bit plane) draw the points the
+// whole walk would, but step only through what the picture can show.
+TEST(DrawLine16, AFarLineIsClippedBeforeItIsWalked) {
+    const struct {
+        int x0, y0, x1, y1;
+    } cases[] = {
+        {-32768, -32768, 32767, 32767}, {32767, -32768, -32768, 32767}, {-30000, 10, 30000, 30},
+        {30000, 40, -30000, 2},         {20, -32768, 25, 32767},       {-32768, 5, 32767, 5},
+        {7, 32767, 7, -32768},          {-32768, 90000, 32767, -90000}, {5, 5, 60, 40},
+        {-40000, -5, -10, 20},          {100, 100, 32767, 32767},       {-32768, 47, 32767, 48},
+    };
+    const int w = 64, h = 48;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x0 << "," << c.y0 << " - " << c.x1 << "," << c.y1);
+        Bitmap16 bm = Filled(uint16_t(w), uint16_t(h));
+        DrawLine16(c.x0, c.y0, c.x1, c.y1, 0x7FFF, bm);
+        EXPECT_EQ(Changed(bm), NaiveWalk(c.x0, c.y0, c.x1, c.y1, w, h));
+        EXPECT_LE(LastLineWalkSteps(), uint64_t(std::max(w, h) + 2));
+    }
+    // Random lines (a fixed seed) into a clip that starts inside the picture.
+    uint32_t seed = 12345;
+    auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % uint32_t(2 * range + 1)) - range;
+    };
+    for (int n = 0; n < 500; ++n) {
+        const int range = n % 2 ? 70000 : 60;
+        const int x0 = next(range), y0 = next(range), x1 = next(range), y1 = next(range);
+        SCOPED_TRACE(::testing::Message() << x0 << "," << y0 << " - " << x1 << "," << y1);
+        std::vector<uint16_t> px(size_t(w * h), kCanary);
+        const Surface16 clipped = Surface16(px.data(), w, h, w).clipped({10, 5, 50, 40});
+        DrawLine16(x0, y0, x1, y1, 0x7FFF, clipped);
+        std::set<std::pair<int, int>> got, want;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (px[size_t(y * w + x)] != kCanary) got.insert({x, y});
+        for (const auto& p : NaiveWalk(x0, y0, x1, y1, w, h))
+            if (p.first >= 10 && p.first < 50 && p.second >= 5 && p.second < 40) want.insert(p);
+        ASSERT_EQ(got, want);
+        EXPECT_LE(LastLineWalkSteps(), uint64_t(40 + 2));
+    }
 }
 
 TEST(DrawLine16, BlendedLineMovesHalfwayTowardGreyAndRestoreErasesIt) {

@@ -326,6 +326,38 @@ TEST_F(UnicodeFont, RendererPixelsForPlainItalicBoldUnderlineAndCompact) {
     EXPECT_EQ(At(10, 7), kCanary);
 }
 
+// The ink box of a line is the smallest rectangle holding every pixel the renderer sets, in each
+// style (the test glyphs are solid, so every edge of the box is inked).
+TEST_F(UnicodeFont, TheInkBoxIsTheRectangleALineDrawsIn) {
+    const struct {
+        uint32_t style;
+        bool compact;
+    } styles[] = {{0x0000, false}, {0x0008, false}, {0x0010, false}, {0x0020, false}, {0x1038, false}, {0x0000, true}};
+    auto Box = [](Rect r) {
+        return std::to_string(r.left) + "," + std::to_string(r.top) + " to " + std::to_string(r.right) + "," +
+               std::to_string(r.bottom);
+    };
+    const char16_t* texts[] = {u"a", u"a a", u"\u4E00b", u" ", u"", u"ab\x3002 ", u" \x300D"};
+    for (const auto& st : styles) {
+        UnicodeSetStyle(st.style);
+        UnicodeSetCompact(st.compact);
+        for (const char16_t* text : texts) {
+            SCOPED_TRACE(::testing::Message() << "style " << st.style << (st.compact ? " compact" : "") << " text of "
+                                              << std::char_traits<char16_t>::length(text) << " units");
+            Surface16 t = Target();
+            UnicodeRenderText(t, text, {3, 2}, kInk);
+            Rect drawn;
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 64; ++x)
+                    if (At(x, y) != kCanary) drawn = drawn.united({x, y, x + 1, y + 1});
+            EXPECT_EQ(Box(UnicodeTextInk(text, {3, 2})), Box(drawn));
+        }
+    }
+    UnicodeSetStyle(0);
+    UnicodeSetCompact(false);
+    EXPECT_TRUE(UnicodeTextInk(nullptr, {0, 0}).empty());
+}
+
 TEST_F(UnicodeFont, SelectionColoursOnlyTheUnitsOfTheRange) {
     Surface16 t = Target();
     UnicodeRenderTextSelected(t, u"a a", {0, 0}, kInk, kSel, 2, 2);

@@ -272,6 +272,25 @@ TEST_F(BoardTest, ALineLeavesWithItsMessageAndTheLastReplyTakesTheBox) {
     EXPECT_EQ(ContainerOf(kBoard)->containerGump.get(), nullptr);
 }
 
+// With two shown lines after the top one, the top line's leaving gives the top to the next shown
+// line (not the last), and the lines after it stay in the box.
+TEST_F(BoardTest, TheTopLineLeavingGivesTheTopToTheNextShownLineNotTheLast) {
+    CBBGump* w = OpenWithThread();
+    ASSERT_NE(w, nullptr);
+    constexpr uint32_t kThird = 0x40000314;
+    Put(kThird, kBoard);
+    Dispatch(Summary(kBoard, kThird, 0, "Smith", "Anvils"));
+    w->LayoutIfPending();
+    ASSERT_EQ(w->topLine.get(), Line(kTop));
+    Dispatch(DeleteObject(kTop));
+    ASSERT_TRUE(Line(kSecond) && Line(kThird));
+    EXPECT_EQ(w->topLine.get(), Line(kSecond));
+    EXPECT_EQ(Line(kSecond)->y, w->listTop);
+    EXPECT_EQ(Line(kThird)->y, w->listTop + 18);
+    EXPECT_EQ(Line(kSecond)->visible, 1);
+    EXPECT_EQ(Line(kThird)->visible, 1);
+}
+
 TEST_F(BoardTest, EachWindowAsksForOneMessageAtATimeUntilItArrivesOrTheWindowCloses) {
     CBBGump* w = OpenWithThread();
     ASSERT_NE(w, nullptr);

@@ -28,6 +28,7 @@
 #include "dialogs/options/option_items.h"
 #include "dialogs/options/settings_access.h"
 #include "dialogs/text/unicode_bark_gump.h"
+#include "dialogs/text/waiting_gump.h"
 #include "forge/options_files.h"
 #include "gumps/dumb_gump.h"
 #include "gumps/gump_manager.h"
@@ -412,6 +413,41 @@ TEST_F(OptionsScreen, TheRestartNoticeShowsOnceForOneChange) {
     EXPECT_FALSE(g_settings.ReverseSpeakers);  // until the next start
     g->HandleButtonPress(OptionsCommand::kApply);
     EXPECT_EQ(TopLevelCount(), before + 1);
+}
+
+// The notice is the section's whole text 0: it shows in the large box, whose text area holds it.
+TEST_F(OptionsScreen, TheRestartNoticeShowsWhole) {
+    OptionsGump* g = Open();
+    auto* reverse = static_cast<CheckboxOptionItem*>(g->RowsOf(0)[4]);
+    reverse->value = 1;
+    g->HandleButtonPress(OptionsCommand::kApply);
+    auto* box = dynamic_cast<CWaitingGump*>(CGumpManager::GetModal());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->wideText, g->restartNotice);
+    const Rect area = box->large ? CWaitingGump::kLargeTextRect : CWaitingGump::kSmallTextRect;
+    UnicodeSetFont(0);
+    UnicodeTextInfo info;
+    ASSERT_TRUE(UnicodeCalcInfoWrap(g->restartNotice.c_str(), area.width(), &info));
+    EXPECT_LE(info.height, area.height()) << "the notice is cut to its first lines";
+}
+
+// A macro without a key would be saved in a form the loader drops: Apply says so.
+TEST_F(OptionsScreen, ApplyWarnsOfAMacroWithoutAKey) {
+    OptionsGump* g = Open();
+    g->HandleButtonPress(OptionsCommand::kAddMacro);
+    ASSERT_EQ(g->currentMacro, 0);
+    EXPECT_EQ(CGumpManager::GetModal(), nullptr);
+    g->HandleButtonPress(OptionsCommand::kApply);
+    auto* box = dynamic_cast<CWaitingGump*>(CGumpManager::GetModal());
+    ASSERT_NE(box, nullptr) << "no word of the macro that the next start drops";
+    EXPECT_EQ(box->text, OptionsGump::kKeylessMacroNotice);
+    // With a key it is saved and nothing is said.
+    CGumpManager::DeleteGump(box);
+    CGumpManager::SetFocus(g->keyField);
+    CGumpManager::Hooks().KeyCaptured(g->keyField, 0x74, 0x3Fu << 16);
+    g->HandleButtonPress(OptionsCommand::kApply);
+    EXPECT_EQ(CGumpManager::GetModal(), nullptr);
+    EXPECT_EQ(mvtest::ReadFile("macros.txt"), platform::KeyNameText(0x3Fu << 16) + " 0 0 0\n########\n");
 }
 
 TEST_F(OptionsScreen, TheFilterPageAsksItsPasswordAndKeepsANewOneForTheNextStart) {

@@ -4,17 +4,27 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/gfx/graphic_manager.h"
 #include "core/gfx/gump_art.h"
+#include "core/gfx/hue_manager.h"
+#include "core/gfx/presentation.h"
+#include "core/gfx/skip_draw_handler.h"
+#include "core/gfx/span_handlers.h"
 #include "core/gfx/unicode_font.h"
+#include "forge/dialog_art_files.h"
 #include "forge/unifont_files.h"
 #include "gumps/gump.h"
+#include "gumps/gump_compose.h"
 #include "net/client_sock.h"
 #include "net/packet_manager.h"
 #include "platform/tcp_socket.h"
 #include "support/forged_art.h"
+#include "support/test_env.h"
 #include "testshard/test_shard.h"
 
 namespace {
@@ -232,6 +242,154 @@ TEST_F(GenericGumpTest, TextsAreOutlinedAndTheFocusedEntryShowsACaret) {
     EXPECT_EQ(To565(0x7FFF), 0xFFDF);
     EXPECT_EQ(To565(0x001F), 0x001F);
     EXPECT_EQ(To565(0x0020), 0x0040);
+}
+
+// The whole frame as a layout window draws it with nothing clipped: every shown element at its
+// full size, each text into a picture of its element's size (the reference for the clipped redraw).
+Bitmap16 WholeFrame(GenericGump& g) {
+    std::vector<GumpElement*> shown;
+    auto walk = [&](auto&& self, std::vector<std::unique_ptr<GumpElement>>& list, const GumpElement* group) -> void {
+        for (auto& e : list) {
+            if (!(group ? group->ShowsChild(*e) : g.Shown(*e))) continue;
+            if (e->kind != GumpElement::kGroup) shown.push_back(e.get());
+            if (e->kind == GumpElement::kGroup) self(self, e->children, e.get());
+        }
+    };
+    walk(walk, g.elements, nullptr);
+    int64_t w = 1, h = 1;
+    for (GumpElement* e : shown) w = std::max(w, int64_t(e->x) + e->width), h = std::max(h, int64_t(e->y) + e->height);
+    Bitmap16 f(uint16_t(std::min<int64_t>(w, 2048)), uint16_t(std::min<int64_t>(h, 2048)));
+    auto copy = [&](const Bitmap16& pic, int32_t x, int32_t y) {
+        for (int32_t r = 0; r < pic.height; ++r)
+            for (int32_t c = 0; c < pic.width; ++c) {
+                const int64_t fx = int64_t(x) + c, fy = int64_t(y) + r;
+                const uint16_t p = pic.row(r)[c];
+                if (p && fx >= 0 && fy >= 0 && fx < f.width && fy < f.height)
+                    f.row(int32_t(fy))[fx] = GraphicManager::uses565() ? To565(p) : p;
+            }
+    };
+    UnicodeSetFont(0);
+    for (GumpElement* e : shown) {
+        switch (e->kind) {
+            case GumpElement::kGumpPic: DrawGump(CopyPixels, e->art, f.view(), {e->x, e->y}); break;
+            case GumpElement::kButton:
+            case GumpElement::kCheckBox:
+            case GumpElement::kRadio:
+                DrawGump(CopyPixels, e->state ? e->secondArt : e->art, f.view(), {e->x, e->y});
+                break;
+            case GumpElement::kTilePic: {
+                Bitmap16 pic(uint16_t(e->width), uint16_t(e->height));
+                SkipDrawHandler::draw(CopyPixels, GetArt(e->art + 0x4000), pic.view(), {0, 0});
+                copy(pic, e->x, e->y);
+                break;
+            }
+            case GumpElement::kResizePic: {
+                GumpFrameRecord r;
+                r.x = e->x, r.y = e->y, r.width = e->width, r.height = e->height, r.baseArt = e->art, r.target = &f;
+                DrawGumpFrameRecord(r);
+                break;
+            }
+            default: {
+                std::u16string t = e->text;
+                if (e->kind == GumpElement::kTextEntry && e->state) t += u"_";
+                if (e->kind == GumpElement::kCroppedText) t = CroppedText(t, e->width);
+                Bitmap16 pic(uint16_t(e->width), uint16_t(e->height));
+                const HueManager::HueEntry* hue = HueManager::Hue(int64_t(e->art) + 1);
+                UnicodeRenderText(pic.view(), t.c_str(), {1, 1}, hue ? hue->colours[30] : 0x7FFF);
+                OutlineImage16(pic.pixels.data(), pic.width, pic.height, GenericLayout::kOutlineKey);
+                copy(pic, e->x, e->y);
+                break;
+            }
+        }
+    }
+    return f;
+}
+
+// Where the window can show (its frame on the 800 x 600 screen), it shows what the whole frame
+// shows; elsewhere its frame stays clear. After a move the part that comes into view is drawn when
+// the window is.
+TEST_F(GenericGumpTest, TheClippedRedrawShowsWhatTheWholeFrameShowsWhereItCanShow) {
+    mvtest::ScopedRandom random;  // the framed areas' ornaments fall alike
+    const Size savedFrame = g_frame.size;
+    g_frame.size = {800, 600};
+    const std::string up = std::to_string(kUp), off = std::to_string(kOff), on = std::to_string(kOn);
+    const std::string tile = std::to_string(forge::kMenuModel44);
+    const std::string layout = "{resizepic 0 0 5100 900 700}{gumppic 850 650 " + up + "}{button 5 5 " + up + " " +
+                               std::to_string(kDown) + " 1 0 3}{checkbox 700 500 " + off + " " + on +
+                               " 1 4}{tilepic 780 590 " + tile + "}{text 10 40 33 0}{croppedtext 790 300 300 60 0 1}" +
+                               "{textentry -5 100 400 18 0 7 2}{croppedtext 200 596 100 30 0 0}{text 795 20 0 1}";
+    const std::vector<std::u16string> lines = {u"Hello there", u"A long line that the box cuts with dots",
+                                               u"typed"};
+    const Point places[] = {{0, 0}, {-300, -200}, {500, 400}, {780, 590}, {-890, 10}, {900, 0}};
+    for (const Point at : places) {
+        SCOPED_TRACE(::testing::Message() << "at " << at.x << "," << at.y);
+        random.Reset();
+        auto* g = new GenericGump(at.x, at.y, layout, lines, 1, 1);
+        random.Reset();
+        const Bitmap16 whole = WholeFrame(*g);
+        ASSERT_EQ((Size{g->width, g->height}), (Size{whole.width, whole.height}));
+        size_t wrong = 0, drawn = 0;
+        for (int32_t y = 0; y < whole.height; ++y)
+            for (int32_t x = 0; x < whole.width; ++x) {
+                const bool shows = at.x + x >= 0 && at.x + x < 800 && at.y + y >= 0 && at.y + y < 600;
+                const uint16_t got = g->currentBitmap()->row(y)[x];
+                wrong += got != (shows ? whole.row(y)[x] : 0);
+                drawn += got != 0;
+            }
+        EXPECT_EQ(wrong, 0u);
+        EXPECT_GT(drawn + size_t(at.x >= 800), 0u);
+        // Moved fully on screen: drawing the window draws what it now shows.
+        g->Move(-g->x, -g->y);
+        random.Reset();
+        g->Draw({0, 0, 800, 600});
+        size_t after = 0;
+        for (int32_t y = 0; y < std::min<int32_t>(whole.height, 600); ++y)
+            for (int32_t x = 0; x < std::min<int32_t>(whole.width, 800); ++x)
+                after += g->currentBitmap()->row(y)[x] != whole.row(y)[x];
+        EXPECT_EQ(after, 0u);
+        CGumpManager::DeleteGump(g);
+        CGumpManager::FlushClosedGumps();
+    }
+    g_frame.size = savedFrame;
+}
+
+// The largest layouts the parser accepts (4,096 elements, each of the largest size, texts of 1,023
+// wide units) redraw within the fixed budget: the work is bounded by what can show, not by the
+// sizes the layout declares. Typing into an entry of such a window stays within it too.
+TEST_F(GenericGumpTest, TheLargestLayoutsRedrawWithinAFixedBudget) {
+    const Size savedFrame = g_frame.size;
+    g_frame.size = {800, 600};
+    const uint64_t budget = GenericLayout::kRedrawScreens * 800 * 600;
+    const std::vector<std::u16string> lines = {std::u16string(1023, u'W')};
+    const std::string tile = std::to_string(forge::kMenuModel44);
+    const struct {
+        const char* what;
+        std::string first, rest;
+    } cases[] = {
+        {"cropped texts", "{croppedtext 0 0 2048 2048 0 0}", "{croppedtext}"},
+        {"text entries", "{textentry 0 0 2048 2048 0 1 0}", "{textentry}"},
+        {"texts", "{text 0 0 0 0}", "{text}"},
+        {"framed areas", "{resizepic 0 0 5100 2048 2048}", "{resizepic}"},
+        {"tile pictures", "{tilepic 0 0 " + tile + "}", "{tilepic}"},
+        {"pictures", "{gumppic 0 0 5100}", "{gumppic}"},
+    };
+    const size_t count = GenericLayout::kMaxElements;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string layout = c.first;
+        for (size_t i = 1; i < count; ++i) layout += c.rest;
+        ASSERT_LT(layout.size(), 0xFFFFu);
+        auto* g = new GenericGump(0, 0, layout, lines, 1, 1);
+        EXPECT_EQ(g->elements.size(), count);
+        EXPECT_LE(g->redrawWork, budget);
+        g->HandleLButtonDown(2, 2);
+        g->OnKey('a');
+        EXPECT_LE(g->redrawWork, budget);
+        CGumpManager::KillFocus();
+        CGumpManager::DeleteGump(g);
+        CGumpManager::FlushClosedGumps();
+    }
+    g_frame.size = savedFrame;
 }
 
 // ---- mouse and keys -----------------------------------------------------------------------------

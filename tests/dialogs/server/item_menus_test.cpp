@@ -15,6 +15,7 @@
 #include "forge/dialog_art_files.h"
 #include "gumps/gump_manager.h"
 #include "net/client_sock.h"
+#include "platform/double_click.h"
 #include "platform/tcp_socket.h"
 #include "support/forged_art.h"
 #include "support/test_env.h"
@@ -193,6 +194,66 @@ TEST_F(ItemMenusTest, QueriesStackAsModalWindowsAndAnswerTheirField) {
     first->OnCancel();
     EXPECT_TRUE(first->IsClosed());
     EXPECT_EQ(CGumpManager::GetModal(), nullptr);
+}
+
+// A number query's maximum is the largest value it takes, whatever its digits; a text query's is
+// its length, within the field's room.
+TEST_F(ItemMenusTest, NumberQueriesTakeValuesUpToTheirMaximum) {
+    struct Case {
+        uint8_t style;
+        uint32_t maximum;
+        std::string typed, shown;
+    };
+    const Case cases[] = {
+        {CStringQueryGump::kNumberField, 500, "200", "200"},
+        {CStringQueryGump::kNumberField, 500, "600", "60"},
+        {CStringQueryGump::kNumberField, 100000, "99999", "99999"},
+        {CStringQueryGump::kNumberField, 4294967295u, "21474836479", "2147483647"},
+        {CStringQueryGump::kTextField, 500, std::string(200, 'a'), std::string(183, 'a')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed + " up to " + std::to_string(c.maximum));
+        auto* q = new CStringQueryGump(0x11, 1, "How many?", 1, c.style, c.maximum, "");
+        CGumpManager::AddGump(q, nullptr);
+        ASSERT_NE(q->field, nullptr);
+        for (char ch : c.typed) q->field->OnKey(uint8_t(ch));
+        EXPECT_EQ(q->FieldText(), c.shown);
+        q->OnCancel();
+    }
+}
+
+// The text menu is the modal window while it is open (the world under it takes no click), and
+// hands the slot back when it closes.
+TEST_F(ItemMenusTest, TheTextMenuIsModalUntilItCloses) {
+    InstallDialogWindows();
+    ItemMenuRecord m;
+    m.serial = 1;
+    m.entries = {{0, 0, "one"}, {0, 0, "two"}};
+    GetServerWindowSink().openItemMenu(m);
+    UninstallDialogWindows();
+    CGump* menu = CGumpManager::TopGump();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(std::string(menu->debugName), "stringpicker gump");
+    EXPECT_EQ(CGumpManager::GetModal(), menu);
+    BtnStringPickerCancel(menu);
+    EXPECT_TRUE(menu->IsClosed());
+    EXPECT_EQ(CGumpManager::GetModal(), nullptr);
+}
+
+// A second press held past the double-click time only ends the click: nothing is chosen.
+TEST_F(ItemMenusTest, ALongSecondPressChoosesNothing) {
+    CObjPickerGump* g = Strip({kMenuModel44, kMenuModel44});
+    const int32_t px = CObjPickerGump::kPictureArea.left + 10, py = 60;
+    g->HandleLButtonDown(px, py);
+    g->HandleLButtonUp(px, py);
+    clock_.clock.Advance(50);
+    g->HandleLButtonDown(px, py);
+    clock_.clock.Advance(platform::GetDoubleClickTime() + 1);
+    g->HandleLButtonUp(px, py);
+    EXPECT_FALSE(g->IsClosed());
+    EXPECT_EQ(g->chosen, 0);
+    DoubleClick(g, px, py);  // a quick one still chooses
+    EXPECT_TRUE(g->IsClosed());
 }
 
 TEST_F(ItemMenusTest, TheSinkOpensByTheFirstModel) {

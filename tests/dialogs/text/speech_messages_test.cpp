@@ -509,7 +509,8 @@ class ServerWindowTest : public SpeechMessagesTest {
 };
 
 // Tips wrap at 214 pixels of font 6 into lines of at most 80 bytes, dropping only the blank at a
-// break; a carriage return ends a line; a glyph wider than the line still takes a line of its own.
+// break; a carriage return ends a line; a glyph wider than the line still takes a line of its own;
+// a text of one character makes no line.
 TEST_F(ServerWindowTest, TipTextWrapsAndNoticesAreSeenOnce) {
     struct Case {
         int glyph;
@@ -524,6 +525,9 @@ TEST_F(ServerWindowTest, TipTextWrapsAndNoticesAreSeenOnce) {
         {2, std::string(100, 'b'), {std::string(80, 'b'), std::string(20, 'b')}},  // 80 bytes at most
         {250, "ab c", {"a", "b", "c"}},  // nothing fits: one character a line, the blank dropped
         {6, "x\r\ry", {"x", "", "y"}},
+        {6, "x", {}},  // a text of at most one character: a window without lines
+        {6, "", {}},
+        {6, "xy", {"xy"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -552,7 +556,8 @@ TEST_F(ServerWindowTest, TipTextWrapsAndNoticesAreSeenOnce) {
 }
 
 // The other window messages become bounded records: lengths and counts stop at the message end,
-// the query's maximum is clamped to its field, the first entry's graphic picks the menu kind.
+// a text query's maximum is clamped to its field (a number query's is its largest value), the
+// first entry's graphic picks the menu kind.
 TEST_F(ServerWindowTest, WindowMessagesBecomeBoundedRecords) {
     Bytes entry = {0xAB, 0, 0};
     Put32(entry, 0x40000001), Put16(entry, 9), Put16(entry, 4);
@@ -565,6 +570,14 @@ TEST_F(ServerWindowTest, WindowMessagesBecomeBoundedRecords) {
     EXPECT_EQ(sink_.entries[0].prompt, "Name");
     EXPECT_EQ(sink_.entries[0].maximum, 183u);
     EXPECT_EQ(sink_.entries[0].description, "desc");
+    // A number query's maximum is its largest value, kept as sent.
+    entry = {0xAB, 0, 0};
+    Put32(entry, 0x40000001), Put16(entry, 9), Put16(entry, 0);
+    entry.push_back(2), entry.push_back(0), Put32(entry, 500), Put16(entry, 0), entry.push_back(0);
+    Dispatch(Var(entry));
+    ASSERT_EQ(sink_.entries.size(), 2u);
+    EXPECT_EQ(sink_.entries[1].style, 2);
+    EXPECT_EQ(sink_.entries[1].maximum, 500u);
 
     Bytes menu = {0x7C, 0, 0};
     Put32(menu, 0x40000002), Put16(menu, 3), menu.push_back(2), menu.push_back('Q'), menu.push_back('?');
