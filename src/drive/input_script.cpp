@@ -466,7 +466,8 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
                 return why = "wait appearance [shown|list|hidden]", false;
             return true;
         }
-        if (what == "status" || what == "status-small" || what == "snapped" || what == "target-bar") {
+        if (what == "status" || what == "status-small" || what == "snapped" || what == "target-bar" ||
+            what == "target-bar-hurt") {
             s.op = Op::WaitCharacter;
             s.word = what;
             if (w.size() != 3 || !Serial(w[2], s.serial)) return why = "wait " + what + " SERIAL", false;
@@ -690,9 +691,9 @@ CGump* TopLevelWindow(Test test) {
 // The character windows' states that a script waits for.
 bool CharacterIs(const Step& s) {
     if (s.word == "war") return pPlayerObject && (pPlayerObject->warMode != 0) == (s.serial != 0);
-    if (s.word == "target-bar") {
+    if (s.word == "target-bar" || s.word == "target-bar-hurt") {
         for (CTargetGump* b : CTargetGump::Bars())
-            if (b->serial == s.serial) return true;
+            if (b->serial == s.serial && (s.word == "target-bar" || b->hits < b->maxHits)) return true;
         return false;
     }
     CObj* o = CObjectManager::FindObject(s.serial);
