@@ -20,15 +20,18 @@ demo, folder = sys.argv[1], sys.argv[2]
 
 
 def run(dest):
-    """The checks' lines over dest: {"NAME: WHAT": passed}."""
+    """The checks' lines over dest."""
     if os.path.exists(os.path.join(dest, 'probes.txt')): os.remove(os.path.join(dest, 'probes.txt'))
     subprocess.run(['bash', demo, '--probes', dest], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                    env=dict(os.environ, PNG_PROBE_CACHE=cache))
-    verdicts = {}
-    for line in open(os.path.join(dest, 'probes.txt'), encoding='latin-1').read().splitlines():
-        parts = line.split(': ')
-        if len(parts) >= 3: verdicts[parts[0] + ': ' + parts[1]] = parts[-1] == 'ok'
-    return verdicts
+    return open(os.path.join(dest, 'probes.txt'), encoding='latin-1').read().splitlines()
+
+
+def verdict(lines, probe):
+    """True when the check named probe ("NAME: WHAT") passed, False when it failed, None when absent."""
+    for line in lines:
+        if line.startswith(probe + ': '): return line.endswith(': ok')
+    return None
 
 
 def blank(dest, spot):
@@ -107,9 +110,9 @@ os.mkdir(cache)
 try:
     base = os.path.join(work, 'base')
     shutil.copytree(folder, base)
-    verdicts = run(base)
+    lines = run(base)
     spots = json.load(open(os.path.join(base, 'probe-spots.json')))
-    bad = [p for p, ok in verdicts.items() if not ok]
+    bad = [s['probe'] for s in spots if not verdict(lines, s['probe'])]
     if bad or not spots:
         print('the checks do not pass on %s itself: %s' % (folder, bad or 'no checks'))
         sys.exit(1)
@@ -121,7 +124,7 @@ try:
             shutil.rmtree(dest, ignore_errors=True)
             shutil.copytree(base, dest)
             mutate(dest)
-            ok = run(dest).get(spot['probe'])
+            ok = verdict(run(dest), spot['probe'])
             tried += 1
             if ok is False: caught += 1
             else: missed += 1
