@@ -112,17 +112,16 @@ demo_world() {
   fi
 }
 
-# demo_start_server SCRIPT [INSTALL]: the test server's world SCRIPT ("" for the login road) for
-# INSTALL (default $INSTALL) on a port of its own, written into its login.cfg. Sets port.
-demo_start_server() {
-  local script=$1 install=${2:-$INSTALL} started=0 args
+# demo_serve INSTALL SHARD [ARGS...]: the test server SHARD for INSTALL (with more ARGS) on a port
+# of its own, written into INSTALL/login.cfg; sets port and shard_pid. Returns 1 when no port took.
+demo_serve() {
+  local install=$1 shard=$2
+  shift 2
   mkdir -p "$install/testshard"
   for _ in 1 2 3 4 5 6 7 8; do
     port=$((20000 + (RANDOM % 20000)))
     printf 'LoginServer=127.0.0.1,%s\n' "$port" >"$install/login.cfg"
-    args=(--install "$install")
-    [ -n "$script" ] && args+=(--script "$script")
-    (cd "$install/testshard" && MORAVEL_RUNTIME_DIR="$install/testshard" exec "$SHARD" "${args[@]}" \
+    (cd "$install/testshard" && MORAVEL_RUNTIME_DIR="$install/testshard" exec "$shard" --install "$install" "$@" \
       </dev/null >"$install/testshard/shard.out" 2>&1) &
     shard_pid=$!
     for _ in $(seq 1 20); do
@@ -131,14 +130,22 @@ demo_start_server() {
       nap 0.05
     done
     if kill -0 "$shard_pid" 2>/dev/null && ! grep -q "cannot listen" "$install/testshard/shard.out"; then
-      started=1
-      break
+      return 0
     fi
     kill -TERM "$shard_pid" 2>/dev/null || true
     wait "$shard_pid" 2>/dev/null || true
     shard_pid=""
   done
-  [ "$started" -eq 1 ] || { say "the test server did not start:"; cat "$install/testshard/shard.out" >&2; exit 1; }
+  return 1
+}
+
+# demo_start_server SCRIPT [INSTALL]: the test server's world SCRIPT ("" for the login road) for
+# INSTALL (default $INSTALL) on a port of its own. Sets port.
+demo_start_server() {
+  local script=$1 install=${2:-$INSTALL} args=()
+  [ -n "$script" ] && args+=(--script "$script")
+  demo_serve "$install" "$SHARD" "${args[@]}" ||
+    { say "the test server did not start:"; cat "$install/testshard/shard.out" >&2; exit 1; }
   say "the test server listens on 127.0.0.1,$port${script:+ with the world \"$script\"}"
 }
 
