@@ -9,42 +9,24 @@
 #
 # Writes into DEST: avi.png avi-rclick.png avi-world.png, avi-probes.txt, avi-client.log,
 # avi-server.log, avi-mix.raw (the sound, S16 stereo at the device's rate). Returns non-zero when
-# the run did not reach its end or a check failed. Needs scripts/lib/waiting.sh.
+# the run did not reach its end or a check failed. Needs scripts/lib/demo.sh (demo_serve).
 
 avi_demo() {
   local dest=$1 client=$2 forge=$3 shard=$4 video=$5 timeout=$6
-  local work install port started=0 spid="" cpid="" rc=0 log=""
+  local work install spid="" cpid="" rc=0 log=""
   work=$(mktemp -d "${TMPDIR:-/tmp}/moravel-avi.XXXXXX")
   chmod 700 "$work"
   install=$work/install
   "$forge" --out "$install" --intro-avi --audio >/dev/null || { rm -rf "$work"; return 1; }
   rm -f "$install/music/intro.wve"
   (umask 077 && printf 'forged-test-pass\n' >"$work/password")
-  mkdir -p "$install/testshard" "$dest"
-  for _ in 1 2 3 4 5 6 7 8; do
-    port=$((20000 + (RANDOM % 20000)))
-    printf 'LoginServer=127.0.0.1,%s\n' "$port" >"$install/login.cfg"
-    (cd "$install/testshard" && MORAVEL_RUNTIME_DIR="$install/testshard" exec "$shard" --install "$install" \
-      </dev/null >"$install/testshard/shard.out" 2>&1) &
-    spid=$!
-    for _ in $(seq 1 20); do
-      grep -q "cannot listen" "$install/testshard/shard.out" 2>/dev/null && break
-      kill -0 "$spid" 2>/dev/null || break
-      nap 0.05
-    done
-    if kill -0 "$spid" 2>/dev/null && ! grep -q "cannot listen" "$install/testshard/shard.out"; then
-      started=1
-      break
-    fi
-    kill -TERM "$spid" 2>/dev/null || true
-    wait "$spid" 2>/dev/null || true
-    spid=""
-  done
-  if [ "$started" -ne 1 ]; then
+  mkdir -p "$dest"
+  if ! demo_serve "$install" "$shard"; then
     echo "avi-demo: the test server did not start" >&2
     rm -rf "$work"
     return 1
   fi
+  spid=$shard_pid
   cat >"$dest/avi-input.txt" <<'INPUT'
 wait avi-frame 8
 shot avi

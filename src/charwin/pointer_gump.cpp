@@ -33,7 +33,9 @@ CPointerGump::CPointerGump(int32_t x_, int32_t y_, int32_t index) : CGump(0, 0, 
 
 int32_t CPointerGump::BaseArt(int32_t index) { return kBaseArts[std::clamp(index, 0, 2)]; }
 
-int32_t CPointerGump::ArtForHeading(int32_t heading) { return kBaseArt + ((heading & 255) / 32 + 1) % 8; }
+int32_t CPointerGump::ArtForHeading(int32_t heading, int32_t artIndex) {
+    return BaseArt(artIndex) + ((heading & 255) / 32 + 1) % 8;
+}
 
 void CPointerGump::Update() {
     bool blink = false;
@@ -55,7 +57,7 @@ void CPointerGump::Update() {
 
     int32_t heading = 0;
     if (pPlayerObject) heading = HeadingBetween(pPlayerObject->locX, pPlayerObject->locY, pointX, pointY);
-    const int32_t art = BaseArt(artIndex) + ((heading & 255) / 32 + 1) % 8;
+    const int32_t art = ArtForHeading(heading, artIndex);
     shownArt = art;
     blinkDrawn = blink;
     Bitmap16* f = frames[0].get();

@@ -22,8 +22,8 @@ class CPointerGump : public CGump {
     bool IsPointerGump() override { return true; }
     bool IsDisposable() override { return false; }
 
-    // The art for a heading (0..255): base + (octant + 1) mod 8.
-    static int32_t ArtForHeading(int32_t heading);
+    // The art for a heading (0..255) under an art index: its base + (octant + 1) mod 8.
+    static int32_t ArtForHeading(int32_t heading, int32_t artIndex);
     // The base art of an art index: a table of three rows, the index clamped into it.
     static int32_t BaseArt(int32_t artIndex);
 

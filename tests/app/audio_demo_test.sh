@@ -25,4 +25,9 @@ done
 grep -q "FAILED" "$out/probes.txt" && { cat "$out/probes.txt"; fail "a check failed"; }
 grep -a -q "audio: rain 40: 0x65 type 1" "$out/server.log" || fail "the server did not log the rain"
 grep -a -q "SoundManager::Init: audio device sdl:disk" "$out/client.log" || fail "the client did not open the disk driver"
+[ -s "$out/server-messages.log" ] || fail "no server-messages.log: the server's message log was not copied"
+# Each check fails on the wrong inputs made at its spot.
+python3 "$ROOT/scripts/lib/probe_mutants.py" "$ROOT/scripts/audio-demo" "$out" >"$work/mutants.txt" 2>&1 ||
+  { cat "$work/mutants.txt"; fail "a check passed a wrong input (or failed on the run's own output)"; }
+tail -n 1 "$work/mutants.txt"
 echo "audio-demo: ok"

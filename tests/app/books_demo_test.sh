@@ -25,4 +25,5 @@ done
 grep -q -v ": ok$" "$out/probes.txt" && { cat "$out/probes.txt"; fail "a probe failed"; }
 grep -a -q 'book: 0x66 from the client: page 1 of 0x40000301' "$out/server.log" || fail "page 1 was not sent back"
 grep -a -q -i 'error' "$out/client.log" && { grep -a -i 'error' "$out/client.log" | head -n 5; fail "the client logged an error"; }
+[ -s "$out/server-messages.log" ] || fail "no server-messages.log: the server's message log was not copied"
 echo "books-demo: ok"

@@ -29,4 +29,5 @@ grep -a -q 'character: war mode (0x72) 1' "$out/server.log" || fail "the server 
 grep -a -q 'character: command "hits"' "$out/server.log" || fail "the server did not take the hits command"
 grep -a -q 'target reply: object 0x00002002' "$out/server.log" || fail "the server heard no target reply on the mobile"
 grep -a -q -i 'error' "$out/client.log" && { grep -a -i 'error' "$out/client.log" | head -n 5; fail "the client logged an error"; }
+[ -s "$out/server-messages.log" ] || fail "no server-messages.log: the server's message log was not copied"
 echo "character-demo: ok"

@@ -27,4 +27,9 @@ grep -q -v ": ok$" "$out/probes.txt" && { cat "$out/probes.txt"; fail "a probe f
 grep -a -q "chat: command 'a' \"translate\"" "$out/server.log" || fail "the server did not decode the typed line"
 grep -a -q 'Chat: message 38 (deu)' "$out/chat.log" || fail "the client did not log the German line"
 grep -a -q "connected to the translation server" "$out/client.log" || fail "the client did not reach the stand-in"
+[ -s "$out/server-messages.log" ] || fail "no server-messages.log: the server's message log was not copied"
+# Each check fails on the wrong inputs made at its spot.
+python3 "$ROOT/scripts/lib/probe_mutants.py" "$ROOT/scripts/chat-demo" "$out" >"$work/mutants.txt" 2>&1 ||
+  { cat "$work/mutants.txt"; fail "a check passed a wrong input (or failed on the run's own output)"; }
+tail -n 1 "$work/mutants.txt"
 echo "chat-demo: ok"

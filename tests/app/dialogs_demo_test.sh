@@ -25,4 +25,5 @@ grep -a -q 'switches {102 201 301}, entries {1: "Ann", 2: "note"}' "$out/answers
   || fail "the layout window's reply is not the one played"
 grep -a -q 'text entry reply (0xAC) serial 0x0000D1A3 id 12 OK "42"' "$out/answers.log" || fail "no number answer"
 [ -s "$out/client-errors.log" ] && fail "the client logged errors"
+[ -s "$out/server-messages.log" ] || fail "no server-messages.log: the server's message log was not copied"
 echo "dialogs-demo: ok"

@@ -50,4 +50,5 @@ server_has "items: lift 0x40000221 amount [0-9]+ refused: 0x27 reason 3"
 errors=$(awk '/InputScript: the script starts/ {on = 1} on' "$out/client.log" | grep -a -i -E "error|not valid" |
   grep -a -v "^InputScript" || true)
 [ -z "$errors" ] || { echo "$errors" | head -n 20; fail "the client logged errors"; }
+[ -s "$out/server-messages.log" ] || fail "no server-messages.log: the server's message log was not copied"
 echo "items-demo: ok"

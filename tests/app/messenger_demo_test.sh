@@ -26,4 +26,5 @@ for p in mailbox group-open read reply picker mailbox-after delete-confirm addre
 done
 grep -a -q "greeting card" "$out/server.log" || fail "the server sent no greeting card"
 grep -a -q -F "< /a <4242@" "$out/messenger.log" || fail "the description edit did not send the own address first"
+[ -s "$out/server-messages.log" ] || fail "no server-messages.log: the server's message log was not copied"
 echo "messenger-demo: ok"

@@ -23,7 +23,12 @@ for p in skills skills-moved group-window fighting profile sign; do
   grep -q "^$p: .*: ok$" "$out/probes.txt" || { cat "$out/probes.txt"; fail "no passing probe for $p.png"; }
 done
 grep -q "FAILED" "$out/probes.txt" && { cat "$out/probes.txt"; fail "a check failed"; }
-grep -q "^skillgrp.mul read back: ok$" "$out/probes.txt" || fail "the groups file does not hold the moved skill"
+grep -q "^skillgrp.mul: read back: .*: ok$" "$out/probes.txt" || fail "the groups file does not hold the moved skill"
 grep -a -q 'profile 0xB8: mode 1 serial' "$out/server.log" || fail "the server decoded no profile"
 grep -a -q -i 'error' "$out/client.log" && { grep -a -i 'error' "$out/client.log" | head -n 5; fail "the client logged an error"; }
+[ -s "$out/server-messages.log" ] || fail "no server-messages.log: the server's message log was not copied"
+# Each check fails on the wrong inputs made at its spot.
+python3 "$ROOT/scripts/lib/probe_mutants.py" "$ROOT/scripts/skills-demo" "$out" >"$work/mutants.txt" 2>&1 ||
+  { cat "$work/mutants.txt"; fail "a check passed a wrong input (or failed on the run's own output)"; }
+tail -n 1 "$work/mutants.txt"
 echo "skills-demo: ok"

@@ -61,4 +61,5 @@ done
 [ "$(cat "$out/browser.log" 2>/dev/null)" = "http://127.0.0.1/moravel/guide.html" ] ||
   { cat "$out/browser.log"; fail "the browser was not given exactly the one good address"; }
 [ "$(grep -a -c "refused the address" "$out/client.log")" -eq 4 ] || fail "the four bad addresses were not refused"
+[ -s "$out/server-messages.log" ] || fail "no server-messages.log: the server's message log was not copied"
 echo "speech-demo: ok"

@@ -58,4 +58,5 @@ server_has "target reply: object 0x00002002"
 [ "$(count "resync sent" "$walk")" -eq 1 ] || { grep -a resync "$walk"; fail "the client did not send one resync"; }
 [ "$(count "resync requested: 0x20" "$server")" -eq 1 ] ||
   { grep -a resync "$server"; fail "the server did not answer one resync with 0x20"; }
+[ -s "$out/server-messages.log" ] || fail "no server-messages.log: the server's message log was not copied"
 echo "walkabout: ok"

@@ -17,6 +17,7 @@
 #include "core/gfx/presentation.h"
 #include "core/gfx/span_handlers.h"
 #include "forge/character_art_files.h"
+#include "forge/window_files.h"
 #include "net/feature_flags.h"
 #include "platform/tcp_socket.h"
 #include "support/screen_messages.h"
@@ -292,7 +293,7 @@ TEST_F(CharacterTest, StatusBarsAndArts) {
         EXPECT_EQ(Pixel(f, 34 + c.lastColumn, 12 + 5), Inner(c.art));
         EXPECT_NE(Pixel(f, 34 + c.lastColumn + 1, 12 + 5), Inner(c.art));
         EXPECT_NE(Pixel(f, 34 + 5, 12 + 10), Inner(c.art)) << "height - 1 rows";
-        EXPECT_EQ(Pixel(f, 5, 5), Inner(2051) == 0 ? 0 : Pixel(f, 5, 5));
+        EXPECT_EQ(Pixel(f, 5, 5), forge::WindowPanelColour(CStatusGump::kPlayerBarArt)) << "the player's bar in peace";
     }
     pPlayerObject->serverFlags = 0;
     // Another's bar in its notoriety hue; notoriety 3 and 4 unhued.

@@ -567,16 +567,25 @@ TEST(MessageLog, DecodedLinesReadTheirFieldsAndStopAtTheEnd) {
     using testshard::ShardMessage;
     struct Case {
         std::vector<uint8_t> bytes;
-        const char* line;
+        std::string line;
     };
     const Case cases[] = {
-        {{0x06, 0x40, 0, 0, 0x10}, "t=7 c0 0x06 use 0x40000010"},
-        {{0x06, 0x40}, "t=7 c0 0x06 (2 bytes)"},
-        {{0x34, 0xED, 0xED, 0xED, 0xED, 5, 0, 0, 1, 0}, "t=7 c0 0x34 status type 5 0x00000100"},
+        {{0x06, 0x40, 0, 0, 0x10}, "t=7 c0 0x06 use 0x40000010 bytes 06 40 00 00 10"},
+        {{0x06, 0x40}, "t=7 c0 0x06 (2 bytes) bytes 06 40"},
+        {{0x34, 0xED, 0xED, 0xED, 0xED, 5, 0, 0, 1, 0}, "t=7 c0 0x34 status type 5 0x00000100 bytes 34 ED ED ED ED 05 00 00 01 00"},
         // The prompt reply's text is little-endian: 'H' 'i' and one unit above ASCII.
         {{0xC2, 0, 25, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 'E', 'N', 'U', 0, 'H', 0, 'i', 0, 0xE9, 0},
-         "t=7 c0 0xC2 prompt reply 0xC2 serial 0x00000001 id 2 type 3 language ENU \"Hi\\u00e9\""},
-        {{0x73, 1}, "t=7 c0 0x73 (2 bytes)"},
+         "t=7 c0 0xC2 prompt reply 0xC2 serial 0x00000001 id 2 type 3 language ENU \"Hi\\u00e9\" "
+         "bytes C2 00 19 00 00 00 01 00 00 00 02 00 00 00 03 45 4E 55 00 48 00 69 00 E9 00"},
+        {{0x73, 1}, "t=7 c0 0x73 (2 bytes) bytes 73 01"},
+        // A login message's bytes hold the password: never written, read or not.
+        {{0x80, 'a', 0, 0}, "t=7 c0 0x80 (4 bytes)"},
+        {{0x91, 1, 2}, "t=7 c0 0x91 (3 bytes)"},
+        {std::vector<uint8_t>(40, 0x73), "t=7 c0 0x73 (40 bytes) bytes" + [] {
+             std::string s;
+             for (int i = 0; i < 32; ++i) s += " 73";
+             return s + " ...";
+         }()},
     };
     for (const Case& c : cases) {
         ShardMessage m;

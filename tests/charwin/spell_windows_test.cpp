@@ -425,8 +425,7 @@ TEST_F(SpellWindowsTest, QuestArrowMakesOnePointerHidesAndClampsItsArt) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->visible, 1);
     p->Update();
-    EXPECT_GE(p->shownArt, 4500);
-    EXPECT_LE(p->shownArt, 4507);
+    EXPECT_EQ(p->shownArt, 4503) << "ten cells east of the player";
     EXPECT_FALSE(p->HitTest(1, 1));
     Dispatch(Msg(0xBA).u8(0).u16(0).u16(0).b);
     EXPECT_EQ(p->visible, 0);
@@ -439,10 +438,22 @@ TEST_F(SpellWindowsTest, QuestArrowMakesOnePointerHidesAndClampsItsArt) {
 TEST_F(SpellWindowsTest, PointerArtByHeadingAndItsBlink) {
     const struct {
         int heading, art;
-    } cases[] = {{0, 4501}, {31, 4501}, {32, 4502}, {64, 4503}, {223, 4507}, {224, 4500}, {255, 4500}};
-    for (const auto& c : cases) EXPECT_EQ(CPointerGump::ArtForHeading(c.heading), c.art) << c.heading;
+    } edges[] = {{0, 4501}, {31, 4501}, {32, 4502}, {64, 4503}, {223, 4507}, {224, 4500}, {255, 4500}, {256, 4501}};
+    for (const auto& c : edges) EXPECT_EQ(CPointerGump::ArtForHeading(c.heading, 1), c.art) << c.heading;
     EXPECT_EQ(CPointerGump::BaseArt(-3), 4500);
     EXPECT_EQ(CPointerGump::BaseArt(5), 4500);
+    // What the arrow shows after its update: the art of the heading from the player to the target.
+    const struct {
+        int32_t dx, dy, art;
+    } targets[] = {{0, -10, 4501}, {10, 0, 4503}, {10, 10, 4504}, {0, 10, 4505}, {-10, 0, 4507}, {-10, -10, 4500}};
+    for (const auto& t : targets) {
+        auto* p = new CPointerGump(kCentre + t.dx, kCentre + t.dy, 1);
+        CGumpManager::AddGump(p);
+        p->Update();
+        EXPECT_EQ(p->shownArt, t.art) << t.dx << "," << t.dy;
+        CGumpManager::DeleteGump(p);
+        CGumpManager::FlushClosedGumps();
+    }
     auto* p = new CPointerGump(kCentre + 5, kCentre, 1);
     CGumpManager::AddGump(p);
     std::string blinks;
@@ -499,22 +510,37 @@ TEST_F(SpellWindowsTest, TheArrowAndTheIconsLetTheSceneShowThroughTheirClearPixe
     platform::SetVideoBackend(nullptr);
 }
 
+// The view's corner puts the player at the view's centre: a near target's arrow stands at its cell,
+// a far one at the edge on its side, with and without the view's offset on the screen.
 TEST_F(SpellWindowsTest, AFarTargetStandsAtTheViewsEdgeWithAndWithoutTheOffset) {
+    const int32_t vw = GraphicManager::getGameplayWindowPixelWidth();
+    const int32_t vh = GraphicManager::getGameplayWindowPixelHeight();
+    const Point player = GraphicManager::worldToScreen({kCentre, kCentre}, MapManager::kMapWidth, {0, 0});
+    const Point cornerBefore = DrawManager::ViewCorner();
+    DrawManager::SetViewCorner({player.x - vw / 2, player.y - vh / 2});
+    enum { kAtCell = -1, kLow = -2, kHigh = -3 };
+    const struct {
+        int32_t dx, dy, x, y;  // x, y: kAtCell, or the view's low or high edge
+    } cases[] = {{2, 1, kAtCell, kAtCell},   {400, -400, kHigh, kAtCell}, {-400, 400, kLow, kAtCell},
+                 {-400, -400, kAtCell, kLow}, {400, 400, kAtCell, kHigh}};
     for (const Point offset : {Point{0, 0}, Point{40, 30}}) {
         const Point before = g_gameAreaOffset;
         g_gameAreaOffset = offset;
-        auto* p = new CPointerGump(kCentre + 400, kCentre, 1);
-        CGumpManager::AddGump(p);
-        p->Update();
-        const int32_t vw = GraphicManager::getGameplayWindowPixelWidth();
-        const int32_t vh = GraphicManager::getGameplayWindowPixelHeight();
-        EXPECT_EQ(p->x, offset.x + vw - p->width) << offset.x;
-        EXPECT_GE(p->y, offset.y);
-        EXPECT_LE(p->y, offset.y + vh - p->height);
-        CGumpManager::DeleteGump(p);
-        CGumpManager::FlushClosedGumps();
+        for (const auto& c : cases) {
+            auto* p = new CPointerGump(kCentre + c.dx, kCentre + c.dy, 1);
+            CGumpManager::AddGump(p);
+            p->Update();
+            const Point cell = GraphicManager::worldToScreen({kCentre + c.dx, kCentre + c.dy}, MapManager::kMapWidth,
+                                                             DrawManager::ViewCorner());
+            const int32_t wantX = c.x == kLow ? offset.x : c.x == kHigh ? offset.x + vw - p->width : offset.x + cell.x;
+            const int32_t wantY = c.y == kLow ? offset.y : c.y == kHigh ? offset.y + vh - p->height : offset.y + cell.y;
+            EXPECT_EQ((std::pair{p->x, p->y}), (std::pair{wantX, wantY})) << c.dx << "," << c.dy << " offset " << offset.x;
+            CGumpManager::DeleteGump(p);
+            CGumpManager::FlushClosedGumps();
+        }
         g_gameAreaOffset = before;
     }
+    DrawManager::SetViewCorner(cornerBefore);
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 
 namespace forge {
 
+uint16_t WindowPanelColour(uint32_t id) {
+    return static_cast<uint16_t>((6 + id % 7) << 10 | (5 + id % 5) << 5 | (4 + id % 3));
+}
+
 namespace {
 uint16_t Rgb(int r, int g, int b) { return static_cast<uint16_t>((r & 31) << 10 | (g & 31) << 5 | (b & 31)); }
 
@@ -16,7 +20,7 @@ uint16_t Rgb(int r, int g, int b) { return static_cast<uint16_t>((r & 31) << 10 
 // every pixel of the window is hit.
 uint16_t Panel(uint32_t id, int x, int y, int w, int h) {
     if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2) return Rgb(24, 22, 16);
-    return Rgb(6 + static_cast<int>(id % 7), 5 + static_cast<int>(id % 5), 4 + static_cast<int>(id % 3));
+    return WindowPanelColour(id);
 }
 
 // The item area of a container art, with a margin around it: the window must hold the area.

@@ -17,6 +17,8 @@ struct WindowArtSize {
 };
 const std::vector<WindowArtSize>& WindowArtSizes();
 void AddWindowGumpArts(std::vector<IndexedItem>& items);
+// The colour inside a window art's two-pixel border, from its id.
+uint16_t WindowPanelColour(uint32_t id);
 
 // The tooltip sections and how many texts each holds; text i of section s reads "s i". They
 // replace the one-text stand-ins of the demo set; "gt_0000" stays the demo's keyed section.

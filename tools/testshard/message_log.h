@@ -8,8 +8,8 @@ namespace testshard {
 
 struct ShardMessage;
 
-// "t=<time> c<connection> 0x06 use 0x40000010": the line of one message; a message no decoder
-// reads gives its length.
+// "t=<time> c<connection> 0x06 use 0x40000010 bytes 06 40 00 00 10": the line of one message (a
+// message no decoder reads gives its length), then its first 32 bytes in hex.
 std::string DescribeClientMessage(const ShardMessage& message);
 
 }  // namespace testshard
