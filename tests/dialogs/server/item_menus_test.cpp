@@ -362,7 +362,9 @@ TEST_F(ItemMenusTest, EachKindOfServerWindowHasABoundTheOldestGivingWay) {
                 if (auto* g = dynamic_cast<CObjPickerGump*>(left[i])) serial = g->serial;
                 if (auto* g = dynamic_cast<CStringPickerGump*>(left[i])) serial = g->serial;
                 if (auto* g = dynamic_cast<CStringQueryGump*>(left[i])) serial = g->serial;
-                if (serial) EXPECT_EQ(serial, kSent - i);
+                if (serial) {
+                    EXPECT_EQ(serial, kSent - i);
+                }
             }
             size_t lines = 0;
             for (size_t at = log.find("the oldest closes"); at != std::string::npos;
