@@ -4,7 +4,8 @@
 // input. After each step: at most 8 foreign status windows, neighbour links mutual and within one
 // group, a group's extremes among its members, every mobile's window links resolving back to a
 // status window or paperdoll of that mobile, at most one target bar of each kind, and the windows,
-// objects and texts over objects within the bounds of fuzz_bounds.h.
+// objects and texts over objects within the bounds of fuzz_bounds.h, the paperdolls of others
+// within theirs and none showing a mobile gone.
 //
 // Input: records of a selector byte and its data.
 //   selector % 16 < 13: a message of that id (kIds); the payload comes from the input as far as it
@@ -76,6 +77,7 @@ struct Setup {
         InstallWorldRequests();
         InstallObjectMessages();
         InstallCharacterMessages();
+        CGumpManager::FreeClosedAfterEachMessage(true);  // as the program frees them
         InstallDeathStatusMessage();
         g_clientSock = std::make_unique<CClientSock>();
         g_clientSock->setLoginStreamSuppressed(true);
@@ -147,6 +149,7 @@ int Opposite(int side) { return side ^ 1; }  // left 0 / right 1, top 2 / bottom
 
 void Check(const fuzzing::Growth& start, size_t steps, size_t bytesRead) {
     start.Check(steps, bytesRead);
+    fuzzing::CheckPaperdolls(size_t(kMaxOtherPaperdolls));
     Require(CStatusGump::ForeignWindows().size() <= CStatusGump::kMaxForeign, __LINE__);
     size_t foreign = 0;
     for (CStatusGump* w : StatusWindows()) {

@@ -112,6 +112,7 @@ struct Setup {
         InstallObjectMessages();
         InstallItemMessages();
         InstallCommerceMessages();
+        CGumpManager::FreeClosedAfterEachMessage(true);  // as the program frees them
         g_clientSock = std::make_unique<CClientSock>();
         g_clientSock->setLoginStreamSuppressed(true);
         pPlayerObject = new CPlayerMobile(kPlayer, 400, 0);
@@ -237,6 +238,8 @@ void Check(const fuzzing::Growth& start, size_t steps, size_t bytesRead) {
         }
     }
     Require(shops <= 1, __LINE__);
+    // One trade window per partner (the vendor and the partner are the mobiles besides the player).
+    fuzzing::BoundWindows("trade windows", 2, [](CGump* g) { return g->IsTradeGump(); });
 }
 
 uint32_t SerialOf(uint32_t choice) {

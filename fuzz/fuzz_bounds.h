@@ -3,7 +3,8 @@
 // message multiplies them), an object keeps at most three texts that trimming may take, and no
 // text outlives its lifetime, persistent ones included; and every input starts from the same
 // world, so nothing one input made is still there at the next. Memory as a whole is held to the
-// run's -rss_limit_mb (a single allocation to the same by default).
+// run's -rss_limit_mb (a single allocation to the same by default). What a run of one message
+// makes is bounded by kind too: windows of a kind alive at once, paperdolls, browser starts.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -78,6 +79,40 @@ struct Growth {
     void Check(size_t steps, size_t bytesRead) const {
         Bound("top-level windows", TopLevelWindows(), windows + kWindowsPerStep * steps);
         Bound("world objects", WorldObjects(), objects + bytesRead);
+    }
+};
+
+// Windows of one kind alive at once: the top-level windows that `is` picks, at most `most`. A
+// server sends the same window thousands of times; growth per step does not catch that.
+template <class Is>
+inline void BoundWindows(const char* what, size_t most, Is is) {
+    size_t n = 0;
+    for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling)
+        if (!g->IsClosed() && is(g)) Bound("the top-level walk", ++n, kWalkLimit);
+    Bound(what, n, most);
+}
+
+// Paperdolls: at most `mostOthers` of other mobiles than the player, and none that shows a mobile
+// gone (its owner left the world).
+inline void CheckPaperdolls(size_t mostOthers) {
+    size_t others = 0, orphans = 0;
+    for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling) {
+        if (g->IsClosed() || !g->IsPaperdollGump()) continue;
+        CObj* o = g->owner();
+        if (!o) ++orphans;
+        else if (!o->IsPlayer()) ++others;
+    }
+    Bound("paperdolls of other mobiles", others, mostOthers);
+    Bound("paperdolls of a mobile gone", orphans, 0);
+}
+
+// Starts of something (the browser) at most once per interval of the clock since a start count
+// and time, and once more for the start itself.
+struct RateBound {
+    size_t startCount = 0;
+    uint32_t startTime = 0;
+    void Check(const char* what, size_t count, uint32_t now, uint32_t intervalMs) const {
+        Bound(what, count - startCount, 1 + size_t((now - startTime) / intervalMs));
     }
 };
 

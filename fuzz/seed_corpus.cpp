@@ -530,6 +530,13 @@ void CharacterSessionSeeds(const std::string& out) {
     doll.insert(doll.end(), {11 + 16 * 2, 0, 0, 0, 0});
     doll.insert(doll.end(), {6 + 16 * 2, 0, 0, 0, 0, 0, 7 + 16 * 4, 0, 0, 0, 0, 8, 15, 1});
     Put(out, t, "paperdoll-swing", doll);
+    // A run of paperdolls of every mobile and of the player, each again and again.
+    std::vector<uint8_t> dolls;
+    for (int i = 0; i < 24; ++i) {
+        dolls.push_back(uint8_t(11 + 16 * (1 + i % 4)));
+        dolls.resize(dolls.size() + 4 + 60 + 1, 0);
+    }
+    Put(out, t, "paperdoll-run", dolls);
 }
 
 // The commerce target's input (see commerce_messages_fuzz.cpp): a message's index in the target's
@@ -664,6 +671,18 @@ void SpeechDispatchSeeds(const std::string& out) {
             if (!m.empty() && m[0] == kIds[index]) windows.Message(index, m);
         }
     Put(out, t, "windows", windows.bytes);
+    // Runs of one window's message, past the bound of its kind: tips, queries, layouts, menus and
+    // web pages (one start of the browser, then one at the interval's end).
+    using testshard::ShardDialogs;
+    SpeechInput runs;
+    for (int i = 0; i < 12; ++i) runs.Message(6, ShardSpeech::Tip(0, 3, "Drink water."));
+    for (int i = 0; i < 12; ++i) runs.Message(7, ShardDialogs::TextEntry(5, 1, "Name?", 1, 1, 30, "(a name)"));
+    for (int i = 0; i < 24; ++i) runs.Message(8, ShardDialogs::GenericGump(9, 2, 10, 10, "{text 0 0 0 0}", {u"again"}));
+    for (int i = 0; i < 12; ++i) runs.Message(9, ShardDialogs::ItemMenu(3, 1, "Which?", {{0x3E02, 0, "plate"}}));
+    for (int i = 0; i < 12; ++i) runs.Message(10, ShardSpeech::WebPage("http://example.net/guide"));
+    runs.Tick(255).Tick(255);
+    for (int i = 0; i < 4; ++i) runs.Message(10, ShardSpeech::WebPage("http://example.net/guide"));
+    Put(out, t, "runs", runs.bytes);
     Put(out, t, "ignore-list", Prefixed(0xFF, Prefixed(1, forge::IgnoreListBytes(forge::ForgedIgnoreList()))));
     Put(out, t, "word-list", Prefixed(0xFF, Prefixed(0, forge::ObsceneListBytes(forge::ForgedObsceneWords()))));
 }
@@ -929,6 +948,13 @@ void ServerWindowsSeeds(const std::string& out) {
     query.Step({4, '4'}).Step({4, '2'}).Step({4, 0xE5}).Step({1, 55, 96}).Step({7, 60, 70, 10, 10}).Step({6});
     query.Message({0x2C, 0}).Step({5, 15}).Step({5, 15}).Step({5, 15}).Step({1, 100, 100}).Message({0x2C, 1});
     Put(out, t, "query-death", query.bytes);
+    // Runs of one message past the bound of its kind: the same layout, menu and query again.
+    Input runs;
+    for (int i = 0; i < 24; ++i) runs.Message(ShardDialogs::GenericGump(7, 3, 10, 10, "{text 0 0 0 0}", {u"again"}));
+    for (int i = 0; i < 12; ++i) runs.Message(ShardDialogs::ItemMenu(3, 1, "Which?", {{0x3E02, 0, "plate"}}));
+    for (int i = 0; i < 12; ++i) runs.Message(ShardDialogs::ItemMenu(4, 2, "Say?", {{0, 0, "Yes"}, {0, 0, "No"}}));
+    for (int i = 0; i < 12; ++i) runs.Message(ShardDialogs::TextEntry(5, 1, "Name?", 1, 1, 30, "(a name)"));
+    Put(out, t, "runs", runs.bytes);
 
     // The effect sequences: the fixed-length messages by their picks (0x7B 4, 0x70 5, 0xC0 6,
     // 0x54 7, 0x6E 8) over the target's two mobiles, serials 1 and 2.

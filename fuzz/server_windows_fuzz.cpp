@@ -3,8 +3,8 @@
 // clicks, keys and ticks over them, through the handlers and the dialog windows' sink as the
 // program installs them: after every step at most one death menu stands, the modal slot names an
 // open window or none, the focus is an open window or none, the sequences alive and a
-// recording's records stay within their caps, and the top-level windows grew at most as
-// fuzz_bounds.h allows. Every input starts with no window, two mobiles (serials 1 and 2) and no
+// recording's records stay within their caps, the layout windows, item menus and text queries
+// within the bounds of their kinds, and the top-level windows grew at most as fuzz_bounds.h allows. Every input starts with no window, two mobiles (serials 1 and 2) and no
 // sequence; at its end every sequence is gone.
 //
 // Input: records of a selector byte and its data.
@@ -35,6 +35,8 @@
 #include "dialogs/sequence/effect_sequence.h"
 #include "dialogs/sequence/sequence_messages.h"
 #include "dialogs/server/dialog_windows.h"
+#include "dialogs/server/obj_picker_gump.h"
+#include "dialogs/server/string_picker_gump.h"
 #include "dialogs/text/death_menu_gump.h"
 #include "dialogs/text/death_status.h"
 #include "dialogs/text/speech_messages.h"
@@ -87,6 +89,7 @@ struct Setup {
         InstallSpeechMessages();
         InstallDeathStatusMessage();
         InstallDialogWindows();
+        CGumpManager::FreeClosedAfterEachMessage(true);  // as the program frees them
         AnimatedObjects::Install();
         InstallMissileEffects();
         InstallSequenceMessages();
@@ -123,6 +126,11 @@ void Check(const fuzzing::Growth& start, size_t steps, size_t bytesRead) {
     for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling)
         if (!g->IsClosed() && g->debugName == std::string("DeathMenu gump")) ++menus;
     fuzzing::Bound("death menus", menus, 1);
+    fuzzing::BoundWindows("layout windows", kMaxGenericGumps, [](CGump* g) { return g->IsGenericGump(); });
+    fuzzing::BoundWindows("item menus", kMaxItemMenus, [](CGump* g) {
+        return dynamic_cast<CObjPickerGump*>(g) || dynamic_cast<CStringPickerGump*>(g);
+    });
+    fuzzing::BoundWindows("text queries", kMaxTextEntries, [](CGump* g) { return dynamic_cast<CStringQueryGump*>(g); });
     if (CGump* m = CGumpManager::GetModal(); m && !IsOpen(m)) std::abort();
     if (CGump* f = CGumpManager::GetFocus(); f && f->IsClosed()) std::abort();
     fuzzing::Bound("sequences alive", SequenceReplay::LiveCount(), SequenceReplay::kLiveLimit);

@@ -2,8 +2,10 @@
 // an item on the ground, items in an open and in a closed container, and a browser that records
 // what it is asked to open. After every action the journal holds at most 100 lines, no speaker
 // has more than 3 barks that are not persistent, the top-level windows grew at most 3 a step, and
-// no address the web filter refuses ever reached the browser; after a tick no bark, persistent or
-// not, is past its lifetime; every input starts with the same windows (fuzz_bounds.h).
+// no address the web filter refuses ever reached the browser, the browser started at most once per
+// interval of the clock, and the server's windows (opened as the program opens them) stand within
+// the bound of their kind; after a tick no bark, persistent or not, is past its lifetime; every
+// input starts with the same windows (fuzz_bounds.h).
 //
 // Input: records of a selector byte and its data.
 //   selector % 13 < 12: a message of that id (kIds) with a valid header; a length byte gives its
@@ -25,7 +27,12 @@
 #include "core/gfx/font_manager.h"
 #include "core/gfx/unicode_font.h"
 #include "core/text/language_manager.h"
+#include "dialogs/server/dialog_windows.h"
+#include "dialogs/server/generic_gump.h"
+#include "dialogs/server/obj_picker_gump.h"
+#include "dialogs/server/string_picker_gump.h"
 #include "dialogs/text/bark_gump.h"
+#include "dialogs/text/tips_gump.h"
 #include "dialogs/text/speech_messages.h"
 #include "dialogs/text/text_manager.h"
 #include "forge/font_files.h"
@@ -50,8 +57,9 @@ constexpr uint8_t kMessageKinds = sizeof kIds;
 constexpr uint8_t kActions = kMessageKinds + 1;
 constexpr uint32_t kPlayer = 0x00000001, kMobile = 0x00000055, kIgnored = 0x00000066;
 
-// Records the browser's starts; one for a refused address is a finding.
-struct RecordingBrowser : ServerWindowSink {
+// The program's windows of the server, with the browser's starts recorded; one for a refused
+// address is a finding.
+struct RecordingBrowser : DialogWindows {
     int started = 0;
     int launchBrowser(const std::string& address) override {
         if (!IsSafeWebAddress(address)) std::abort();
@@ -92,6 +100,7 @@ struct Setup {
         TextManager::startup();
         CGumpManager::startup();
         InstallSpeechMessages();
+        CGumpManager::FreeClosedAfterEachMessage(true);  // as the program frees them
         InstallWebBrowser();  // the address filter, as the client installs it
         SetServerWindowSink(&browser);
         GetSpeechLists().ignore.push_back({"pest", kIgnored});
@@ -127,8 +136,16 @@ Setup& World() {
     return *s;
 }
 
-void Check(const Setup& s, const fuzzing::Growth& start, size_t steps, size_t bytesRead) {
+void Check(Setup& s, const fuzzing::Growth& start, const fuzzing::RateBound& launches, size_t steps,
+           size_t bytesRead) {
     fuzzing::Bound("journal lines", TextManager::journalCount(), TextManager::kMaxJournalEntries);
+    fuzzing::BoundWindows("layout windows", kMaxGenericGumps, [](CGump* g) { return g->IsGenericGump(); });
+    fuzzing::BoundWindows("item menus", kMaxItemMenus, [](CGump* g) {
+        return dynamic_cast<CObjPickerGump*>(g) || dynamic_cast<CStringPickerGump*>(g);
+    });
+    fuzzing::BoundWindows("text queries", kMaxTextEntries, [](CGump* g) { return dynamic_cast<CStringQueryGump*>(g); });
+    fuzzing::BoundWindows("tip windows", kMaxTipWindows, [](CGump* g) { return dynamic_cast<CTipsGump*>(g); });
+    launches.Check("browser starts", size_t(s.browser.started), s.clock.TickCount(), ServerWindowSink::kWebPageIntervalMs);
     for (CObj* o : s.Speakers()) fuzzing::CheckBarksOf(*o);
     start.Check(steps, bytesRead);
 }
@@ -170,6 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Reset(s);
     const fuzzing::Growth start = fuzzing::Growth::Now();
     fuzzing::CheckSameStart(start);
+    const fuzzing::RateBound launches{size_t(s.browser.started), s.clock.TickCount()};
     size_t at = 0, steps = 0;
     auto next = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
     try {
@@ -182,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 CGumpManager::Update();
                 CGumpManager::FlushClosedGumps();
                 fuzzing::CheckNoExpiredBarks(s.clock.TickCount());
-                Check(s, start, steps, at);
+                Check(s, start, launches, steps, at);
                 continue;
             }
             const uint8_t id = kIds[action];
@@ -200,7 +218,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             m[1] = uint8_t(m.size() >> 8), m[2] = uint8_t(m.size());
             PacketManager::DispatchMessage({m.data(), m.size()}, *g_clientSock);
             CGumpManager::FlushClosedGumps();
-            Check(s, start, steps, at);
+            Check(s, start, launches, steps, at);
         }
     } catch (const fuzzing::FatalReport&) {}
     g_clientSock->clearPendingForTest();

@@ -90,6 +90,7 @@ struct Setup {
         InstallObjectMessages();
         InstallItemMessages();
         InstallSpellWindowMessages();
+        CGumpManager::FreeClosedAfterEachMessage(true);  // as the program frees them
         FillSpellNameTable();
         g_clientSock = std::make_unique<CClientSock>();
         g_clientSock->setLoginStreamSuppressed(true);

@@ -319,6 +319,7 @@ int WinMain(int argc, char** argv) {
     ExitList::Register(&CObjectManager::shutdown, "CObjectManager::shutdown");
     CGumpManager::startup();
     ExitList::Register(&CGumpManager::shutdown, "CGumpManager::shutdown");
+    CGumpManager::FreeClosedAfterEachMessage(true);  // a burst of replaced windows keeps none
     InstallObjectWindows();
     RegisterObjectWindows();
     InstallTextWindows();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "charwin/paperdoll_gump.h"
 #include "charwin/shop_gump.h"
@@ -250,6 +251,19 @@ void handleOpenPaperdoll(MessageView message, CClientSock&) {
         if (open->minimised) CGump::Restore(open);
         CGump::BringToFront(open, 0);
         return;
+    }
+    if (m != pPlayerObject) {
+        std::vector<CGump*> others;
+        for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling)
+            if (g->IsPaperdollGump() && !g->IsClosed() && !static_cast<CPaperdollGump*>(g)->own) others.push_back(g);
+        if (int32_t(others.size()) >= kMaxOtherPaperdolls)
+            MVReport::message("PacketManager::handleOpenPaperdoll: %zu paperdolls of others are open, at most %d; the "
+                              "oldest closes.\n",
+                              others.size(), kMaxOtherPaperdolls);
+        while (int32_t(others.size()) >= kMaxOtherPaperdolls) {
+            CGumpManager::DeleteGump(others.back());  // the bottom-most is the oldest
+            others.pop_back();
+        }
     }
     // The title is kept within its field, terminated: at most 59 bytes.
     char text[60] = {};

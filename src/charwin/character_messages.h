@@ -21,6 +21,10 @@ constexpr uint8_t kOpenPaperdoll = 0x88;
 constexpr uint8_t kFeatureFlags = 0xB9;
 }  // namespace CharacterMessageIds
 
+// The paperdolls of other mobiles that 0x88 keeps open at once; past it the oldest closes (the
+// player's own doll is never one of them). A doll closes with its mobile.
+constexpr int32_t kMaxOtherPaperdolls = 8;
+
 // The stat reports of the player's 0x11 ("Your strength has changed by %d.  It is now %d.", and
 // of dexterity and intelligence) in this hue and font.
 namespace CharacterTexts {

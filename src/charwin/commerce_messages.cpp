@@ -150,10 +150,15 @@ void handleShopSellList(MessageView message, CClientSock&) {
         return;
     }
     if (offers.empty()) return;
-    // One shop window at a time: the sell window replaces whatever shop is open.
+    // One shop window at a time: the sell window replaces whatever shop is open. The same list of
+    // the same vendor again leaves the open window as it is (its amounts chosen and its picture).
     std::vector<GumpHandle> open;
-    for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling)
-        if (g->IsShopGump() && !g->IsClosed()) open.push_back(g->handle());
+    for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling) {
+        if (!g->IsShopGump() || g->IsClosed()) continue;
+        auto* s = static_cast<CShopGump*>(g);
+        if (s->sellMode && !s->awaitingAnswer && s->owner() == vendor && s->offers == offers) return;
+        open.push_back(g->handle());
+    }
     for (const GumpHandle& h : open) CGumpManager::DeleteGump(h.get());
     auto* shop = new CShopGump(100, 0, vendor, std::move(offers));
     CGumpManager::AddGump(shop);
@@ -209,8 +214,11 @@ void handleSecureTrade(MessageView message, CClientSock&) {
                 SendSecureTrade(TradeArt::kClose, value1, 0, 0);
                 return;
             }
-            // One trade window per partner: an older one goes first.
-            if (CGump* old = partner->tradeWindow.get()) CGumpManager::DeleteGump(old);
+            // One trade window per partner: an older one goes first, unless it is this very trade.
+            if (CGump* old = partner->tradeWindow.get()) {
+                if (old->IsTradeGump() && static_cast<CTradeGump*>(old)->Shows(value1, value2, name)) return;
+                CGumpManager::DeleteGump(old);
+            }
             CGumpManager::AddGump(new CTradeGump(partner, value1, value2, name.c_str()));
             return;
         }

@@ -94,6 +94,7 @@ class CCourseGump : public CGump {
     int32_t markerX = 0, markerY = 0;
     int32_t editMode = 0;
     int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0, pictureWidth = 0, pictureHeight = 0;
+    int32_t Art() const { return artNumber_; }
     Bitmap16 backup;
     GumpHandle clearButton, editButton;
     int32_t pressX = 0, pressY = 0;

@@ -114,6 +114,7 @@ CPaperdollGump::CPaperdollGump(int32_t x_, int32_t y_, CGump* parent_, CObj* own
         minimised = row.minimised;
     }
     own = owner_ && owner_->IsPlayer() ? 1 : 0;
+    if (owner_ && owner_->IsMobile()) static_cast<CMobile*>(owner_)->paperdoll = handle();
     const Size doll = WindowArt::ArtSize(kOwnArt);
     const Size bar = WindowArt::ArtSize(kTitleBarArt);
     width = doll.width;

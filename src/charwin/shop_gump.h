@@ -35,6 +35,7 @@ struct SellOffer {
     uint16_t amount = 0;  // how many may be sold
     uint16_t price = 0;
     std::string name;
+    bool operator==(const SellOffer&) const = default;
 };
 
 namespace ShopArt {

@@ -42,7 +42,13 @@ void handleMapDisplay(MessageView message, CClientSock&) {
                         unsigned(f.width), unsigned(f.height), CCourseGump::kMaxPicture, CCourseGump::kMaxPicture);
         return;
     }
-    if (CCourseGump* open = CourseWindowOf(map)) CGumpManager::DeleteGump(open);
+    if (CCourseGump* open = CourseWindowOf(map)) {
+        // The same map again leaves its window as it is; another part or picture replaces it.
+        if (open->Art() == f.art && open->x1 == f.x1 && open->y1 == f.y1 && open->x2 == f.x2 && open->y2 == f.y2 &&
+            open->pictureWidth == f.width && open->pictureHeight == f.height)
+            return;
+        CGumpManager::DeleteGump(open);
+    }
     CGumpManager::AddGump(new CCourseGump(0, 0, f.art, map, f.x1, f.y1, f.x2, f.y2, f.width, f.height));
 }
 

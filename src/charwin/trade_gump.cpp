@@ -122,6 +122,13 @@ CToggleControlGump* CTradeGump::PartnerBox() const {
     return As<CToggleControlGump>(partnerBox, &CGump::IsToggleControlGump);
 }
 
+bool CTradeGump::Shows(uint32_t ownContainer, uint32_t partnerContainer, const std::string& name) const {
+    CContainerGump* p = PartnerPane();
+    CContainerObj* c = p ? p->ownerContainer() : nullptr;
+    return OwnContainerSerial() == ownContainer && c && c->serial == partnerContainer &&
+           partnerName == name.substr(0, kPartnerNameLength);
+}
+
 uint32_t CTradeGump::OwnContainerSerial() const {
     CContainerGump* p = OwnPane();
     CContainerObj* c = p ? p->ownerContainer() : nullptr;

@@ -46,6 +46,8 @@ class CTradeGump : public CGump {
     CToggleControlGump* PartnerBox() const;
     // The own pane's container serial, 0 without one.
     uint32_t OwnContainerSerial() const;
+    // The window is the trade of these containers with a partner of this name (cut as it keeps it).
+    bool Shows(uint32_t ownContainer, uint32_t partnerContainer, const std::string& name) const;
     // The server's action 2: both boxes as it says.
     void SetBoxes(bool own, bool partner);
 

@@ -8,6 +8,7 @@
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump_blit.h"
 #include "gumps/gump_mouse.h"
+#include "net/message_dispatch.h"
 
 namespace {
 bool ValidGump(const CGump* gump) {
@@ -402,6 +403,7 @@ void FlushClosedGumps() {
 }
 
 size_t ClosedPending() { return ClosedQueue().size(); }
+void FreeClosedAfterEachMessage(bool on) { PacketManager::SetMessageDoneHook(on ? &FlushClosedGumps : nullptr); }
 CGump* TopGump() { return g_head; }
 CGump* BottomGump() { return g_tail; }
 CGump*& UpdateWalkNext() { return g_updateNext; }

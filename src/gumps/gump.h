@@ -269,6 +269,11 @@ void AddGump(CGump* gump, CGump* parent = nullptr);
 void DeleteGump(CGump* gump);
 void FlushClosedGumps();
 size_t ClosedPending();
+// On: the windows a server message closed are freed as soon as its handler returns, so that a
+// burst that replaces a window per message keeps none of the old ones (the program's setting);
+// off: at the end of the pass. The connection's messages are handled only by the main loop's
+// poll, outside every window's callback, so no window whose code is running is freed.
+void FreeClosedAfterEachMessage(bool on);
 CGump* TopGump();  // head of the top-level list (top-most)
 CGump* BottomGump();  // tail
 // The walk pointers that an unlinking gump advances past itself.

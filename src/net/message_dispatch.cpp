@@ -21,6 +21,7 @@ std::array<MessageHandler, 256> makeTable() {
 }
 
 std::array<MessageHandler, 256> g_handlers = makeTable();
+void (*g_messageDone)() = nullptr;
 }  // namespace
 
 namespace PacketManager {
@@ -32,12 +33,14 @@ void SetHandler(uint8_t id, MessageHandler handler) {
 }
 
 MessageHandler HandlerFor(uint8_t id) { return g_handlers[id]; }
+void SetMessageDoneHook(void (*hook)()) { g_messageDone = hook; }
 
 void DispatchMessage(MessageView message, CClientSock& connection) {
     if (!message.data || message.size == 0) return;
     uint8_t id = message.id();
     if (MessageHandler h = g_handlers[id]) {
         h(message, connection);
+        if (g_messageDone) g_messageDone();
         return;
     }
     if (PacketLengthOf(id) == 0)

@@ -28,4 +28,7 @@ MessageHandler HandlerFor(uint8_t id);
 // Calls the id's handler; an id without one, or with no row in the length table, is logged and
 // skipped.
 void DispatchMessage(MessageView message, CClientSock& connection);
+// What runs after each handler that DispatchMessage called (the window manager frees there the
+// windows the message closed, so that a burst of messages keeps none of them); null: nothing.
+void SetMessageDoneHook(void (*hook)());
 }  // namespace PacketManager

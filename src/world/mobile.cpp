@@ -133,6 +133,9 @@ CMobile::~CMobile() {
         windows.CloseWindow(tradeWindow);
     }
     tradeWindow.reset();
+    // Its doll shows nothing once it is gone.
+    windows.CloseWindow(paperdoll);
+    paperdoll.reset();
     if (flagged && g_flagged) g_flagged->Forget(this);
     if (pPlayerObject && pPlayerObject != this && pPlayerObject->following &&
         (pPlayerObject->followSerial & ~kMarkedBit) == (serial & ~kMarkedBit)) {

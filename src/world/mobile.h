@@ -118,6 +118,7 @@ class CMobile : public CContainerObj {
     int32_t animRectWords[2] = {};
     int32_t animIndex = -1;
     GumpHandle tradeWindow;
+    GumpHandle paperdoll;  // the doll that shows it, closed when the mobile goes
     int32_t notoriety = 0;
 
   protected:

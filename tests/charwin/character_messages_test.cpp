@@ -662,4 +662,41 @@ TEST_F(CharacterTest, OpenPaperdollMessage) {
     EXPECT_EQ(mine->x, g_frame.size.width - GetGumpSize(10).width);
 }
 
+// The dolls of other mobiles stand at most kMaxOtherPaperdolls at once, the oldest giving way and
+// the player's own never; a doll closes with its mobile, and none is left showing a mobile gone.
+TEST_F(CharacterTest, PaperdollsOfOthersAreBoundedAndGoWithTheirMobile) {
+    auto doll = [](uint32_t serial) {
+        Msg m(0x88);
+        m.u32(serial);
+        for (int i = 0; i < 60; ++i) m.u8('T');
+        return m.u8(0).b;
+    };
+    auto dolls = [] {
+        std::vector<CPaperdollGump*> found;
+        for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling)
+            if (g->IsPaperdollGump() && !g->IsClosed()) found.push_back(static_cast<CPaperdollGump*>(g));
+        return found;
+    };
+    Dispatch(doll(kPlayer));
+    constexpr uint32_t kFirst = 0x00000500, kMobiles = 12;
+    std::string log;
+    for (uint32_t i = 0; i < kMobiles; ++i) {
+        CObjectManager::HandleMove(kFirst + i, kBody, 0, 0, kCentre + 2, kCentre + int32_t(i % 5), 0, 0, 0, 0);
+        log += Dispatch(doll(kFirst + i));
+        ASSERT_LE(dolls().size(), size_t(kMaxOtherPaperdolls) + 1) << "after " << i + 1;
+    }
+    std::vector<CPaperdollGump*> open = dolls();
+    ASSERT_EQ(open.size(), size_t(kMaxOtherPaperdolls) + 1);
+    EXPECT_EQ(open.back()->owner(), pPlayerObject) << "the player's doll, the oldest, stays";
+    for (int32_t i = 0; i < kMaxOtherPaperdolls; ++i)
+        EXPECT_EQ(open[size_t(i)]->owner(), Find(kFirst + kMobiles - 1 - uint32_t(i)));
+    EXPECT_NE(log.find("the oldest closes"), std::string::npos) << log;
+    // Each mobile that leaves the world takes its doll along.
+    for (uint32_t i = 0; i < kMobiles; ++i) Dispatch(DeleteObject(kFirst + i));
+    CGumpManager::FlushClosedGumps();
+    open = dolls();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0]->owner(), pPlayerObject);
+}
+
 }  // namespace

@@ -6,6 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "charwin/commerce_world.h"
+#include "charwin/course_gump.h"
+#include "charwin/spell_messages.h"
+#include "charwin/trade_gump.h"
+#include "forge/world_files.h"
+
+#include <functional>
 
 namespace {
 
@@ -128,6 +134,53 @@ TEST_F(CommerceMessagesTest, ADyeRequestCutShortOpensNothing) {
     const std::string log = Dispatch(Head(DyeRequest(0x40004000, 1, 2), 6));
     EXPECT_NE(log.find("cut"), std::string::npos) << log;
     EXPECT_EQ(CountWindows([](CGump* g) { return g->IsHueGump(); }), 0);
+}
+
+// A window the server replaces per message (a map, a sell list, a trade) is freed as its
+// replacement opens, not at the end of the burst; the same window's message again leaves the open
+// window as it is.
+TEST_F(CommerceMessagesTest, AWindowReplacedPerMessageIsFreedAtOnceAndAnUnchangedOneStays) {
+    constexpr uint32_t kMap = 0x40005000, kOwnBox = 0x40005001, kTheirBox = 0x40005002;
+    InstallSpellWindowMessages();
+    Put(kMap, kPack, forge::kMapGraphic);
+    Put(kOwnBox, kPlayer, forge::kContainerGraphic);
+    Put(kTheirBox, kPartner, forge::kContainerGraphic);
+    auto first = [](auto is) -> CGump* {
+        for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling)
+            if (!g->IsClosed() && is(g)) return g;
+        return nullptr;
+    };
+    struct Case {
+        const char* kind;
+        std::function<Bytes(uint16_t)> message;  // the n-th change of the window
+        std::function<bool(CGump*)> is;
+    };
+    const Case cases[] = {
+        {"maps",
+         [](uint16_t n) { return Msg(0x90).u32(kMap).u16(5021).u16(0).u16(0).u16(5120).u16(4096).u16(200 + n % 2).u16(160).b; },
+         [](CGump* g) { return g->IsCourseGump(); }},
+        {"sell lists", [](uint16_t n) { return SellList(kVendor, {{1, 1, 0, 1, uint16_t(1 + n % 2), "a"}}); },
+         [](CGump* g) { return g->IsShopGump(); }},
+        {"trades", [](uint16_t n) { return TradeMessage(0, kPartner, kOwnBox, kTheirBox, n % 2 ? "Two" : "One"); },
+         [](CGump* g) { return g->IsTradeGump(); }},
+    };
+    CGumpManager::FreeClosedAfterEachMessage(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Dispatch(c.message(0));
+        CGump* w = first(c.is);
+        ASSERT_NE(w, nullptr);
+        Dispatch(c.message(0));
+        EXPECT_EQ(first(c.is), w) << "the same window again is left as it is";
+        EXPECT_FALSE(w->IsClosed());
+        for (uint16_t n = 1; n <= 20; ++n) {
+            Dispatch(c.message(n));
+            ASSERT_EQ(CGumpManager::ClosedPending(), 0u) << "after " << n;
+            ASSERT_EQ(CountWindows(c.is), 1) << "after " << n;
+        }
+        CGumpManager::DeleteAllGumps();
+    }
+    CGumpManager::FreeClosedAfterEachMessage(false);
 }
 
 }  // namespace

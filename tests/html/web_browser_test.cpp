@@ -158,3 +158,37 @@ TEST(WebBrowser, TheServerWebPageTakesTheInstalledBrowsersFilter) {
     }
     SetWebBrowserHooks(nullptr);
 }
+
+// A burst of web pages starts the browser once: the pages within the next interval of the clock
+// are dropped with one line in the log, and the first page after it starts the browser again.
+TEST(WebBrowser, WebPagesStartTheBrowserAtMostOncePerInterval) {
+    struct Sink : ServerWindowSink {
+        int started = 0;
+        int launchBrowser(const std::string&) override { return ++started, 1; }
+    };
+    mvtest::ScopedSteppedClock clock;
+    clock.clock.Advance(1000);
+    InstallWebBrowser();
+    Sink sink;
+    std::string log = mvtest::LogDuring([&] {
+        for (int i = 0; i < 200; ++i) sink.openWebPage("https://example.invalid/page");
+    });
+    EXPECT_EQ(sink.started, 1);
+    auto count = [](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = text.find("dropped"); at != std::string::npos; at = text.find("dropped", at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count(log), 1u) << log;
+    clock.clock.Advance(ServerWindowSink::kWebPageIntervalMs - 1);
+    log = mvtest::LogDuring([&] { EXPECT_EQ(sink.openWebPage("https://example.invalid/page"), 0); });
+    EXPECT_EQ(sink.started, 1);
+    EXPECT_EQ(count(log), 0u) << "said once already: " << log;
+    clock.clock.Advance(1);
+    EXPECT_EQ(sink.openWebPage("https://example.invalid/page"), 1);
+    EXPECT_EQ(sink.started, 2);
+    log = mvtest::LogDuring([&] { sink.openWebPage("https://example.invalid/other"); });
+    EXPECT_EQ(sink.started, 2);
+    EXPECT_EQ(count(log), 1u) << "a new interval says it again: " << log;
+    SetWebBrowserHooks(nullptr);
+}

@@ -24,6 +24,7 @@
 #include "testshard/shard_audio.h"
 #include "testshard/shard_skills.h"
 #include "testshard/shard_dialogs.h"
+#include "testshard/shard_flood.h"
 #include "testshard/spell_model.h"
 #include "forge/messenger_files.h"
 #include "testshard/shard_speech.h"
@@ -801,6 +802,11 @@ struct ShardWorld::State {
 
     // Typed commands: what a script's timed events do, on demand.
     void command(uint32_t now, const std::string& text, Messages& out) {
+        std::string flooded;
+        if (FloodCommand(text, {serial, ItemSerials::kBackpack, x, y}, out, flooded)) {
+            note(now, "%s", flooded.c_str());
+            return;
+        }
         if (commerce && commerce->Command(text, out)) return;
         if (itemModel && itemModel->Command(text, out)) return;
         if (spells) {

@@ -62,7 +62,8 @@ class WalkModel;
 // Every script enters with a 0x20 onto the course's start (kCourseStartX, kCourseStartY of
 // forge/shard_files.h) and sends 0x1A/0x78 for what is within 18 tiles, 0x1D for what leaves.
 // Typed speech commands do the timed events on demand: "teleport", "push" or "push D" (a forced
-// step), "pathfind", "follow", "unfollow", "target", "multi", "objects", "die", "light".
+// step), "pathfind", "follow", "unfollow", "target", "multi", "objects", "die", "light"; and in
+// every script "flood KIND N", N messages of one kind at once (shard_flood.h).
 
 // The world's named scripts ("walkabout" first), for usage texts and tests.
 std::vector<std::string> ShardWorldScriptNames();

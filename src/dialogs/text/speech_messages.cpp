@@ -24,6 +24,7 @@
 #include "net/message_reader.h"
 #include "net/popup_help_sink.h"
 #include "net/translation_link.h"
+#include "platform/clock.h"
 #include "scene/death_fade.h"
 #include "world/obj.h"
 #include "world/object_manager.h"
@@ -240,6 +241,18 @@ int ServerWindowSink::openWebPage(const std::string& address) {
                           EscapeForLog(address).c_str());
         return 0;
     }
+    const uint32_t now = platform::GetClock().TickCount();
+    if (launched_ && now - lastLaunch_ < kWebPageIntervalMs) {
+        if (!dropLogged_)
+            MVReport::warning("ServerWindowSink::openWebPage: a browser started %u ms ago; web pages are dropped "
+                              "until %u ms have passed.\n",
+                              unsigned(now - lastLaunch_), unsigned(kWebPageIntervalMs));
+        dropLogged_ = true;
+        return 0;
+    }
+    launched_ = true;
+    dropLogged_ = false;
+    lastLaunch_ = now;
     EnsureWindowed();
     return launchBrowser(address);
 }

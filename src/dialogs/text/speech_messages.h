@@ -89,13 +89,20 @@ class ServerWindowSink {
     virtual void openGenericGump(const GenericGumpRecord& gump);
     virtual void openItemMenu(const ItemMenuRecord& menu);
     // 0xA5: leaves full screen and opens the address in the browser, only for an address the web
-    // filter accepts (a refused one is logged). Returns 1 when a browser was started.
+    // filter accepts (a refused one is logged), and at most once in kWebPageIntervalMs of the
+    // clock: the pages between are dropped, the first of them with a line in the log. Returns 1
+    // when a browser was started.
     virtual int openWebPage(const std::string& address);
+    static constexpr uint32_t kWebPageIntervalMs = 5000;
 
   protected:
     // Starts the registered browser with an address the filter accepted (an argument vector,
     // never a shell).
     virtual int launchBrowser(const std::string& address);
+
+  private:
+    bool launched_ = false, dropLogged_ = false;
+    uint32_t lastLaunch_ = 0;
 };
 // Null puts the default back.
 void SetServerWindowSink(ServerWindowSink* sink);

@@ -1,16 +1,19 @@
 // The item menus (a strip of pictures, a list of texts) and the text query: the strip's steps,
 // choosing, the radio boxes, the refusal of an empty choice, the stacked modal windows and what
-// the server hears.
+// the server hears; and the bound of each kind of window the server opens.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "controls/input_control_gump.h"
 #include "controls/toggle_control_gump.h"
 #include "dialogs/server/dialog_windows.h"
+#include "dialogs/server/generic_gump.h"
 #include "dialogs/server/obj_picker_gump.h"
 #include "dialogs/server/string_picker_gump.h"
+#include "dialogs/text/tips_gump.h"
 #include "dialogs/text/waiting_gump.h"
 #include "forge/dialog_art_files.h"
 #include "gumps/gump_manager.h"
@@ -275,3 +278,102 @@ TEST_F(ItemMenusTest, TheSinkOpensByTheFirstModel) {
 }
 
 }  // namespace
+
+// Each kind of window the server opens stands at most its bound of times at once: past it the
+// oldest closes (one line in the log), the newest ones stay. A layout window of a serial and id
+// already open replaces that one.
+TEST_F(ItemMenusTest, EachKindOfServerWindowHasABoundTheOldestGivingWay) {
+    InstallDialogWindows();
+    struct Case {
+        const char* kind;
+        std::function<void(uint32_t)> open;  // the n-th window (serial n)
+        const char* debugName;
+        size_t most;
+        bool sameEveryTime;  // the same serial and id each time
+    };
+    ServerWindowSink& sink = GetServerWindowSink();
+    auto layout = [&](uint32_t serial, uint32_t id) {
+        GenericGumpRecord g;
+        g.serial = serial;
+        g.gumpId = id;
+        g.layout = "{text 0 0 0 0}";
+        g.lines = {u"line"};
+        sink.openGenericGump(g);
+    };
+    const Case cases[] = {
+        {"layouts", [&](uint32_t n) { layout(n, 7); }, "generic gump", kMaxGenericGumps, false},
+        {"one layout again", [&](uint32_t n) { (void)n, layout(0x55, 7); }, "generic gump", 1, true},
+        {"picture menus",
+         [&](uint32_t n) {
+             ItemMenuRecord m;
+             m.serial = n;
+             m.entries = {{kMenuModel44, 0, "a"}};
+             sink.openItemMenu(m);
+         },
+         "objpicker gump", kMaxItemMenus, false},
+        {"text menus",
+         [&](uint32_t n) {
+             ItemMenuRecord m;
+             m.serial = n;
+             m.entries = {{0, 0, "one"}, {0, 0, "two"}};
+             sink.openItemMenu(m);
+         },
+         "stringpicker gump", kMaxItemMenus, false},
+        {"text queries",
+         [&](uint32_t n) {
+             TextEntryRecord e;
+             e.serial = n;
+             e.prompt = "What?";
+             e.style = 1;
+             e.maximum = 10;
+             sink.openTextEntry(e);
+         },
+         "Stringquery gump", kMaxTextEntries, false},
+        {"tips",
+         [&](uint32_t n) {
+             TipRecord t;
+             t.number = n;
+             t.lines = {"a tip"};
+             sink.openTips(t);
+         },
+         "tips gump", kMaxTipWindows, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        auto open = [&] {
+            std::vector<CGump*> found;
+            for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling)
+                if (!g->IsClosed() && std::string(g->debugName) == c.debugName) found.push_back(g);
+            return found;
+        };
+        constexpr uint32_t kSent = 24;
+        std::string log;
+        for (uint32_t n = 1; n <= kSent; ++n) {
+            log += mvtest::LogDuring([&] { c.open(n); });
+            ASSERT_LE(open().size(), c.most) << "after " << n;
+        }
+        const std::vector<CGump*> left = open();
+        ASSERT_EQ(left.size(), c.most);
+        if (!c.sameEveryTime) {
+            // The newest stay, the newest on top, and each that closed said so once.
+            for (size_t i = 0; i < left.size(); ++i) {
+                uint32_t serial = 0;
+                if (auto* g = dynamic_cast<GenericGump*>(left[i])) serial = g->serial;
+                if (auto* g = dynamic_cast<CObjPickerGump*>(left[i])) serial = g->serial;
+                if (auto* g = dynamic_cast<CStringPickerGump*>(left[i])) serial = g->serial;
+                if (auto* g = dynamic_cast<CStringQueryGump*>(left[i])) serial = g->serial;
+                if (serial) {
+                    EXPECT_EQ(serial, kSent - i);
+                }
+            }
+            size_t lines = 0;
+            for (size_t at = log.find("the oldest closes"); at != std::string::npos;
+                 at = log.find("the oldest closes", at + 1))
+                ++lines;
+            EXPECT_EQ(lines, kSent - c.most) << log;
+        }
+        CGumpManager::DeleteAllGumps();
+        CGumpManager::ClearModal();
+    }
+    UninstallDialogWindows();
+}

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# A hostile server's floods, headless: the client logged in unattended on the test server's play
+# world types "flood KIND N" (N messages of one kind at once, shard_flood.h), one run per kind.
+# After the flood the client's memory has grown at most 50 MB, it answers a typed line within 1 s
+# of the flood's end, and the browser started at most once; a SIGTERM in the middle of a second
+# flood ends it within 1 s with exit 0. Each kind's growth and stall go to the output as a table.
+#
+#   flood_test.sh CLIENT FORGE        MORAVEL_FLOOD_KINDS and MORAVEL_FLOOD_COUNT narrow a run;
+#                                     MORAVEL_FLOOD_KEEP=DIR keeps the logs there
+set -u
+MORAVEL=$1
+FORGE=$2
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+. "$ROOT/scripts/lib/waiting.sh"
+SHARD=$(dirname "$FORGE")/testshard
+[ -x "$SHARD" ] || { echo "no test server beside the forge"; exit 1; }
+KINDS=${MORAVEL_FLOOD_KINDS:-0x7C 0xAB 0xA6 0xB0 0x88 0xA5 0x90 0x9E 0x6F}
+COUNT=${MORAVEL_FLOOD_COUNT:-10000}
+MAX_GROWTH_KB=$((50 * 1024))
+MAX_STALL_MS=1000
+work=$(mktemp -d)
+run_pid=
+cleanup() {
+  [ -n "$run_pid" ] && kill -TERM "$run_pid" 2>/dev/null && wait "$run_pid" 2>/dev/null
+  [ -n "${MORAVEL_FLOOD_KEEP:-}" ] && mkdir -p "$MORAVEL_FLOOD_KEEP" && cp -r "$work"/. "$MORAVEL_FLOOD_KEEP"/
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failed=0
+fail() { echo "FAIL ($kind): $*"; failed=1; }
+(umask 077 && echo forged-test-pass >"$work/pw")
+cat >"$work/browser" <<BROWSER
+#!/bin/sh
+printf '%s\\n' "\$*" >>"$work/browser.log"
+BROWSER
+chmod 700 "$work/browser"
+
+rss_kb() { sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$1/status" 2>/dev/null; }
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# The time (ms) of the first line of the server's log with TEXT: its "[now]" prefix.
+server_time() { grep -a -F -m 1 -- "$2" "$1" | sed -n 's/^\[\([0-9]*\)\].*/\1/p'; }
+printf '%-6s %12s %12s %10s %10s\n' kind "RSS before" "growth (kB)" "stall ms" "TERM ms"
+for kind in $KINDS; do
+  install=$work/install-$kind
+  rm -f "$work/browser.log"
+  # The text queries hold the keyboard: the player cancels the ones left (Escape) before typing.
+  cancel=
+  [ "$kind" = 0xAB ] && cancel=$'escape\nescape\nescape\nescape\nescape'
+  cat >"$work/input.txt" <<INPUT
+wait walk-idle
+wait frames 10
+say flood-before
+wait frames 20
+type flood $kind $COUNT
+enter
+wait journal flood done
+$cancel
+type flood-answered
+enter
+wait frames 5
+say flood-after
+wait frames 20
+type flood $kind $COUNT
+enter
+wait journal never comes
+INPUT
+  MORAVEL_CLIENT=$MORAVEL MORAVEL_FORGE=$FORGE MORAVEL_SHARD=$SHARD MORAVEL_INSTALL=$install \
+    MORAVEL_RUNTIME_DIR=$work MORAVEL_LOGIN_PORT=any MORAVEL_BROWSER=$work/browser \
+    bash "$ROOT/scripts/run" --auto-login demo --password-file "$work/pw" --input-script "$work/input.txt" \
+    >"$work/run.out" 2>&1 &
+  run_pid=$!
+  server=$install/testshard-world.log
+  show() { tail -n 5 "$work/run.out"; grep -a -E "^(AutoLogin|InputScript)" "$install"/MVReport0.log | tail -n 8; tail -n 5 "$server"; }
+  if ! wait_log_line "$install" "flood-before" "$run_pid" 120; then
+    show; fail "the client did not reach the world"; kill -TERM "$run_pid" 2>/dev/null; wait "$run_pid"; run_pid=; continue
+  fi
+  client=$(sed -n 's/.*client started (pid \([0-9]*\)).*/\1/p' "$work/run.out" | head -n 1)
+  before=$(rss_kb "$client")
+  if ! wait_log_line "$install" "flood-after" "$run_pid" 240; then
+    show; fail "the client did not answer after the flood"; kill -KILL "$client" 2>/dev/null; wait "$run_pid"; run_pid=; continue
+  fi
+  after=$(rss_kb "$client")
+  growth=$((after - before))
+  sent=$(server_time "$server" "flood: $COUNT of")
+  answered=$(server_time "$server" 'speech "flood-answered"')
+  stall=$((answered - sent))
+  # The second flood: SIGTERM as soon as the server has sent it.
+  limit=$(($(now_ms) + 30000))
+  while [ "$(grep -a -c -F "flood: $COUNT of" "$server")" -lt 2 ] && [ "$(now_ms)" -lt "$limit" ]; do nap 0.01; done
+  t0=$(now_ms)
+  kill -TERM "$client" 2>/dev/null
+  limit=$((t0 + 5000))
+  while kill -0 "$client" 2>/dev/null && [ "$(now_ms)" -lt "$limit" ]; do nap 0.01; done
+  term=$(($(now_ms) - t0))
+  kill -0 "$client" 2>/dev/null && kill -KILL "$client"
+  wait "$run_pid"
+  rc=$?
+  run_pid=
+  printf '%-6s %12s %12s %10s %10s\n' "$kind" "$before" "$growth" "$stall" "$term"
+  [ "$growth" -le "$MAX_GROWTH_KB" ] || fail "the client grew by $growth kB (at most $MAX_GROWTH_KB)"
+  [ "$stall" -le "$MAX_STALL_MS" ] || fail "the client answered $stall ms after the flood (at most $MAX_STALL_MS)"
+  [ "$term" -le 1000 ] || fail "SIGTERM during the flood took $term ms (at most 1000)"
+  [ "$rc" -eq 0 ] || fail "the client exited with $rc after SIGTERM"
+  if [ "$kind" = 0xA5 ]; then
+    starts=$(wc -l <"$work/browser.log" 2>/dev/null || echo 0)
+    [ "$starts" -le 2 ] || fail "the browser started $starts times"
+  fi
+done
+[ "$failed" -eq 0 ] || exit 1
+echo "floods: every kind within its memory, its answer and its end"
