@@ -195,6 +195,7 @@ TEST_F(PresentTest, LostTextureIsMadeAgainAndTheFrameSkipped) {
     PresentFrame();
     const int made = video.texturesMade;
     video.loseTextureOnNextLock = true;
+    g_frame.surface.data()[3] ^= 1;
     MarkFrameChanged();
     PresentFrame();
     EXPECT_EQ(video.presents, 1);
@@ -376,7 +377,12 @@ TEST_F(PresentTest, UnchangedFrameIsNotUploadedAgain) {
         {"textures lost", [] { OnTexturesLost(); }, 1, 1},
         {"exposed: shown again, not uploaded", [] { OnWindowExposed(); }, 0, 1},
         {"use565 switched", [] { g_settings.use565 = true; }, 1, 1},
-        {"rebuilt (resize)", [] { RecreateDrawContext(); }, 1, 1},
+        {"rebuilt (resize)",
+         [] {
+             g_frame.size = {20, 8};
+             RecreateDrawContext();
+         },
+         1, 1},
         {"nothing", [] {}, 0, 0},
     };
     for (const Change& c : changes) {
