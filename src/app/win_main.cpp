@@ -83,6 +83,7 @@
 #include "net/packet_manager.h"
 #include "net/prompt_messages.h"
 #include "net/translation_link.h"
+#include "platform/audio_device.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/instance_lock.h"
@@ -134,10 +135,6 @@ void DeletePlayerObject() {
 
 // Named locks standing in for the named file mappings of a running client.
 std::unique_ptr<platform::NamedLock> g_instanceMapping;
-
-// While a connection exists the loop polls it at least this often; without one it sleeps until
-// the next frame step (or an event).
-constexpr uint32_t kConnectedPollMs = 10;
 
 // After the first start the intro plays only when ShowIntroAnim asks for it.
 void SaveClientFirstLaunchOff() { saveConfigDirective(ConfigKey::ClientFirstLaunch, "no"); }
@@ -209,9 +206,17 @@ bool HandlePendingMessages(int& exitCode) {
     return false;
 }
 
+// The sockets the next pass reads from (and sends on while bytes wait).
+void WatchConnections(platform::SocketWatch& watch) {
+    watch.Clear();
+    if (g_clientSock) g_clientSock->watch(watch);
+    if (g_gmsSock) g_gmsSock->watch(watch);
+}
+
 int MainLoop() {
     CApp::State& s = CApp::state();
     platform::Clock& clock = platform::GetClock();
+    platform::SocketWatch watch;
     int exitCode = 0;
     for (;;) {
         if (HandlePendingMessages(exitCode)) return exitCode;
@@ -222,20 +227,24 @@ int MainLoop() {
         if (g_gmsSock) g_gmsSock->poll();
         SoundManager::Update();
         MusicManager::PollSequencer();  // a song's end becomes the window's notification
+        // Nothing to hear for a while: the audio output stops until the next sound or song.
+        if (auto device = platform::CurrentAudioDevice()) device->RestIfQuiet();
         PresentScreenCopyIfFlagged();  // what the cursor timer drew since the last pass
 
+        CApp::PassIdleFrameSteps(clock.TickCount(), s.lastStepTime, s.lastFullRun, s.frameInterval);
         CApp::FrameStep step =
             CApp::DecideFrameStep(clock.TickCount(), s.lastStepTime, s.frameInterval, g_settings.FrameSkipping);
         if (step.tickWithoutDrawing) CApp::Update(1);
         if (step.tickWithDrawing) CApp::Update(0);
 
-        // Nothing more is due before the next frame step: wait for events instead of spinning,
-        // and wake earlier only to poll a connection that exists.
-        uint32_t elapsed = clock.TickCount() - s.lastStepTime;
-        uint32_t wait = elapsed >= s.frameInterval ? 0 : s.frameInterval - elapsed;
-        const bool connected = (g_clientSock && g_clientSock->isConnected()) || (g_gmsSock && g_gmsSock->isConnected());
-        if (connected && wait > kConnectedPollMs) wait = kConnectedPollMs;
-        if (wait > 0) WaitForMessage(wait);
+        // Nothing more is due before the next step whose tick runs: sleep until then, or until a
+        // window event, a byte on a connection (or room for bytes that wait) or another thread's
+        // wake-up comes.
+        const uint32_t wait = CApp::MsUntilWorkingStep(clock.TickCount(), s.lastStepTime, s.lastFullRun, s.frameInterval);
+        if (wait > 0) {
+            WatchConnections(watch);
+            WaitForMessage(wait, watch);
+        }
     }
 }
 

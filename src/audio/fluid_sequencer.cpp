@@ -9,6 +9,7 @@
 #include "audio/song_file.h"
 #include "core/app/mv_report.h"
 #include "platform/file_system.h"
+#include "platform/socket_watch.h"
 
 namespace {
 
@@ -182,6 +183,7 @@ void FluidSequencer::Render(int16_t* stereo, uint32_t frames, uint32_t rate) {
     if (playing_ && fluid_player_get_status(player_) == FLUID_PLAYER_DONE) {
         playing_ = false;
         ends_.push_back({openId_, true});
+        platform::WakeMainThread();  // the main loop hands the end on now
     }
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "net/client_crypt.h"
+#include "platform/socket_watch.h"
 #include "platform/tcp_socket.h"
 
 // A socket handle and its mode; closed when the object goes.
@@ -29,6 +30,11 @@ class CSocket {
     void setBlocking() { socket_.setBlocking(true); }
     void setNonBlocking() { socket_.setBlocking(false); }
     bool isOpen() const { return socket_.isOpen(); }
+    // The socket into the main loop's watch (nothing while closed): for bytes while there is room
+    // to take them, for room to send while sending (bytes wait, or a connect is pending).
+    void watchSocket(platform::SocketWatch& watch, bool receiving, bool sending) const {
+        watch.Add(socket_, receiving, sending);
+    }
 
   protected:
     platform::TcpSocket socket_;
@@ -51,6 +57,10 @@ class CClientSock : public CSocket {
     int connect(uint32_t address, uint16_t port);
     // One network step: read what came, send what waits, frame and dispatch.
     void poll();
+    // What the next step waits for: bytes and a close while the receive buffer has room (a full
+    // one that the server's pause holds would otherwise wake every pass), room to send while
+    // bytes wait.
+    void watch(platform::SocketWatch& w) const { watchSocket(w, received_ < kBufferSize, pending_ > 0); }
     // Queues one built message of length bytes. False (logged, the link then counts as dead)
     // when it does not fit in the send buffer.
     bool sendPacket(const uint8_t* message, size_t length);

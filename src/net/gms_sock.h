@@ -125,6 +125,8 @@ class CGMSSock : public CSocket {
     // One network step: a pending connect is looked at; what came is read and framed; what
     // waits is sent. A loss leads to reconnect.
     void poll();
+    // What the next step waits for: bytes, a close, and the connect's end or room to send.
+    void watch(platform::SocketWatch& w) const { watchSocket(w, true, connecting_ || pending_ > 0); }
     // Connected and not waiting for the connect to finish.
     bool isConnected() const { return isOpen() && !connecting_; }
     bool isConnecting() const { return isOpen() && connecting_; }

@@ -17,6 +17,10 @@ class AudioBackend {
     // Opens the output; the rate chosen, or 0 with *error.
     virtual uint32_t Open(AudioDevice* device, std::string* error) = 0;
     virtual void Close() = 0;
+    // The output stops (its thread ends, nothing is mixed) and starts again at the rate Open chose.
+    // Resume is false when the output cannot be opened again (it then stays stopped).
+    virtual void Suspend() = 0;
+    virtual bool Resume() = 0;
     virtual std::string Name() const = 0;
     // A failure injected for this call (0: none).
     virtual int32_t Injected(AudioCall call) { return (void)call, 0; }

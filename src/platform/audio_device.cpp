@@ -1,6 +1,7 @@
 #include "platform/audio_device.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <mutex>
@@ -38,6 +39,10 @@ struct AudioDevice::Impl {
     bool primaryPlaying = false;
     std::vector<float> acc;
     std::vector<int16_t> streamFrames;
+    uint64_t quietFrames = 0;  // mixed in a row with nothing to hear
+    // The output's rest and wake, one at a time; taken before the lock, never inside it.
+    std::mutex outputLock;
+    std::atomic<bool> resting{false};
 };
 
 namespace {
@@ -63,6 +68,16 @@ inline float SampleAt(const int16_t* pcm, size_t index) {
 }
 
 inline uint32_t HalfOf(const BufferState& b, uint32_t frame) { return frame * 2 >= b.frames ? 1 : 0; }
+
+// Something would be heard: a stream, or a buffer that plays under the primary and is not all
+// stale silence. Under the lock.
+bool Audible(const std::vector<BufferState*>& buffers, const std::vector<AudioStream*>& streams, bool primary) {
+    if (!streams.empty()) return true;
+    if (!primary) return false;
+    for (const BufferState* b : buffers)
+        if (b->playing && !b->lost && (!b->staleSilent || b->fresh[0] || b->fresh[1])) return true;
+    return false;
+}
 
 // One output frame interpolated between the frame at `at` (in samples) and the next.
 template <uint32_t kChannels>
@@ -229,9 +244,12 @@ int32_t SoundBuffer::Unlock(const Span& span) {
         if (from < half) b.fresh[0] = true;
         if (to > half) b.fresh[1] = true;
     };
-    std::lock_guard<std::mutex> g(device_->impl_->lock);
-    mark(span.first, span.firstBytes);
-    mark(span.second, span.secondBytes);
+    {
+        std::lock_guard<std::mutex> g(device_->impl_->lock);
+        mark(span.first, span.firstBytes);
+        mark(span.second, span.secondBytes);
+    }
+    device_->Wake();
     return kAudioOk;
 }
 
@@ -253,10 +271,13 @@ int32_t SoundBuffer::GetStatus(uint32_t* status) {
 
 int32_t SoundBuffer::Play(bool looping) {
     if (int32_t c = device_->Injected(AudioCall::Play)) return c;
-    std::lock_guard<std::mutex> g(device_->impl_->lock);
-    if (state_->lost) return kAudioBufferLost;
-    state_->playing = true;
-    state_->looping = looping;
+    {
+        std::lock_guard<std::mutex> g(device_->impl_->lock);
+        if (state_->lost) return kAudioBufferLost;
+        state_->playing = true;
+        state_->looping = looping;
+    }
+    device_->Wake();
     return kAudioOk;
 }
 
@@ -269,8 +290,11 @@ int32_t SoundBuffer::Stop() {
 
 int32_t SoundBuffer::Restore() {
     if (int32_t c = device_->Injected(AudioCall::Restore)) return c;
-    std::lock_guard<std::mutex> g(device_->impl_->lock);
-    state_->lost = false;
+    {
+        std::lock_guard<std::mutex> g(device_->impl_->lock);
+        state_->lost = false;
+    }
+    device_->Wake();
     return kAudioOk;
 }
 
@@ -380,8 +404,11 @@ void AudioDevice::Remove(BufferState* state) {
 
 int32_t AudioDevice::PlayPrimary() {
     if (int32_t c = Injected(AudioCall::PlayPrimary)) return c;
-    std::lock_guard<std::mutex> g(impl_->lock);
-    impl_->primaryPlaying = true;
+    {
+        std::lock_guard<std::mutex> g(impl_->lock);
+        impl_->primaryPlaying = true;
+    }
+    Wake();
     return kAudioOk;
 }
 
@@ -398,8 +425,11 @@ bool AudioDevice::PrimaryPlaying() {
 }
 
 void AudioDevice::AddStream(AudioStream* stream) {
-    std::lock_guard<std::mutex> g(impl_->lock);
-    impl_->streams.push_back(stream);
+    {
+        std::lock_guard<std::mutex> g(impl_->lock);
+        impl_->streams.push_back(stream);
+    }
+    Wake();
 }
 
 void AudioDevice::RemoveStream(AudioStream* stream) {
@@ -415,6 +445,10 @@ void AudioDevice::Mix(int16_t* out, uint32_t frames) {
     impl_->streamFrames.resize(2 * kChunk);
     float* acc = impl_->acc.data();
     int16_t* sf = impl_->streamFrames.data();
+    if (Audible(impl_->buffers, impl_->streams, impl_->primaryPlaying))
+        impl_->quietFrames = 0;
+    else
+        impl_->quietFrames += frames;
     while (frames > 0) {
         const uint32_t n = std::min(frames, kChunk);
         std::fill(acc, acc + 2 * n, 0.0f);
@@ -452,6 +486,32 @@ void AudioDevice::Skip(uint32_t frames) {
         if (b->staleSilent && (moved >= b->frames / 2 || HalfOf(*b, b->frame) != HalfOf(*b, before)))
             b->fresh[HalfOf(*b, before)] = false;
     }
+}
+
+bool AudioDevice::RestIfQuiet() {
+    std::lock_guard<std::mutex> o(impl_->outputLock);
+    if (impl_->resting.load()) return true;
+    {
+        std::lock_guard<std::mutex> g(impl_->lock);
+        if (impl_->quietFrames < rate_ || Audible(impl_->buffers, impl_->streams, impl_->primaryPlaying)) return false;
+    }
+    // A wake from another thread (the movie's feeder) waits on the output lock until this ends.
+    backend_->Suspend();
+    impl_->resting.store(true);
+    return true;
+}
+
+bool AudioDevice::Resting() const { return impl_->resting.load(); }
+
+void AudioDevice::Wake() {
+    if (!impl_->resting.load()) return;
+    std::lock_guard<std::mutex> o(impl_->outputLock);
+    if (!impl_->resting.load() || !backend_->Resume()) return;
+    {
+        std::lock_guard<std::mutex> g(impl_->lock);
+        impl_->quietFrames = 0;
+    }
+    impl_->resting.store(false);
 }
 
 void LoseAllBuffers(AudioDevice* device) {

@@ -123,6 +123,13 @@ class AudioDevice : public std::enable_shared_from_this<AudioDevice> {
     // The mixer: frames of interleaved stereo, buffers and streams summed and clamped. Called by
     // the backend on its thread.
     void Mix(int16_t* out, uint32_t frames);
+
+    // Main thread, once a pass: after a second of mixing with nothing to hear (no stream, and no
+    // buffer playing under a playing primary but those whose halves are stale silence) the
+    // output rests: its thread stops and nothing is mixed. The next buffer play, write, restore,
+    // primary play or stream opens it again (within one pull of the output). True while resting.
+    bool RestIfQuiet();
+    bool Resting() const;
     // The cursors move as a mix of frames would move them, with nothing mixed (the bench).
     void Skip(uint32_t frames);
 
@@ -133,6 +140,8 @@ class AudioDevice : public std::enable_shared_from_this<AudioDevice> {
     bool Start(std::string* error);
     int32_t Injected(AudioCall call);
     uint32_t WriteLead(const BufferState& b) const;
+    // The output opens again if it rests (any thread but the mixer's; never under the lock).
+    void Wake();
     void Remove(BufferState* state);
     std::unique_ptr<AudioBackend> backend_;
     uint32_t rate_ = 48000;
@@ -168,6 +177,10 @@ void LoseBuffers();
 void Advance(uint32_t frames);
 // The cursors move by frames, nothing is mixed or captured.
 void Skip(uint32_t frames);
+// The device's output is open and not resting (Advance mixes).
+bool Running();
+// How many times the output was stopped to rest since the last Reset.
+int Suspends();
 std::vector<int16_t> Capture();  // interleaved stereo
 void ClearCapture();
 }  // namespace manual_audio

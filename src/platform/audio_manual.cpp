@@ -16,7 +16,8 @@ struct ManualState {
     uint32_t lead = 0;
     std::map<AudioCall, int32_t> failures;
     std::vector<int16_t> capture;
-    AudioDevice* device = nullptr;
+    AudioDevice* device = nullptr;  // null while closed or resting
+    int suspends = 0;
 };
 ManualState& S() {
     static ManualState s;
@@ -32,12 +33,24 @@ class ManualBackend final : public AudioBackend {
             return 0;
         }
         S().device = device;
+        device_ = device;
         lead_ = S().lead;
         return S().rate;
     }
     void Close() override {
         std::lock_guard<std::mutex> g(S().lock);
         S().device = nullptr;
+        device_ = nullptr;
+    }
+    void Suspend() override {
+        std::lock_guard<std::mutex> g(S().lock);
+        S().device = nullptr;
+        ++S().suspends;
+    }
+    bool Resume() override {
+        std::lock_guard<std::mutex> g(S().lock);
+        S().device = device_;
+        return device_ != nullptr;
     }
     std::string Name() const override { return "manual"; }
     int32_t Injected(AudioCall call) override {
@@ -55,6 +68,7 @@ class ManualBackend final : public AudioBackend {
         return code;
     }
     uint32_t lead_ = 0;
+    AudioDevice* device_ = nullptr;
 };
 
 }  // namespace
@@ -74,6 +88,7 @@ void Reset() {
     S().lead = 0;
     S().failures.clear();
     S().capture.clear();
+    S().suspends = 0;
 }
 void SetRate(uint32_t rate) {
     std::lock_guard<std::mutex> g(S().lock);
@@ -117,6 +132,14 @@ void Skip(uint32_t frames) {
         device = S().device;
     }
     if (device) device->Skip(frames);
+}
+bool Running() {
+    std::lock_guard<std::mutex> g(S().lock);
+    return S().device != nullptr;
+}
+int Suspends() {
+    std::lock_guard<std::mutex> g(S().lock);
+    return S().suspends;
 }
 std::vector<int16_t> Capture() {
     std::lock_guard<std::mutex> g(S().lock);

@@ -36,8 +36,30 @@ class SdlBackend final : public AudioBackend {
         }
         chunk_ = have.samples ? have.samples : 1024;
         driver_ = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "sdl";
+        device_ = device;
+        rate_ = have.freq;
         SDL_PauseAudioDevice(id_, 0);
         return static_cast<uint32_t>(have.freq);
+    }
+    // A paused SDL device still runs its thread (it mixes silence): resting closes it.
+    void Suspend() override {
+        if (id_ != 0) SDL_CloseAudioDevice(id_);  // waits for the callback to return
+        id_ = 0;
+    }
+    bool Resume() override {
+        if (id_ != 0) return true;
+        if (!subsystem_ || !device_) return false;
+        SDL_AudioSpec want{}, have{};
+        want.freq = rate_;
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = static_cast<Uint16>(chunk_);
+        want.callback = &SdlBackend::Callback;
+        want.userdata = device_;
+        id_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // the first rate, converted if need be
+        if (id_ == 0) return false;
+        SDL_PauseAudioDevice(id_, 0);
+        return true;
     }
     void Close() override {
         if (id_ != 0) SDL_CloseAudioDevice(id_);  // waits for the callback to return
@@ -54,6 +76,8 @@ class SdlBackend final : public AudioBackend {
     }
     SDL_AudioDeviceID id_ = 0;
     bool subsystem_ = false;
+    AudioDevice* device_ = nullptr;
+    int rate_ = 48000;
     uint32_t chunk_ = 1024;
     std::string driver_;
 };

@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/socket_watch.h"
+
 namespace platform {
 namespace {
 volatile std::sig_atomic_t g_quit = 0;
@@ -31,10 +33,12 @@ extern "C" void OnQuitSignal(int) {
         _exit(1);
     }
     g_quit = 1;
+    WakeMainThreadFromSignal();  // a wait on the main thread looks at the flag now
 }
 }  // namespace
 
 void InstallQuitSignalHandlers() {
+    PrepareMainThreadWake();
     struct sigaction sa {};
     sa.sa_handler = &OnQuitSignal;
     sigemptyset(&sa.sa_mask);

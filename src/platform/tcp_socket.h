@@ -70,6 +70,7 @@ class TcpSocket {
 
   private:
     friend class TcpListener;
+    friend class SocketWatch;
     explicit TcpSocket(int fd) : fd_(fd) {}
     int fd_ = -1;
     int lastError_ = 0;

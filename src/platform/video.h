@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/keyboard.h"
+#include "platform/socket_watch.h"
 
 namespace platform {
 
@@ -91,9 +92,11 @@ class VideoBackend {
 
     virtual DisplayMode DesktopMode() const = 0;
 
-    // Events: the next one if any (never blocks), or wait until one is there or the time passes.
+    // Events: the next one if any (never blocks), or wait until one is there, a watched socket is
+    // ready, the main thread's wake-up rings or the time passes; true unless the time passed.
     virtual bool PollEvent(VideoEvent* out) = 0;
-    virtual bool WaitEvent(uint32_t timeoutMs) = 0;
+    virtual bool WaitEvent(uint32_t timeoutMs, const SocketWatch& sockets) = 0;
+    bool WaitEvent(uint32_t timeoutMs) { return WaitEvent(timeoutMs, SocketWatch{}); }
     // An event the program makes itself (an input script playing a player's keys and clicks):
     // queued behind the events already waiting and read by PollEvent like them. Once a mouse
     // event made so has been read, the mouse stands where the made events put it (the desktop's

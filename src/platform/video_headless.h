@@ -54,6 +54,7 @@ class HeadlessVideo final : public VideoBackend {
     bool captured = false;
     int uploads = 0;  // texture unlocks
     int presents = 0;  // pictures shown (after an upload, or again after an expose)
+    int waits = 0;  // calls of WaitEvent
     bool busyCursor = false;
     int iconW = 0, iconH = 0;
     std::vector<uint32_t> icon;
@@ -86,7 +87,12 @@ class HeadlessVideo final : public VideoBackend {
     WindowBorders GetBorders() const override { return {}; }
     DisplayMode DesktopMode() const override { return desktop; }
     bool PollEvent(VideoEvent* out) override;
-    bool WaitEvent(uint32_t) override { return !events_.empty(); }
+    // Never blocks: the events already pushed, or a watched socket ready now.
+    using VideoBackend::WaitEvent;
+    bool WaitEvent(uint32_t, const SocketWatch& sockets) override {
+        ++waits;
+        return !events_.empty() || AnyWatchedReady(sockets);
+    }
     void InjectEvent(const VideoEvent& e) override { events_.push_back(e); }
     bool SetFullScreen(bool on, int lw, int lh) override;
     bool IsFullScreen() const override { return fullScreen; }

@@ -8,6 +8,7 @@
 // 16-bit textures, a renderer of its own memory) keeps the texture.
 #include <SDL.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -16,6 +17,11 @@
 #include "platform/video.h"
 
 namespace platform {
+
+// The connection to the X display that shows the window (its events arrive there), -1 when the
+// window is not on X (video_sdl_display.cpp: the X headers' macros stay out of this file).
+int SdlDisplayConnection(SDL_Window* window);
+
 namespace {
 
 struct WindowDeleter {
@@ -88,6 +94,7 @@ class SdlVideo final : public VideoBackend {
         SDL_RendererInfo info;
         softwareRenderer_ = SDL_GetRendererInfo(renderer_.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
         SDL_StartTextInput();
+        displayHandle_ = SdlDisplayConnection(window_.get());
         return true;
     }
 
@@ -96,6 +103,7 @@ class SdlVideo final : public VideoBackend {
         locked_ = false;
         held_ = Holder::Nothing;
         softwareRenderer_ = false;
+        displayHandle_ = -1;
         renderer_.reset();
         window_.reset();
         fullScreen_ = false;
@@ -165,25 +173,39 @@ class SdlVideo final : public VideoBackend {
 
     void InjectEvent(const VideoEvent& e) override { injected_.push_back(e); }
 
-    bool WaitEvent(uint32_t timeoutMs) override {
+    using VideoBackend::WaitEvent;
+    bool WaitEvent(uint32_t timeoutMs, const SocketWatch& sockets) override {
         if (!pending_.empty() || !injected_.empty()) return true;
-        if (!video_.ok()) {
-            SDL_Delay(timeoutMs);
-            return false;
-        }
+        if (!video_.ok()) return WaitWatched(sockets, -1, timeoutMs);
         SDL_Event e;
-        if (dummyDriver_) {
-            // SDL waits on the dummy driver by polling every millisecond; nothing arrives there
-            // but quit requests, so one look and a plain sleep keep an idle client idle.
-            if (SDL_PollEvent(&e) == 0) {
-                SDL_Delay(timeoutMs);
-                if (SDL_PollEvent(&e) == 0) return false;
-            }
-        } else if (SDL_WaitEventTimeout(&e, static_cast<int>(timeoutMs)) == 0) {
-            return false;
+        // SDL's own queue first (this also reads what the display sent).
+        if (SDL_PollEvent(&e) != 0) {
+            Translate(e);
+            return true;
         }
-        Translate(e);
-        return true;
+        // The dummy driver gets nothing but quit requests, which SDL makes from signals the
+        // program handles itself; an X display is one connection. Both are waited on in one poll
+        // with the sockets and the wake-up, so an idle client sleeps until something comes.
+        if (dummyDriver_ || displayHandle_ >= 0) {
+            bool ready = WaitWatched(sockets, displayHandle_, timeoutMs);
+            if (SDL_PollEvent(&e) != 0) {
+                Translate(e);
+                ready = true;
+            }
+            return ready;
+        }
+        // Another driver: SDL's wait, in slices short enough that the sockets are looked at.
+        constexpr uint32_t kSliceMs = 10;
+        for (uint32_t left = timeoutMs;;) {
+            if (WaitWatched(sockets, -1, 0)) return true;
+            const uint32_t slice = sockets.Empty() ? left : std::min(left, kSliceMs);
+            if (SDL_WaitEventTimeout(&e, static_cast<int>(slice)) != 0) {
+                Translate(e);
+                return true;
+            }
+            if (left <= slice) return false;
+            left -= slice;
+        }
     }
 
     bool SetFullScreen(bool on, int lw, int lh) override {
@@ -462,6 +484,7 @@ class SdlVideo final : public VideoBackend {
     CursorPtr busyCursor_;
     const bool dummyDriver_ =
         video_.ok() && SDL_GetCurrentVideoDriver() && SDL_strcmp(SDL_GetCurrentVideoDriver(), "dummy") == 0;
+    int displayHandle_ = -1;  // the X display's connection, -1 on other drivers
     WindowPtr window_;
     RendererPtr renderer_;
     TexturePtr texture_;

@@ -297,3 +297,82 @@ TEST_F(AudioDeviceTest, OneDeviceWhileAnyHolderKeepsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace platform;
+
+struct Tone : AudioStream {
+    void Render(int16_t* stereo, uint32_t frames, uint32_t) override {
+        for (uint32_t i = 0; i < 2 * frames; ++i) stereo[i] = 1000;
+    }
+};
+
+bool AllZero(const std::vector<int16_t>& v) {
+    return std::all_of(v.begin(), v.end(), [](int16_t s) { return s == 0; });
+}
+
+// Nothing to hear for a second: the output rests (the mixer stops); the first sound, song or
+// primary play wakes it, and what it plays is in the first pull after that.
+TEST_F(AudioDeviceTest, TheOutputRestsWhileNothingIsHeardAndWakesForTheFirstSound) {
+    manual_audio::SetRate(22048);
+    auto device = Open();
+    int32_t code = 0;
+    // An effects channel: a looping buffer whose halves fall silent when nobody refills them.
+    auto channel = device->CreateBuffer({1, 22048, 16}, 8192, true, &code);
+    ASSERT_TRUE(channel);
+    channel->Play(true);
+
+    // Sound off: the channel plays under a stopped primary. Less than a second is not enough.
+    manual_audio::Advance(22048 - 512);
+    EXPECT_FALSE(device->RestIfQuiet());
+    manual_audio::Advance(512);
+    EXPECT_TRUE(device->RestIfQuiet());
+    EXPECT_TRUE(device->Resting());
+    EXPECT_FALSE(manual_audio::Running());
+    EXPECT_EQ(manual_audio::Suspends(), 1);
+
+    // Sound on: the primary plays, the channel's halves are stale silence at first.
+    device->PlayPrimary();
+    EXPECT_TRUE(manual_audio::Running());
+    EXPECT_FALSE(device->Resting());
+    manual_audio::Advance(22048);
+    EXPECT_TRUE(device->RestIfQuiet());
+
+    // A sound written into the channel wakes it and is heard in the first pull.
+    manual_audio::ClearCapture();
+    Fill(*channel, [](uint32_t) { return int16_t{5000}; });
+    EXPECT_TRUE(manual_audio::Running());
+    manual_audio::Advance(1024);
+    EXPECT_EQ(Channel(manual_audio::Capture(), 0).front(), 5000);
+    // While it is heard (and while its halves still hold it) the output keeps going.
+    manual_audio::Advance(22048 / 2);
+    EXPECT_FALSE(device->RestIfQuiet());
+    // Both halves played once without a refill: stale, silent; a second later it rests again.
+    manual_audio::Advance(2 * 22048);
+    EXPECT_TRUE(device->RestIfQuiet());
+    EXPECT_EQ(manual_audio::Suspends(), 3);
+
+    // A song's stream wakes it and keeps it going while it is there.
+    Tone song;
+    manual_audio::ClearCapture();
+    device->AddStream(&song);
+    EXPECT_TRUE(manual_audio::Running());
+    manual_audio::Advance(2 * 22048);
+    EXPECT_FALSE(device->RestIfQuiet());
+    EXPECT_EQ(manual_audio::Capture().front(), 1000);
+    device->RemoveStream(&song);
+    manual_audio::Advance(22048);
+    EXPECT_TRUE(device->RestIfQuiet());
+
+    // Resting, nothing is mixed: the cursors stand.
+    uint32_t play = 0, again = 0;
+    channel->GetCurrentPosition(&play, nullptr);
+    manual_audio::ClearCapture();
+    manual_audio::Advance(4096);
+    channel->GetCurrentPosition(&again, nullptr);
+    EXPECT_EQ(play, again);
+    EXPECT_TRUE(AllZero(manual_audio::Capture()));
+}
+
+}  // namespace

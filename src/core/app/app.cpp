@@ -55,6 +55,25 @@ FrameStep DecideFrameStep(uint32_t now, uint32_t& lastStepTime, uint32_t interva
     return step;
 }
 
+namespace {
+// The step at `at` finds the tick floor not yet passed.
+bool IdleStep(uint32_t at, uint32_t lastFullRun) { return at - lastFullRun < kTickFloorMs; }
+}  // namespace
+
+void PassIdleFrameSteps(uint32_t now, uint32_t& lastStepTime, uint32_t lastFullRun, uint32_t interval) {
+    if (interval == 0) return;
+    while (now - lastStepTime >= interval && IdleStep(lastStepTime + interval, lastFullRun)) lastStepTime += interval;
+}
+
+uint32_t MsUntilWorkingStep(uint32_t now, uint32_t lastStepTime, uint32_t lastFullRun, uint32_t interval) {
+    if (interval == 0) return 0;
+    uint32_t next = lastStepTime + interval;
+    // At most kTickFloorMs / interval + 1 steps lie before the floor has passed.
+    for (uint32_t n = 0; IdleStep(next, lastFullRun) && n <= kTickFloorMs / interval; ++n) next += interval;
+    const uint32_t elapsed = now - lastStepTime, due = next - lastStepTime;
+    return elapsed >= due ? 0 : due - elapsed;
+}
+
 bool BeginTick(State& s, uint32_t now) {
     if (now - s.lastFullRun < kTickFloorMs) return false;
     s.lastFullRun = now;

@@ -52,6 +52,13 @@ struct FrameStep {
 // move the last step time as the rule says.
 FrameStep DecideFrameStep(uint32_t now, uint32_t& lastStepTime, uint32_t interval, bool frameSkipping);
 
+// Frame steps that come before the tick floor has passed do nothing (the tick refuses to run), so
+// the main loop sleeps through them: up to now, they count as taken (lastStepTime moves over
+// them) and the step after them is not counted late.
+void PassIdleFrameSteps(uint32_t now, uint32_t& lastStepTime, uint32_t lastFullRun, uint32_t interval);
+// Milliseconds from now until the next frame step whose tick can run; 0 when one is due.
+uint32_t MsUntilWorkingStep(uint32_t now, uint32_t lastStepTime, uint32_t lastFullRun, uint32_t interval);
+
 // The 76 ms floor of the game tick: true (and the last full run becomes now) when the tick runs.
 bool BeginTick(State& s, uint32_t now);
 // The once-a-second step of the game clock; true when a second passed in this tick.

@@ -412,11 +412,13 @@ bool PeekAndDispatchMessage(bool* quit, int* exitCode) {
     return true;
 }
 
-void WaitForMessage(uint32_t timeoutMs) {
+void WaitForMessage(uint32_t timeoutMs, const platform::SocketWatch& sockets) {
     if (!g_queue.empty() || (platform::QuitSignalled() && !g_quitSignalHandled)) return;
     PresentScreenCopyIfFlagged();
-    V().WaitEvent(timeoutMs);
+    V().WaitEvent(timeoutMs, sockets);
 }
+
+void WaitForMessage(uint32_t timeoutMs) { WaitForMessage(timeoutMs, platform::SocketWatch{}); }
 
 void SetMainWindowTitle(const char* text) {
     std::string title = kMainWindowClass;

@@ -10,6 +10,7 @@
 
 #include "core/gfx/geometry.h"
 #include "platform/keyboard.h"
+#include "platform/socket_watch.h"
 
 constexpr const char* kMainWindowClass = "Moravel";
 // Held while the main window exists: a second client sees that "a window of the class exists".
@@ -108,7 +109,9 @@ bool PeekWindowMessage(WindowMessage* out);
 void DispatchWindowMessage(const WindowMessage& msg);
 // No window, or it is minimised or hidden.
 bool IsMainWindowMinimized();
-// Block until an event arrives or the time passes.
+// Block until an event arrives, a watched socket is ready, the main thread's wake-up rings or
+// the time passes.
+void WaitForMessage(uint32_t timeoutMs, const platform::SocketWatch& sockets);
 void WaitForMessage(uint32_t timeoutMs);
 
 int GetDesktopBitsPerPixel();

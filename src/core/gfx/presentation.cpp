@@ -11,6 +11,7 @@
 #include "core/gfx/bitmap16.h"
 #include "core/gfx/vector_clones.h"
 #include "platform/display_lock.h"
+#include "platform/socket_watch.h"
 #include "platform/message_box.h"
 #include "platform/video.h"
 
@@ -41,6 +42,11 @@ struct TextureState {
     bool holdsPicture = false;  // something was uploaded since it was made
     int64_t pictureStart = -1;  // the picture start of that upload
 } g_texture;
+
+// The picture as the texture last took it, in screen order: a frame that is drawn again the same
+// (the windows are composed over the scene at every step) is not uploaded, and one that changed
+// only in some rows uploads those rows.
+OwnedSurface16 g_shown;
 
 // The screen copy (see ComposeOnScreenCopy) and the rectangle of it that the timer changed since
 // the texture last took it; guarded by the display lock.
@@ -160,6 +166,53 @@ bool FitsFrame(const TexturePixels& target, const Surface16& frame) {
 }
 
 uint16_t Rgb555(int r, int g, int b) { return static_cast<uint16_t>((r << 10) | (g << 5) | b); }
+
+// Calls fn(pixels, column, count) for the runs of screen row `row` of the ring picture that
+// starts at `start` (a row may wrap at the ring's end, and in an unpacked frame at each row).
+template <typename Fn>
+void ForRowRuns(const Surface16& frame, int64_t start, int32_t row, Fn&& fn) {
+    const int64_t w = frame.width, total = frame.size().area();
+    const bool packed = frame.pitch == frame.width;
+    int64_t at = (start + int64_t(row) * w) % total;
+    for (int64_t done = 0; done < w;) {
+        const int64_t col = at % w;
+        const int64_t run = std::min(w - done, packed ? total - at : w - col);
+        fn(frame.row(int32_t(at / w)) + col, done, run);
+        done += run;
+        at += run;
+        if (at == total) at = 0;
+    }
+}
+
+bool RowShown(const Surface16& frame, int64_t start, int32_t row, const Surface16& shown) {
+    bool same = true;
+    const uint16_t* s = shown.row(row);
+    ForRowRuns(frame, start, row, [&](const uint16_t* p, int64_t col, int64_t n) {
+        same = same && std::memcmp(p, s + col, size_t(n) * sizeof(uint16_t)) == 0;
+    });
+    return same;
+}
+
+void TakeShownRows(const Surface16& frame, int64_t start, int32_t top, int32_t bottom) {
+    if (g_shown.size() != frame.size()) g_shown = OwnedSurface16(frame.size());
+    const Surface16 shown = g_shown.view();
+    for (int32_t r = top; r < bottom; ++r) {
+        uint16_t* d = shown.row(r);
+        ForRowRuns(frame, start, r, [&](const uint16_t* p, int64_t col, int64_t n) {
+            std::memcpy(d + col, p, size_t(n) * sizeof(uint16_t));
+        });
+    }
+}
+
+// The rows [*top, *bottom) of the frame that differ from the shown picture (empty when none).
+void ChangedRows(const Surface16& frame, int64_t start, int32_t* top, int32_t* bottom) {
+    const Surface16 shown = g_shown.view();
+    int32_t t = 0, b = frame.height;
+    while (t < b && RowShown(frame, start, t, shown)) ++t;
+    while (b > t && RowShown(frame, start, b - 1, shown)) --b;
+    *top = t;
+    *bottom = b;
+}
 
 // The screen copy onto the texture and shown: only the rectangle the timer changed when the
 // texture holds the picture already, else the whole copy. The copy shows the frame as last
@@ -407,9 +460,29 @@ void PresentFrame() {
     if (!g_frame.exists()) return;
     const Surface16 frame = g_frame.view();
     const int64_t start = PictureRingStart(g_frame.ringStart, frame.size(), g_gameAreaOffset);
-    const bool upload = NeedsUpload(frame, start);
+    bool upload = NeedsUpload(frame, start);
+    // The texture holds a picture of this frame's kind: only what differs from it goes up.
+    const bool holds = upload && g_texture.valid && g_texture.holdsPicture && g_texture.size == frame.size() &&
+                       g_texture.format == WantedFormat() && g_shown.size() == frame.size();
+    int32_t top = 0, bottom = frame.height;
+    if (holds) ChangedRows(frame, start, &top, &bottom);
+    if (holds && top == bottom) {
+        // Drawn again the same: nothing to upload (a ring start that moved with the same picture
+        // is taken as the texture's).
+        g_texture.pictureStart = start;
+        g_frameChanged = false;
+        upload = false;
+    }
 
-    if (upload) {
+    if (upload && holds && !g_settings.MouseThread) {
+        const Rect band{0, top, frame.width, bottom};
+        const TexturePixels t = LockSurface(frame.size(), &band);
+        if (t.pixels) {
+            PresentRingArea(t, frame, start, band);
+            TakeShownRows(frame, start, top, bottom);
+            UnlockAndPresent(start);
+        }
+    } else if (upload) {
         // The cursor timer draws into the screen copy, so with it the picture goes there too, from
         // the same read of the ring.
         Surface16 copy;
@@ -422,6 +495,7 @@ void PresentFrame() {
         const TexturePixels t = LockSurface(frame.size());
         if (t.pixels) {
             PresentRingArea(t, frame, start, frame.bounds(), copy.valid() ? &copy : nullptr);
+            TakeShownRows(frame, start, 0, frame.height);
             UnlockAndPresent(start);
         } else if (copy.valid()) {
             // Nothing is shown this time; the copy still follows the frame for the timer.
@@ -450,6 +524,7 @@ void ComposeOnScreenCopyRect(const std::function<Rect(const Surface16&)>& fn) {
     const Surface16 copy = g_screenCopy.view();
     g_screenCopyChanged = g_screenCopyChanged.united(fn(copy).intersect(copy.bounds()));
     g_screenCopyFlagged = true;
+    platform::WakeMainThread();  // the main loop shows it now, not at its next step
 }
 
 void PresentScreenCopyIfFlagged() {

@@ -39,7 +39,8 @@ extern FrameBuffer g_frame;
 extern Point g_gameAreaOffset;
 
 // Drawing into the frame buffer (or changing what it shows) says so here; PresentFrame uploads
-// only then. FrameChanged: the next PresentFrame would upload or present something.
+// only then, and only the rows whose picture differs from what the texture last took (none for a
+// frame drawn again the same). FrameChanged: the next PresentFrame may upload or present.
 void MarkFrameChanged();
 bool FrameChanged();
 

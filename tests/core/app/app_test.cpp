@@ -32,6 +32,55 @@ TEST(FrameStep, IntervalsDecideTheTicksAndTheStepTime) {
     }
 }
 
+// The main loop on a stepped clock: the loop that sleeps until the next step whose tick can run
+// (and takes the refused steps as passed) runs the same ticks at the same times, drawing or not as
+// the loop that looked every millisecond did, and wakes once a tick instead of 100 times a second.
+TEST(FrameStep, SleepingThroughRefusedStepsRunsTheSameTicks) {
+    struct Tick {
+        uint32_t at;
+        bool drawn;
+        bool operator==(const Tick&) const = default;
+    };
+    auto pass = [](CApp::State& s, uint32_t now, bool skipping, std::vector<Tick>& ticks) {
+        const CApp::FrameStep step = CApp::DecideFrameStep(now, s.lastStepTime, s.frameInterval, skipping);
+        if (step.tickWithoutDrawing && CApp::BeginTick(s, now)) ticks.push_back({now, false});
+        if (step.tickWithDrawing && CApp::BeginTick(s, now)) ticks.push_back({now, true});
+    };
+    for (bool skipping : {false, true})
+        for (uint32_t base : {1000u, 0xFFFFF000u}) {  // and across the wrap of the tick counter
+            SCOPED_TRACE(testing::Message() << "skipping " << skipping << " base " << base);
+            constexpr uint32_t kRun = 10000;
+            std::vector<Tick> looked, slept;
+            CApp::State a;
+            a.lastStepTime = base;
+            for (uint32_t t = 0; t <= kRun; ++t) pass(a, base + t, skipping, looked);
+
+            CApp::State b;
+            b.lastStepTime = base;
+            int wakes = 0;
+            for (uint32_t now = base; now - base <= kRun; ++wakes) {
+                CApp::PassIdleFrameSteps(now, b.lastStepTime, b.lastFullRun, b.frameInterval);
+                pass(b, now, skipping, slept);
+                const uint32_t wait = CApp::MsUntilWorkingStep(now, b.lastStepTime, b.lastFullRun, b.frameInterval);
+                ASSERT_GT(wait, 0u) << "a pass left a step due: the loop would spin";
+                now += wait;
+            }
+            EXPECT_EQ(slept, looked);
+            EXPECT_EQ(looked.size(), 100u);  // every other 50 ms step: 10 ticks a second
+            EXPECT_LE(wakes, int(looked.size()) + 1);
+        }
+    // An early wake (an event) between steps changes nothing, and no interval is no wait.
+    CApp::State s;
+    s.lastStepTime = 1000;
+    s.lastFullRun = 1000;
+    EXPECT_EQ(CApp::MsUntilWorkingStep(1010, s.lastStepTime, s.lastFullRun, 50), 90u);
+    CApp::PassIdleFrameSteps(1060, s.lastStepTime, s.lastFullRun, 50);
+    EXPECT_EQ(s.lastStepTime, 1050u);
+    EXPECT_EQ(CApp::MsUntilWorkingStep(1060, s.lastStepTime, s.lastFullRun, 50), 40u);
+    EXPECT_EQ(CApp::MsUntilWorkingStep(1200, s.lastStepTime, s.lastFullRun, 50), 0u);
+    EXPECT_EQ(CApp::MsUntilWorkingStep(1200, s.lastStepTime, s.lastFullRun, 0), 0u);
+}
+
 TEST(GameTick, FloorOf76msAndTheGameClock) {
     CApp::State s;
     s.lastFullRun = 1000;

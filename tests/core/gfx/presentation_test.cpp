@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/files/config.h"
+#include "core/gfx/bitmap16.h"
 #include "platform/video_headless.h"
 
 namespace {
@@ -194,6 +195,7 @@ TEST_F(PresentTest, LostTextureIsMadeAgainAndTheFrameSkipped) {
     PresentFrame();
     const int made = video.texturesMade;
     video.loseTextureOnNextLock = true;
+    g_frame.surface.data()[3] ^= 1;
     MarkFrameChanged();
     PresentFrame();
     EXPECT_EQ(video.presents, 1);
@@ -358,7 +360,12 @@ TEST_F(PresentTest, UnchangedFrameIsNotUploadedAgain) {
         int uploads, presents;  // added by the next PresentFrame
     };
     const Change changes[] = {
-        {"drawn into", [] { MarkFrameChanged(); }, 1, 1},
+        {"drawn into",
+         [] {
+             g_frame.surface.data()[5] ^= 1;
+             MarkFrameChanged();
+         },
+         1, 1},
         {"ring start moved", [] { g_frame.ringStart += 3; }, 1, 1},
         {"game-area offset moved", [] { g_gameAreaOffset.x += 1; }, 1, 1},
         {"game view cleared",
@@ -370,7 +377,12 @@ TEST_F(PresentTest, UnchangedFrameIsNotUploadedAgain) {
         {"textures lost", [] { OnTexturesLost(); }, 1, 1},
         {"exposed: shown again, not uploaded", [] { OnWindowExposed(); }, 0, 1},
         {"use565 switched", [] { g_settings.use565 = true; }, 1, 1},
-        {"rebuilt (resize)", [] { RecreateDrawContext(); }, 1, 1},
+        {"rebuilt (resize)",
+         [] {
+             g_frame.size = {20, 8};
+             RecreateDrawContext();
+         },
+         1, 1},
         {"nothing", [] {}, 0, 0},
     };
     for (const Change& c : changes) {
@@ -406,9 +418,53 @@ TEST_F(PresentTest, ScreenCopyIsNotUnrolledAgainWhileTheFrameStands) {
     EXPECT_EQ(video.Picture()[2], 0x0abc);
     PresentFrame();
     EXPECT_EQ(video.uploads, 2);
+    MarkFrameChanged();  // drawn again the same: the copy and its cursor stand
+    PresentFrame();
+    EXPECT_EQ(video.uploads, 2);
+    g_frame.surface.data()[9] ^= 1;
     MarkFrameChanged();
     PresentFrame();
     EXPECT_EQ(video.Picture(), Buffer());
+}
+
+// The windows are composed over the scene at every step: a frame drawn again the same goes
+// nowhere, and one that changed in some rows uploads only those rows (the picture stays whole).
+TEST_F(PresentTest, FrameDrawnAgainTheSameIsNotUploadedAndAChangeUploadsOnlyItsRows) {
+    MakeFrame(16, 8);
+    PresentFrame();
+    ASSERT_EQ(video.uploads, 1);
+    for (int i = 0; i < 3; ++i) {
+        MarkFrameChanged();
+        PresentFrame();
+    }
+    EXPECT_EQ(video.uploads, 1);
+    EXPECT_EQ(video.presents, 1);
+
+    g_frame.surface.data()[3 * 16 + 2] ^= 0x10;
+    g_frame.surface.data()[5 * 16 + 15] ^= 0x10;
+    MarkFrameChanged();
+    PresentFrame();
+    EXPECT_EQ(video.uploads, 2);
+    EXPECT_EQ(video.presents, 2);
+    EXPECT_EQ(video.lockY, 3);
+    EXPECT_EQ(video.lockH, 3);
+    EXPECT_EQ(video.lockW, 16);
+    EXPECT_EQ(video.Picture(), Buffer());
+
+    // A moved ring start moves every row; a moved start that shows the same picture does not.
+    g_frame.ringStart = 16 * 2 + 5;
+    PresentFrame();
+    EXPECT_EQ(video.uploads, 3);
+    EXPECT_EQ(video.lockH, 8);
+    EXPECT_EQ(video.Picture(), Expected(Buffer(), 16, 8, g_frame.ringStart, 0, 0));
+    FillPixels(g_frame.surface.data(), size_t(g_frame.surface.count()), 0x0421);
+    MarkFrameChanged();
+    PresentFrame();
+    EXPECT_EQ(video.uploads, 4);
+    g_frame.ringStart = 7;
+    PresentFrame();
+    EXPECT_EQ(video.uploads, 4);
+    EXPECT_FALSE(FrameChanged());
 }
 
 // The 32-bit texture (what the SDL renderers take natively): each channel widened to 8 bits.
