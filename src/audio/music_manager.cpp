@@ -105,7 +105,12 @@ bool OpenSong(const std::string& name, int restart) {
     std::string why;
     const uint32_t device = path.empty() ? 0 : g_seq->Open(path, &why);
     if (device == 0) {
-        MVReport::warning("MusicManager::OpenSong: %s: %s\n", name.c_str(), path.empty() ? "not found" : why.c_str());
+        // Without an audio device every song fails alike: the reason is logged once, not at
+        // every song the game asks for.
+        static std::string lastWhy;
+        if (path.empty() || why != lastWhy)
+            MVReport::warning("MusicManager::OpenSong: %s: %s\n", name.c_str(), path.empty() ? "not found" : why.c_str());
+        if (!path.empty()) lastWhy = why;
         return false;
     }
     g_device = device;

@@ -21,6 +21,9 @@ fail() { echo "FAIL: $*"; exit 1; }
 cat >"$work/input.txt" <<'INPUT'
 wait at 1036 983
 wait walk-idle
+say the tip of the play world's entry closed: it stands over the mobile
+wait window tips
+rclick window tips 100 100
 wait mobile-near 0x2002 3
 wait frames 10
 say a click on the mobile: its name request is answered with its popup help

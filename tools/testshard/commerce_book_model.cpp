@@ -44,9 +44,14 @@ std::string Printable(const std::string& s) {
 
 }  // namespace
 
-CommerceBookModel::CommerceBookModel(uint32_t, std::string playerName)
+CommerceBookModel::CommerceBookModel(uint32_t, std::string playerName, BookSerials serials)
     : name_(std::move(playerName)), posts_(forge::ForgedBoardPosts()),
-      written_(forge::kWriteBookPages), author_(name_) {}
+      written_(forge::kWriteBookPages), author_(name_), serials_(serials) {
+    for (forge::BoardPost& p : posts_) {
+        p.serial += serials_.postOffset;
+        if (p.parent) p.parent += serials_.postOffset;
+    }
+}
 
 std::vector<CommerceBookModel::Message> CommerceBookModel::Enter(int32_t x_, int32_t y_) {
     std::vector<Message> out;
@@ -59,9 +64,9 @@ std::vector<CommerceBookModel::Message> CommerceBookModel::Enter(int32_t x_, int
         w.u8(0);
         out.push_back(Finish(w));
     };
-    item(forge::kReadBookSerial, forge::kBookGraphic, x_ + 1, y_);
-    item(forge::kWriteBookSerial, forge::kBookGraphic, x_ + 1, y_ + 1);
-    item(forge::kBoardSerial, forge::kBoardGraphic, x_ - 1, y_);
+    item(serials_.readBook, forge::kBookGraphic, x_ + 1, y_);
+    item(serials_.writeBook, forge::kBookGraphic, x_ + 1, y_ + 1);
+    item(serials_.board, forge::kBoardGraphic, x_ - 1, y_);
     return out;
 }
 
@@ -132,7 +137,7 @@ CommerceBookModel::Message CommerceBookModel::BoardBody(uint32_t board, const fo
 }
 
 void CommerceBookModel::UseBoard(std::vector<Message>& out, Log& log) {
-    out.push_back(BoardOpen(forge::kBoardSerial, forge::kBoardName));
+    out.push_back(BoardOpen(serials_.board, forge::kBoardName));
     ByteWriter w = Variable(kContainerContents);
     w.u16be(uint16_t(posts_.size()));
     for (size_t i = 0; i < posts_.size(); ++i) {
@@ -142,7 +147,7 @@ void CommerceBookModel::UseBoard(std::vector<Message>& out, Log& log) {
         w.u16be(1);
         w.u16be(uint16_t(10 + i));
         w.u16be(10);
-        w.u32be(forge::kBoardSerial);
+        w.u32be(serials_.board);
         w.u16be(0);
     }
     out.push_back(Finish(w));
@@ -169,7 +174,7 @@ void CommerceBookModel::BoardRequest(const uint8_t* data, size_t size, std::vect
         case 3:
         case 4: {
             forge::BoardPost* p = find(second);
-            if (board != forge::kBoardSerial || !p) {
+            if (board != serials_.board || !p) {
                 log.push_back("board: sub " + std::to_string(sub) + " for " + Hex(second) + ": no such message");
                 return;
             }
@@ -212,7 +217,7 @@ void CommerceBookModel::BoardRequest(const uint8_t* data, size_t size, std::vect
             w.u16be(1);
             w.u16be(20);
             w.u16be(10);
-            w.u32be(forge::kBoardSerial);
+            w.u32be(serials_.board);
             w.u16be(0);
             out.push_back(w.take());
             posts_.push_back(std::move(post));
@@ -242,17 +247,17 @@ bool CommerceBookModel::Receive(const uint8_t* data, size_t size, std::vector<Me
             r.skip(1);
             const uint32_t serial = r.u32be() & 0x7FFFFFFF;
             if (r.error()) return false;
-            if (serial == forge::kReadBookSerial) {
+            if (serial == serials_.readBook) {
                 out.push_back(BookHeader(serial, 0, 0, forge::kReadBookPages, forge::kReadBookTitle, forge::kReadBookAuthor));
                 log.push_back("book: use " + Hex(serial) + ": 0x93 read-only, 5 pages");
                 return true;
             }
-            if (serial == forge::kWriteBookSerial) {
+            if (serial == serials_.writeBook) {
                 out.push_back(BookHeader(serial, 1, 1, forge::kWriteBookPages, title_, author_));
                 log.push_back("book: use " + Hex(serial) + ": 0x93 writable, 20 pages");
                 return true;
             }
-            if (serial == forge::kBoardSerial) {
+            if (serial == serials_.board) {
                 UseBoard(out, log);
                 return true;
             }
@@ -281,7 +286,7 @@ bool CommerceBookModel::Receive(const uint8_t* data, size_t size, std::vector<Me
                 const uint16_t lines = r.u16be();
                 if (r.error()) break;
                 if (lines == 0xFFFF) {
-                    if (book == forge::kReadBookSerial && page >= 1 && page <= forge::kReadBookPages) {
+                    if (book == serials_.readBook && page >= 1 && page <= forge::kReadBookPages) {
                         out.push_back(BookPage(book, page, forge::ReadBookPage(page)));
                         log.push_back("book: page request " + std::to_string(page) + " of " + Hex(book) + ": 0x66");
                     } else {
@@ -303,7 +308,7 @@ bool CommerceBookModel::Receive(const uint8_t* data, size_t size, std::vector<Me
                                    ", " + std::to_string(text.size()) + " lines";
                 for (const std::string& t : text) line += " | " + Printable(t);
                 log.push_back(line);
-                if (book == forge::kWriteBookSerial && page >= 1 && page <= written_.size()) written_[page - 1] = text;
+                if (book == serials_.writeBook && page >= 1 && page <= written_.size()) written_[page - 1] = text;
             }
             return true;
         }
@@ -317,25 +322,25 @@ bool CommerceBookModel::Receive(const uint8_t* data, size_t size, std::vector<Me
 
 bool CommerceBookModel::Command(const std::string& text, std::vector<Message>& out, Log& log) {
     if (text == "book cut") {
-        Message m = BookHeader(forge::kReadBookSerial, 0, 0, 5, "Cut", "Short");
+        Message m = BookHeader(serials_.readBook, 0, 0, 5, "Cut", "Short");
         m.resize(40);
         out.push_back(m);
     } else if (text == "book many") {
-        out.push_back(BookPage(forge::kReadBookSerial, 1, std::vector<std::string>(25, std::string(100, 'w'))));
+        out.push_back(BookPage(serials_.readBook, 1, std::vector<std::string>(25, std::string(100, 'w'))));
     } else if (text == "board cut") {
-        Message m = BoardSummary(forge::kBoardSerial, posts_.front());
+        Message m = BoardSummary(serials_.board, posts_.front());
         m.resize(14);
         m[1] = 0, m[2] = 14;
         out.push_back(m);
     } else if (text == "board orphan") {
-        out.push_back(BoardSummary(forge::kBoardSerial, {0x40009999, 0, "Nobody", "Lost", "Day 0", {}}));
+        out.push_back(BoardSummary(serials_.board, {0x40009999, 0, "Nobody", "Lost", "Day 0", {}}));
     } else if (text == "board long") {
         forge::BoardPost p = posts_.front();
         p.body.clear();
         for (int i = 0; i < 100; ++i) p.body.push_back("line " + std::to_string(i + 1));
-        out.push_back(BoardBody(forge::kBoardSerial, p));
+        out.push_back(BoardBody(serials_.board, p));
     } else if (text == "board raise") {
-        out.push_back(BoardOpen(forge::kBoardSerial, forge::kBoardName));
+        out.push_back(BoardOpen(serials_.board, forge::kBoardName));
     } else {
         return false;
     }

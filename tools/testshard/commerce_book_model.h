@@ -19,13 +19,20 @@
 
 namespace testshard {
 
+// The serials of the books and the board (the forged ones, or others where a world's other parts
+// carry those).
+struct BookSerials {
+    uint32_t readBook = forge::kReadBookSerial, writeBook = forge::kWriteBookSerial, board = forge::kBoardSerial;
+    uint32_t postOffset = 0;  // added to the forged posts' serials (and their parents')
+};
+
 class CommerceBookModel {
   public:
     using Message = std::vector<uint8_t>;
     using Log = std::vector<std::string>;
 
     // The player's serial (unused yet) and character name (the poster of its posts).
-    CommerceBookModel(uint32_t player, std::string playerName);
+    CommerceBookModel(uint32_t player, std::string playerName, BookSerials serials = {});
 
     // The books and the board on the ground by the player's cell (0x1A each).
     std::vector<Message> Enter(int32_t x, int32_t y);
@@ -53,6 +60,7 @@ class CommerceBookModel {
     std::vector<forge::BoardPost> posts_;
     std::vector<std::vector<std::string>> written_;
     std::string title_ = "A Diary", author_;
+    BookSerials serials_;
     uint32_t nextSerial_ = 0x40000380;
 };
 

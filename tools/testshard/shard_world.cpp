@@ -16,6 +16,7 @@
 #include "testshard/commerce_book_model.h"
 #include "testshard/item_model.h"
 #include "testshard/login_replies.h"
+#include "testshard/play_world.h"
 #include "testshard/popup_help.h"
 #include "testshard/shard_description.h"
 #include "testshard/shard_character.h"
@@ -26,6 +27,7 @@
 #include "testshard/shard_dialogs.h"
 #include "testshard/shard_flood.h"
 #include "testshard/spell_model.h"
+#include "forge/item_files.h"
 #include "forge/messenger_files.h"
 #include "testshard/shard_speech.h"
 #include "testshard/speech_decode.h"
@@ -71,6 +73,7 @@ struct WorldPieces {
     bool commerce = false;  // commerce_model.h: a vendor, a trade partner and a dye tub
     bool dialogs = false;  // shard_dialogs.h: the server's windows on typed commands, their answers
     bool spells = false;  // spell_model.h: the book, the map, the walk keys, the quest arrow
+    bool play = false;  // play_world.h: the pieces placed apart, the typed help, the day and night
 };
 
 constexpr uint8_t kGreetingCard = 0xBB;
@@ -131,8 +134,11 @@ constexpr WorldScript kScripts[] = {
     // answers, for the mailbag's card; the spells part's typed "helpmail" sends a help mail.
     {"messenger", 0, 0, 0, 0, false, true, false, false, 0, 0, 0, 0, 0, 0,
      {.items = true, .speech = true, .character = true, .messenger = true, .cardBeforeEntry = true, .spells = true}},
-    // A world to play in: every step acked, the patroller about, the items and the speaker.
-    {"play", 0, 0, 0, 0, false, true, false, false, 0, 0, 0, 0, 0, 0, {.items = true, .speech = true}},
+    // A world to play in: every step acked, the patroller about, and every other world's pieces
+    // placed apart round the start (play_world.h), with the typed help and a day and night.
+    {"play", 0, 0, 0, 0, false, true, false, false, 0, 0, 0, 0, 0, 0,
+     {.items = true, .speech = true, .chat = true, .character = true, .skills = true, .messenger = true,
+      .audio = true, .books = true, .commerce = true, .dialogs = true, .spells = true, .play = true}},
     {"create", 0, 0, 0, 0, false, false, false, false, 0, 0, 0, 0, 0, 0, {.items = true, .speech = true}},
     // The surroundings: the patroller about, the items (the backpack's macro) and the audio commands.
     {"audio", 0, 0, 0, 0, false, true, false, false, 0, 0, 0, 0, 0, 0, {.items = true, .audio = true}},
@@ -252,6 +258,7 @@ struct ShardWorld::State {
     std::unique_ptr<ShardChat> chat;  // the conference chat (shard_chat.h)
     std::unique_ptr<ShardCharacter> character;  // status, paperdoll, war mode (shard_character.h)
     std::unique_ptr<CommerceModel> commerce;  // vendor, trade, dye tub (commerce_model.h)
+    std::unique_ptr<PlaySurroundings> surroundings;  // the play world's day (play_world.h)
 
     void note(uint32_t now, const char* fmt, ...) MV_PRINTF(3, 4) {
         char text[320];
@@ -746,7 +753,10 @@ struct ShardWorld::State {
         }
         if (script.pieces.books)
             books = std::make_unique<CommerceBookModel>(
-                serial, shard.characters.empty() ? "Player" : shard.characters[0].name);
+                serial, shard.characters.empty() ? "Player" : shard.characters[0].name,
+                script.pieces.play ? BookSerials{PlayPlaces::kReadBook, PlayPlaces::kWriteBook,
+                                                                PlayPlaces::kBoard, PlayPlaces::kPostOffset}
+                                   : BookSerials{});
         if (script.pieces.commerce)
             commerce = std::make_unique<CommerceModel>(
                 serial, ItemSerials::kBackpack,
@@ -757,6 +767,7 @@ struct ShardWorld::State {
                 },
                 [this](const std::string& line) { note(lastNow, "%s", line.c_str()); });
         if (script.pieces.dialogs) dialogs = std::make_unique<ShardDialogs>();
+        if (script.pieces.play && audio) surroundings = std::make_unique<PlaySurroundings>();
         if (script.pieces.spells) {
             spells = std::make_unique<ShardSpells>(serial, ItemSerials::kBackpack);
             if (itemModel)
@@ -786,6 +797,28 @@ struct ShardWorld::State {
         }
     }
 
+    // The typed "help": a system line per part of the world with its typed commands.
+    void help(uint32_t now, Messages& out) {
+        const WorldPieces& p = script.pieces;
+        const std::vector<std::string> lines = HelpLines({.items = p.items, .speech = p.speech, .chat = p.chat,
+                                                          .character = p.character, .skills = p.skills,
+                                                          .messenger = p.messenger, .audio = p.audio, .books = p.books,
+                                                          .commerce = p.commerce, .dialogs = p.dialogs,
+                                                          .spells = p.spells});
+        for (const std::string& line : lines)
+            out.push_back(ShardSpeech::AsciiSpeech(0xFFFFFFFF, 0xFFFF, 1, forge::kSystemHue, 3, "System", line));
+        note(now, "help: %zu lines of typed commands", lines.size());
+    }
+
+    // The surroundings commands of the play world's day, through the audio part.
+    void surroundingsCommands(uint32_t now, const std::vector<std::string>& commands, Messages& out) {
+        for (const std::string& text : commands) {
+            std::vector<std::string> lines;
+            audio->Command(text, x, y, z, out, lines);
+            for (const std::string& line : lines) note(now, "the day: %s", line.c_str());
+        }
+    }
+
     // A click on the player or a mobile of the world is answered by its popup help (0xB7).
     void popupHelp(uint32_t now, const uint8_t* data, size_t size, Messages& out) {
         if (size < 5) return;
@@ -802,6 +835,10 @@ struct ShardWorld::State {
 
     // Typed commands: what a script's timed events do, on demand.
     void command(uint32_t now, const std::string& text, Messages& out) {
+        if (text == "help") {
+            help(now, out);
+            return;
+        }
         std::string flooded;
         if (FloodCommand(text, {serial, ItemSerials::kBackpack, x, y}, out, flooded)) {
             note(now, "%s", flooded.c_str());
@@ -918,14 +955,22 @@ std::vector<std::vector<uint8_t>> ShardWorld::Enter(uint32_t now) {
     if (s_->itemModel)
         for (Message& m : s_->itemModel->Enter(s_->x, s_->y, static_cast<int8_t>(s_->z), s_->body, s_->facing))
             out.push_back(std::move(m));
+    const bool play = s_->script.pieces.play;
     if (s_->commerce)
-        for (Message& m : s_->commerce->Enter(s_->x, s_->y)) out.push_back(std::move(m));
+        for (Message& m : s_->commerce->Enter(play ? PlayPlaces::kMarketX : s_->x, play ? PlayPlaces::kMarketY : s_->y))
+            out.push_back(std::move(m));
     if (s_->character) {
-        for (Message& m : s_->character->Enter()) out.push_back(std::move(m));
+        // Beside the items part the player keeps its backpack: the character's satchel on the
+        // same layer would take its place (and the backpack's macro would open the satchel).
+        constexpr size_t kWornLayer = 8;  // of 0x2E
+        for (Message& m : s_->character->Enter())
+            if (!s_->itemModel || m.size() <= kWornLayer || m[kWornLayer] != forge::kBackpackLayer)
+                out.push_back(std::move(m));
         s_->note(now, "character: the player dressed in the character wearables (0x2E)");
     }
     if (s_->books) {
-        for (Message& m : s_->books->Enter(s_->x, s_->y)) out.push_back(std::move(m));
+        for (Message& m : s_->books->Enter(play ? PlayPlaces::kLibraryX : s_->x, play ? PlayPlaces::kLibraryY : s_->y))
+            out.push_back(std::move(m));
         s_->note(now, "books: the read-only book, the writable book and the board on the ground (0x1A)");
     }
     if (s_->spells) {
@@ -936,6 +981,12 @@ std::vector<std::vector<uint8_t>> ShardWorld::Enter(uint32_t now) {
     if (s_->script.pieces.messenger && !s_->script.pieces.cardBeforeEntry) {
         out.push_back(GreetingCard(s_->serial, forge::kMessengerUserId));
         s_->note(now, "the player's greeting card (messenger id %d): 0xBB", forge::kMessengerUserId);
+    }
+    if (s_->surroundings) s_->surroundingsCommands(now, s_->surroundings->Enter(now), out);
+    if (play && s_->speech) {
+        std::vector<std::string> lines;
+        for (Message& m : s_->speech->Answer("tip", lines)) out.push_back(std::move(m));
+        for (const std::string& line : lines) s_->note(now, "a tip at entry: %s", line.c_str());
     }
     return out;
 }
@@ -1001,7 +1052,8 @@ std::vector<std::vector<uint8_t>> ShardWorld::Receive(const uint8_t* data, size_
         const bool taken = s.chat->Receive(data, size, now, out, lines);
         for (const std::string& line : lines) s.note(now, "%s", line.c_str());
         if (taken) return out;
-        if (data[0] == kClick) {
+        // The play world answers a click by the world's own name request answer (below).
+        if (data[0] == kClick && !s.script.pieces.play) {
             s.popupHelp(now, data, size, out);
             return out;
         }
@@ -1107,6 +1159,7 @@ std::vector<std::vector<uint8_t>> ShardWorld::Tick(uint32_t now) {
         s.chat->Tick(now, out, lines);
         for (const std::string& line : lines) s.note(now, "%s", line.c_str());
     }
+    if (s.surroundings) s.surroundingsCommands(now, s.surroundings->Tick(now), out);
     return out;
 }
 
