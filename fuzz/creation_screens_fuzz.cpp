@@ -67,7 +67,8 @@ struct Setup {
         root = (fs::temp_directory_path() / ("mv-fuzz-create-" + std::to_string(std::random_device{}()))).string();
         if (!forge::WriteInstall(root, forge::Options{}, nullptr)) std::abort();
         ::setenv("MORAVEL_REGISTRY", (root + "/registry.txt").c_str(), 1);
-        fs::current_path(root);  // the accept saves PlayerName and DefaultChar here
+        // The accept saves PlayerName and DefaultChar into the working folder, which stays the
+        // run's: libFuzzer reads and writes its corpus by the paths it was given, relative ones too.
         g_settings = Settings{};
         g_settings.HdUsage = 1;
         FileManager::startup();
