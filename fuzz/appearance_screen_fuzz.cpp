@@ -33,6 +33,8 @@
 #include "forge/forge.h"
 #include "fuzz_bounds.h"
 #include "fuzz_fatal.h"
+#include "fuzz_install.h"
+#include "fuzz_leaks.h"
 #include "gumps/gump_manager.h"
 #include "input/mouse_manager.h"
 #include "input/window_mouse.h"
@@ -57,7 +59,7 @@ struct Setup {
         platform::SetMessageBoxRecorder([](const std::string&, const std::string&) {});
         platform::SetClock(&clock);
         root = (fs::temp_directory_path() / ("mv-fuzz-appearance-" + std::to_string(std::random_device{}()))).string();
-        if (!forge::WriteInstall(root, forge::Options{}, nullptr)) std::abort();
+        if (!fuzzing::WriteInstall(root)) std::abort();
         ::setenv("MORAVEL_REGISTRY", (root + "/registry.txt").c_str(), 1);
         g_settings = Settings{};
         FileManager::startup();
@@ -135,6 +137,18 @@ void Check(size_t windowsBefore) {
 Point At(Reader& in) { return {int32_t(in.byte()) * 5 / 2, int32_t(in.byte()) * 2}; }
 
 }  // namespace
+
+// The screens' pictures (600 KB each) are freed and made again at every input; with the
+// sanitizer's default quarantine (256 MB of freed memory held back) each new one is fresh memory
+// to map and fault in. A use after free is still found among the last 16 MB freed.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
+// The art, fonts and texts the screen loads stay from one input to the next: the per-input leak
+// check would scan the heap after nearly every input.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzing::TurnOffPerInputLeakCheck(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup setup;

@@ -29,6 +29,7 @@
 #include "forge/forge.h"
 #include "fuzz_bounds.h"
 #include "fuzz_fatal.h"
+#include "fuzz_install.h"
 #include "gumps/gump.h"
 #include "gumps/gump_manager.h"
 #include "input/mouse_manager.h"
@@ -44,7 +45,7 @@ struct Setup {
         fuzzing::InstallThrowingFatalHandler();
         platform::SetMessageBoxRecorder([](const std::string&, const std::string&) {});
         root = (fs::temp_directory_path() / ("mv-fuzz-chat-" + std::to_string(std::random_device{}()))).string();
-        if (!forge::WriteInstall(root, forge::Options{}, nullptr)) std::abort();
+        if (!fuzzing::WriteInstall(root)) std::abort();
         ::setenv("MORAVEL_REGISTRY", (root + "/registry.txt").c_str(), 1);
         g_settings = Settings{};
         FileManager::startup();

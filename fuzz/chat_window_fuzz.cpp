@@ -40,6 +40,7 @@
 #include "forge/forge.h"
 #include "fuzz_bounds.h"
 #include "fuzz_fatal.h"
+#include "fuzz_install.h"
 #include "gumps/desktop.h"
 #include "gumps/gump_manager.h"
 #include "net/client_sock.h"
@@ -74,7 +75,7 @@ struct Setup {
         platform::SetMessageBoxRecorder([](const std::string&, const std::string&) {});
         platform::SetClock(&clock);
         root = (fs::temp_directory_path() / ("mv-fuzz-chat-" + std::to_string(std::random_device{}()))).string();
-        if (!forge::WriteInstall(root, forge::Options{}, nullptr)) std::abort();
+        if (!fuzzing::WriteInstall(root)) std::abort();
         ::setenv("MORAVEL_REGISTRY", (root + "/registry.txt").c_str(), 1);
         g_settings = Settings{};
         g_settings.HdUsage = 1;

@@ -31,6 +31,7 @@
 #include "forge/forge.h"
 #include "fuzz_bounds.h"
 #include "fuzz_fatal.h"
+#include "fuzz_install.h"
 #include "fuzz_leaks.h"
 #include "fuzz_world.h"
 #include "gumps/gump_manager.h"
@@ -65,9 +66,10 @@ struct Setup {
         platform::SetClock(&clock);
         platform::fs::SetSavesReachDisk(false);
         root = (fs::temp_directory_path() / ("mv-fuzz-create-" + std::to_string(std::random_device{}()))).string();
-        if (!forge::WriteInstall(root, forge::Options{}, nullptr)) std::abort();
+        if (!fuzzing::WriteInstall(root)) std::abort();
         ::setenv("MORAVEL_REGISTRY", (root + "/registry.txt").c_str(), 1);
-        fs::current_path(root);  // the accept saves PlayerName and DefaultChar here
+        // The accept saves PlayerName and DefaultChar into the working folder, which stays the
+        // run's: libFuzzer reads and writes its corpus by the paths it was given, relative ones too.
         g_settings = Settings{};
         g_settings.HdUsage = 1;
         FileManager::startup();

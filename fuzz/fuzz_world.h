@@ -13,6 +13,7 @@
 #include "core/files/file_manager.h"
 #include "dialogs/text/object_barks.h"
 #include "forge/forge.h"
+#include "fuzz_install.h"
 #include "gumps/gump_manager.h"
 #include "gumps/object_window_gumps.h"
 #include "input/world_mouse.h"
@@ -37,7 +38,7 @@ inline std::string StartForgedWorld(const char* stem) {
     std::string root = (std::filesystem::temp_directory_path() /
                         ("mv-fuzz-" + std::string(stem) + "-" + std::to_string(std::random_device{}())))
                            .string();
-    if (!forge::WriteInstall(root, forge::Options{}, nullptr)) std::abort();
+    if (!fuzzing::WriteInstall(root)) std::abort();
     ::setenv("MORAVEL_REGISTRY", (root + "/registry.txt").c_str(), 1);
     g_settings = Settings{};
     g_settings.HdUsage = 1;

@@ -28,6 +28,7 @@
 #include "forge/unifont_files.h"
 #include "fuzz_bounds.h"
 #include "fuzz_fatal.h"
+#include "fuzz_install.h"
 #include "gumps/gump_manager.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
@@ -47,7 +48,7 @@ struct Setup {
         platform::SetMessageBoxRecorder([](const std::string&, const std::string&) {});
         platform::SetClock(&clock);
         root = (fs::temp_directory_path() / ("mv-fuzz-gump-" + std::to_string(std::random_device{}()))).string();
-        if (!forge::WriteInstall(root, forge::Options{}, nullptr)) std::abort();
+        if (!fuzzing::WriteInstall(root)) std::abort();
         ::setenv("MORAVEL_REGISTRY", (root + "/registry.txt").c_str(), 1);
         g_settings = Settings{};
         FileManager::startup();

@@ -38,6 +38,7 @@
 #include "forge/unifont_files.h"
 #include "fuzz_bounds.h"
 #include "fuzz_fatal.h"
+#include "fuzz_install.h"
 #include "fuzz_leaks.h"
 #include "fuzz_world.h"
 #include "gumps/gump_manager.h"
@@ -116,7 +117,7 @@ struct Setup {
         platform::SetMessageBoxRecorder([](const std::string&, const std::string&) {});
         platform::SetClock(&clock);
         root = (fs::temp_directory_path() / ("mv-fuzz-mail-" + std::to_string(std::random_device{}()))).string();
-        if (!forge::WriteInstall(root, forge::Options{}, nullptr)) std::abort();
+        if (!fuzzing::WriteInstall(root)) std::abort();
         ::setenv("MORAVEL_REGISTRY", (root + "/registry.txt").c_str(), 1);
         g_settings = Settings{};
         FileManager::startup();

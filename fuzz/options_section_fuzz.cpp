@@ -36,8 +36,11 @@
 #include "forge/forge.h"
 #include "fuzz_bounds.h"
 #include "fuzz_fatal.h"
+#include "fuzz_install.h"
+#include "fuzz_leaks.h"
 #include "gumps/gump_manager.h"
 #include "platform/clock.h"
+#include "platform/file_system.h"
 #include "platform/message_box.h"
 
 namespace fs = std::filesystem;
@@ -60,10 +63,11 @@ struct Setup {
         fuzzing::InstallThrowingFatalHandler();
         platform::SetMessageBoxRecorder([](const std::string&, const std::string&) {});
         platform::SetClock(&clock);
+        platform::fs::SetSavesReachDisk(false);  // Apply saves at every input; the files are thrown away
         const std::string id = std::to_string(std::random_device{}());
         root = (fs::temp_directory_path() / ("mv-fuzz-options-" + id)).string();
         scratch = root + "-scratch";
-        if (!forge::WriteInstall(root, forge::Options{}, nullptr)) std::abort();
+        if (!fuzzing::WriteInstall(root)) std::abort();
         fs::create_directories(scratch);
         ::setenv("MORAVEL_REGISTRY", (root + "/registry.txt").c_str(), 1);
         g_settings = Settings{};
@@ -133,6 +137,18 @@ void CheckApplied() {
 }
 
 }  // namespace
+
+// The screens' pictures (600 KB each) are freed and made again at every input; with the
+// sanitizer's default quarantine (256 MB of freed memory held back) each new one is fresh memory
+// to map and fault in. A use after free is still found among the last 16 MB freed.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
+// The art, fonts and texts the screen loads stay from one input to the next: the per-input leak
+// check would scan the heap after nearly every input.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzing::TurnOffPerInputLeakCheck(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Setup& world = World();

@@ -39,6 +39,7 @@
 #include "forge/unifont_files.h"
 #include "fuzz_bounds.h"
 #include "fuzz_fatal.h"
+#include "fuzz_install.h"
 #include "fuzz_world.h"
 #include "gumps/gump_manager.h"
 #include "input/mouse_manager.h"
@@ -68,7 +69,7 @@ struct Setup {
         platform::SetMessageBoxRecorder([](const std::string&, const std::string&) {});
         platform::SetClock(&clock);
         root = (fs::temp_directory_path() / ("mv-fuzz-popup-" + std::to_string(std::random_device{}()))).string();
-        if (!forge::WriteInstall(root, forge::Options{}, nullptr)) std::abort();
+        if (!fuzzing::WriteInstall(root)) std::abort();
         ::setenv("MORAVEL_REGISTRY", (root + "/registry.txt").c_str(), 1);
         g_settings = Settings{};
         FileManager::startup();

@@ -48,6 +48,7 @@
 #include "forge/skill_window_files.h"
 #include "fuzz_bounds.h"
 #include "fuzz_fatal.h"
+#include "fuzz_install.h"
 #include "gumps/gump_manager.h"
 #include "gumps/skill_request.h"
 #include "net/client_sock.h"
@@ -71,7 +72,7 @@ struct Setup {
         platform::SetClock(&clock);
         platform::fs::SetSavesReachDisk(false);
         root = (fs::temp_directory_path() / ("mv-fuzz-skills-" + std::to_string(std::random_device{}()))).string();
-        if (!forge::WriteInstall(root, forge::Options{}, nullptr)) std::abort();
+        if (!fuzzing::WriteInstall(root)) std::abort();
         ::setenv("MORAVEL_REGISTRY", (root + "/registry.txt").c_str(), 1);
         g_settings = Settings{};
         g_settings.HdUsage = 1;

@@ -22,6 +22,7 @@
 #include "core/files/mmf.h"
 #include "forge/forge.h"
 #include "fuzz_fatal.h"
+#include "fuzz_install.h"
 #include "platform/audio_device.h"
 #include "platform/message_box.h"
 
@@ -46,7 +47,7 @@ struct Originals {
         platform::SetMessageBoxRecorder([](const std::string&, const std::string&) {});
         platform::SetAudioBackend(platform::AudioBackendKind::Manual);
         root = (fs::temp_directory_path() / ("mv-fuzz-sound-" + std::to_string(std::random_device{}()))).string();
-        if (!forge::WriteInstall(root, forge::Options{}, nullptr)) std::abort();
+        if (!fuzzing::WriteInstall(root)) std::abort();
         for (int i = 0; i < DataFile::Count; ++i) {
             maps[i] = std::make_unique<CMMF>((root + "/" + DataFile::kTable[i].name).c_str());
             if (!maps[i]->Open()) std::abort();

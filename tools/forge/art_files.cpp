@@ -199,16 +199,34 @@ std::vector<uint8_t> EncodeRunLengthArt(int width, int height, const PixelFn& pi
     return w.take();
 }
 
+namespace {
+bool g_plainPictures = false;
+}  // namespace
+
+PlainPictures::PlainPictures(bool on) : was_(g_plainPictures) { g_plainPictures = on; }
+PlainPictures::~PlainPictures() { g_plainPictures = was_; }
+bool PlainPictures::on() { return g_plainPictures; }
+
 std::vector<uint8_t> EncodeGumpArt(int width, int height, const PixelFn& pixel) {
     std::vector<std::vector<uint32_t>> rows(static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y)
+    const bool plain = g_plainPictures;
+    for (int y = 0; y < height; ++y) {
+        std::vector<uint16_t> row(static_cast<size_t>(width));
+        uint16_t first = 0;
+        for (int x = 0; x < width; ++x) {
+            row[static_cast<size_t>(x)] = pixel(x, y);
+            if (!first) first = row[static_cast<size_t>(x)];
+        }
+        if (plain)
+            for (uint16_t& c : row) c = c ? first : 0;
         for (int x = 0; x < width;) {
-            const uint16_t c = pixel(x, y);
+            const uint16_t c = row[static_cast<size_t>(x)];
             int n = 1;
-            while (x + n < width && n < 0xFFFF && pixel(x + n, y) == c) ++n;
+            while (x + n < width && n < 0xFFFF && row[static_cast<size_t>(x + n)] == c) ++n;
             rows[static_cast<size_t>(y)].push_back(static_cast<uint32_t>(n) << 16 | c);
             x += n;
         }
+    }
     ByteWriter w;
     uint32_t at = static_cast<uint32_t>(height);
     for (const auto& r : rows) {

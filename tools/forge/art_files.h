@@ -16,6 +16,21 @@ using PixelFn = std::function<uint16_t(int x, int y)>;
 
 std::vector<uint8_t> EncodeRunLengthArt(int width, int height, const PixelFn& pixel);
 std::vector<uint8_t> EncodeGumpArt(int width, int height, const PixelFn& pixel);
+
+// While one stands, the pictures written are plain (Options::plainPictures): EncodeGumpArt gives
+// every opaque pixel of a row the row's first opaque colour, the tutorial pages are run-length
+// coded in their own colour. One forge at a time (the writers are not threaded).
+class PlainPictures {
+  public:
+    explicit PlainPictures(bool on);
+    ~PlainPictures();
+    PlainPictures(const PlainPictures&) = delete;
+    PlainPictures& operator=(const PlainPictures&) = delete;
+    static bool on();
+
+  private:
+    bool was_;
+};
 std::vector<uint8_t> SolidRunLengthArt(int width, int height, uint16_t colour);
 std::vector<uint8_t> LandArtBytes(uint16_t colour);
 

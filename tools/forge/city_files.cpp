@@ -155,8 +155,11 @@ bool WriteCityFiles(const std::string& installDir, const std::string& cdClientDi
     if (!AppendGumpArtItems(installDir, cdClientDir, items, error)) return false;
     if (!WriteLanguageSection(installDir, CityTextSection(), error)) return false;
     for (const TutorialPage& page : TutorialPages()) {
-        const auto bytes = EncodeTGA(640, 480, page.bitsPerPixel, page.kind, page.topDown,
-                                     [&page](int x, int y) { return TutorialPagePixel(page, x, y); });
+        const bool plain = PlainPictures::on();
+        const auto bytes = EncodeTGA(640, 480, page.bitsPerPixel, plain ? TgaKind::RunLength : page.kind, page.topDown,
+                                     [&page, plain](int x, int y) {
+                                         return plain ? page.colour : TutorialPagePixel(page, x, y);
+                                     });
         if (!WriteFile(Join(Join(installDir, "tutorial"), page.file), bytes, error)) return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include "core/files/file_manager.h"
 #include "forge/options_files.h"
 #include "forge/anim_files.h"
+#include "forge/art_files.h"
 #include "forge/appearance_files.h"
 #include "forge/char_data_files.h"
 #include "forge/chat_art_files.h"
@@ -97,6 +98,7 @@ bool WriteInstall(const std::string& dir, const Options& options, std::string* e
     }
     std::string abs = fs::absolute(dir).lexically_normal().string();
     if (!abs.empty() && abs.back() == '/') abs.pop_back();
+    const PlainPictures plain(options.plainPictures);
 
     std::string cfg = DefaultConfigText();
     cfg += std::string("AcctID=") + kDemoAccount + "\n";  // the test shard's demo account

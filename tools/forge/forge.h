@@ -19,6 +19,11 @@ struct Options {
     bool hostileRecords = false;
     // The intro movie ("music/intro.wve" and its "intro" subtitles) with ShowIntroAnim on.
     bool movies = false;
+    // Pictures of the same shapes (every transparent pixel stays so) in one colour a row: the
+    // gump art and the tutorial pages. A screen then draws a run a row where the patterned
+    // pieces cost a run a pixel; the fuzz targets of the screens look at no pixel, and most of
+    // their time went into drawing the patterns.
+    bool plainPictures = false;
 };
 
 // Write the whole install into dir (created if missing). The registry stand-in goes to

@@ -1,5 +1,5 @@
 // forge --out DIR [--desktop skills|spells|web] [--settings] [--messenger PROGRAM [--messenger-port PORT]]
-// [--audio [--soundfont SF2]] [--menu-on-death] [--intro-avi] [--movies]: write a small synthetic install folder in the real
+// [--audio [--soundfont SF2]] [--menu-on-death] [--intro-avi] [--movies] [--plain-pictures]: write a small synthetic install folder in the real
 // file formats; with --desktop skills the demo character's saved desktop opens the skills and
 // fighting style windows, with --desktop spells the icons of two spells, with --desktop web
 // the messenger's web page window; with --settings the
@@ -7,7 +7,8 @@
 // with --audio sound and music are on, with the soundfont SF2 (the system's default one without
 // --soundfont); with --menu-on-death its mv.cfg says AssumePlayAsGhost=off (a death ends in the
 // death menu); with --intro-avi the intro's fall-back movie is written and ShowIntroAnim is on;
-// with --movies the intro movie and its subtitles are written and ShowIntroAnim is on.
+// with --movies the intro movie and its subtitles are written and ShowIntroAnim is on; with
+// --plain-pictures the pictures are plain (forge::Options::plainPictures: the fuzz runs' install).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     bool menuOnDeath = false;
     bool introAvi = false;
     bool movies = false;
+    bool plainPictures = false;
     long port = 5300;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) out = argv[++i];
@@ -39,6 +41,7 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--menu-on-death") == 0) menuOnDeath = true;
         else if (std::strcmp(argv[i], "--intro-avi") == 0) introAvi = true;
         else if (std::strcmp(argv[i], "--movies") == 0) movies = true;
+        else if (std::strcmp(argv[i], "--plain-pictures") == 0) plainPictures = true;
         else if (std::strcmp(argv[i], "--messenger-port") == 0 && i + 1 < argc) port = std::strtol(argv[++i], nullptr, 10);
     }
     if (port < 1 || port > 65535) {
@@ -46,7 +49,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (out.empty()) {
-        std::fprintf(stderr, "usage: forge --out DIR [--desktop skills|spells|web] [--settings] [--messenger PROGRAM [--messenger-port PORT]] [--audio [--soundfont SF2]] [--menu-on-death] [--intro-avi] [--movies]\n");
+        std::fprintf(stderr, "usage: forge --out DIR [--desktop skills|spells|web] [--settings] [--messenger PROGRAM [--messenger-port PORT]] [--audio [--soundfont SF2]] [--menu-on-death] [--intro-avi] [--movies] [--plain-pictures]\n");
         return 2;
     }
     std::string err;
@@ -59,6 +62,7 @@ int main(int argc, char** argv) {
     if (menuOnDeath) options.extraConfig.push_back("AssumePlayAsGhost=off");
     if (introAvi) options.extraConfig.push_back("ShowIntroAnim=on");
     options.movies = movies;
+    options.plainPictures = plainPictures;
     if (!forge::WriteInstall(out, options, &err)) {
         std::fprintf(stderr, "forge: %s\n", err.c_str());
         return 1;

@@ -350,8 +350,7 @@ TgaResult DecodeTGA(ByteReader& r, Bitmap16& target) {
         }
         if (r.error()) return TgaResult::Invalid;
     }
-    for (uint16_t& p : out)
-        if (!p) p = GraphicManager::kDarkestGrey;
+    std::replace(out.begin(), out.end(), uint16_t(0), GraphicManager::kDarkestGrey);
     target.pixels = std::move(out);
     return TgaResult::Read;
 }
