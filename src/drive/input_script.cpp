@@ -466,7 +466,18 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
                 return why = "wait appearance [shown|list|hidden]", false;
             return true;
         }
-        if (what == "status" || what == "status-small" || what == "snapped" || what == "target-bar") {
+        if (what == "target-bar") {
+            // With HITS, the bar shows that many hits (y = 1): the server's change drawn, not a
+            // count of frames guessed to be long enough for its round trip.
+            s.op = Op::WaitCharacter;
+            s.word = what;
+            if ((w.size() != 3 && w.size() != 4) || !Serial(w[2], s.serial) ||
+                (w.size() == 4 && !Number(w[3], 0, 65535, s.x)))
+                return why = "wait target-bar SERIAL [HITS]", false;
+            s.y = w.size() == 4 ? 1 : 0;
+            return true;
+        }
+        if (what == "status" || what == "status-small" || what == "snapped") {
             s.op = Op::WaitCharacter;
             s.word = what;
             if (w.size() != 3 || !Serial(w[2], s.serial)) return why = "wait " + what + " SERIAL", false;
@@ -692,7 +703,7 @@ bool CharacterIs(const Step& s) {
     if (s.word == "war") return pPlayerObject && (pPlayerObject->warMode != 0) == (s.serial != 0);
     if (s.word == "target-bar") {
         for (CTargetGump* b : CTargetGump::Bars())
-            if (b->serial == s.serial) return true;
+            if (b->serial == s.serial && (!s.y || b->hits == s.x)) return true;
         return false;
     }
     CObj* o = CObjectManager::FindObject(s.serial);

@@ -28,7 +28,8 @@
 //   wait status SERIAL | wait status-small SERIAL | wait snapped SERIAL
 //                               a status window of the mobile shows its name (large; as a small
 //                               bar; as a small bar snapped into a group)
-//   wait target-bar SERIAL      a target or combatant bar shows the mobile
+//   wait target-bar SERIAL [HITS]
+//                               a target or combatant bar shows the mobile (with HITS as its hits)
 //   wait war on|off             the player's war flag
 //   wait screen selection|profession|appearance|city-map|tutorial|world
 //                               that front-end screen stands (world: the player is in the world)
