@@ -18,7 +18,7 @@ echo "LoginServer=127.0.0.1,1" >login.cfg
 (umask 077 && echo forged-test-pass >"$work/pw")
 log=$work/install/MVReport0.log
 # The server's port is drawn at random, as tests beside this one listen too: a port another
-# process holds (the server says it cannot listen) is drawn again.
+# process holds (the client leaves the server unstarted, or the server cannot listen) is drawn again.
 for _ in 1 2 3 4 5; do
   port=$((20000 + RANDOM % 20000))
   {
@@ -31,7 +31,8 @@ for _ in 1 2 3 4 5; do
   MORAVEL_REGISTRY=$PWD/registry.txt MORAVEL_RUNTIME_DIR=$work MORAVEL_BOXES=stderr \
     timeout 60 "$MORAVEL" --auto-login demo --password-file "$work/pw" --give-up-after 2 >"$work/out.txt" 2>&1
   rc=$?
-  grep -a -q -F "testtranslator: cannot listen on port $port" "$work/out.txt" || break
+  grep -a -q -E "another program listens on port $port;|testtranslator: cannot listen on port $port" \
+    "$work/out.txt" "$log" || break
 done
 [ "$rc" -eq 3 ] || { cat "$work/out.txt"; tail -n 20 "$log"; fail "the client exited $rc, expected 3"; }
 grep -a -q "LanguageTranslationServer::connect: connected to the translation server on port $port" "$log" ||
