@@ -466,8 +466,18 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
                 return why = "wait appearance [shown|list|hidden]", false;
             return true;
         }
-        if (what == "status" || what == "status-small" || what == "snapped" || what == "target-bar" ||
-            what == "target-bar-hurt") {
+        if (what == "target-bar") {
+            // With HITS, the bar shows that many hits (y = 1): the server's change drawn, not a
+            // count of frames guessed to be long enough for its round trip.
+            s.op = Op::WaitCharacter;
+            s.word = what;
+            if ((w.size() != 3 && w.size() != 4) || !Serial(w[2], s.serial) ||
+                (w.size() == 4 && !Number(w[3], 0, 65535, s.x)))
+                return why = "wait target-bar SERIAL [HITS]", false;
+            s.y = w.size() == 4 ? 1 : 0;
+            return true;
+        }
+        if (what == "status" || what == "status-small" || what == "snapped") {
             s.op = Op::WaitCharacter;
             s.word = what;
             if (w.size() != 3 || !Serial(w[2], s.serial)) return why = "wait " + what + " SERIAL", false;
@@ -691,9 +701,9 @@ CGump* TopLevelWindow(Test test) {
 // The character windows' states that a script waits for.
 bool CharacterIs(const Step& s) {
     if (s.word == "war") return pPlayerObject && (pPlayerObject->warMode != 0) == (s.serial != 0);
-    if (s.word == "target-bar" || s.word == "target-bar-hurt") {
+    if (s.word == "target-bar") {
         for (CTargetGump* b : CTargetGump::Bars())
-            if (b->serial == s.serial && (s.word == "target-bar" || b->hits < b->maxHits)) return true;
+            if (b->serial == s.serial && (!s.y || b->hits == s.x)) return true;
         return false;
     }
     CObj* o = CObjectManager::FindObject(s.serial);

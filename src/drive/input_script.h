@@ -28,8 +28,8 @@
 //   wait status SERIAL | wait status-small SERIAL | wait snapped SERIAL
 //                               a status window of the mobile shows its name (large; as a small
 //                               bar; as a small bar snapped into a group)
-//   wait target-bar SERIAL      a target or combatant bar shows the mobile
-//   wait target-bar-hurt SERIAL such a bar shows the mobile below its full hits
+//   wait target-bar SERIAL [HITS]
+//                               a target or combatant bar shows the mobile (with HITS as its hits)
 //   wait war on|off             the player's war flag
 //   wait screen selection|profession|appearance|city-map|tutorial|world
 //                               that front-end screen stands (world: the player is in the world)
@@ -157,7 +157,7 @@ enum class Op {
     Answer,
     Shot,
     Say,
-    WaitCharacter,  // word: status, status-small, snapped, target-bar, target-bar-hurt, war (serial 1 on, 0 off)
+    WaitCharacter,  // word: status, status-small, snapped, target-bar, war (serial 1 on, 0 off)
     WaitAviFrame,
     WaitMovieFrame,
     WaitMovieEnded,

@@ -33,17 +33,26 @@ say the messenger link is done
 INPUT
 (umask 077 && echo forged-test-pass >"$work/pw")
 install=$work/install
-mport=$((30000 + RANDOM % 20000))
-lines=$(printf 'EnableMessenger=on\nMessengerProgram=%s\nMessengerPort=%s\nMessengerHost=messenger.moravel.test' \
-  "$MESSENGER" "$mport")
-MORAVEL_CLIENT=$MORAVEL MORAVEL_FORGE=$FORGE MORAVEL_SHARD=$SHARD MORAVEL_INSTALL=$install MORAVEL_WORLD=messenger \
-  MORAVEL_RUNTIME_DIR=$work MORAVEL_LOGIN_PORT=any MORAVEL_CONFIG_LINES="$lines" \
-  bash "$ROOT/scripts/run" --auto-login demo --password-file "$work/pw" \
-  --input-script "$work/input.txt" >"$work/run.out" 2>&1 &
-run_pid=$!
 log=$install/MVReport0.log
-done_=0
-wait_log_line "$install" "InputScript: the script is done" "$run_pid" 90 && done_=1
+# The messenger's port is drawn at random, as tests beside this one listen too: a port another
+# process holds (the stand-in says it cannot listen) is drawn again, on a fresh install.
+for _ in 1 2 3; do
+  mport=$((30000 + RANDOM % 20000))
+  lines=$(printf 'EnableMessenger=on\nMessengerProgram=%s\nMessengerPort=%s\nMessengerHost=messenger.moravel.test' \
+    "$MESSENGER" "$mport")
+  rm -rf "$install"
+  MORAVEL_CLIENT=$MORAVEL MORAVEL_FORGE=$FORGE MORAVEL_SHARD=$SHARD MORAVEL_INSTALL=$install MORAVEL_WORLD=messenger \
+    MORAVEL_RUNTIME_DIR=$work MORAVEL_LOGIN_PORT=any MORAVEL_CONFIG_LINES="$lines" \
+    bash "$ROOT/scripts/run" --auto-login demo --password-file "$work/pw" \
+    --input-script "$work/input.txt" >"$work/run.out" 2>&1 &
+  run_pid=$!
+  done_=0
+  wait_log_line "$install" "InputScript: the script is done" "$run_pid" 90 && done_=1
+  grep -a -q -F "testmessenger: cannot listen on port $mport" "$work/run.out" || break
+  kill -TERM "$run_pid" 2>/dev/null
+  wait "$run_pid" 2>/dev/null
+  run_pid=
+done
 mlog=$install/messenger/messenger.log
 show() { cat "$work/run.out"; grep -a -E "^(AutoLogin|InputScript|CGMSSock|LaunchMessenger)" "$log" | tail -n 15;
   cat "$mlog" 2>/dev/null | cut -c1-200 | tail -n 20; }

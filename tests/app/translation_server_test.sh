@@ -12,19 +12,28 @@ fail() { echo "FAIL: $*"; exit 1; }
 [ -x "$TRANSLATOR" ] || fail "no stand-in server at $TRANSLATOR"
 "$FORGE" --out "$work/install" >/dev/null || fail "forge failed"
 cd "$work/install"
-port=$((20000 + RANDOM % 20000))
-{
-  echo "TranslationServer=on"
-  echo "TranslationServerIPAddress=127.0.0.1,$port"
-  echo "TranslationServerProgram=$TRANSLATOR"
-} >>mv.cfg
+cp mv.cfg mv.cfg.forged
 # A port nobody listens on for the login: the client gives up after 2 s and shuts down.
 echo "LoginServer=127.0.0.1,1" >login.cfg
 (umask 077 && echo forged-test-pass >"$work/pw")
-MORAVEL_REGISTRY=$PWD/registry.txt MORAVEL_RUNTIME_DIR=$work MORAVEL_BOXES=stderr \
-  timeout 60 "$MORAVEL" --auto-login demo --password-file "$work/pw" --give-up-after 2 >"$work/out.txt" 2>&1
-rc=$?
 log=$work/install/MVReport0.log
+# The server's port is drawn at random, as tests beside this one listen too: a port another
+# process holds (the client leaves the server unstarted, or the server cannot listen) is drawn again.
+for _ in 1 2 3 4 5; do
+  port=$((20000 + RANDOM % 20000))
+  {
+    cat mv.cfg.forged
+    echo "TranslationServer=on"
+    echo "TranslationServerIPAddress=127.0.0.1,$port"
+    echo "TranslationServerProgram=$TRANSLATOR"
+  } >mv.cfg
+  rm -f MVReport*.log
+  MORAVEL_REGISTRY=$PWD/registry.txt MORAVEL_RUNTIME_DIR=$work MORAVEL_BOXES=stderr \
+    timeout 60 "$MORAVEL" --auto-login demo --password-file "$work/pw" --give-up-after 2 >"$work/out.txt" 2>&1
+  rc=$?
+  grep -a -q -E "another program listens on port $port;|testtranslator: cannot listen on port $port" \
+    "$work/out.txt" "$log" || break
+done
 [ "$rc" -eq 3 ] || { cat "$work/out.txt"; tail -n 20 "$log"; fail "the client exited $rc, expected 3"; }
 grep -a -q "LanguageTranslationServer::connect: connected to the translation server on port $port" "$log" ||
   { grep -a LanguageTranslationServer "$log"; cat "$work/out.txt"; fail "the client did not connect"; }
