@@ -3,6 +3,8 @@
 #include "audio/music_manager.h"
 #include "audio/sound_manager.h"
 #include "core/app/app.h"
+#include "core/app/mv_report.h"
+#include "core/files/config_file.h"
 #include "core/gfx/graphic_manager.h"
 #include "dialogs/sequence/effect_sequence.h"
 #include "drive/auto_login.h"
@@ -59,6 +61,8 @@ void Update(int skipDrawing) {
         size_t n = PacketManager::buildPing(ping, sizeof ping, 0);
         if (n) g_clientSock->sendPacket(ping, n);
     }
+
+    saveDeferredConfigDirectives();  // what the server's messages changed, at most once a second
 
     if (!s.desktopRestoreFinished) CGumpManager::UpdateDesktopRestore();
     CGumpManager::FlushClosedGumps();  // windows closed during the tick
