@@ -4,6 +4,7 @@
 #include "audio/sound_manager.h"
 #include "core/app/app.h"
 #include "core/app/mv_report.h"
+#include "core/app/report_bounds.h"
 #include "core/files/config_file.h"
 #include "core/gfx/graphic_manager.h"
 #include "dialogs/sequence/effect_sequence.h"
@@ -43,6 +44,7 @@ void Update(int skipDrawing) {
     CObjectManager::UpdateMovement();
 
     if (secondPassed) AgeKeptBarks();
+    if (secondPassed) MVReport::endRepeatWindow();  // the counts of the lines held back this second
     if (secondPassed) platform::ReapFinishedChildren();  // browsers we started that have ended
 
     WeatherManager::Update();
