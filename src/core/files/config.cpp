@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "core/files/config_file.h"
 #include "core/files/file_manager.h"
 #include "core/files/login_servers.h"
 
@@ -411,7 +410,6 @@ void applyConfigDirective(int keyId, std::string_view value, bool mainFlag) {
 
 void ResetConfigForTest() {
     g_settings = Settings{};
-    ForgetDeferredConfigDirectivesForTest();
     ResetLoginStateForTest();
     g_gdiFullScreenGiven = false;
 }
