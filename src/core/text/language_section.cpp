@@ -110,8 +110,7 @@ bool LanguageSection::read(const uint8_t* data, size_t size, const char* name) {
     Iff iff(data, size);
     iff.setFileName(name);
     iff.setFatalErrors(false);
-    // A damaged file is refused whole with one line: its window goes without its texts.
-    auto refuse = [&] {
+    auto clearTables = [&] {
         strings_.clear();
         frameStarts_.clear();
         frameEnds_.clear();
@@ -120,6 +119,10 @@ bool LanguageSection::read(const uint8_t* data, size_t size, const char* name) {
         colors_.clear();
         fonts_.clear();
         textKeys_.clear();
+    };
+    // A damaged file is refused whole with one line: its window goes without its texts.
+    auto refuse = [&] {
+        clearTables();
         MVReport::error("LanguageSection::load: the file '%s' is damaged and not used: %s\n", name ? name : "",
                         iff.firstError().c_str());
         return false;
@@ -146,14 +149,7 @@ bool LanguageSection::read(const uint8_t* data, size_t size, const char* name) {
     if (!iff.failed() && stringCount_ > kMaxSectionStrings)
         iff.reportError(function, "stringCount larger than the file can hold.", true);
     if (iff.failed()) return refuse();
-    strings_.clear();
-    frameStarts_.clear();
-    frameEnds_.clear();
-    xPositions_.clear();
-    yPositions_.clear();
-    colors_.clear();
-    fonts_.clear();
-    textKeys_.clear();
+    clearTables();
 
     while (!iff.failed() && !iff.atEndOfBlock()) {
         IffTag tag = iff.getCurrentTag();
