@@ -271,6 +271,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const fuzzing::Growth start = fuzzing::Growth::Now();
         fuzzing::CheckSameStart(start);
         Check(start, 0, 0);
+        const fuzzing::WriteBudget writes = fuzzing::WriteBudget::Start(setup.clock.TickCount());
         size_t at = 0, steps = 0;
         auto next = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
         std::vector<uint8_t> message;
@@ -387,6 +388,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             g_clientSock->clearPendingForTest();
             CGumpManager::FlushClosedGumps();
             Check(start, steps, at);
+            writes.Check(setup.clock.TickCount());
         }
     } catch (const fuzzing::FatalReport&) {}
     CGumpManager::DeleteAllGumps();

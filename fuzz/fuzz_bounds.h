@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/app/mv_report.h"
+#include "core/app/report_bounds.h"
+#include "core/files/config_file.h"
 #include "dialogs/text/bark_gump.h"
 #include "gumps/gump.h"
 #include "world/obj.h"
@@ -122,5 +125,24 @@ inline void CheckSameStart(const Growth& start) {
     Bound("top-level windows at an input's start", start.windows, first.windows);
     Bound("world objects at an input's start", start.objects, first.objects);
 }
+
+// What one input may make the client write: the settings file at most once a second of the clock
+// (plus once: the server's changes are saved deferred), and at most kLogBytesPerInput of log
+// however many messages it holds (lines of one kind are counted, not repeated). Each input
+// starts a fresh second of the log's counts, as the game tick's once-a-second step does.
+constexpr uint64_t kLogBytesPerInput = 256 * 1024;
+struct WriteBudget {
+    uint64_t settingsWrites = 0, logBytes = 0;
+    uint32_t tick = 0;
+    static WriteBudget Start(uint32_t now) {
+        MVReport::endRepeatWindow();
+        return {ConfigFileWrites(), MVReport::bytesLogged(), now};
+    }
+    void Check(uint32_t now) const {
+        Bound("settings writes in the input", size_t(ConfigFileWrites() - settingsWrites),
+              1 + (now - tick) / kDeferredConfigSaveMs);
+        Bound("log bytes of the input", size_t(MVReport::bytesLogged() - logBytes), kLogBytesPerInput);
+    }
+};
 
 }  // namespace fuzzing

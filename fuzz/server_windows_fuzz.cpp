@@ -139,12 +139,16 @@ void Check(const fuzzing::Growth& start, size_t steps, size_t bytesRead) {
     start.Check(steps, bytesRead);
 }
 
-CMobile* g_mobiles[2] = {};
+// The two mobiles are known by their serials: the client deletes a mobile itself at the end of
+// its death animation, so a pointer kept here could outlive it.
+constexpr uint32_t kMobileSerials[2] = {1, 2};
 
 void ReleaseMobile(int i) {
-    if (CMobile* m = g_mobiles[i]) {
-        g_mobiles[i] = nullptr;
-        m->Release();
+    for (CMobile* m = Lists().mobileHead; m; m = m->nextMobile) {
+        if (m->serial == kMobileSerials[i]) {
+            m->Release();
+            return;
+        }
     }
 }
 
@@ -163,8 +167,8 @@ void Reset() {
     // Nothing of the last input lives on: every sequence went with its holder.
     if (SequenceReplay::LiveCount() || SequenceReplay::QueuedCount() || AnimatedObjects::Count()) std::abort();
     for (int i = 0; i < 2; ++i) {
-        g_mobiles[i] = new CMobile(uint32_t(i + 1), 400, 0);
-        g_mobiles[i]->locX = int16_t(1000 + i), g_mobiles[i]->locY = 1000;
+        auto* m = new CMobile(kMobileSerials[i], 400, 0);
+        m->locX = int16_t(1000 + i), m->locY = 1000;
     }
 }
 

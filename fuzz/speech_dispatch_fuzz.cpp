@@ -24,6 +24,7 @@
 
 #include "core/app/speech_lists.h"
 #include "core/files/config.h"
+#include "core/files/config_file.h"
 #include "core/gfx/font_manager.h"
 #include "core/gfx/unicode_font.h"
 #include "core/text/language_manager.h"
@@ -188,6 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzzing::Growth start = fuzzing::Growth::Now();
     fuzzing::CheckSameStart(start);
     const fuzzing::RateBound launches{size_t(s.browser.started), s.clock.TickCount()};
+    const fuzzing::WriteBudget writes = fuzzing::WriteBudget::Start(s.clock.TickCount());
     size_t at = 0, steps = 0;
     auto next = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
     try {
@@ -199,6 +201,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 s.clock.Advance(uint32_t(next() + 1) * 64);
                 CGumpManager::Update();
                 CGumpManager::FlushClosedGumps();
+                saveDeferredConfigDirectives();  // the tick's save of what the messages changed
+                writes.Check(s.clock.TickCount());
                 fuzzing::CheckNoExpiredBarks(s.clock.TickCount());
                 Check(s, start, launches, steps, at);
                 continue;
@@ -219,7 +223,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             PacketManager::DispatchMessage({m.data(), m.size()}, *g_clientSock);
             CGumpManager::FlushClosedGumps();
             Check(s, start, launches, steps, at);
+            writes.Check(s.clock.TickCount());
         }
+        saveDeferredConfigDirectives();
+        writes.Check(s.clock.TickCount());
     } catch (const fuzzing::FatalReport&) {}
     g_clientSock->clearPendingForTest();
     return 0;

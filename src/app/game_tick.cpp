@@ -3,6 +3,9 @@
 #include "audio/music_manager.h"
 #include "audio/sound_manager.h"
 #include "core/app/app.h"
+#include "core/app/mv_report.h"
+#include "core/app/report_bounds.h"
+#include "core/files/config_file.h"
 #include "core/gfx/graphic_manager.h"
 #include "dialogs/sequence/effect_sequence.h"
 #include "drive/auto_login.h"
@@ -41,6 +44,7 @@ void Update(int skipDrawing) {
     CObjectManager::UpdateMovement();
 
     if (secondPassed) AgeKeptBarks();
+    if (secondPassed) MVReport::endRepeatWindow();  // the counts of the lines held back this second
     if (secondPassed) platform::ReapFinishedChildren();  // browsers we started that have ended
 
     WeatherManager::Update();
@@ -59,6 +63,8 @@ void Update(int skipDrawing) {
         size_t n = PacketManager::buildPing(ping, sizeof ping, 0);
         if (n) g_clientSock->sendPacket(ping, n);
     }
+
+    saveDeferredConfigDirectives();  // what the server's messages changed, at most once a second
 
     if (!s.desktopRestoreFinished) CGumpManager::UpdateDesktopRestore();
     CGumpManager::FlushClosedGumps();  // windows closed during the tick

@@ -450,6 +450,7 @@ int WinMain(int argc, char** argv) {
     CApp::state().lastStepTime = platform::GetClock().TickCount();
     MusicManager::PlaySong(8, 1, 0);
     ExitList::Register(&SetShutdownSequenceStarted, "SetShutdownSequenceStarted");
+    ExitList::Register(&saveDeferredConfigDirectivesAtExit, "saveDeferredConfigDirectivesAtExit");
     MVReport::outputText("WinMain: just before main program loop.\n");
 
     int code = MainLoop();

@@ -135,10 +135,19 @@ bool SaveSkillGroups() {
     const std::string own = SkillGroupCharacterFile();
     if (!own.empty()) {
         const std::string local = CharacterFolderLocalName(own);
-        const size_t slash = local.rfind('/');
-        if (slash != std::string::npos && platform::fs::IsDirectory(local.substr(0, slash)) &&
-            platform::fs::WriteFileAtomic(local, text, false, &error))
-            return true;
+        switch (SaveCharacterFile(local, text, &error)) {
+            case CharacterFileSave::Saved:
+                return true;
+            case CharacterFileSave::Failed:
+                // The install's file holds the groups of the characters without their own file.
+                MVReport::error(
+                    "SaveSkillGroups: cannot write the character's file '%s': %s; the old groups stay, "
+                    "and the install's '%s' is not touched.\n",
+                    local.c_str(), platform::fs::ErrorText(error).c_str(), kSkillGroupFile);
+                return false;
+            case CharacterFileSave::NoFolder:
+                break;
+        }
     }
     if (platform::fs::WriteFileAtomic(CApp::get_HDpath(kSkillGroupFile), text, false, &error)) return true;
     MVReport::error("SaveSkillGroups: cannot open file '%s' for writing: %s; the old groups stay.\n", kSkillGroupFile,

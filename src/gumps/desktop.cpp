@@ -613,7 +613,7 @@ void SaveDesktop() {
         int error = 0;
         // One whole file replaces the old one: a failed write leaves the last layout as it was.
         if (!platform::fs::WriteFileAtomic(local, std::string(bytes.begin(), bytes.end()), false, &error))
-            MVReport::error("Could not open file for writing: %s\n: %s\n", local.c_str(),
+            MVReport::error("Could not open file for writing: %s: %s; the last layout stays.\n", local.c_str(),
                             platform::fs::ErrorText(error).c_str());
     } else if (!name.empty() && !pPlayerObject) {
         MVReport::warning("CGumpManager::SaveDesktop: no player; no layout written.\n");

@@ -510,10 +510,19 @@ bool CApp::SaveMacros() {
     std::string perPath;
     int error = 0;
     if (PerCharacterMacroPath(perPath)) {
-        size_t slash = perPath.rfind('/');
-        if (slash != std::string::npos && platform::fs::IsDirectory(perPath.substr(0, slash)) &&
-            platform::fs::WriteFileAtomic(perPath, text, false, &error))
-            return true;
+        switch (SaveCharacterFile(perPath, text, &error)) {
+            case CharacterFileSave::Saved:
+                return true;
+            case CharacterFileSave::Failed:
+                // The shared file is the macros of the characters without their own.
+                MVReport::error(
+                    "CApp::SaveMacros: cannot write the character's file '%s': %s; the old macros stay, "
+                    "and the shared 'macros.txt' is not touched.\n",
+                    perPath.c_str(), platform::fs::ErrorText(error).c_str());
+                return false;
+            case CharacterFileSave::NoFolder:
+                break;
+        }
     }
     if (platform::fs::WriteFileAtomic(kMacroFile, text, false, &error)) return true;
     MVReport::error("CApp::SaveMacros: cannot open file 'macros.txt' for writing: %s.\n",

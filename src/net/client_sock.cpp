@@ -10,6 +10,7 @@
 #include "net/net_keys.h"
 #include "net/packet_length_table.h"
 #include "platform/clock.h"
+#include "platform/signals.h"
 
 std::unique_ptr<CClientSock> g_clientSock;
 std::unique_ptr<CNetInfo> g_netInfo;
@@ -305,6 +306,9 @@ void CClientSock::frame(uint8_t* buffer, size_t& count) {
     for (;;) {
         const size_t at = base + heldBytes_;
         if (count <= at) break;
+        // A quit asked for (SIGTERM, Ctrl+C) is taken between two messages: the main loop closes
+        // the window before the rest of a long burst, which stays in the buffer unread.
+        if (platform::QuitSignalled()) break;
         const size_t available = count - at;
         const uint8_t id = buffer[at];
         const uint16_t tableLength = PacketLengthOf(id);

@@ -237,6 +237,17 @@ TEST_F(DesktopTest, ASaveThatCannotMakeItsFolderIsLoggedAndARepeatedSaveReplaces
     EXPECT_EQ(mainWindows, 1);
     for (const char* folder : {"Desktop/acct", "Desktop/acct/Shard", "Desktop/acct/Shard/Hero"})
         EXPECT_EQ(fs::status(folder).permissions() & fs::perms::mask, fs::perms::owner_all) << folder;
+
+    // A layout that cannot be written is one line with its cause; the last layout is kept.
+    fs::remove("Desktop/acct/Shard/Hero/desktop.mvs");
+    fs::create_directories("Desktop/acct/Shard/Hero/desktop.mvs/keep");
+    const std::string failed = mvtest::LogDuring([] { CGumpManager::SaveDesktop(); });
+    const size_t at = failed.find("Could not open file for writing: ");
+    ASSERT_NE(at, std::string::npos) << failed;
+    const std::string line = failed.substr(at, failed.find('\n', at) - at);
+    EXPECT_NE(line.find("desktop.mvs: "), std::string::npos) << line;
+    EXPECT_NE(line.find("folder"), std::string::npos) << line;  // the cause, on the same line
+    EXPECT_TRUE(fs::is_directory("Desktop/acct/Shard/Hero/desktop.mvs/keep"));
 }
 
 TEST_F(DesktopTest, ASavedDesktopComesBackInAFreshRunUnderAHostileCharacterName) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -15,6 +16,7 @@
 #include "net/huffman_table.h"
 #include "net/message_dispatch.h"
 #include "net/net_keys.h"
+#include "platform/signals.h"
 #include "support/test_env.h"
 
 #define OPENSSL_SUPPRESS_DEPRECATED
@@ -70,6 +72,25 @@ Bytes Variable(uint8_t id, size_t total, uint8_t fill) {
     m[1] = uint8_t(total >> 8);
     m[2] = uint8_t(total);
     return m;
+}
+
+// The server's game stream: each message its own compressed unit.
+Bytes Compressed(const std::vector<Bytes>& messages) {
+    Bytes wire;
+    uint32_t acc = 0;
+    int bits = 0;
+    auto put = [&](const HuffmanCode& hc) {
+        for (int i = hc.bits - 1; i >= 0; --i) {
+            acc = (acc << 1) | ((hc.code >> i) & 1u);
+            if (++bits == 8) wire.push_back(uint8_t(acc)), acc = 0, bits = 0;
+        }
+    };
+    for (const Bytes& m : messages) {
+        for (uint8_t b : m) put(kHuffmanCodes[b]);
+        put(kHuffmanCodes[kHuffmanEndOfUnit]);
+        if (bits) wire.push_back(uint8_t(acc << (8 - bits))), acc = 0, bits = 0;
+    }
+    return wire;
 }
 
 Bytes Cat(std::initializer_list<Bytes> parts) {
@@ -142,6 +163,45 @@ TEST_F(Connection, APauseThatWouldHoldMoreThanTheBufferReplaysEarly) {
     EXPECT_FALSE(sock.holding());
 }
 
+// A quit signal that comes while a burst is handled stops it after the message being handled;
+// the rest stays in the buffer (a save or a later pass would find it whole) and nothing is lost.
+void RecordAndQuitAtTheThird(MessageView m, CClientSock& sock) {
+    Record(m, sock);
+    if (g_seen.size() == 3) std::raise(SIGTERM);
+}
+
+TEST_F(Connection, AQuitSignalStopsABurstBetweenTwoMessages) {
+    platform::InstallQuitSignalHandlers();
+    struct Restore {
+        ~Restore() {
+            platform::ClearQuitSignalForTest();
+            for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, SIG_DFL);
+        }
+    } restore;
+    PacketManager::SetHandler(0x1C, &RecordAndQuitAtTheThird);
+    std::vector<Bytes> burst;
+    Bytes wire;
+    for (int i = 0; i < 2000; ++i) {
+        burst.push_back(Variable(0x1C, 8, uint8_t(i)));
+        wire.insert(wire.end(), burst.back().begin(), burst.back().end());
+    }
+    for (bool game : {false, true}) {
+        SCOPED_TRACE(game ? "game mode" : "login mode");
+        g_seen.clear();
+        CClientSock sock;
+        const Bytes bytes = game ? Compressed(burst) : wire;
+        sock.setGameMode(game);
+        ASSERT_EQ(sock.injectReceivedForTest(bytes.data(), bytes.size()), bytes.size());
+        ASSERT_TRUE(platform::QuitSignalled());
+        EXPECT_EQ(g_seen.size(), 3u);
+        sock.processReceived();  // another pass while the quit stands: still nothing more
+        EXPECT_EQ(g_seen.size(), 3u);
+        platform::ClearQuitSignalForTest();
+        sock.processReceived();
+        EXPECT_EQ(g_seen, burst);
+    }
+}
+
 TEST_F(Connection, ABadLengthOrAnIdWithoutALengthDropsTheConnection) {
     struct Case {
         const char* name;
@@ -177,20 +237,7 @@ TEST_F(Connection, ABadLengthOrAnIdWithoutALengthDropsTheConnection) {
 TEST_F(Connection, GameModeDecodesBeforeFraming) {
     // The server's stream: each write a compressed unit, cut by the network anywhere.
     std::vector<Bytes> messages = {{0x55}, {0x73, 0x00}, Variable(0x1C, 300, 'x'), {0x22, 0x07, 0x01}};
-    Bytes plain, wire;
-    uint32_t acc = 0;
-    int bits = 0;
-    auto put = [&](const HuffmanCode& hc) {
-        for (int i = hc.bits - 1; i >= 0; --i) {
-            acc = (acc << 1) | ((hc.code >> i) & 1u);
-            if (++bits == 8) wire.push_back(uint8_t(acc)), acc = 0, bits = 0;
-        }
-    };
-    for (const Bytes& m : messages) {
-        for (uint8_t b : m) put(kHuffmanCodes[b]);
-        put(kHuffmanCodes[kHuffmanEndOfUnit]);
-        if (bits) wire.push_back(uint8_t(acc << (8 - bits))), acc = 0, bits = 0;
-    }
+    const Bytes wire = Compressed(messages);
     std::mt19937 rng(3);
     for (int round = 0; round < 20; ++round) {
         g_seen.clear();

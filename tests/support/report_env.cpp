@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "core/app/mv_report.h"
+#include "core/app/report_bounds.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -31,9 +32,12 @@ const std::string& LogPath() {
 }
 
 std::string LogDuring(const std::function<void()>& f) {
+    // Each call sees every line, however often its kind was logged by the tests before.
+    MVReport::forgetRepeatsForTest();
     size_t before = ReadFile(LogPath()).size();
     f();
-    return ReadFile(LogPath()).substr(before);
+    const std::string after = ReadFile(LogPath());
+    return after.size() >= before ? after.substr(before) : after;  // a smaller file was rolled over
 }
 
 }  // namespace mvtest

@@ -1,12 +1,18 @@
 #include "core/app/mv_report.h"
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 
 #include "core/app/exit_list.h"
+#include "core/app/report_bounds.h"
 #include "platform/file_system.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
@@ -24,15 +30,75 @@ int g_instance = 0;
 bool g_instance_known = false;
 FILE* g_file = nullptr;
 std::string g_file_name;
+std::string g_file_path;  // the same, absolute: a later change of the working folder moves nothing
 bool g_echo = false;
 bool g_flushEach = true;
 FatalHandler g_fatal = &defaultFatalHandler;
 
-void writeLog(const char* text) {
+// The file's bound: what the open file holds, and everything the log was given.
+size_t g_fileBytes = 0;
+size_t g_fileBound = 0;  // 0: kMaxLogFileBytes
+uint64_t g_bytesLogged = 0;
+
+// The lines of each kind in the current second: how many were written, how many held back since
+// (and the first of those, cut, for the count's line). Kinds beyond kMaxKinds in one second are
+// written uncounted.
+struct Repeats {
+    unsigned shown = 0;
+    uint64_t held = 0;
+    std::string sample;
+};
+std::unordered_map<std::string, Repeats> g_repeats;
+constexpr size_t kMaxKinds = 4096;
+constexpr size_t kSampleBytes = 100;
+
+// The log's name once it is rolled over: "MVReport0.log" becomes "MVReport0.old.log".
+std::string OldLogName(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    return (dot == std::string::npos ? name : name.substr(0, dot)) + ".old.log";
+}
+
+constexpr size_t kRollLineBytes = 512;  // the longest line the roll-over writes
+
+void writeFile(const char* text, size_t n) {
+    std::fwrite(text, 1, n, g_file);
+    g_fileBytes += n;
+    if (g_flushEach) std::fflush(g_file);
+}
+
+// The file at its bound goes aside (replacing the one that went before) and a fresh one takes
+// its name, so the log on the disk never holds more than twice the bound.
+void rollFile() {
+    const size_t bound = g_fileBound ? g_fileBound : kMaxLogFileBytes;
+    const std::string old = OldLogName(g_file_path);
+    char line[kRollLineBytes];
+    std::snprintf(line, sizeof line, "MVReport: the log reached its bound of %zu bytes; it goes on in a fresh '%s'.\n",
+                  bound, g_file_name.c_str());
+    writeFile(line, std::strlen(line));
+    std::fclose(g_file);
+    std::rename(g_file_path.c_str(), old.c_str());
+    g_file = platform::fs::CreateOwnFile(g_file_path);
+    g_fileBytes = 0;
+    if (!g_file) {
+        g_file_name.clear();
+        g_file_path.clear();
+        return;
+    }
+    std::snprintf(line, sizeof line, "MVReport: the lines before these are in '%s'.\n",
+                  OldLogName(g_file_name).c_str());
+    writeFile(line, std::strlen(line));
+}
+
+// mayRoll is false on the paths that must not allocate (the out-of-memory box).
+void writeLog(const char* text, bool mayRoll = true) {
     if (!text || !*text) return;
+    const size_t n = std::strlen(text);
+    g_bytesLogged += n;
     if (g_file) {
-        std::fputs(text, g_file);
-        if (g_flushEach) std::fflush(g_file);
+        const size_t bound = g_fileBound ? g_fileBound : kMaxLogFileBytes;
+        // Room is kept for the closing line, so the file never passes its bound.
+        if (mayRoll && g_fileBytes > 0 && g_fileBytes + n + kRollLineBytes > bound) rollFile();
+        if (g_file) writeFile(text, n);
     }
     if (g_echo) {
         std::fputs(text, stderr);
@@ -40,14 +106,57 @@ void writeLog(const char* text) {
     }
 }
 
+// A line's kind: its text with every word that holds a digit (a number, a serial, an id) as "#".
+std::string KindOf(std::string_view text) {
+    std::string kind;
+    kind.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (!std::isalnum(static_cast<unsigned char>(text[i]))) {
+            kind.push_back(text[i++]);
+            continue;
+        }
+        size_t end = i;
+        bool digit = false;
+        for (; end < text.size() && std::isalnum(static_cast<unsigned char>(text[end])); ++end)
+            if (std::isdigit(static_cast<unsigned char>(text[end]))) digit = true;
+        if (digit)
+            kind.push_back('#');
+        else
+            kind.append(text.substr(i, end - i));
+        i = end;
+    }
+    return kind;
+}
+
+// True when the line is one more of a kind already written kRepeatsShown times this second.
+bool holdBack(const char* text) {
+    std::string kind = KindOf(text);
+    auto it = g_repeats.find(kind);
+    if (it == g_repeats.end()) {
+        if (g_repeats.size() >= kMaxKinds) return false;
+        it = g_repeats.emplace(std::move(kind), Repeats{}).first;
+    }
+    Repeats& r = it->second;
+    if (r.shown < kRepeatsShown) {
+        ++r.shown;
+        return false;
+    }
+    if (r.held++ == 0) {
+        std::string_view sample(text);
+        while (!sample.empty() && (sample.back() == '\n' || sample.back() == '\r')) sample.remove_suffix(1);
+        r.sample = std::string(sample.substr(0, kSampleBytes));
+    }
+    return true;
+}
+
 // Piece by piece: the out-of-memory box passes here, and nothing on that path may allocate.
 void boxToLog(const std::string& caption, const std::string& text) {
     std::lock_guard<std::recursive_mutex> g(g_lock);
-    writeLog("[box] ");
-    writeLog(caption.c_str());
-    writeLog(" ");
-    writeLog(text.c_str());
-    writeLog("\n");
+    writeLog("[box] ", false);
+    writeLog(caption.c_str(), false);
+    writeLog(" ", false);
+    writeLog(text.c_str(), false);
+    writeLog("\n", false);
 }
 
 void report(unsigned mask, const char* fmt, va_list ap) MV_PRINTF(2, 0);
@@ -67,6 +176,10 @@ void openFile(bool errata) {
     if (g_file) std::fclose(g_file);
     g_file = platform::fs::CreateOwnFile(name);
     g_file_name = g_file ? name : "";
+    std::error_code ec;
+    g_file_path = g_file ? std::filesystem::absolute(name, ec).string() : "";
+    if (ec) g_file_path = g_file_name;
+    g_fileBytes = 0;
     if (g_file)
         reportf(kPlainMask, "MVReport: created file '%s' for writing.\n", name);
     else
@@ -92,11 +205,12 @@ void report(unsigned mask, const char* fmt, va_list ap) {
         start();
         reportf(kPlainMask, "MVReport::outputText: had to call 'start'\n");
     }
+    const bool fatal = (mask & 0x20) && (mask & 0x08);
     {
         std::lock_guard<std::recursive_mutex> g(g_lock);
-        writeLog(buffer);
+        if (fatal || !holdBack(buffer)) writeLog(buffer);
     }
-    if ((mask & 0x20) && (mask & 0x08)) {
+    if (fatal) {
         // The lock is free here: the handler runs the exit list, whose handlers report (and may
         // join a thread that is waiting to report).
         g_fatal(buffer);
@@ -152,6 +266,7 @@ void stop() {
         warning("MVReport::stop: already stopped!\n");
         return;
     }
+    endRepeatWindow();
     message("MVReport: stopping...\n");
     if (g_file) std::fclose(g_file);
     g_file = nullptr;
@@ -185,12 +300,39 @@ void defaultFatalHandler(const char* text) {
 void fatalAtOnce(const std::string& caption, const std::string& text) {
     // try_lock: the thread that ran out of memory may be another one's, holding the lock.
     if (g_lock.try_lock()) {
-        writeLog(text.c_str());
-        writeLog("\n");
+        writeLog(text.c_str(), false);
+        writeLog("\n", false);
         g_lock.unlock();
     }
     platform::ShowMessageBox(caption, text, platform::BoxIcon::Error);
     ExitList::ExitImmediately(1);
+}
+
+void endRepeatWindow() {
+    std::lock_guard<std::recursive_mutex> g(g_lock);
+    for (const auto& [kind, r] : g_repeats) {
+        if (!r.held) continue;
+        char line[kSampleBytes + 64];
+        std::snprintf(line, sizeof line, "... %llu more like this: %s\n", static_cast<unsigned long long>(r.held),
+                      r.sample.c_str());
+        writeLog(line);
+    }
+    g_repeats.clear();
+}
+
+uint64_t bytesLogged() {
+    std::lock_guard<std::recursive_mutex> g(g_lock);
+    return g_bytesLogged;
+}
+
+void setLogFileBoundForTest(size_t bytes) {
+    std::lock_guard<std::recursive_mutex> g(g_lock);
+    g_fileBound = bytes;
+}
+
+void forgetRepeatsForTest() {
+    std::lock_guard<std::recursive_mutex> g(g_lock);
+    g_repeats.clear();
 }
 
 std::string logFileName() { return g_file_name; }
@@ -217,8 +359,12 @@ void resetForTest() {
     if (g_file) std::fclose(g_file);
     g_file = nullptr;
     g_file_name.clear();
+    g_file_path.clear();
     g_started = g_stopped = g_errata = false;
     g_flushEach = true;
+    g_repeats.clear();
+    g_fileBytes = 0;
+    g_fileBound = 0;
 }
 
 }  // namespace MVReport

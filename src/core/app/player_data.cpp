@@ -73,8 +73,23 @@ void SaveCharData() {
     for (uint16_t h : g_charData.speechHues) put(h);
     for (uint16_t h : g_charData.emoteHues) put(h);
     const std::string per = PerCharacterCharDataPath();
-    if (!per.empty() && platform::fs::WriteFileAtomic(FileManager::NativeName(per), bytes, false)) return;
     int error = 0;
+    if (!per.empty()) {
+        const std::string local = FileManager::NativeName(per);
+        switch (SaveCharacterFile(local, bytes, &error)) {
+            case CharacterFileSave::Saved:
+                return;
+            case CharacterFileSave::Failed:
+                // The working folder's file is the other characters' hues.
+                MVReport::warning(
+                    "CApp::SaveCharData: cannot write the character's file '%s': %s; the hues are not "
+                    "saved, and '%s' is not touched.\n",
+                    local.c_str(), platform::fs::ErrorText(error).c_str(), kCharDataFileName);
+                return;
+            case CharacterFileSave::NoFolder:
+                break;
+        }
+    }
     if (!platform::fs::WriteFileAtomic(kCharDataFileName, bytes, false, &error))
         MVReport::warning("CApp::SaveCharData: cannot open file '%s' with mode '%s'.\n", kCharDataFileName, "wb");
 }

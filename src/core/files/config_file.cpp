@@ -7,11 +7,18 @@
 #include "core/files/file_manager.h"
 #include "core/files/login_servers.h"
 #include "core/files/safe_path.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 
 namespace {
 
 const char* const kMainConfigFileName = "mv.cfg";
+uint64_t g_configFileWrites = 0;
+
+// The deferred settings in the order they were first given, and when they were last saved.
+std::vector<std::pair<int, std::string>> g_deferred;
+uint32_t g_deferredSavedAt = 0;
+bool g_deferredSaved = false;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool EndsValue(char c) { return c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
@@ -220,6 +227,7 @@ bool ReadConfigFile(const std::string& path, std::string& out, int* error) {
 }
 
 bool WriteConfigFileAtomic(const std::string& path, const std::string& text) {
+    ++g_configFileWrites;
     int error = 0;
     if (platform::fs::WriteFileAtomic(path, text, ConfigTextHoldsPassword(text), &error)) return true;
     MVReport::warning("WriteConfigFileAtomic: cannot save '%s': %s.\n", path.c_str(),
@@ -311,6 +319,10 @@ bool saveMainConfigDirective(int keyId, const char* value) {
 }
 
 bool saveConfigDirectives(std::initializer_list<ConfigDirective> directives) {
+    return saveConfigDirectives(std::span<const ConfigDirective>(directives.begin(), directives.size()));
+}
+
+bool saveConfigDirectives(std::span<const ConfigDirective> directives) {
     // One read and at most one write when every key's line is found, or has nothing to store and
     // is absent (the common case: the same values saved again); the file ends as the saves one
     // after another would leave it. Anything else (a line to append, an unknown key) is saved one
@@ -336,3 +348,39 @@ bool saveConfigDirectives(std::initializer_list<ConfigDirective> directives) {
     for (const ConfigDirective& d : directives) ok = saveConfigDirective(d.keyId, d.value) && ok;
     return ok;
 }
+
+// --- the deferred settings -------------------------------------------------------------------
+
+void deferConfigDirective(int keyId, const std::string& value) {
+    for (auto& [key, kept] : g_deferred) {
+        if (key == keyId) {
+            kept = value;
+            return;
+        }
+    }
+    g_deferred.emplace_back(keyId, value);
+}
+
+void saveDeferredConfigDirectives(bool force) {
+    if (g_deferred.empty()) return;
+    const uint32_t now = platform::GetClock().TickCount();
+    if (!force && g_deferredSaved && now - g_deferredSavedAt < kDeferredConfigSaveMs) return;
+    std::vector<ConfigDirective> directives;
+    directives.reserve(g_deferred.size());
+    for (const auto& [key, value] : g_deferred) directives.push_back({key, value.c_str()});
+    saveConfigDirectives(directives);  // a failure is logged; the values stay in the settings
+    g_deferred.clear();
+    g_deferredSavedAt = now;
+    g_deferredSaved = true;
+}
+
+void saveDeferredConfigDirectivesAtExit() { saveDeferredConfigDirectives(true); }
+
+bool deferredConfigDirectivesPending() { return !g_deferred.empty(); }
+
+void ForgetDeferredConfigDirectivesForTest() {
+    g_deferred.clear();
+    g_deferredSaved = false;
+}
+
+uint64_t ConfigFileWrites() { return g_configFileWrites; }

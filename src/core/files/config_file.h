@@ -8,7 +8,9 @@
 // atomically (a symbolic link at the name stays and its target gets the new text).
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +45,23 @@ struct ConfigDirective {
     const char* value;
 };
 bool saveConfigDirectives(std::initializer_list<ConfigDirective> directives);
+bool saveConfigDirectives(std::span<const ConfigDirective> directives);
+
+// Settings that a server's messages change, as many times as it sends them (the tips' LastTip and
+// CurrentVer): the value is kept here (the last one given for a key) and saved as
+// saveConfigDirectives saves, at most once every kDeferredConfigSaveMs. The game tick calls
+// saveDeferredConfigDirectives, which saves once that time has passed since the last such save;
+// force saves at once (the exit list's call, so nothing deferred is lost at a normal end).
+constexpr uint32_t kDeferredConfigSaveMs = 1000;
+void deferConfigDirective(int keyId, const std::string& value);
+void saveDeferredConfigDirectives(bool force = false);
+void saveDeferredConfigDirectivesAtExit();  // force, for the exit list
+bool deferredConfigDirectivesPending();
+void ForgetDeferredConfigDirectivesForTest();  // unsaved values dropped, no save remembered
+
+// Every configuration file written since the start (a bound of the fuzz targets: the writes a
+// burst causes).
+uint64_t ConfigFileWrites();
 
 // Lines of a file: [begin, end) is the text, next the start of the following line. CR LF and
 // LF CR end one line; two equal line-end bytes end two.

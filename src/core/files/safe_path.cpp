@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/files/file_manager.h"
+#include "platform/file_system.h"
 
 bool MakeSafePathComponent(std::string_view in, std::string& out) {
     out.clear();
@@ -44,3 +45,12 @@ bool MakeCharacterPath(std::string_view account, std::string_view server, std::s
 }
 
 std::string CharacterFolderLocalName(const std::string& systemName) { return CApp::get_HDpath(systemName); }
+
+CharacterFileSave SaveCharacterFile(const std::string& localPath, const std::string& bytes, int* error) {
+    if (error) *error = 0;
+    const size_t slash = localPath.rfind('/');
+    if (slash == std::string::npos || !platform::fs::IsDirectory(localPath.substr(0, slash)))
+        return CharacterFileSave::NoFolder;
+    return platform::fs::WriteFileAtomic(localPath, bytes, false, error) ? CharacterFileSave::Saved
+                                                                         : CharacterFileSave::Failed;
+}

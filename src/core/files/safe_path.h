@@ -25,3 +25,14 @@ bool MakeCharacterPath(std::string_view account, std::string_view server, std::s
 // its folders). They lie in the install folder, where the desktop writer makes them, so every
 // file kept per character is read and written there, whatever the working folder is.
 std::string CharacterFolderLocalName(const std::string& systemName);
+
+// What became of a file saved in a character's folder.
+enum class CharacterFileSave {
+    NoFolder,  // the character's folder does not exist: the caller may keep the install's file
+    Saved,
+    Failed,  // the folder exists but the file could not be written (cause in *error)
+};
+// Writes bytes atomically at localPath (a local name in a character's folder) when that folder
+// exists. A save that fails there must not fall back to the install's shared file: that one is
+// another character's, or every character's, and would be lost.
+CharacterFileSave SaveCharacterFile(const std::string& localPath, const std::string& bytes, int* error);

@@ -213,6 +213,12 @@ void Iff::reportError(const char* function, const char* message, bool fatal) {
         text += (data_ && at < size_) ? Printable(data_[at]) : '.';
     }
     text += "'.";
+    if (fatal && !fatalErrors_) {
+        if (!failed_) firstError_ = text;
+        failed_ = true;
+        return;
+    }
+    if (failed_) return;  // what follows the first error only repeats it
     if (fatal) MVReport::fatal("%s %s\n", text.c_str(), function ? function : "");
     MVReport::warning("%s %s\n", text.c_str(), function ? function : "");
 }

@@ -1,7 +1,8 @@
 // Iff walks a block of memory in the interchange file format: nested FORM blocks and tagged
 // chunks with four-character tags, 32-bit big-endian sizes and an odd chunk padded by one byte.
 // The walker never leaves the block it was given: every block entered must lie inside its parent
-// and the buffer, and every structural error is a fatal report naming the file and tag path.
+// and the buffer, and every structural error is a fatal report naming the file and tag path
+// (unless the reader turns fatal errors off and refuses the file itself).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -63,6 +64,12 @@ class Iff {
     int readInt32(bool bigEndian);
     const uint8_t* getCurrentPointer() const;
     void reportError(const char* function, const char* message, bool fatal);
+    // With fatal errors off, a structural error that would be fatal is kept instead (the first
+    // one's text, without the function) and the walk goes on safely to its end, reporting nothing
+    // more: the reader then refuses the file with one line.
+    void setFatalErrors(bool on) { fatalErrors_ = on; }
+    bool failed() const { return failed_; }
+    const std::string& firstError() const { return firstError_; }
 
     uint32_t getDepth() const { return static_cast<uint32_t>(stack_.size()); }
     size_t getPosition() const { return pos_; }
@@ -84,4 +91,7 @@ class Iff {
     uint32_t lastFormSize_ = 0;
     uint32_t lastChunkSize_ = 0;
     std::vector<IffBlock> stack_;
+    bool fatalErrors_ = true;
+    bool failed_ = false;
+    std::string firstError_;
 };

@@ -109,6 +109,24 @@ bool LanguageSection::read(const uint8_t* data, size_t size, const char* name) {
     loaded_ = false;
     Iff iff(data, size);
     iff.setFileName(name);
+    iff.setFatalErrors(false);
+    auto clearTables = [&] {
+        strings_.clear();
+        frameStarts_.clear();
+        frameEnds_.clear();
+        xPositions_.clear();
+        yPositions_.clear();
+        colors_.clear();
+        fonts_.clear();
+        textKeys_.clear();
+    };
+    // A damaged file is refused whole with one line: its window goes without its texts.
+    auto refuse = [&] {
+        clearTables();
+        MVReport::error("LanguageSection::load: the file '%s' is damaged and not used: %s\n", name ? name : "",
+                        iff.firstError().c_str());
+        return false;
+    };
     iff.enterForm(IFF_TAG_DATA);
     iff.enterForm(IFF_TAG_LANG);
     iff.enterChunk(IFF_TAG_INFO);
@@ -121,39 +139,22 @@ bool LanguageSection::read(const uint8_t* data, size_t size, const char* name) {
     sectionName_ = text;
     infoValue2_ = iff.readInt32(false);
     stringCount_ = iff.readInt32(false);
-    // A fatal report does not return; the returns keep this safe should that ever change.
-    if (iff.charsLeft() != 0) {
-        iff.reportError(function, "Extra data in CHUNK INFO.", true);
-        return false;
-    }
-    iff.exitChunk(IFF_TAG_INFO, true);
-    if (charSize_ != 1 && charSize_ != 2) {
-        iff.reportError(function, "Illegal character size.", true);
-        return false;
-    }
-    if (stringCount_ < 1) {
-        iff.reportError(function, "stringCount <= 0.", true);
-        return false;
-    }
+    if (iff.failed()) return refuse();
+    if (iff.charsLeft() != 0) iff.reportError(function, "Extra data in CHUNK INFO.", true);
+    if (!iff.failed()) iff.exitChunk(IFF_TAG_INFO, true);
+    if (!iff.failed() && charSize_ != 1 && charSize_ != 2) iff.reportError(function, "Illegal character size.", true);
+    if (!iff.failed() && stringCount_ < 1) iff.reportError(function, "stringCount <= 0.", true);
     // The tables and the TEXT chunk are each checked against the count as they are read; a
     // file may hold INFO alone.
-    if (stringCount_ > kMaxSectionStrings) {
+    if (!iff.failed() && stringCount_ > kMaxSectionStrings)
         iff.reportError(function, "stringCount larger than the file can hold.", true);
-        return false;
-    }
-    strings_.clear();
-    frameStarts_.clear();
-    frameEnds_.clear();
-    xPositions_.clear();
-    yPositions_.clear();
-    colors_.clear();
-    fonts_.clear();
-    textKeys_.clear();
+    if (iff.failed()) return refuse();
+    clearTables();
 
-    while (!iff.atEndOfBlock()) {
+    while (!iff.failed() && !iff.atEndOfBlock()) {
         IffTag tag = iff.getCurrentTag();
         if (tag == IFF_TAG_COLR || tag == IFF_TAG_FONT || tag == IFF_TAG_POSN || tag == IFF_TAG_TIME) {
-            iff.enterChunk(tag);
+            if (!iff.enterChunk(tag)) break;
             if (tag == IFF_TAG_COLR)
                 readTable(iff, tag, &colors_, nullptr);
             else if (tag == IFF_TAG_FONT)
@@ -164,11 +165,11 @@ bool LanguageSection::read(const uint8_t* data, size_t size, const char* name) {
                 readTable(iff, tag, &frameStarts_, &frameEnds_);
             iff.exitChunk(tag, true);
         } else if (tag == IFF_TAG_TKEY) {
-            iff.enterChunk(tag);
+            if (!iff.enterChunk(tag)) break;
             readTextKeys(iff);
             iff.exitChunk(tag, true);
         } else if (tag == IFF_TAG_TEXT) {
-            iff.enterChunk(tag);
+            if (!iff.enterChunk(tag)) break;
             if (charSize_ == 1)
                 loadText(iff, iff.getCurrentPointer(), iff.getLastChunkSize());
             else
@@ -178,8 +179,9 @@ bool LanguageSection::read(const uint8_t* data, size_t size, const char* name) {
             break;
         }
     }
-    iff.exitForm(IFF_TAG_LANG);
-    iff.exitForm(IFF_TAG_DATA);
+    if (!iff.failed()) iff.exitForm(IFF_TAG_LANG);
+    if (!iff.failed()) iff.exitForm(IFF_TAG_DATA);
+    if (iff.failed()) return refuse();
     loaded_ = true;
     return true;
 }
@@ -194,7 +196,7 @@ void LanguageSection::readTable(Iff& iff, IffTag tag, std::vector<int32_t>* firs
     size_t room = std::min(count, static_cast<size_t>(iff.charsLeft()) / recordBytes);
     a.reserve(room);
     if (second) b.reserve(room);
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count && !iff.failed(); ++i) {
         if (tag == IFF_TAG_COLR) {
             uint32_t red = static_cast<uint32_t>(iff.readInt32(false));
             uint32_t green = static_cast<uint32_t>(iff.readInt32(false));
@@ -212,7 +214,7 @@ void LanguageSection::readTable(Iff& iff, IffTag tag, std::vector<int32_t>* firs
 void LanguageSection::readTextKeys(Iff& iff) {
     std::vector<TextKey> keys;
     keys.reserve(std::min(static_cast<size_t>(stringCount_), static_cast<size_t>(iff.charsLeft()) / 8));
-    for (int i = 0; i < stringCount_; ++i) {
+    for (int i = 0; i < stringCount_ && !iff.failed(); ++i) {
         TextKey key;
         key.stringIndex = iff.readInt32(false);
         int n = iff.readInt32(false);

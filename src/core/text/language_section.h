@@ -56,8 +56,10 @@ class LanguageSection {
     // (the manager passes the requested, the user's and the default code; empty and repeated
     // codes are skipped); the first that loads is read. With warn, a warning when none does.
     bool load(const char* file, const std::vector<std::string>& codes, bool warn = true);
-    // Parses a section file already in memory; name is for messages. Malformed structure is a
-    // fatal report. A file without a TEXT chunk is a section whose strings are all missing.
+    // Parses a section file already in memory; name is for messages. A file of malformed
+    // structure is refused (false) with one error line naming the file and its first fault, and
+    // the section is then empty; the language manager takes it as a missing file. A file without a
+    // TEXT chunk is a section whose strings are all missing.
     bool read(const uint8_t* data, size_t size, const char* name);
 
     bool isLoaded() const { return loaded_; }

@@ -373,18 +373,20 @@ void handleTipWindow(MessageView message, CClientSock&) {
     tips.number = number;
     tips.lines = WrapTipText(text);
 
+    // The numbers are saved with the game tick's deferred settings: a burst of tips rewrites the
+    // settings file at most once a second, not once a tip.
     if (kind == 1 && int64_t(number) <= int64_t(g_settings.CurrentVer)) {
         g_settings.CurrentVer = int32_t(number);
-        saveConfigDirective(ConfigKey::CurrentVer, std::to_string(int32_t(number)).c_str());
+        deferConfigDirective(ConfigKey::CurrentVer, std::to_string(int32_t(number)));
         return;
     }
     GetServerWindowSink().openTips(tips);
     if (kind == 0) {
         g_settings.LastTip = int32_t(number);
-        saveConfigDirective(ConfigKey::LastTip, std::to_string(int32_t(number)).c_str());
+        deferConfigDirective(ConfigKey::LastTip, std::to_string(int32_t(number)));
     } else if (kind == 1) {
         g_settings.CurrentVer = int32_t(number);
-        saveConfigDirective(ConfigKey::CurrentVer, std::to_string(int32_t(number)).c_str());
+        deferConfigDirective(ConfigKey::CurrentVer, std::to_string(int32_t(number)));
     }
 }
 

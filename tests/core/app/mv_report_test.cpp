@@ -7,6 +7,7 @@
 
 #include "core/app/exit_list.h"
 #include "core/app/memory_manager.h"
+#include "core/app/report_bounds.h"
 #include "support/test_env.h"
 
 TEST(MVReport, WritesEveryLevelToTheInstanceLogAndFatalReachesTheHandler) {
@@ -50,6 +51,72 @@ TEST(MVReport, ReportAfterStopOpensTheErrataFile) {
     MVReport::message("late\n");
     EXPECT_EQ(MVReport::logFileName(), "MVErrata0.log");
     EXPECT_NE(mvtest::ReadFile("MVErrata0.log").find("late\n"), std::string::npos);
+    MVReport::resetForTest();
+}
+
+size_t CountOf(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
+    return n;
+}
+
+// A flood of lines of one kind (the same text but for its numbers) writes the first few of each
+// second and then one count; other kinds and fatal reports are not held back by it.
+TEST(MVReport, RepeatedLinesAreCountedNotRepeated) {
+    MVReport::resetForTest();
+    MVReport::start();
+    const std::string name = MVReport::logFileName();
+    const uint64_t bytesBefore = MVReport::bytesLogged();
+    for (int i = 0; i < 300000; ++i)
+        MVReport::error("handleVendor: no vendor 0x%08X, dropped (%d).\n", 0x40000000u + i, i);
+    MVReport::warning("another kind\n");
+    MVReport::warning("another kind\n");
+    std::string log = mvtest::ReadFile(name);
+    EXPECT_EQ(CountOf(log, "handleVendor: no vendor"), MVReport::kRepeatsShown);
+    EXPECT_NE(log.find("handleVendor: no vendor 0x40000009, dropped (9).\n"), std::string::npos);
+    EXPECT_EQ(CountOf(log, "another kind\n"), 2u);
+    EXPECT_LT(MVReport::bytesLogged() - bytesBefore, 4096u);
+
+    // The second's end says how many were held back, once; the next second shows the first few again.
+    MVReport::endRepeatWindow();
+    MVReport::endRepeatWindow();
+    log = mvtest::ReadFile(name);
+    EXPECT_EQ(CountOf(log, "... 299990 more like this: handleVendor: no vendor 0x4000000A, dropped (10).\n"), 1u)
+        << log;
+    EXPECT_EQ(CountOf(log, "more like this"), 1u);
+    MVReport::error("handleVendor: no vendor 0x%08X, dropped (%d).\n", 1u, 1);
+    EXPECT_EQ(CountOf(mvtest::ReadFile(name), "handleVendor: no vendor"), MVReport::kRepeatsShown + 2);
+    for (int i = 0; i < 20; ++i) {
+        try {
+            MVReport::fatal("the same fatal line\n");
+        } catch (const mvtest::FatalError&) {}
+    }
+    EXPECT_EQ(CountOf(mvtest::ReadFile(name), "the same fatal line"), 20u);
+    MVReport::resetForTest();
+}
+
+// The file at its bound is renamed (replacing the one before) and a fresh file goes on: the log on
+// the disk holds at most twice the bound, and the newest lines are in the file of the usual name.
+TEST(MVReport, TheLogFileIsRolledOverAtItsBound) {
+    MVReport::resetForTest();
+    MVReport::start();
+    MVReport::setLogFileBoundForTest(4096);
+    const std::string name = MVReport::logFileName();
+    const std::string old = "MVReport0.old.log";
+    for (int i = 0; i < 2000; ++i) {
+        std::string word;  // every line a kind of its own: its number in letters
+        for (int n = i; n > 0 || word.empty(); n /= 26) word.push_back(char('a' + n % 26));
+        MVReport::message("line %s of a long log\n", word.c_str());
+    }
+    MVReport::endRepeatWindow();  // no kind repeats: nothing held back
+    const std::string now = mvtest::ReadFile(name), before = mvtest::ReadFile(old);
+    EXPECT_LE(now.size(), 4096u);
+    EXPECT_LE(before.size(), 4096u);
+    EXPECT_NE(now.find("line xyc of a long log"), std::string::npos);  // 1999
+    EXPECT_NE(now.find("MVReport: the lines before these are in 'MVReport0.old.log'.\n"), std::string::npos);
+    EXPECT_NE(before.find("MVReport: the log reached its bound of 4096 bytes"), std::string::npos);
+    EXPECT_EQ(before.find("line xyc "), std::string::npos);
+    EXPECT_EQ(now.find("more like this"), std::string::npos);
     MVReport::resetForTest();
 }
 

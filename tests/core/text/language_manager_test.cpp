@@ -57,6 +57,12 @@ TEST(Locale, MapsLocaleNamesToLanguageCodes) {
     EXPECT_EQ(platform::UserLanguageCode(), "");
 }
 
+int CountOf(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
 class LanguageManagerTest : public testing::Test {
   protected:
     void Install(const std::vector<std::string>& extraConfig = {}) {
@@ -304,6 +310,39 @@ TEST_F(LanguageManagerTest, SectionWithoutTextDoesNotEndTheStart) {
     EXPECT_EQ(chat->getStringCount(), 12);
     EXPECT_EQ(chat->getStr(0, true), nullptr);
     EXPECT_EQ(chat->getStr(11, true), nullptr);
+}
+
+// A damaged file of a side window's texts (chat, intro and options at the start, the creation
+// screen's professions later) is refused with one line; the start goes on, the section is missing
+// (its window shows no texts) and is not read again.
+TEST_F(LanguageManagerTest, ADamagedSideWindowFileIsRefusedWithOneLine) {
+    for (const std::string name : {"chat", "intro", "options", "professn"}) {
+        SCOPED_TRACE(name);
+        Install();
+        const std::string file = dir_ + "/language/" + name + ".enu";
+        std::string bytes = mvtest::ReadFile(file);
+        ASSERT_GT(bytes.size(), 4u);
+        bytes.replace(0, 4, "JUNK");
+        ASSERT_TRUE(mvtest::WriteFile(file, bytes));
+        SetLocale("en_US", nullptr, nullptr);
+        std::string fatal;
+        const std::string log = LogDuring([&] {
+            fatal = FatalTextOf([] { LanguageManager::startup(); });
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(LanguageManager::loadSection(name.c_str(), static_cast<const char*>(nullptr), name.c_str(),
+                                                       false, false, false),
+                          nullptr);
+        });
+        EXPECT_EQ(fatal, "");
+        EXPECT_TRUE(LanguageManager::isStarted());
+        ASSERT_EQ(CountOf(log, "is damaged and not used"), 1) << log;
+        EXPECT_NE(log.find("the file 'language\\" + name + ".enu' is damaged and not used: File:language\\" + name +
+                           ".enu, Path:: Cannot enter FORM 'DATA'"),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(LanguageManager::findSection("gt_0000", "enu", "gt_0000", true), nullptr);  // the others are read
+        LanguageManager::shutdown();
+    }
 }
 
 // A section that a language lacks is looked for on disk once: asking again neither searches

@@ -171,11 +171,13 @@ void TextChunk(forge::IffWriter& w, const std::string& bytes) {
     w.endChunk();
 }
 
-TEST(LanguageSection, MalformedSectionsAreFatal) {
+// A damaged file is refused with one line that names it and its first fault; the section is then
+// empty, and nothing ends the program.
+TEST(LanguageSection, MalformedSectionsAreRefusedWithOneLine) {
     struct Case {
         const char* name;
         RawSection raw;
-        std::string fatal;  // the message and the reporting function
+        std::string fault;  // the first fault's text
     };
     auto keys = [](int n) {
         return [n](forge::IffWriter& w) {
@@ -192,7 +194,7 @@ TEST(LanguageSection, MalformedSectionsAreFatal) {
     const Case cases[] = {
         {"one string more than the count",
          {.chunks = [](forge::IffWriter& w) { TextChunk(w, std::string("a\0b\0c\0", 6)); }},
-         "TOO MUCH DATA! Check string count. Tag at current position = 'a.b.'. LanguageSection::loadText:\n"},
+         "TOO MUCH DATA! Check string count. Tag at current position = 'a.b.'.\n"},
         {"one string less than the count",
          {.chunks = [](forge::IffWriter& w) { TextChunk(w, std::string("a\0b", 3)); }},
          "NOT ENOUGH DATA! Check string count."},
@@ -216,7 +218,7 @@ TEST(LanguageSection, MalformedSectionsAreFatal) {
                   for (int i = 0; i < 3; ++i) w.s32le(1);
                   w.endChunk();
               }},
-         "At end of CHUNK. Not enough data ? Tag at current position = '....'. int Iff::readInt32\n"},
+         "At end of CHUNK. Not enough data ? Tag at current position = '....'.\n"},
         {"font table with one value too many",
          {.chunks =
               [](forge::IffWriter& w) {
@@ -230,9 +232,18 @@ TEST(LanguageSection, MalformedSectionsAreFatal) {
         SCOPED_TRACE(c.name);
         LanguageSection section;
         std::vector<uint8_t> bytes = Build(c.raw);
-        std::string fatal = FatalTextOf([&] { Read(section, bytes); });
-        EXPECT_NE(fatal.find(c.fatal), std::string::npos) << fatal;
-        EXPECT_EQ(fatal.rfind("File:s.enu, Path:/DATA/LANG", 0), 0u) << fatal;
+        std::string fatal;
+        const std::string log = LogDuring([&] { fatal = FatalTextOf([&] { EXPECT_FALSE(Read(section, bytes)); }); });
+        EXPECT_EQ(fatal, "");
+        EXPECT_FALSE(section.isLoaded());
+        EXPECT_EQ(section.getStr(0, true), nullptr);
+        EXPECT_NE(log.find(c.fault), std::string::npos) << log;
+        EXPECT_EQ(CountOf(log, "\n"), 1) << log;
+        EXPECT_EQ(
+            log.rfind("LanguageSection::load: the file 's.enu' is damaged and not used: File:s.enu, Path:/DATA/LANG",
+                      0),
+            0u)
+            << log;
     }
     // 1000 ids is still a good entry.
     LanguageSection section;
@@ -240,27 +251,25 @@ TEST(LanguageSection, MalformedSectionsAreFatal) {
     EXPECT_EQ(section.getTextKeys()[1].ids.size(), 1000u);
 }
 
-TEST(LanguageSection, CorruptBytesLoadOrAreFatalNeverOverread) {
+TEST(LanguageSection, CorruptBytesLoadOrAreRefusedNeverOverread) {
     forge::LanguageSectionDesc desc = WideDesc();
     desc.keys = {{0, {1, 2}}, {1, {3}}, {2, {}}, {3, {4, 5, 6}}};
     const std::vector<uint8_t> whole = forge::LanguageSectionFile(desc);
-    int fatal = 0;
+    int refused = 0;
     for (size_t at = 0; at < whole.size(); ++at) {
         for (uint8_t value : {0x00, 0x01, 0x7F, 0xFF}) {
             std::vector<uint8_t> bytes = whole;
             bytes[at] = value;
             LanguageSection section;
-            if (!FatalTextOf([&] { Read(section, bytes); }).empty()) ++fatal;
+            bool read = true;
+            EXPECT_EQ(FatalTextOf([&] { read = Read(section, bytes); }), "");
+            if (!read) ++refused;
         }
     }
-    EXPECT_GT(fatal, 0);
+    EXPECT_GT(refused, 0);
     for (size_t n = 1; n < whole.size(); ++n) {
         LanguageSection section;
-        EXPECT_NE(FatalTextOf([&] {
-                      Read(section, std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(n)));
-                  }),
-                  "")
-            << n;
+        EXPECT_FALSE(Read(section, std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(n)))) << n;
     }
 }
 

@@ -555,6 +555,48 @@ TEST_F(ServerWindowTest, TipTextWrapsAndNoticesAreSeenOnce) {
     EXPECT_EQ(sink_.tips[1].lines, std::vector<std::string>{"abc"});
 }
 
+// A burst of tips changes LastTip and CurrentVer once a tip, and the settings file is written
+// with the game tick's deferred save at most once a second (the last numbers, atomically), and at
+// the exit whatever is left.
+TEST_F(ServerWindowTest, ABurstOfTipsWritesTheSettingsAtMostOnceASecond) {
+    fs::current_path(mvtest::MakeTempDir("tips"));
+    struct Back {
+        ~Back() { fs::current_path(mvtest::WorkFolder()); }
+    } back;
+    ASSERT_TRUE(mvtest::WriteFile("mv.cfg", "LastTip=1\r\nCurrentVer=1\r\n"));
+    ForgetDeferredConfigDirectivesForTest();
+    mvtest::ScopedBlockFont tipFont(6, 6, 10);
+    const uint64_t before = ConfigFileWrites();
+    for (uint32_t n = 10; n < 2010; ++n) Dispatch(Tip(uint8_t(n & 1), n, "tip"));
+    EXPECT_EQ(g_settings.LastTip, 2008);
+    EXPECT_EQ(g_settings.CurrentVer, 2009);
+    EXPECT_EQ(ConfigFileWrites(), before);  // nothing written while the burst is handled
+    EXPECT_EQ(mvtest::ReadFile("mv.cfg"), "LastTip=1\r\nCurrentVer=1\r\n");
+    saveDeferredConfigDirectives();  // the tick after the burst
+    EXPECT_EQ(ConfigFileWrites(), before + 1);
+    EXPECT_EQ(mvtest::ReadFile("mv.cfg"), "LastTip=2008\r\nCurrentVer=2009\r\n");
+
+    // Within the second the ticks save nothing; the second's end saves the last number.
+    Dispatch(Tip(0, 3000, "tip"));
+    Dispatch(Tip(0, 3001, "tip"));
+    saveDeferredConfigDirectives();
+    clock_.clock.Advance(kDeferredConfigSaveMs - 1);
+    saveDeferredConfigDirectives();
+    EXPECT_EQ(ConfigFileWrites(), before + 1);
+    clock_.clock.Advance(1);
+    saveDeferredConfigDirectives();
+    saveDeferredConfigDirectives();
+    EXPECT_EQ(ConfigFileWrites(), before + 2);
+    EXPECT_EQ(mvtest::ReadFile("mv.cfg"), "LastTip=3001\r\nCurrentVer=2009\r\n");
+
+    // The exit saves what the last second changed.
+    Dispatch(Tip(1, 4000, "news"));
+    EXPECT_TRUE(deferredConfigDirectivesPending());
+    saveDeferredConfigDirectivesAtExit();
+    EXPECT_EQ(mvtest::ReadFile("mv.cfg"), "LastTip=3001\r\nCurrentVer=4000\r\n");
+    EXPECT_FALSE(deferredConfigDirectivesPending());
+}
+
 // The other window messages become bounded records: lengths and counts stop at the message end,
 // a text query's maximum is clamped to its field (a number query's is its largest value), the
 // first entry's graphic picks the menu kind.
