@@ -241,6 +241,11 @@ bool MessengerIs(const std::string& state) {
     if (state == "minimised") return mailbox && mailbox->minimised;
     if (state == "unread") return mailbox && mailbox->minimised && MessengerStore::CountUnread() > 0;
     if (state == "group-open") return mailbox && mailbox->messageList && !mailbox->messageList->openRows.empty();
+    // The mailbox's list shows lines (captions or rows): the list a step clicks in is laid out.
+    if (state == "listed")
+        return mailbox && mailbox->messageList &&
+               !(mailbox->messageList->captionsAbove.empty() && mailbox->messageList->openRows.empty() &&
+                 mailbox->messageList->captionsBelow.empty());
     if (state == "box") return MessengerBox() != nullptr;
     if (state == "no-box") return MessengerBox() == nullptr;
     if (state == "no-gm-chat") return CGumpManager::Singles().gmChat.get() == nullptr;
@@ -406,10 +411,10 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
         }
         if (what == "messenger") {
             s.op = Op::WaitMessenger;
-            const char* states[] = {"mailbox", "minimised", "unread", "group-open", "read", "compose", "book",
+            const char* states[] = {"mailbox", "minimised", "unread", "group-open", "listed", "read", "compose", "book",
                                     "picker", "web", "box", "no-box", "gm-chat", "no-gm-chat"};
             if (w.size() != 3 || std::find(std::begin(states), std::end(states), w[2]) == std::end(states))
-                return why = "wait messenger mailbox|minimised|unread|group-open|read|compose|book|picker|web|box|"
+                return why = "wait messenger mailbox|minimised|unread|group-open|listed|read|compose|book|picker|web|box|"
                              "no-box|gm-chat|no-gm-chat",
                        false;
             s.word = w[2];

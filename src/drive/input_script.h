@@ -52,7 +52,7 @@
 //                               the spellbook window stands minimised / open at spread N
 //   wait messenger STATE        a messenger window: "mailbox" (open, shown), "minimised" (the
 //                               mailbox as its icon), "unread" (its icon shows unread mail),
-//                               "group-open", "read", "compose", "book", "picker", "web", "box"
+//                               "group-open", "listed", "read", "compose", "book", "picker", "web", "box"
 //                               (a confirmation, notice or editor), "no-box", "gm-chat", "no-gm-chat"
 //   wait mail TEXT              the mail table holds a mail whose subject contains TEXT (ASCII)
 //   wait web-title TEXT         the web page window's title contains TEXT (ASCII)
