@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "charwin/book_gump.h"
@@ -196,6 +197,15 @@ TEST_F(SpellbookTest, NamesStandOneLinePerSpellAndTheTitleRowsAreNone) {
     EXPECT_EQ(w->PageSpell(0), 0);
     EXPECT_EQ(w->PageSpell(1), 3);
     EXPECT_TRUE(wire_.sent.empty());
+}
+
+// The minimise button stands on the book's left edge (3..21, 100..118): the open book's art is
+// opaque there, so that a click at the button's middle reaches the book and its button.
+TEST_F(SpellbookTest, TheMinimiseButtonsSpotAnswersTheBooksHitTest) {
+    CSpellbookGump* w = Open();
+    ASSERT_NE(w, nullptr);
+    for (const auto& [px, py] : {std::pair{12, 109}, std::pair{4, 101}, std::pair{20, 117}})
+        EXPECT_TRUE(w->HitTest(px, py)) << "no book under (" << px << ", " << py << ")";
 }
 
 TEST_F(SpellbookTest, OnlyADoubleClickCastsAndTheBookMinimisesThenRestores) {

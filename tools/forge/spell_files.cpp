@@ -43,6 +43,9 @@ uint16_t RadarFramePixel(int x, int y, int side) {
 void AddSpellWindowArts(std::vector<IndexedItem>& items) {
     // The spellbook: the open book, its markers, circle tabs, minimised form and page corners.
     Add(items, kSpellbookArt, kSpellbookWidth, kSpellbookHeight, [](int x, int y) {
+        // A bookmark on the left edge under the minimise button (3..21, 100..118), which the
+        // book's hit test finds only on opaque art.
+        if (x < 40 && y >= 96 && y < 124) return Rgb(18, 6, 10);
         if (x < 40 || x >= 360 || y >= 196) return uint16_t(0);
         return x >= 200 && x < 206 ? Rgb(10, 6, 3) : Rgb(28, 26, 20);
     });
