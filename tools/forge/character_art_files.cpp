@@ -19,13 +19,14 @@ IndexedItem Block(uint32_t id, int w, int h) {
     });
 }
 
-// A body: an upright oval for the torso and a round head, transparent around.
+// A body: an upright oval for the torso (rows 50..230) and a round head, transparent around; below
+// row 230 the art stays clear, where the doll writes its title (row 264 of the window).
 uint16_t BodyPixel(uint32_t id, int x, int y) {
     const int cx = 120;
     const int hx = x - cx, hy = y - 30;
     if (hx * hx + hy * hy <= 22 * 22) return CharacterArtColour(id);
-    const int tx = x - cx, ty = y - 150;
-    if (tx * tx * 25 + ty * ty * 4 <= 60 * 60 * 25) return CharacterArtColour(id);
+    const int tx = x - cx, ty = y - 140;
+    if (tx * tx * 9 + ty * ty * 4 <= 60 * 60 * 9) return CharacterArtColour(id);
     return 0;
 }
 
