@@ -41,12 +41,24 @@ class SdlBackend final : public AudioBackend {
         SDL_PauseAudioDevice(id_, 0);
         return static_cast<uint32_t>(have.freq);
     }
-    // A paused SDL device still runs its thread (it mixes silence): resting closes it.
+    // A paused SDL device still runs its thread (it mixes silence): resting closes it. The disk
+    // driver's output is a file that a reopen would start anew, so there resting pauses (silence
+    // goes on being written at the device's pace, as a player would hear it).
     void Suspend() override {
+        if (id_ != 0 && driver_ == "disk") {
+            SDL_PauseAudioDevice(id_, 1);
+            paused_ = true;
+            return;
+        }
         if (id_ != 0) SDL_CloseAudioDevice(id_);  // waits for the callback to return
         id_ = 0;
     }
     bool Resume() override {
+        if (id_ != 0 && paused_) {
+            SDL_PauseAudioDevice(id_, 0);
+            paused_ = false;
+            return true;
+        }
         if (id_ != 0) return true;
         if (!subsystem_ || !device_) return false;
         SDL_AudioSpec want{}, have{};
@@ -64,6 +76,7 @@ class SdlBackend final : public AudioBackend {
     void Close() override {
         if (id_ != 0) SDL_CloseAudioDevice(id_);  // waits for the callback to return
         id_ = 0;
+        paused_ = false;
         if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         subsystem_ = false;
     }
@@ -75,6 +88,7 @@ class SdlBackend final : public AudioBackend {
         static_cast<AudioDevice*>(userdata)->Mix(reinterpret_cast<int16_t*>(stream), static_cast<uint32_t>(len) / 4);
     }
     SDL_AudioDeviceID id_ = 0;
+    bool paused_ = false;
     bool subsystem_ = false;
     AudioDevice* device_ = nullptr;
     int rate_ = 48000;
