@@ -227,8 +227,11 @@ int MainLoop() {
         if (g_gmsSock) g_gmsSock->poll();
         SoundManager::Update();
         MusicManager::PollSequencer();  // a song's end becomes the window's notification
-        // Nothing to hear for a while: the audio output stops until the next sound or song.
-        if (auto device = platform::CurrentAudioDevice()) device->RestIfQuiet();
+        // Sound and music off and nothing heard for a while: the audio output stops until the
+        // next sound or song. (With either on, the output stays: resting while a song was due
+        // lost its notes on a loaded machine, not yet understood.)
+        if (!SoundManager::isSoundOn() && !MusicManager::isMusicOn())
+            if (auto device = platform::CurrentAudioDevice()) device->RestIfQuiet();
         PresentScreenCopyIfFlagged();  // what the cursor timer drew since the last pass
 
         CApp::PassIdleFrameSteps(clock.TickCount(), s.lastStepTime, s.lastFullRun, s.frameInterval);

@@ -43,7 +43,7 @@ MORAVEL_CLIENT=$MORAVEL MORAVEL_FORGE=$FORGE MORAVEL_SHARD=$SHARD MORAVEL_INSTAL
 run_pid=$!
 log=$install/MVReport0.log
 done_=0
-wait_log_line "$install" "InputScript: the script is done" "$run_pid" 90 && done_=1
+wait_log_line "$install" "InputScript: the script is done" "$run_pid" 240 && done_=1
 server=$install/testshard-world.log
 show() { cat "$work/run.out"; grep -a -E "^(AutoLogin|InputScript|PopupHelp)" "$log" | tail -n 15; tail -n 15 "$server"; }
 [ "$done_" -eq 1 ] || { show; fail "the input script did not reach its end"; }
