@@ -65,8 +65,8 @@ void AddCharacterGumpArts(std::vector<IndexedItem>& items) {
         ++band;
     }
     {
-        const uint32_t id = 60000u + kFemaleVariantPaperdoll;
-        items.push_back(Art(id, 240, 280, [id, band](int x, int y) { return WearPixel(id, band, x, y); }));
+        constexpr uint32_t id = 60000u + kFemaleVariantPaperdoll;
+        items.push_back(Art(id, 240, 280, [band](int x, int y) { return WearPixel(id, band, x, y); }));
     }
     // The status window and its bars; 2050 - 2052 are window arts, the war bar and the bars here.
     items.push_back(Block(2055, kStatusBarArtWidth, kStatusBarArtHeight));

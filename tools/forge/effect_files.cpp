@@ -15,10 +15,10 @@ namespace {
 
 std::vector<IndexedItem> EffectArtItems() {
     std::vector<IndexedItem> items;
-    const int w = kEffectMissileWidth, h = kEffectMissileHeight;
+    constexpr int w = kEffectMissileWidth, h = kEffectMissileHeight;
     items.push_back({0x4000u + kEffectMissileGraphic,
                      EncodeRunLengthArt(w, h,
-                                        [w, h](int x, int y) {
+                                        [](int x, int y) {
                                             if (x == 0 || y == 0 || x == w - 1 || y == h - 1)
                                                 return kEffectBorderColour;
                                             return x == w - 2 ? kEffectNoseColour : kEffectFillColour;

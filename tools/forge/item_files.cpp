@@ -188,11 +188,11 @@ std::vector<IndexedItem> ItemArtItems() {
 
 std::vector<IndexedItem> ItemGumpItems() {
     std::vector<IndexedItem> items;
-    const int bw = kBackpackArtWidth, bh = kBackpackArtHeight;
+    constexpr int bw = kBackpackArtWidth, bh = kBackpackArtHeight;
     items.push_back(GumpItem(
-        60, bw, bh, [bw, bh](int x, int y) { return IsBackpackGap(x, y) ? uint16_t(0) : Framed(60, x, y, bw, bh); }));
-    const int mw = kMinimisedBackpackWidth, mh = kMinimisedBackpackHeight;
-    items.push_back(GumpItem(kMinimisedBackpackArt, mw, mh, [mw, mh](int x, int y) {
+        60, bw, bh, [](int x, int y) { return IsBackpackGap(x, y) ? uint16_t(0) : Framed(60, x, y, bw, bh); }));
+    constexpr int mw = kMinimisedBackpackWidth, mh = kMinimisedBackpackHeight;
+    items.push_back(GumpItem(kMinimisedBackpackArt, mw, mh, [](int x, int y) {
         return x < 4 && y < 4 ? uint16_t(0) : Framed(kMinimisedBackpackArt, x, y, mw, mh);
     }));
     for (uint32_t art : kAnimationFrameArts)

@@ -199,8 +199,9 @@ std::vector<uint8_t> FloorArt() {
 
 // A tree: a trunk under a round crown (the first piece), or a crown alone.
 std::vector<uint8_t> TreeArt(bool trunk) {
-    const int w = 60, h = trunk ? 96 : 60;
-    return EncodeRunLengthArt(w, h, [trunk, w, h](int x, int y) -> uint16_t {
+    constexpr int w = 60;
+    const int h = trunk ? 96 : 60;
+    return EncodeRunLengthArt(w, h, [trunk, h](int x, int y) -> uint16_t {
         const int cx = w / 2, cy = 28;
         const int dx = x - cx, dy = y - cy;
         if (dx * dx + dy * dy <= 27 * 27 - ((x * 13 + y * 7) % 40)) {

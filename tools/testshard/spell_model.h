@@ -39,7 +39,7 @@ class ShardSpells {
     using Log = std::vector<std::string>;
 
     // The player's serial and its backpack's.
-    ShardSpells(uint32_t player, uint32_t backpack) : player_(player), backpack_(backpack) {}
+    ShardSpells(uint32_t /*player*/, uint32_t backpack) : backpack_(backpack) {}
 
     // The book and the map, for the item world to put into the backpack (with their places in it).
     struct Carried {
@@ -72,7 +72,7 @@ class ShardSpells {
     bool editMode() const { return edit_; }
 
   private:
-    uint32_t player_, backpack_;
+    uint32_t backpack_;
     bool grant_ = true;
     bool edit_ = false;
     int32_t casts_ = 0;
