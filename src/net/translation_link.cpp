@@ -165,8 +165,18 @@ void install(const Settings& settings) {
     g_link.pid = pid;
     g_link.started = true;
     auto sock = std::make_unique<CTranslationSock>();
-    if (!sock->connect({address, port}, kConnectLimitMs)) {
-        MVReport::warning("LanguageTranslationServer::connect: no connection to the translation server on port %u "
+    bool ended = false;
+    const auto stillRunning = [pid, &ended] {
+        ended = platform::ChildStatus(pid) == platform::ChildState::Ended;
+        return !ended;
+    };
+    if (!sock->connect({address, port}, kConnectLimitMs, stillRunning)) {
+        if (ended)
+            MVReport::warning("LanguageTranslationServer::connect: the translation server ended before it took a "
+                              "connection on port %u; speech stays untranslated.\n",
+                              static_cast<unsigned>(port));
+        else
+            MVReport::warning("LanguageTranslationServer::connect: no connection to the translation server on port %u "
                           "(error %d); speech stays untranslated.\n",
                           static_cast<unsigned>(port), sock->lastError());
         return;

@@ -41,8 +41,9 @@ Settings SettingsFromConfig();
 constexpr const char* kDefaultProgram = "translation-server";
 // The lock a running server holds; while another process holds it this client does not connect.
 constexpr const char* kServerLockName = "Moravel Local Translation Server";
-// How long install tries to connect before it gives up (on the program's clock).
-constexpr uint32_t kConnectLimitMs = 2000;
+// How long install tries to connect before it gives up (on the program's clock), unless the
+// started program ends first: a loaded machine can take seconds to start it listening.
+constexpr uint32_t kConnectLimitMs = 10000;
 // A request not answered within this long (on the program's clock) is given up.
 constexpr uint32_t kReplyLimitMs = 5000;
 

@@ -90,7 +90,7 @@ std::vector<uint8_t> EncodeRequest(int32_t id, uint32_t targetWord, uint32_t use
     return out;
 }
 
-bool CTranslationSock::connect(platform::NetAddress to, uint32_t limitMs) {
+bool CTranslationSock::connect(platform::NetAddress to, uint32_t limitMs, const std::function<bool()>& keepTrying) {
     platform::Clock& clock = platform::GetClock();
     const uint32_t start = clock.TickCount();
     for (;;) {
@@ -114,7 +114,7 @@ bool CTranslationSock::connect(platform::NetAddress to, uint32_t limitMs) {
         lastError_ = socket_.lastError();
         socket_.close();
         const uint32_t elapsed = clock.TickCount() - start;
-        if (elapsed >= limitMs) return false;
+        if (elapsed >= limitMs || (keepTrying && !keepTrying())) return false;
         // Refused: the server may not be listening yet.
         clock.SleepMs(limitMs - elapsed < kConnectStepMs ? limitMs - elapsed : kConnectStepMs);
     }

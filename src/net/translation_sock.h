@@ -8,6 +8,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,9 @@ class CTranslationSock final : public Transport {
     CTranslationSock() = default;
     // Tries to connect to the address until limitMs have passed on the program's clock; a refused
     // attempt waits a little (on that clock) before the next, a pending one waits for the answer.
-    bool connect(platform::NetAddress to, uint32_t limitMs);
+    // A refused attempt ends the tries early when keepTrying (if given) says there is no point
+    // (the program that was to listen has ended).
+    bool connect(platform::NetAddress to, uint32_t limitMs, const std::function<bool()>& keepTrying = {});
 
     bool send(int32_t id, const char* targetLanguage, const char* userLanguage, const char16_t* text) override;
     void poll(std::vector<Reply>& replies) override;

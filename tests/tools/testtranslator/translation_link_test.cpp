@@ -6,9 +6,11 @@
 #include <filesystem>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/files/file_manager.h"
@@ -259,18 +261,14 @@ TEST_F(TranslationLinkTest, ServerGoneRefusesTheNextRequests) {
     server_ = std::make_unique<TestTranslator>();  // for the tear-down
 }
 
-// The program is started with the port and the install folder; with nobody listening the connect
-// gives up after 2 s on the program's clock, and a request is then refused (shown untranslated).
-TEST_F(TranslationLinkTest, StartsTheProgramAndGivesUpConnectingAfterTwoSeconds) {
-    uint16_t port = 0;
-    {
-        platform::TcpListener probe;  // a port nobody listens on once it closes
-        ASSERT_TRUE(probe.listen({platform::kLoopback, 0}));
-        port = probe.port();
-    }
+// The program is started with the port and the install folder; while it runs without listening
+// the connect gives up after the limit on the program's clock, and a request is then refused
+// (shown untranslated).
+TEST_F(TranslationLinkTest, StartsTheProgramAndGivesUpConnectingAfterTheLimit) {
+    const uint16_t port = FreePort();
     const std::string dir = mvtest::MakeTempDir("launch");
     const std::string script = dir + "/server.sh";
-    ASSERT_TRUE(mvtest::WriteFile(script, "#!/bin/sh\necho \"$@\" > " + dir + "/args\n"));
+    ASSERT_TRUE(mvtest::WriteFile(script, "#!/bin/sh\necho \"$@\" > " + dir + "/args\nexec sleep 60\n"));
     ASSERT_EQ(::chmod(script.c_str(), 0700), 0);
     const uint32_t before = clock_.clock.TickCount();
     const std::string log = mvtest::LogDuring([&] { LTS::install(LinkSettings(port, script)); });
@@ -281,10 +279,28 @@ TEST_F(TranslationLinkTest, StartsTheProgramAndGivesUpConnectingAfterTwoSeconds)
     EXPECT_FALSE(LTS::isConnected());
     EXPECT_EQ(Ask("deu", u"hallo"), -1);
     ASSERT_GT(LTS::serverProcess(), 0);
-    ASSERT_TRUE(platform::WaitUntilEnded(LTS::serverProcess()));
+    for (int i = 0; i < 500 && mvtest::ReadFile(dir + "/args").empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(mvtest::ReadFile(dir + "/args"), "-p=" + std::to_string(port) + " -d=" + install_.dir() + "\n");
-    LTS::shutdown();  // collects the child it started
+    LTS::shutdown();  // ends and collects the child it started
     EXPECT_EQ(LTS::serverProcess(), -1);
+}
+
+// A started program that ends without listening ends the tries at once, with its own line.
+TEST_F(TranslationLinkTest, AProgramThatEndsWithoutListeningEndsTheTries) {
+    const uint16_t port = FreePort();
+    LTS::SetServerLauncher([](const std::vector<std::string>& argv, const std::string& folder) {
+        const platform::LaunchResult launched = platform::LaunchProcess({"/bin/true"}, folder);
+        (void)argv;
+        if (launched.pid > 0) platform::WaitUntilEnded(launched.pid);
+        return launched.pid;
+    });
+    const uint32_t before = clock_.clock.TickCount();
+    const std::string log = mvtest::LogDuring([&] { LTS::install(LinkSettings(port)); });
+    LTS::SetServerLauncher(nullptr);
+    EXPECT_LT(clock_.clock.TickCount() - before, 200u);
+    EXPECT_NE(log.find("the translation server ended before it took a connection"), std::string::npos) << log;
+    EXPECT_FALSE(LTS::isConnected());
+    EXPECT_EQ(Ask("deu", u"hallo"), -1);
 }
 
 // Another program listening on the port before the launch: nothing is started and nothing
