@@ -161,12 +161,15 @@ demo_stop_server() {
 # leaves or TIMEOUT passes; its log as DEST/NAME.log (default client), its output as
 # DEST/NAME.out. Returns 1, and leaves DEMO_DONE 0, when the script did not reach its end. With
 # DEMO_MARK set, DEMO_MARK_SECONDS is the time from the log's first line holding it to the end.
+# DEMO_ACCOUNT names the account (default demo), DEMO_SHOTS the pictures' folder (default DEST);
+# DEMO_DISMISS the seconds after which a box is dismissed (default 30; set empty, boxes stand).
 demo_run_client() {
-  local name=${1:-client} install=${2:-$INSTALL} input=${3:-$DEST/input.txt} log done_=0
+  local name=${1:-client} install=${2:-$INSTALL} input=${3:-$DEST/input.txt} log done_=0 dismiss=()
+  [ -n "${DEMO_DISMISS-30}" ] && dismiss=(--dismiss-after "${DEMO_DISMISS-30}")
   (cd "$install" && exec env MORAVEL_REGISTRY="$install/registry.txt" MORAVEL_RUNTIME_DIR="$install" \
     SDL_VIDEODRIVER=$VIDEO SDL_AUDIODRIVER=dummy MORAVEL_BOXES=stderr "${DEMO_CLIENT_ENV[@]}" \
-    "$CLIENT" --auto-login demo --password-file "$PASSWORD_FILE" --shots "$DEST" --dismiss-after 30 \
-    --input-script "$input" "${DEMO_CLIENT_ARGS[@]}" </dev/null >"$WORK/$name.out" 2>&1) &
+    "$CLIENT" --auto-login "${DEMO_ACCOUNT:-demo}" --password-file "$PASSWORD_FILE" --shots "${DEMO_SHOTS:-$DEST}" \
+    "${dismiss[@]}" --input-script "$input" "${DEMO_CLIENT_ARGS[@]}" </dev/null >"$WORK/$name.out" 2>&1) &
   client_pid=$!
   local mark_at=""
   if [ -n "${DEMO_MARK:-}" ] && wait_log_line "$install" "$DEMO_MARK" "$client_pid" "$TIMEOUT"; then
@@ -208,11 +211,12 @@ demo_probe() {
   cat "$DEST/probes.txt" >&2
 }
 
-# demo_end: the pictures written, and the exit: 1 when the script did not end or a check failed.
+# demo_end: the pictures written (in DEST and its folders), and the exit: 1 when the script did not
+# end or a check failed.
 demo_end() {
   local pictures="" p
-  for p in "$DEST"/*.png; do
-    [ -e "$p" ] && pictures+=" $(basename "$p")"
+  for p in "$DEST"/*.png "$DEST"/*/*.png; do  # a demo of several runs has a folder for each
+    [ -e "$p" ] && pictures+=" ${p#"$DEST"/}"
   done
   say "pictures:${pictures:- none}"
   say "pictures and logs are in $DEST"

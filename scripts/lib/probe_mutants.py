@@ -1,8 +1,9 @@
 # Shows that a demo's checks can fail: runs the demo's checks (`DEMO --probes FOLDER`) over copies
 # of a folder the demo wrote, each with one wrong input at one check's spot, and requires that
 # check to fail on it. The wrong inputs, from each check's spot in probe-spots.json:
-#   picture: the spot blanked (filled with a colour far from the one looked for), and the step's
-#            previous picture in place of this one (when the check names it)
+#   picture: the spot blanked (filled with a colour far from the one looked for), the step's
+#            previous picture in place of this one (when the check names it), and for a text with
+#            its letters' holes the spot smudged (filled with the letters' colour)
 #   log:     each field the check reads changed in the lines it looks at
 #   file:    each byte it names changed
 #   measure: the sound's wrong forms the check names (channels swapped, silence, an octave up at
@@ -34,11 +35,11 @@ def verdict(lines, probe):
     return None
 
 
-def blank(dest, spot):
+def blank(dest, spot, smudge=False):
     path = os.path.join(dest, spot['file'])
     w, h, bpp, rows = load(path)
     r, g, b = ((spot['colour'] >> 10) & 31, (spot['colour'] >> 5) & 31, spot['colour'] & 31)
-    fill = (255 if r < 16 else 0, 255 if g < 16 else 0, 255 if b < 16 else 0)
+    fill = (r << 3, g << 3, b << 3) if smudge else (255 if r < 16 else 0, 255 if g < 16 else 0, 255 if b < 16 else 0)
     x0, y0, x1, y1 = spot['box']
     for y in range(max(0, y0), min(h, y1)):
         for x in range(max(0, x0), min(w, x1)):
@@ -96,6 +97,7 @@ def wrong_inputs(spot):
     if spot['kind'] == 'picture':
         if spot.get('blank', True): yield 'the spot blanked', lambda d: blank(d, spot)
         if spot.get('prev'): yield 'the previous picture (%s)' % spot['prev'], lambda d: previous(d, spot)
+        if spot.get('smudge'): yield 'the spot smudged', lambda d: blank(d, spot, smudge=True)
     elif spot['kind'] == 'log':
         for f in spot['fields']: yield 'its field %s changed' % f, lambda d, f=f: change_field(d, spot, f)
     elif spot['kind'] == 'file':

@@ -45,15 +45,20 @@ class Probes:
         return {'kind': 'picture', 'file': name + '.png', 'box': list(box), 'colour': colour,
                 'prev': prev + '.png' if prev else None}
 
-    def colour_at(self, name, what, points, colour, prev=None, tol=1):
+    def colour_at(self, name, what, points, colour, prev=None, tol=1, gaps=()):
         """Each of the points (x, y) of picture name stands in the 15-bit colour (each channel
-        within tol). prev names the step's previous picture (a wrong input the check must reject)."""
+        within tol), and none of the gaps does: a text's strokes and the holes of its letters, so
+        that a smudge of the colour fails. prev names the step's previous picture (a wrong input the
+        check must reject)."""
         xs, ys = [p[0] for p in points], [p[1] for p in points]
         spot = self._picture_spot(name, (min(xs), min(ys), max(xs) + 1, max(ys) + 1), colour, prev)
+        spot['smudge'] = bool(gaps)
         if self.picture(name) is None: return self.report(name, what, False, 'no picture', spot)
         want = rgb15(colour)
-        off = [p for p in points if any(abs(a - b) > tol for a, b in zip(self.pixel(name, *p), want))]
-        detail = '0x%04x at %d pixels %s' % (colour, len(points), 'all' if not off else 'not at %s' % off[:4])
+        def near(p): return all(abs(a - b) <= tol for a, b in zip(self.pixel(name, *p), want))
+        off = [p for p in points if not near(p)] + [p for p in gaps if near(p)]
+        detail = '0x%04x at %d pixels%s %s' % (colour, len(points), ', not at %d gaps' % len(gaps) if gaps else '',
+                                               'all' if not off else 'wrong at %s' % off[:4])
         return self.report(name, what, not off, detail, spot)
 
     def share(self, name, what, box, colour, low, high, prev=None, tol=1):

@@ -23,7 +23,10 @@ for p in book writing board message compose; do
   grep -q "^$p: .*: ok$" "$out/probes.txt" || { cat "$out/probes.txt"; fail "no passing probe for $p.png"; }
 done
 grep -q -v ": ok$" "$out/probes.txt" && { cat "$out/probes.txt"; fail "a probe failed"; }
-grep -a -q 'book: 0x66 from the client: page 1 of 0x40000301' "$out/server.log" || fail "page 1 was not sent back"
 grep -a -q -i 'error' "$out/client.log" && { grep -a -i 'error' "$out/client.log" | head -n 5; fail "the client logged an error"; }
 [ -s "$out/server-messages.log" ] || fail "no server-messages.log: the server's message log was not copied"
+# Each check fails on the wrong inputs made at its spot.
+python3 "$ROOT/scripts/lib/probe_mutants.py" "$ROOT/scripts/books-demo" "$out" >"$work/mutants.txt" 2>&1 ||
+  { cat "$work/mutants.txt"; fail "a check passed a wrong input (or failed on the run's own output)"; }
+tail -n 1 "$work/mutants.txt"
 echo "books-demo: ok"

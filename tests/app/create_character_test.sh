@@ -30,4 +30,11 @@ done
 grep -a -q "for slot 2," "$out/gapped/server.log" || fail "the gapped account's character is not in slot 2"
 grep -a -q "error message 3 (the script)" "$out/refused/server.log" || fail "the refusal was not sent"
 [ "$(grep -a -c '^testshard: road: 0x00 creation request' "$out/silent/server.log")" -eq 1 ] || fail "not one 0x00"
+for run in new silent gapped refused; do
+  [ -s "$out/$run/server-messages.log" ] || fail "no $run/server-messages.log: the server's message log was not copied"
+done
+# Each check fails on the wrong inputs made at its spot.
+python3 "$ROOT/scripts/lib/probe_mutants.py" "$ROOT/scripts/create-character" "$out" >"$work/mutants.txt" 2>&1 ||
+  { cat "$work/mutants.txt"; fail "a check passed a wrong input (or failed on the run's own output)"; }
+tail -n 1 "$work/mutants.txt"
 echo "create-character: ok"

@@ -21,9 +21,10 @@ for p in gump-page1 gump-filled gump-page2 menu menu-next textmenu-refused query
   [ -s "$out/$p.png" ] || fail "no $p.png"
 done
 grep -q -v ": ok$" "$out/probes.txt" && { cat "$out/probes.txt"; fail "a probe failed"; }
-grep -a -q 'switches {102 201 301}, entries {1: "Ann", 2: "note"}' "$out/answers.log" \
-  || fail "the layout window's reply is not the one played"
-grep -a -q 'text entry reply (0xAC) serial 0x0000D1A3 id 12 OK "42"' "$out/answers.log" || fail "no number answer"
 [ -s "$out/client-errors.log" ] && fail "the client logged errors"
 [ -s "$out/server-messages.log" ] || fail "no server-messages.log: the server's message log was not copied"
+# Each check (the replies' fields among them) fails on the wrong inputs made at its spot.
+python3 "$ROOT/scripts/lib/probe_mutants.py" "$ROOT/scripts/dialogs-demo" "$out" >"$work/mutants.txt" 2>&1 ||
+  { cat "$work/mutants.txt"; fail "a check passed a wrong input (or failed on the run's own output)"; }
+tail -n 1 "$work/mutants.txt"
 echo "dialogs-demo: ok"

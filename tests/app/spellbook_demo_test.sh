@@ -25,4 +25,8 @@ done
 grep -q -v ": ok$" "$out/probes.txt" && { cat "$out/probes.txt"; fail "a check failed"; }
 grep -a -q -i 'error' "$out/client.log" && { grep -a -i 'error' "$out/client.log" | head -n 5; fail "the client logged an error"; }
 [ -s "$out/server-messages.log" ] || fail "no server-messages.log: the server's message log was not copied"
+# Each check fails on the wrong inputs made at its spot.
+python3 "$ROOT/scripts/lib/probe_mutants.py" "$ROOT/scripts/spellbook-demo" "$out" >"$work/mutants.txt" 2>&1 ||
+  { cat "$work/mutants.txt"; fail "a check passed a wrong input (or failed on the run's own output)"; }
+tail -n 1 "$work/mutants.txt"
 echo "spellbook-demo: ok"

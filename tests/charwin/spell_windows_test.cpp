@@ -1,5 +1,7 @@
 // The course map, the spell icons, the quest pointer and the messages that reach them, over the
 // item test world (a player wearing a backpack at the view centre).
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "charwin/course_gump.h"
@@ -265,16 +267,25 @@ TEST_F(SpellWindowsTest, AZeroWidthSourceStillDrawsAndLandCountsCapAt255) {
 TEST_F(SpellWindowsTest, TheForgedIslandReadsBackPixelForPixel) {
     const std::vector<uint8_t> file = FileManager::load(forge::kDensityFile);
     ASSERT_FALSE(file.empty());
-    const CourseDensityWindow win = CourseSourceWindow(file.data(), file.size(), 0, 0, 5120, 4096, 320, 256);
+    const int W = forge::kDensityWidth, H = forge::kDensityHeight;
+    const CourseDensityWindow win = CourseSourceWindow(file.data(), file.size(), 0, 0, 5120, 4096, W, H);
     std::vector<uint8_t> counts;
     EXPECT_EQ(CourseDensityCounts(file.data(), file.size(), win, counts), 1);
-    for (int y = 0; y < forge::kDensityHeight; y += 7)
-        for (int x = 0; x < forge::kDensityWidth; x += 5)
-            ASSERT_EQ(counts[size_t(y) * 320 + size_t(x)], forge::DensityLand(x, y) ? 1 : 0) << x << "," << y;
-    // Half the world into 160 x 128 cells: four pixels a cell in the island's middle.
-    const CourseDensityWindow half = CourseSourceWindow(file.data(), file.size(), 0, 0, 5120, 4096, 160, 128);
+    for (int y = 0; y < H; y += 7)
+        for (int x = 0; x < W; x += 5)
+            ASSERT_EQ(counts[size_t(y) * size_t(W) + size_t(x)], forge::DensityLand(x, y) ? 1 : 0) << x << "," << y;
+    // The whole world in half the pixels a side: each cell counts its 2 x 2 block's land, 4 in the
+    // island's middle down to 1 at its coast, so the picture shows each density.
+    const CourseDensityWindow half = CourseSourceWindow(file.data(), file.size(), 0, 0, 5120, 4096, W / 2, H / 2);
     EXPECT_EQ(CourseDensityCounts(file.data(), file.size(), half, counts), 4);
-    EXPECT_EQ(counts[64 * 160 + 80], 4);
+    std::set<int> seen;
+    for (int y = 0; y < H / 2; y += 3)
+        for (int x = 0; x < W / 2; x += 5) {
+            const int got = counts[size_t(y) * size_t(W / 2) + size_t(x)];
+            ASSERT_EQ(got, forge::DensityRing(2 * x, 2 * y)) << x << "," << y;
+            seen.insert(got);
+        }
+    EXPECT_EQ(seen, (std::set<int>{0, 1, 2, 3, 4}));
 }
 
 TEST_F(SpellWindowsTest, BadDensityFilesStopTheWalk) {

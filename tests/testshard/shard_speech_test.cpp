@@ -187,8 +187,12 @@ TEST_F(ShardSpeechWorld, PromptRepliesAreCheckedAgainstThePrompt) {
     EXPECT_TRUE(Logged("prompt reply 0xC2 serial 0x00002002 id 2 type 1 \"dyer\": matches the prompt"));
 }
 
-// A tip request is answered by the next (or previous) tip; text commands are logged.
+// A tip request is answered by the next (or previous) tip once a tip was shown (the one at the
+// world's entry, before any, only logged); text commands are logged.
 TEST_F(ShardSpeechWorld, TipRequestsAndTextCommands) {
+    EXPECT_TRUE(Send({0xA7, 0xFF, 0xFF, 0x01}).empty());
+    EXPECT_TRUE(Logged("tip request 0xA7 number 65535 direction 1 before any tip: not answered"));
+    ASSERT_FALSE(Send(Talk("tip")).empty());
     const Messages r = Send({0xA7, 0x00, 0x04, 0x01});
     ASSERT_EQ(r.size(), 1u);
     ByteReader tip(r[0].data(), r[0].size());

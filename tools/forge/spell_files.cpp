@@ -102,9 +102,16 @@ std::vector<uint8_t> RadarColourBytes() {
     return w.take();
 }
 
+int DensityRing(int x, int y) {
+    const double dx = (x - kDensityWidth / 2) / (kDensityWidth * 0.4375),
+                 dy = (y - kDensityHeight / 2) / (kDensityHeight * 0.390625);
+    const double r = dx * dx + dy * dy;
+    return r < 0.2 ? 4 : r < 0.45 ? 3 : r < 0.7 ? 2 : r < 1.0 ? 1 : 0;
+}
+
 bool DensityLand(int x, int y) {
-    const double dx = (x - 160) / 140.0, dy = (y - 128) / 100.0;
-    return dx * dx + dy * dy < 1.0;
+    // Of each 2 x 2 block the first DensityRing pixels (left to right, then the lower row) are land.
+    return (x % 2) + 2 * (y % 2) < DensityRing(x & ~1, y & ~1);
 }
 
 std::vector<uint8_t> DensityBytes(int width, int height, bool (*land)(int, int)) {

@@ -450,6 +450,13 @@ std::vector<ShardStep> LoginRoadServer::game(const ShardMessage& m) {
         }
         case kMsgTipRequest:
             step("tip request");
+            // In the world a tip window's buttons ask for the next tip: the world's speaker answers.
+            if (world_) {
+                std::vector<ShardStep> steps;
+                AddSend(steps, world_->Receive(m.bytes.data(), m.bytes.size(), now()));
+                steps.push_back(next());
+                return steps;
+            }
             break;
         case kMsgGreetingCard:
             step("greeting card");

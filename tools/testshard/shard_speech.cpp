@@ -299,6 +299,7 @@ std::vector<Message> ShardSpeech::Answer(const std::string& raw, Log& log) {
         say(line);
     } else if (text == "tip" || text == "notice") {
         const bool tip = text == "tip";
+        tipShown_ = tipShown_ || tip;
         out.push_back(Tip(tip ? 0 : 1, tip ? nextTip_ : 7,
                           tip ? "Speak to the weaver: she answers in four tongues.\rA second line after a CR."
                               : "The shard's notice: this is a test server."));
@@ -394,6 +395,13 @@ bool ShardSpeech::Receive(const uint8_t* data, size_t size, std::vector<Message>
             r.skip(1);
             const uint16_t number = r.u16be();
             const uint8_t direction = r.u8();
+            if (!tipShown_) {
+                char line[96];
+                std::snprintf(line, sizeof line, "speech: tip request 0xA7 number %u direction %u before any tip: "
+                              "not answered", unsigned(number), unsigned(direction));
+                log.push_back(line);
+                return true;
+            }
             nextTip_ = direction ? uint32_t(number) + 1 : (number > 1 ? uint32_t(number) - 1 : 1);
             char line[96];
             std::snprintf(line, sizeof line, "speech: tip request 0xA7 number %u direction %u: tip %u sent",

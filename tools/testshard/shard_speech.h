@@ -13,7 +13,8 @@
 //                        500004 (1024: an error text), 500050 (none), 1002003
 //   "prompt" | "uprompt" the speaker asks (0x1C), then 0x9A | 0xC2; the reply is checked against
 //                        the prompt's serial, id and kind
-//   "tip" | "notice"     0xA6 of a tip | of a notice (a tip request 0xA7 is answered by the next tip)
+//   "tip" | "notice"     0xA6 of a tip | of a notice (a tip request 0xA7 after a tip is answered by
+//                        the next tip; the one of the world's entry, before any, is only logged)
 //   "web" | "badweb"     0xA5 of an http address | of addresses the client must refuse
 //   "hostile"            cut, unterminated, over-long and control-laden messages of each kind
 //   "burst"              1,000 lines from the speaker in one write
@@ -71,6 +72,7 @@ class ShardSpeech {
     bool promptUnicode_ = false;
     int32_t goodReplies_ = 0, badReplies_ = 0;
     uint32_t nextTip_ = 1;
+    bool tipShown_ = false;  // a tip went out: its window's buttons ask for the next one
 };
 
 // The fields of a server speech message in words, for logs and tests ("" for another id).
