@@ -11,6 +11,7 @@
 #include "chat/chat_gump.h"
 #include "chat/chat_messages.h"
 #include "chat/chat_text_box.h"
+#include "chat/gm_chat_gump.h"
 #include "drive/speech_trace.h"
 #include "drive/walk_trace.h"
 #include "chat/popup_help_gump.h"
@@ -233,6 +234,14 @@ bool MessengerIs(const std::string& state) {
             if (MessengerStore::Message(i)->subject.find(want) != std::u16string::npos) return true;
         return false;
     }
+    if (state.rfind("gm-line:", 0) == 0) {
+        CGump* g = CGumpManager::Singles().gmChat.get();
+        auto* gm = g && g->IsGMChatGump() ? static_cast<GMChatGump*>(g) : nullptr;
+        if (!gm || !gm->log) return false;
+        for (const ChatLine& l : gm->log->lines())
+            if (ChatTextForLog(l.text).find(state.substr(8)) != std::string::npos) return true;
+        return false;
+    }
     if (state.rfind("title:", 0) == 0) {
         HTMLGump* web = MessengerWindows::WebPage();
         return web && web->title.find(std::u16string(state.begin() + 6, state.end())) != std::u16string::npos;
@@ -425,6 +434,12 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
             s.word = RestAfter(line, 2);
             if (s.word.empty()) return why = "wait " + what + " TEXT", false;
             s.word = (what == "mail" ? "mail:" : "title:") + s.word;
+            return true;
+        }
+        if (what == "gm-line") {
+            s.op = Op::WaitMessenger;
+            s.word = "gm-line:" + RestAfter(line, 2);
+            if (s.word.size() == 8) return why = "wait gm-line TEXT", false;
             return true;
         }
         if (what == "chat-line") {

@@ -56,6 +56,7 @@
 //                               (a confirmation, notice or editor), "no-box", "gm-chat", "no-gm-chat"
 //   wait mail TEXT              the mail table holds a mail whose subject contains TEXT (ASCII)
 //   wait web-title TEXT         the web page window's title contains TEXT (ASCII)
+//   wait gm-line TEXT           a line of the GM chat window's log contains TEXT (UTF-8)
 //   wait avi-frame N            the intro's fall-back movie has shown N pictures; a script that
 //                               opens with it starts at once, and the movie's loop runs it
 //   wait movie-frame N          the intro movie plays and has shown N frames

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/character-demo headless against the test server's character world: the input script
 # plays to its end, every picture it names is written and passes its probe (the demo exits
-# non-zero otherwise), and the server's log tells the character messages it answered.
+# non-zero otherwise), the server's log tells the character messages it answered, and each check
+# fails on the wrong inputs made at its spot.
 set -u
 MORAVEL=$1
 FORGE=$2
@@ -30,4 +31,8 @@ grep -a -q 'character: command "hits"' "$out/server.log" || fail "the server did
 grep -a -q 'target reply: object 0x00002002' "$out/server.log" || fail "the server heard no target reply on the mobile"
 grep -a -q -i 'error' "$out/client.log" && { grep -a -i 'error' "$out/client.log" | head -n 5; fail "the client logged an error"; }
 [ -s "$out/server-messages.log" ] || fail "no server-messages.log: the server's message log was not copied"
+# Each check fails on the wrong inputs made at its spot.
+python3 "$ROOT/scripts/lib/probe_mutants.py" "$ROOT/scripts/character-demo" "$out" >"$work/mutants.txt" 2>&1 ||
+  { cat "$work/mutants.txt"; fail "a check passed a wrong input (or failed on the run's own output)"; }
+tail -n 1 "$work/mutants.txt"
 echo "character-demo: ok"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/items-demo headless against the test server's items world: the input script plays to its
-# end, the seven pictures are written, the server's log shows use, lift, drop and equip decoded
-# with its replies, and the client logs no error while the script plays.
+# end, the seven pictures are written and pass their checks (the demo exits non-zero otherwise),
+# the server's log shows use, lift, drop and equip decoded with its replies, the client logs no
+# error while the script plays, and each check fails on the wrong inputs made at its spot.
 set -u
 MORAVEL=$1
 FORGE=$2
@@ -19,7 +20,9 @@ out=$work/out/headless
 [ "$rc" -eq 0 ] || { cat "$work/items.out"; tail -n 40 "$out/items.log" 2>/dev/null; fail "scripts/items-demo exited $rc"; }
 for p in backpack chest stack drag split equipped refused; do
   [ -s "$out/$p.png" ] || fail "no $p.png"
+  grep -q "^$p: .*: ok$" "$out/probes.txt" || { cat "$out/probes.txt"; fail "no passing probe for $p.png"; }
 done
+grep -q -v ": ok$" "$out/probes.txt" && { cat "$out/probes.txt"; fail "a probe failed"; }
 for f in client.log items.log server.log input.txt; do
   [ -s "$out/$f" ] || fail "no $f"
 done
@@ -51,4 +54,8 @@ errors=$(awk '/InputScript: the script starts/ {on = 1} on' "$out/client.log" | 
   grep -a -v "^InputScript" || true)
 [ -z "$errors" ] || { echo "$errors" | head -n 20; fail "the client logged errors"; }
 [ -s "$out/server-messages.log" ] || fail "no server-messages.log: the server's message log was not copied"
+# Each check fails on the wrong inputs made at its spot.
+python3 "$ROOT/scripts/lib/probe_mutants.py" "$ROOT/scripts/items-demo" "$out" >"$work/mutants.txt" 2>&1 ||
+  { cat "$work/mutants.txt"; fail "a check passed a wrong input (or failed on the run's own output)"; }
+tail -n 1 "$work/mutants.txt"
 echo "items-demo: ok"

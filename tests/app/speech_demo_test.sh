@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # scripts/speech-demo headless against the test server's speech world: the input script plays to
-# its end, every picture it asks for is written, and both logs tell the speech: the server decodes
+# its end, every picture it asks for is written and passes its checks (each of which fails on the
+# wrong inputs made at its spot), and both logs tell the speech: the server decodes
 # the typed lines (0x03, 0xAD) and both prompt replies (0x9A, 0xC2) and finds them matching; the
 # client's trace shows each answer with its time; the journal holds the answers, the system lines,
 # the label and the spam notice; only the good address reached the browser.
@@ -21,7 +22,9 @@ out=$work/out/headless
 [ "$rc" -eq 0 ] || { cat "$work/demo.out"; tail -n 40 "$out/speech.log" 2>/dev/null; fail "scripts/speech-demo exited $rc"; }
 for p in typing typing-emote typing-unicode barks prompt journal; do
   [ -s "$out/$p.png" ] || fail "no $p.png"
+  grep -q "^$p: .*: ok$" "$out/probes.txt" || { cat "$out/probes.txt"; fail "no passing probe for $p.png"; }
 done
+grep -q -v ": ok$" "$out/probes.txt" && { cat "$out/probes.txt"; fail "a probe failed"; }
 for f in client.log speech.log server.log input.txt journal.txt; do
   [ -s "$out/$f" ] || fail "no $f"
 done
@@ -62,4 +65,8 @@ done
   { cat "$out/browser.log"; fail "the browser was not given exactly the one good address"; }
 [ "$(grep -a -c "refused the address" "$out/client.log")" -eq 4 ] || fail "the four bad addresses were not refused"
 [ -s "$out/server-messages.log" ] || fail "no server-messages.log: the server's message log was not copied"
+# Each check fails on the wrong inputs made at its spot.
+python3 "$ROOT/scripts/lib/probe_mutants.py" "$ROOT/scripts/speech-demo" "$out" >"$work/mutants.txt" 2>&1 ||
+  { cat "$work/mutants.txt"; fail "a check passed a wrong input (or failed on the run's own output)"; }
+tail -n 1 "$work/mutants.txt"
 echo "speech-demo: ok"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # scripts/walkabout headless against the test server's walkabout world: the input script plays to
-# its end, every picture it asks for is written, and both logs tell the walk: the client's
+# its end, every picture it asks for is written and passes its checks (each of which fails on the
+# wrong inputs made at its spot), and both logs tell the walk: the client's
 # requests, acks and positions, the server's decisions (the rejected doorway, the lost ack answered
 # by one resync and a position update, the teleport).
 set -u
@@ -21,7 +22,9 @@ out=$work/out/headless
 for p in start mid-stride target-cursor target-question wall-turn pathfinding arrived ramp-halfway patroller-mid-step doorway \
   doorway-back teleport; do
   [ -s "$out/$p.png" ] || fail "no $p.png"
+  grep -q "^$p: .*: ok$" "$out/probes.txt" || { cat "$out/probes.txt"; fail "no passing probe for $p.png"; }
 done
+grep -q -v ": ok$" "$out/probes.txt" && { cat "$out/probes.txt"; fail "a probe failed"; }
 for f in client.log walk.log server.log input.txt; do
   [ -s "$out/$f" ] || fail "no $f"
 done
@@ -59,4 +62,8 @@ server_has "target reply: object 0x00002002"
 [ "$(count "resync requested: 0x20" "$server")" -eq 1 ] ||
   { grep -a resync "$server"; fail "the server did not answer one resync with 0x20"; }
 [ -s "$out/server-messages.log" ] || fail "no server-messages.log: the server's message log was not copied"
+# Each check fails on the wrong inputs made at its spot.
+python3 "$ROOT/scripts/lib/probe_mutants.py" "$ROOT/scripts/walkabout" "$out" >"$work/mutants.txt" 2>&1 ||
+  { cat "$work/mutants.txt"; fail "a check passed a wrong input (or failed on the run's own output)"; }
+tail -n 1 "$work/mutants.txt"
 echo "walkabout: ok"

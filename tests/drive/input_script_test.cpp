@@ -74,6 +74,7 @@ TEST(InputScriptParse, ReadsEachActionAndRefusesBadLinesWithTheirNumber) {
         {"wait journal  Name: hi ", Op::WaitJournal, Where::Pixel, 0, 0, 0, "Name: hi"},
         {"wait chat alerted", Op::WaitChat, Where::Pixel, 0, 0, 0, "alerted"},
         {"wait chat-line Ann: hi", Op::WaitChat, Where::Pixel, 0, 0, 0, "line:Ann: hi"},
+        {"wait gm-line GM One: I hear", Op::WaitMessenger, Where::Pixel, 0, 0, 0, "gm-line:GM One: I hear"},
         {"wait profession sliders", Op::WaitProfession, Where::Pixel, 0, 0, 0, "sliders"},
         {"click window chat-dialog 150 62", Op::Click, Where::Window, 150, 62, 0, "chat-dialog"},
         {"type Gr\xc3\xbc\xc3\x9f dich", Op::Type, Where::Pixel, 0, 0, 0, "Gr\xfc\xdf dich"},  // as Windows-1252
@@ -188,6 +189,7 @@ TEST(InputScriptParse, ReadsEachActionAndRefusesBadLinesWithTheirNumber) {
         {"wait spellbook spread 0", "wait spellbook minimised|spread N"},
         {"wait spellbook open", "wait spellbook minimised|spread N"},
         {"wait chat-line", "wait chat-line TEXT"},
+        {"wait gm-line", "wait gm-line TEXT"},
         {"wait profession open", "wait profession top|"},
         {"wait messenger open", "wait messenger mailbox|"},
         {"wait mail", "wait mail TEXT"},
