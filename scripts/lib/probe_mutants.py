@@ -12,12 +12,17 @@
 #   python3 scripts/lib/probe_mutants.py DEMO-SCRIPT FOLDER
 # Prints each check with its wrong inputs and whether each was caught; exits 1 when the checks
 # fail on the folder itself or a wrong input passed.
+# The wrong inputs test the checks, not the client: a build whose tests set
+# MORAVEL_DEMO_MUTANTS=0 (the sanitizer build: the normal build's ctest runs them) skips them.
 import json, os, re, shutil, subprocess, sys, tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from png_probe import load, save
 
 demo, folder = sys.argv[1], sys.argv[2]
+if os.environ.get('MORAVEL_DEMO_MUTANTS') == '0':
+    print('the wrong inputs are not run in this build (MORAVEL_DEMO_MUTANTS=0)')
+    sys.exit(0)
 
 
 def run(dest):
