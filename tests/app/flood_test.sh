@@ -2,11 +2,14 @@
 # A hostile server's floods, headless: the client logged in unattended on the test server's play
 # world types "flood KIND N" (N messages of one kind at once, shard_flood.h), one run per kind.
 # After the flood the client's memory has grown at most 50 MB and the browser started at most
-# once; a SIGTERM in the middle of a second flood ends it with exit 0. Each kind's growth, stall
-# and end go to the output as a table. The goal is an answer to a typed line within 1 s of the
-# flood's end and an end within 1 s of SIGTERM: a kind over the goal is named in the output; the
-# test fails past the hard bounds (10 s, 3 s), which the unbounded windows and the burst digested
-# whole before the quit flag was seen went far beyond (a minute and more for 10,000 messages).
+# once, and it answers within 1 s of the flood's sending: the server has the typed line (for the
+# text queries, which hold the keyboard, the reply to the first Escape: the player's keys after
+# it come one a game tick, the script's pace and not the client's); a SIGTERM in the middle of a
+# second flood ends it with exit 0. Each kind's growth, stall and end go to the output as a
+# table. The goal for the end is 1 s of SIGTERM: a kind over it is named in the output; the test
+# fails past the hard bound (3 s). The unbounded windows, each composed as it came, and the burst
+# digested whole before the quit flag was seen went far beyond both (a minute and more for
+# 10,000 messages).
 #
 #   flood_test.sh CLIENT FORGE        MORAVEL_FLOOD_KINDS and MORAVEL_FLOOD_COUNT narrow a run;
 #                                     MORAVEL_FLOOD_KEEP=DIR keeps the logs there
@@ -21,7 +24,7 @@ KINDS=${MORAVEL_FLOOD_KINDS:-0x7C 0xAB 0xA6 0xB0 0x88 0xA5 0x90 0x9E 0x6F}
 COUNT=${MORAVEL_FLOOD_COUNT:-10000}
 MAX_GROWTH_KB=$((50 * 1024))
 GOAL_MS=1000
-MAX_STALL_MS=10000
+MAX_STALL_MS=1000
 MAX_TERM_MS=3000
 # Under the sanitizers (MORAVEL_FLOOD_SANITIZED=1, set by CTest there) memory and time are the
 # sanitizer's: 1,000 messages a flood, and only the clean end is checked.
@@ -55,9 +58,10 @@ printf '%-6s %12s %12s %10s %10s\n' kind "RSS before" "growth (kB)" "stall ms" "
 for kind in $KINDS; do
   install=$work/install-$kind
   rm -f "$work/browser.log"
-  # The text queries hold the keyboard: the player cancels the ones left (Escape) before typing.
+  # The text queries hold the keyboard: the player cancels the ones left (Escape, one a game
+  # tick; at most four are open) before typing.
   cancel=
-  [ "$kind" = 0xAB ] && cancel=$'escape\nescape\nescape\nescape\nescape'
+  [ "$kind" = 0xAB ] && cancel=$'escape\nescape\nescape\nescape'
   cat >"$work/input.txt" <<INPUT
 wait walk-idle
 wait frames 10
@@ -95,6 +99,10 @@ INPUT
   growth=$((after - before))
   sent=$(server_time "$server" "flood: $COUNT of")
   answered=$(server_time "$server" 'speech "flood-answered"')
+  if [ "$kind" = 0xAB ]; then
+    first=$(server_time "$server" 'text entry reply (0xAC)')
+    [ -n "$first" ] && answered=$first
+  fi
   stall=$((answered - sent))
   # The second flood: SIGTERM as soon as the server has sent it.
   limit=$(($(now_ms) + 30000))
@@ -112,7 +120,6 @@ INPUT
   [ "$growth" -le "$MAX_GROWTH_KB" ] || fail "the client grew by $growth kB (at most $MAX_GROWTH_KB)"
   [ "$stall" -le "$MAX_STALL_MS" ] || fail "the client answered $stall ms after the flood (at most $MAX_STALL_MS)"
   [ "$term" -le "$MAX_TERM_MS" ] || fail "SIGTERM during the flood took $term ms (at most $MAX_TERM_MS)"
-  [ "$stall" -le "$GOAL_MS" ] || echo "over the goal ($kind): the answer came $stall ms after the flood (goal $GOAL_MS)"
   [ "$term" -le "$GOAL_MS" ] || echo "over the goal ($kind): SIGTERM took $term ms (goal $GOAL_MS)"
   [ "$rc" -eq 0 ] || fail "the client exited with $rc after SIGTERM"
   if [ "$kind" = 0xA5 ]; then
@@ -121,4 +128,4 @@ INPUT
   fi
 done
 [ "$failed" -eq 0 ] || exit 1
-echo "floods: every kind within its memory and the hard bounds of its answer and its end"
+echo "floods: every kind within its memory, its answer and the hard bound of its end"
