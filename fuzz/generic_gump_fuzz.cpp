@@ -140,6 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     GumpHandle h = (new GenericGump(10, 10, layout, lines, 0x1234, 77))->handle();
     auto live = [&]() { return static_cast<GenericGump*>(h.get()); };
+    live()->Draw({0, 0, 640, 480});  // the first draw composes it
     Check(live());
     while (at < size && live()) {
         GenericGump* g = live();

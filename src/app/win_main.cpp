@@ -35,6 +35,7 @@
 #include "core/app/exit_list.h"
 #include "core/app/memory_manager.h"
 #include "core/app/mv_report.h"
+#include "core/app/report_bounds.h"
 #include "core/app/player_data.h"
 #include "core/app/version_manager.h"
 #include "core/files/config.h"
@@ -283,7 +284,7 @@ int WinMain(int argc, char** argv) {
 
     // 1-3: the report facility, a second copy's window, memory and debug aids.
     MVReport::start();
-    platform::SetQuitSignalLog(MVReport::logFileName());  // an at-once ending is logged too
+    MVReport::logQuitSignalsHere();  // an at-once ending is logged too
     ExitList::Register(&MVReportStop, "MVReport::stop");
     MVReport::outputText("reached winmain!\n");
     // An unattended run's command line and password file are refused here, before anything starts.

@@ -51,10 +51,10 @@ bool QuitSignalled() { return g_quit != 0; }
 void ClearQuitSignalForTest() { g_quit = 0; }
 
 void SetQuitSignalLog(const std::string& path) {
-    int old = g_log_fd;
-    g_log_fd = -1;
+    // The new file is open before the old descriptor goes, so a signal between finds one of them.
+    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+    const int old = g_log_fd;
+    g_log_fd = fd;
     if (old >= 0) ::close(old);
-    if (path.empty()) return;
-    g_log_fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
 }
 }  // namespace platform

@@ -3,10 +3,14 @@
 # world types "flood KIND N" (N messages of one kind at once, shard_flood.h), one run per kind.
 # After the flood the client's memory has grown at most 50 MB and the browser started at most
 # once; a SIGTERM in the middle of a second flood ends it with exit 0. Each kind's growth, stall
-# and end go to the output as a table. The goal is an answer to a typed line within 1 s of the
-# flood's end and an end within 1 s of SIGTERM: a kind over the goal is named in the output; the
-# test fails past the hard bounds (10 s, 3 s), which the unbounded windows and the burst digested
-# whole before the quit flag was seen went far beyond (a minute and more for 10,000 messages).
+# and end go to the output as a table. The answer is the server's receipt of the typed line (for
+# the text queries, which hold the keyboard, of the reply to the first Escape: the player's keys
+# after it come one a game tick, the script's pace and not the client's). The goal is an answer
+# within 1 s of the flood and an end within 1 s of SIGTERM: a kind over the goal is named in the
+# output; the test fails past the hard bounds (2 s, 3 s), which hold on a loaded machine. The
+# unbounded windows, each composed as it came, and the burst digested whole before the quit flag
+# was seen went far beyond them (a minute and more for 10,000 messages; 4 s for 10,000 layout
+# windows composed at once).
 #
 #   flood_test.sh CLIENT FORGE        MORAVEL_FLOOD_KINDS and MORAVEL_FLOOD_COUNT narrow a run;
 #                                     MORAVEL_FLOOD_KEEP=DIR keeps the logs there
@@ -21,7 +25,7 @@ KINDS=${MORAVEL_FLOOD_KINDS:-0x7C 0xAB 0xA6 0xB0 0x88 0xA5 0x90 0x9E 0x6F}
 COUNT=${MORAVEL_FLOOD_COUNT:-10000}
 MAX_GROWTH_KB=$((50 * 1024))
 GOAL_MS=1000
-MAX_STALL_MS=10000
+MAX_STALL_MS=2000
 MAX_TERM_MS=3000
 # Under the sanitizers (MORAVEL_FLOOD_SANITIZED=1, set by CTest there) memory and time are the
 # sanitizer's: 1,000 messages a flood, and only the clean end is checked.
@@ -55,9 +59,10 @@ printf '%-6s %12s %12s %10s %10s\n' kind "RSS before" "growth (kB)" "stall ms" "
 for kind in $KINDS; do
   install=$work/install-$kind
   rm -f "$work/browser.log"
-  # The text queries hold the keyboard: the player cancels the ones left (Escape) before typing.
+  # The text queries hold the keyboard: the player cancels the ones left (Escape, one a game
+  # tick; at most four are open) before typing.
   cancel=
-  [ "$kind" = 0xAB ] && cancel=$'escape\nescape\nescape\nescape\nescape'
+  [ "$kind" = 0xAB ] && cancel=$'escape\nescape\nescape\nescape'
   cat >"$work/input.txt" <<INPUT
 wait walk-idle
 wait frames 10
@@ -76,8 +81,10 @@ type flood $kind $COUNT
 enter
 wait journal never comes
 INPUT
+  # Music off: the first song's soundfont, read once on entering the world, would otherwise race
+  # the flood for the main thread.
   MORAVEL_CLIENT=$MORAVEL MORAVEL_FORGE=$FORGE MORAVEL_SHARD=$SHARD MORAVEL_INSTALL=$install \
-    MORAVEL_RUNTIME_DIR=$work MORAVEL_LOGIN_PORT=any MORAVEL_BROWSER=$work/browser \
+    MORAVEL_RUNTIME_DIR=$work MORAVEL_LOGIN_PORT=any MORAVEL_BROWSER=$work/browser MORAVEL_CONFIG_LINES=Music=off \
     bash "$ROOT/scripts/run" --auto-login demo --password-file "$work/pw" --input-script "$work/input.txt" \
     >"$work/run.out" 2>&1 &
   run_pid=$!
@@ -95,6 +102,10 @@ INPUT
   growth=$((after - before))
   sent=$(server_time "$server" "flood: $COUNT of")
   answered=$(server_time "$server" 'speech "flood-answered"')
+  if [ "$kind" = 0xAB ]; then
+    first=$(server_time "$server" 'text entry reply (0xAC)')
+    [ -n "$first" ] && answered=$first
+  fi
   stall=$((answered - sent))
   # The second flood: SIGTERM as soon as the server has sent it.
   limit=$(($(now_ms) + 30000))

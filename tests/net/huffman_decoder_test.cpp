@@ -94,3 +94,32 @@ TEST(HuffmanDecoder, AFullOutputStopsAndResumesAtTheBitAfterTheLastCode) {
     }
     EXPECT_EQ(out, plain);
 }
+
+// A long stream (decoded several codes a step) given a small output each time: every call stops
+// with its output full at the bit after its last code, and the pieces make the whole.
+TEST(HuffmanDecoder, ALongStreamDecodesTheSameIntoOutputsOfEverySize) {
+    std::mt19937 rng(11);
+    std::vector<uint8_t> plain(6000);
+    for (auto& b : plain) b = rng() % 4 ? uint8_t(rng() % 16) : uint8_t(rng());
+    std::vector<uint8_t> wire;
+    for (size_t unit = 0; unit < plain.size(); unit += 500) {
+        std::vector<uint8_t> e = Encode(std::vector<uint8_t>(plain.begin() + unit, plain.begin() + unit + 500));
+        wire.insert(wire.end(), e.begin(), e.end());
+    }
+    for (size_t room : {1u, 3u, 15u, 16u, 17u, 64u, 1000u}) {
+        SCOPED_TRACE(room);
+        std::vector<uint8_t> out, piece(room + 8, 0xEE);
+        size_t at = 0;
+        uint8_t bit = 0;
+        while (at < wire.size() && out.size() < plain.size()) {
+            HuffmanDecodeResult r = HuffmanDecode(wire.data() + at, wire.size() - at, bit, piece.data(), room);
+            ASSERT_GT(r.produced + r.consumedBytes, 0u);
+            ASSERT_TRUE(r.produced == room || out.size() + r.produced == plain.size()) << "at byte " << at;
+            EXPECT_EQ(piece[room], 0xEE);  // nothing past the room
+            out.insert(out.end(), piece.begin(), piece.begin() + std::ptrdiff_t(r.produced));
+            at += r.consumedBytes;
+            bit = r.resumeBit;
+        }
+        EXPECT_EQ(out, plain);
+    }
+}

@@ -31,45 +31,6 @@ std::vector<uint8_t> Finish(ByteWriter& w) {
 }
 uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
-std::vector<uint8_t> ContainerItem(uint32_t serial, uint16_t graphic, uint16_t amount, int16_t x, int16_t y,
-                                   uint32_t container) {
-    ByteWriter w;
-    w.u8(0x25);
-    w.u32be(serial);
-    w.u16be(graphic);
-    w.u8(0);
-    w.u16be(amount);
-    w.u16be(uint16_t(x));
-    w.u16be(uint16_t(y));
-    w.u32be(container);
-    w.u16be(0);
-    return w.take();
-}
-std::vector<uint8_t> Delete(uint32_t serial) {
-    ByteWriter w;
-    w.u8(0x1D);
-    w.u32be(serial);
-    return w.take();
-}
-std::vector<uint8_t> Mobile(uint32_t serial, int32_t x, int32_t y, const std::vector<std::pair<uint32_t, uint8_t>>& worn) {
-    ByteWriter w = Variable(0x78);
-    w.u32be(serial);
-    w.u16be(kBody);
-    w.u16be(uint16_t(x));
-    w.u16be(uint16_t(y));
-    w.u8(0);
-    w.u8(2);
-    w.u16be(0);
-    w.u8(0);
-    w.u8(1);
-    for (auto [item, layer] : worn) {
-        w.u32be(item);
-        w.u16be(kShopStockGraphic);
-        w.u8(layer);
-    }
-    w.u32be(0);
-    return Finish(w);
-}
 // One offer of a 0x9E: serial, graphic, hue 0, amount, price, the name's length field, its bytes.
 void SellOffer(ByteWriter& w, uint32_t serial, uint16_t graphic, uint16_t amount, uint16_t price, uint16_t length,
                const char* name) {
@@ -91,6 +52,47 @@ std::vector<uint8_t> DyeRequest() {
     return w.take();
 }
 }  // namespace
+
+std::vector<uint8_t> CommerceContainerItem(uint32_t serial, uint16_t graphic, uint16_t amount, int16_t x, int16_t y,
+                                           uint32_t container) {
+    ByteWriter w;
+    w.u8(0x25);
+    w.u32be(serial);
+    w.u16be(graphic);
+    w.u8(0);
+    w.u16be(amount);
+    w.u16be(uint16_t(x));
+    w.u16be(uint16_t(y));
+    w.u32be(container);
+    w.u16be(0);
+    return w.take();
+}
+std::vector<uint8_t> CommerceDelete(uint32_t serial) {
+    ByteWriter w;
+    w.u8(0x1D);
+    w.u32be(serial);
+    return w.take();
+}
+std::vector<uint8_t> CommerceMobile(uint32_t serial, int32_t x, int32_t y,
+                                    const std::vector<std::pair<uint32_t, uint8_t>>& worn) {
+    ByteWriter w = Variable(0x78);
+    w.u32be(serial);
+    w.u16be(kBody);
+    w.u16be(uint16_t(x));
+    w.u16be(uint16_t(y));
+    w.u8(0);
+    w.u8(2);
+    w.u16be(0);
+    w.u8(0);
+    w.u8(1);
+    for (auto [item, layer] : worn) {
+        w.u32be(item);
+        w.u16be(kShopStockGraphic);
+        w.u8(layer);
+    }
+    w.u32be(0);
+    return Finish(w);
+}
 
 CommerceModel::CommerceModel(uint32_t player, uint32_t backpack, FindItem find, Note note)
     : player_(player), backpack_(backpack), find_(std::move(find)), note_(std::move(note)) {
@@ -115,12 +117,12 @@ void CommerceModel::note(const char* fmt, ...) {
 CommerceModel::Messages CommerceModel::Enter(int32_t x, int32_t y) {
     x_ = x, y_ = y;
     Messages out;
-    out.push_back(Mobile(kVendor, x + 1, y - 1, {{kStock, 26}, {kResale, 27}}));
+    out.push_back(CommerceMobile(kVendor, x + 1, y - 1, {{kStock, 26}, {kResale, 27}}));
     note("the vendor 0x%08X at %d,%d wearing stock 0x%08X (layer 26) and 0x%08X (layer 27): 0x78", unsigned(kVendor),
          x + 1, y - 1, unsigned(kStock), unsigned(kResale));
-    out.push_back(Mobile(kPartner, x - 1, y - 1, {}));
+    out.push_back(CommerceMobile(kPartner, x - 1, y - 1, {}));
     note("the trade partner 0x%08X at %d,%d: 0x78", unsigned(kPartner), x - 1, y - 1);
-    out.push_back(Mobile(kIgnoredPartner, x - 1, y + 1, {}));
+    out.push_back(CommerceMobile(kIgnoredPartner, x - 1, y + 1, {}));
     note("the ignored partner 0x%08X at %d,%d: 0x78", unsigned(kIgnoredPartner), x - 1, y + 1);
     ByteWriter w = Variable(0x1A);
     w.u32be(kDyeTub);
@@ -238,12 +240,13 @@ void CommerceModel::bill(const uint8_t* data, size_t size, bool sell, Messages& 
                 Stock& s = stock_[i];
                 if (s.serial != serial) continue;
                 if (amount >= s.amount) {
-                    changes.push_back(Delete(serial));
+                    changes.push_back(CommerceDelete(serial));
                     note("0x%08X sold out: 0x1D", unsigned(serial));
                     stock_.erase(stock_.begin() + std::ptrdiff_t(i));
                 } else {
                     s.amount = uint16_t(s.amount - amount);
-                    changes.push_back(ContainerItem(s.serial, s.graphic, s.amount, int16_t(10 + i), 10, s.container));
+                    changes.push_back(
+                        CommerceContainerItem(s.serial, s.graphic, s.amount, int16_t(10 + i), 10, s.container));
                     note("0x%08X lowered to %u: 0x25", unsigned(serial), unsigned(s.amount));
                 }
                 break;
@@ -268,21 +271,22 @@ void CommerceModel::bill(const uint8_t* data, size_t size, bool sell, Messages& 
 void CommerceModel::endTrade(bool completed, Messages& out) {
     if (completed) {
         for (uint32_t s : offered_) {
-            out.push_back(Delete(s));
+            out.push_back(CommerceDelete(s));
             note("the player's 0x%08X goes to the partner: 0x1D", unsigned(s));
         }
-        out.push_back(ContainerItem(kTheirOffer, forge::kStockTallGraphic, 1, 60, 60, backpack_));
+        out.push_back(CommerceContainerItem(kTheirOffer, forge::kStockTallGraphic, 1, 60, 60, backpack_));
         note("the partner's 0x%08X comes into the backpack: 0x25", unsigned(kTheirOffer));
     } else {
         for (uint32_t s : offered_) {
             const ShardItem* item = find_ ? find_(s) : nullptr;
-            out.push_back(ContainerItem(s, item ? item->graphic : forge::kStockShortGraphic, 1, 50, 50, backpack_));
+            out.push_back(
+                CommerceContainerItem(s, item ? item->graphic : forge::kStockShortGraphic, 1, 50, 50, backpack_));
             note("the player's 0x%08X back into the backpack: 0x25", unsigned(s));
         }
     }
     out.push_back(tradeMessage(1, kOwnBox, 0, 0, nullptr));
-    out.push_back(Delete(kOwnBox));
-    out.push_back(Delete(kTheirBox));
+    out.push_back(CommerceDelete(kOwnBox));
+    out.push_back(CommerceDelete(kTheirBox));
     note("the trade %s: 0x6F action 1, both containers 0x1D", completed ? "completed" : "cancelled");
     trading_ = ownTicked_ = theirTicked_ = false;
     offered_.clear();
@@ -303,8 +307,8 @@ void CommerceModel::trade(const uint8_t* data, size_t size, Messages& out) {
             return;
         }
         ignoredOffer_ = false;
-        out.push_back(Delete(kIgnoredOwnBox));
-        out.push_back(Delete(kIgnoredTheirBox));
+        out.push_back(CommerceDelete(kIgnoredOwnBox));
+        out.push_back(CommerceDelete(kIgnoredTheirBox));
         note("the ignored partner's offer cancelled by the client: 0x6F action 1, both containers 0x1D");
         return;
     }
@@ -343,8 +347,8 @@ bool CommerceModel::Receive(const uint8_t* data, size_t size, Messages& out) {
             const uint32_t serial = Be32(data + 1);
             const uint16_t x = uint16_t(data[5] << 8 | data[6]), y = uint16_t(data[7] << 8 | data[8]);
             const ShardItem* item = find_ ? find_(serial) : nullptr;
-            out.push_back(ContainerItem(serial, item ? item->graphic : forge::kStockShortGraphic, 1, int16_t(x),
-                                        int16_t(y), kOwnBox));
+            out.push_back(CommerceContainerItem(serial, item ? item->graphic : forge::kStockShortGraphic, 1, int16_t(x),
+                                                int16_t(y), kOwnBox));
             out.push_back({0x29});
             offered_.push_back(serial);
             note("0x%08X offered into the own trade container: 0x25, 0x29", unsigned(serial));
@@ -390,9 +394,9 @@ bool CommerceModel::Command(const std::string& text, Messages& out) {
         return true;
     }
     if (text == "trade") {
-        out.push_back(ContainerItem(kOwnBox, forge::kBagGraphic, 1, 0, 0, player_));
-        out.push_back(ContainerItem(kTheirBox, forge::kBagGraphic, 1, 0, 0, kPartner));
-        out.push_back(ContainerItem(kTheirOffer, forge::kStockTallGraphic, 1, 60, 20, kTheirBox));
+        out.push_back(CommerceContainerItem(kOwnBox, forge::kBagGraphic, 1, 0, 0, player_));
+        out.push_back(CommerceContainerItem(kTheirBox, forge::kBagGraphic, 1, 0, 0, kPartner));
+        out.push_back(CommerceContainerItem(kTheirOffer, forge::kStockTallGraphic, 1, 60, 20, kTheirBox));
         out.push_back(tradeMessage(0, kPartner, kOwnBox, kTheirBox, kPartnerName));
         trading_ = true;
         ownTicked_ = theirTicked_ = false;
@@ -412,13 +416,13 @@ bool CommerceModel::Command(const std::string& text, Messages& out) {
     if (text == "lower" && !stock_.empty()) {
         Stock& s = stock_[0];
         s.amount = 1;
-        out.push_back(ContainerItem(s.serial, s.graphic, s.amount, 10, 10, s.container));
+        out.push_back(CommerceContainerItem(s.serial, s.graphic, s.amount, 10, 10, s.container));
         for (Message& m : priceLists()) out.push_back(std::move(m));
         note("0x%08X sent again with 1 left: 0x25, the buy lists again: 0x74", unsigned(s.serial));
         return true;
     }
     if (text == "remove" && stock_.size() > 1) {
-        out.push_back(Delete(stock_[1].serial));
+        out.push_back(CommerceDelete(stock_[1].serial));
         note("0x%08X deleted from the stock: 0x1D", unsigned(stock_[1].serial));
         stock_.erase(stock_.begin() + 1);
         return true;
@@ -428,8 +432,8 @@ bool CommerceModel::Command(const std::string& text, Messages& out) {
         return true;
     }
     if (text == "ignored-trade") {
-        out.push_back(ContainerItem(kIgnoredOwnBox, forge::kBagGraphic, 1, 0, 0, player_));
-        out.push_back(ContainerItem(kIgnoredTheirBox, forge::kBagGraphic, 1, 0, 0, kIgnoredPartner));
+        out.push_back(CommerceContainerItem(kIgnoredOwnBox, forge::kBagGraphic, 1, 0, 0, player_));
+        out.push_back(CommerceContainerItem(kIgnoredTheirBox, forge::kBagGraphic, 1, 0, 0, kIgnoredPartner));
         out.push_back(tradeMessage(0, kIgnoredPartner, kIgnoredOwnBox, kIgnoredTheirBox, kIgnoredPartnerName));
         ignoredOffer_ = true;
         note("an offer of the ignored partner 0x%08X: both containers 0x25, 0x6F action 0", unsigned(kIgnoredPartner));

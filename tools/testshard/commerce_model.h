@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testshard {
@@ -42,6 +43,14 @@ constexpr uint32_t kIgnoredPartner = 0x00003300, kIgnoredOwnBox = 0x40003202, kI
 constexpr const char* kIgnoredPartnerName = "Shunned";
 constexpr uint16_t kDyeEcho = 0x0FAB;
 }  // namespace CommerceSerials
+
+// The messages commerce sends, for the floods too: a mobile of body 400 at (x, y) wearing the
+// (serial, layer) items as stock containers (0x78), an item in a container (0x25), a delete (0x1D).
+std::vector<uint8_t> CommerceMobile(uint32_t serial, int32_t x, int32_t y,
+                                    const std::vector<std::pair<uint32_t, uint8_t>>& worn = {});
+std::vector<uint8_t> CommerceContainerItem(uint32_t serial, uint16_t graphic, uint16_t amount, int16_t x, int16_t y,
+                                           uint32_t container);
+std::vector<uint8_t> CommerceDelete(uint32_t serial);
 
 class CommerceModel {
   public:

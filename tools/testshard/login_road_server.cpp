@@ -170,7 +170,11 @@ uint32_t LoginRoadServer::now() const {
 }
 
 void LoginRoadServer::AddSend(std::vector<ShardStep>& steps, const std::vector<std::vector<uint8_t>>& messages) {
+    // Sized once: a flood's tens of megabytes are copied once, not again at each growth.
+    size_t total = 0;
+    for (const std::vector<uint8_t>& m : messages) total += m.size();
     std::vector<uint8_t> bytes;
+    bytes.reserve(total);
     for (const std::vector<uint8_t>& m : messages) bytes.insert(bytes.end(), m.begin(), m.end());
     if (!bytes.empty()) steps.push_back(Send(std::move(bytes)));
 }

@@ -9,6 +9,7 @@
 #include "forge/dialog_art_files.h"
 #include "forge/item_files.h"
 #include "forge/world_files.h"
+#include "testshard/commerce_model.h"
 #include "testshard/shard_dialogs.h"
 #include "testshard/shard_speech.h"
 
@@ -21,45 +22,9 @@ constexpr uint32_t kFloodSerial = 0x0000F100;  // the menus', queries' and layou
 constexpr uint32_t kVendor = 0x0000F200, kPartner = 0x0000F201, kFirstDollMobile = 0x00010000;
 constexpr uint32_t kMap = 0x4000F300, kOwnBox = 0x4000F301, kTheirBox = 0x4000F302;
 constexpr uint32_t kDollsAlive = 100;  // a doll's mobile is deleted this many mobiles later
-constexpr uint16_t kBody = 400;
 
 Message Finish(ByteWriter& w) {
     w.patchU16be(1, static_cast<uint16_t>(w.size()));
-    return w.take();
-}
-Message Mobile(uint32_t serial, int32_t x, int32_t y) {
-    ByteWriter w;
-    w.u8(0x78);
-    w.u16be(0);
-    w.u32be(serial);
-    w.u16be(kBody);
-    w.u16be(uint16_t(x));
-    w.u16be(uint16_t(y));
-    w.u8(0);
-    w.u8(2);
-    w.u16be(0);
-    w.u8(0);
-    w.u8(1);
-    w.u32be(0);
-    return Finish(w);
-}
-Message ContainerItem(uint32_t serial, uint16_t graphic, uint32_t container) {
-    ByteWriter w;
-    w.u8(0x25);
-    w.u32be(serial);
-    w.u16be(graphic);
-    w.u8(0);
-    w.u16be(1);
-    w.u16be(40);
-    w.u16be(40);
-    w.u32be(container);
-    w.u16be(0);
-    return w.take();
-}
-Message Delete(uint32_t serial) {
-    ByteWriter w;
-    w.u8(0x1D);
-    w.u32be(serial);
     return w.take();
 }
 Message Paperdoll(uint32_t serial) {
@@ -139,27 +104,28 @@ bool FloodCommand(const std::string& text, const FloodPlace& place, std::vector<
         case 0x88:
             for (uint32_t i = 0; i < n; ++i) {
                 const uint32_t serial = kFirstDollMobile + i;
-                out.push_back(Mobile(serial, place.x + 1 + int32_t(i % 3), place.y + int32_t(i % 5) - 2));
+                out.push_back(CommerceMobile(serial, place.x + 1 + int32_t(i % 3), place.y + int32_t(i % 5) - 2));
                 out.push_back(Paperdoll(serial));
-                if (i >= kDollsAlive) out.push_back(Delete(serial - kDollsAlive));
+                if (i >= kDollsAlive) out.push_back(CommerceDelete(serial - kDollsAlive));
             }
-            for (uint32_t i = n > kDollsAlive ? n - kDollsAlive : 0; i < n; ++i) out.push_back(Delete(kFirstDollMobile + i));
+            for (uint32_t i = n > kDollsAlive ? n - kDollsAlive : 0; i < n; ++i)
+                out.push_back(CommerceDelete(kFirstDollMobile + i));
             break;
         case 0xA5:
             repeat(ShardSpeech::WebPage("http://example.invalid/flood"));
             break;
         case 0x90:
-            out.push_back(ContainerItem(kMap, forge::kMapGraphic, place.backpack));
+            out.push_back(CommerceContainerItem(kMap, forge::kMapGraphic, 1, 40, 40, place.backpack));
             repeat(MapDisplay());
             break;
         case 0x9E:
-            out.push_back(Mobile(kVendor, place.x + 1, place.y));
+            out.push_back(CommerceMobile(kVendor, place.x + 1, place.y));
             repeat(SellList());
             break;
         case 0x6F:
-            out.push_back(Mobile(kPartner, place.x - 1, place.y));
-            out.push_back(ContainerItem(kOwnBox, forge::kBagGraphic, place.player));
-            out.push_back(ContainerItem(kTheirBox, forge::kBagGraphic, kPartner));
+            out.push_back(CommerceMobile(kPartner, place.x - 1, place.y));
+            out.push_back(CommerceContainerItem(kOwnBox, forge::kBagGraphic, 1, 40, 40, place.player));
+            out.push_back(CommerceContainerItem(kTheirBox, forge::kBagGraphic, 1, 40, 40, kPartner));
             repeat(Trade());
             break;
         default:

@@ -16,6 +16,7 @@
 #include "platform/file_system.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
+#include "platform/signals.h"
 
 namespace MVReport {
 namespace {
@@ -33,6 +34,7 @@ std::string g_file_name;
 std::string g_file_path;  // the same, absolute: a later change of the working folder moves nothing
 bool g_echo = false;
 bool g_flushEach = true;
+bool g_signalLog = false;  // the quit-signal handler writes to the open file
 FatalHandler g_fatal = &defaultFatalHandler;
 
 // The file's bound: what the open file holds, and everything the log was given.
@@ -60,6 +62,11 @@ std::string OldLogName(const std::string& name) {
 
 constexpr size_t kRollLineBytes = 512;  // the longest line the roll-over writes
 
+// The handler's descriptor names the file of the usual name, not the one that went aside.
+void pointQuitSignalLog() {
+    if (g_signalLog) platform::SetQuitSignalLog(g_file_path);
+}
+
 void writeFile(const char* text, size_t n) {
     std::fwrite(text, 1, n, g_file);
     g_fileBytes += n;
@@ -82,8 +89,10 @@ void rollFile() {
     if (!g_file) {
         g_file_name.clear();
         g_file_path.clear();
+        pointQuitSignalLog();
         return;
     }
+    pointQuitSignalLog();
     std::snprintf(line, sizeof line, "MVReport: the lines before these are in '%s'.\n",
                   OldLogName(g_file_name).c_str());
     writeFile(line, std::strlen(line));
@@ -180,6 +189,7 @@ void openFile(bool errata) {
     g_file_path = g_file ? std::filesystem::absolute(name, ec).string() : "";
     if (ec) g_file_path = g_file_name;
     g_fileBytes = 0;
+    pointQuitSignalLog();
     if (g_file)
         reportf(kPlainMask, "MVReport: created file '%s' for writing.\n", name);
     else
@@ -336,6 +346,12 @@ void forgetRepeatsForTest() {
 }
 
 std::string logFileName() { return g_file_name; }
+
+void logQuitSignalsHere() {
+    std::lock_guard<std::recursive_mutex> g(g_lock);
+    g_signalLog = true;
+    pointQuitSignalLog();
+}
 void setEcho(bool on) { g_echo = on; }
 
 void setFlushEachReport(bool on) {
@@ -362,6 +378,8 @@ void resetForTest() {
     g_file_path.clear();
     g_started = g_stopped = g_errata = false;
     g_flushEach = true;
+    if (g_signalLog) platform::SetQuitSignalLog("");
+    g_signalLog = false;
     g_repeats.clear();
     g_fileBytes = 0;
     g_fileBound = 0;

@@ -13,6 +13,9 @@ namespace MVReport {
 constexpr unsigned kRepeatsShown = 10;
 constexpr size_t kMaxLogFileBytes = size_t(8) << 20;
 void endRepeatWindow();
+// The quit-signal handler's at-once line goes to the open log from now on, and follows it to the
+// fresh file at a roll-over and to the errata file once that takes the log's place.
+void logQuitSignalsHere();
 // Bytes given to the log since the start, across roll-overs (a bound of the fuzz targets).
 uint64_t bytesLogged();
 // For tests: the file's bound (0: kMaxLogFileBytes), and the counts forgotten (nothing written).

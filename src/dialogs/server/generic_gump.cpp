@@ -383,7 +383,9 @@ GenericGump::GenericGump(int32_t px, int32_t py, const std::string& layout, cons
     movable = parsed.movable;
     disposable = parsed.disposable;
     closable = parsed.closable;
-    Redraw();
+    // Composed at its first draw: a window the server replaces or closes before it shows costs
+    // its parsing and no pictures (a flood of one layout replaces it thousands of times a second).
+    FitFrame(false);
     CGumpManager::AddGump(this, nullptr);
 }
 
@@ -406,7 +408,7 @@ Rect GenericGump::VisiblePart(int32_t w, int32_t h) const {
     return frame.intersect({Clamp32(left), Clamp32(top), Clamp32(left + screen.width), Clamp32(top + screen.height)});
 }
 
-void GenericGump::Redraw() {
+void GenericGump::FitFrame(bool make) {
     // The frame is as large as what is shown (never past the cap); everything else stays clear.
     int64_t w = 1, h = 1;
     ForEachShown(
@@ -425,25 +427,31 @@ void GenericGump::Redraw() {
         w = std::min<int64_t>(w, kMaxFrameSide);
         h = std::min<int64_t>(h, kMaxFrameSide);
     }
-    // One frame per size: a redraw at the same size clears what the last one composed.
+    // One frame per size: a redraw at the same size clears what the last one composed. The first
+    // is made by the first composition.
     redrawWork = 0;
     Bitmap16* f = frames[0].get();
-    if (!f || f->width != w || f->height != h) {
-        frames[0] = std::make_unique<Bitmap16>(uint16_t(w), uint16_t(h));
-        f = frames[0].get();
-        redrawWork += uint64_t(w) * uint64_t(h);
-    } else {
+    if (f && f->width == w && f->height == h) {
         for (int32_t row = composed_.top; row < composed_.bottom; ++row)
             std::fill_n(f->row(row) + composed_.left, composed_.width(), uint16_t(0));
         redrawWork += Area(composed_);
+    } else if (f || make) {
+        frames[0] = std::make_unique<Bitmap16>(uint16_t(w), uint16_t(h));
+        redrawWork += uint64_t(w) * uint64_t(h);
     }
     width = rowPitch = int32_t(w);
     height = int32_t(h);
+    composed_ = {};
+}
+
+void GenericGump::Redraw() {
+    FitFrame(true);
     // Only the part of the frame on the screen is composed; Draw composes again when more of it
     // comes into view.
-    const Rect visible = VisiblePart(int32_t(w), int32_t(h));
+    const Rect visible = VisiblePart(width, height);
     composed_ = visible;
     if (visible.empty()) return;
+    Bitmap16* f = frames[0].get();
     const uint64_t budget = kRedrawScreens * std::max(Area(visible), kBudgetFloor);
     Bitmap16& frame = *f;
     const Surface16 view = frame.view().clipped(visible);
@@ -538,7 +546,7 @@ void GenericGump::Redraw() {
 }
 
 void GenericGump::Draw(const Rect& dirty) {
-    if (visible && frames[0] && !Holds(composed_, VisiblePart(width, height))) Redraw();
+    if (visible && (!frames[0] || !Holds(composed_, VisiblePart(width, height)))) Redraw();
     CGump::Draw(dirty);
 }
 

@@ -97,7 +97,8 @@ ParsedLayout ParseLayout(const std::string& layout, const std::vector<std::u16st
 
 class GenericGump : public CGump {
   public:
-    // Parses, draws and links itself as a top-level window.
+    // Parses, sizes its frame and links itself as a top-level window; the frame is composed at
+    // the first Draw (or Redraw).
     GenericGump(int32_t x, int32_t y, const std::string& layout, const std::vector<std::u16string>& lines,
                 uint32_t serial, uint32_t gumpId);
     ~GenericGump() override;
@@ -143,6 +144,9 @@ class GenericGump : public CGump {
     GumpElement* focused = nullptr;
 
   private:
+    // Sizes the frame to what is shown and clears what the last composition drew; make: the
+    // frame's pixels are made if there are none yet.
+    void FitFrame(bool make);
     void Release(GumpElement& element, int32_t px, int32_t py, bool& closed);
     // The part of a frame of w x h at the window's place that lies on the screen (the whole frame
     // while there is no screen size).

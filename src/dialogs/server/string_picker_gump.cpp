@@ -138,12 +138,10 @@ CStringQueryGump::CStringQueryGump(uint32_t s, uint16_t i, const std::string& pr
         width = art.empty() ? 300 : art.width;
         height = art.empty() ? 130 : art.height;
     }
-    WindowArt::MakeFrame(*this, kArt);
-    if (Bitmap16* f = currentBitmap()) {
-        FontManager::DrawstringBuf({60, 50}, kFont, kHue, prompt.c_str(), std::max(width - 120, 1), f->view(), 0, 0,
-                                   false);
-        FontManager::DrawString({60, 125}, kFont, kHue, description.c_str(), f->view());
-    }
+    // The art and the texts are composed at the first draw: a query the server replaces before it
+    // shows (a flood of them) costs none of it.
+    prompt_ = prompt;
+    description_ = description;
     if (style == kTextField || style == kNumberField) {
         // A text field's maximum is its length within the field's room; a number field's is the
         // largest value it takes.
@@ -178,6 +176,19 @@ CStringQueryGump::CStringQueryGump(uint32_t s, uint16_t i, const std::string& pr
 }
 
 CStringQueryGump::~CStringQueryGump() = default;
+
+void CStringQueryGump::Draw(const Rect& dirty) {
+    if (!composed_) {
+        composed_ = true;
+        WindowArt::MakeFrame(*this, kArt);
+        if (Bitmap16* f = currentBitmap()) {
+            FontManager::DrawstringBuf({60, 50}, kFont, kHue, prompt_.c_str(), std::max(width - 120, 1), f->view(), 0,
+                                       0, false);
+            FontManager::DrawString({60, 125}, kFont, kHue, description_.c_str(), f->view());
+        }
+    }
+    CGump::Draw(dirty);
+}
 
 bool CStringQueryGump::HitTest(int32_t px, int32_t py) { return px >= 0 && py >= 0 && px < width && py < height; }
 

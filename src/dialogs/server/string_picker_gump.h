@@ -61,6 +61,7 @@ class CStringQueryGump : public CGump {
                      uint32_t maximum, const std::string& description);
     ~CStringQueryGump() override;
 
+    void Draw(const Rect& dirty) override;  // composes the window at the first
     bool HitTest(int32_t x, int32_t y) override;
     void HandleLButtonDown(int32_t x, int32_t y) override;
     void HandleLButtonUp(int32_t x, int32_t y) override;
@@ -85,6 +86,8 @@ class CStringQueryGump : public CGump {
   private:
     int32_t pressX_ = 0, pressY_ = 0;
     bool answered_ = false;
+    bool composed_ = false;
+    std::string prompt_, description_;
 };
 
 void BtnStringQueryOK(CGump* parent);

@@ -77,8 +77,11 @@ CTipsGump::CTipsGump(const std::vector<std::string>& in, bool isTip)
         dontShow = new CToggleControlGump(96, height - a - 27, 0, kBoxOff, kBoxOn, 9, 648, kDontShow,
                                           !g_settings.ShowTips, 0, 0);
         CGumpManager::AddGump(dontShow, this);
+        shownChecked_ = dontShow->checked;
     }
-    RedrawText();
+    // The text is composed at the first draw: a tip the server replaces before it shows (a flood
+    // of them) costs none of it.
+    textPending_ = true;
     PlaceThumb();
 }
 
@@ -112,6 +115,7 @@ CThumbGump* CTipsGump::Thumb() const {
 }
 
 void CTipsGump::RedrawText() {
+    textPending_ = false;
     if (!frames[0]) return;
     Bitmap16& frame = *frames[0];
     std::fill(frame.pixels.begin(), frame.pixels.end(), uint16_t(0));
@@ -154,6 +158,7 @@ void CTipsGump::Draw(const Rect& dirty) {
         return;
     }
     currentFrame = 0;
+    if (textPending_) RedrawText();
     CGump::Draw(dirty);
 }
 
@@ -275,7 +280,9 @@ void CTipsGump::Resize(int32_t newWidth, int32_t newHeight, int32_t) {
 }
 
 void CTipsGump::OnClose() {
-    if (!tip || !dontShow) return;
+    // Written only when the player changed the box: closing an untouched tip (each of a burst the
+    // server replaces) reads and writes no settings file.
+    if (!tip || !dontShow || dontShow->checked == shownChecked_) return;
     g_settings.ShowTips = !dontShow->checked;
     saveConfigDirective(ConfigKey::ShowTips, g_settings.ShowTips ? "yes" : "no");
 }

@@ -1,7 +1,7 @@
 // The tips window: a tip of the day or a notice the server sent (0xA6), in the journal window's
 // frame with its scroll bar, arrows and resize grip. A tip has buttons that ask the server for the
 // next or the previous tip (0xA7) and a "Don't show again" box bound to "ShowTips", written when
-// the tip closes. The arrows step one line per repeat. Main thread only.
+// the tip closes with the box changed. The arrows step one line per repeat. Main thread only.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -59,6 +59,8 @@ class CTipsGump : public CGump {
     void MakeFrames();
     CThumbGump* Thumb() const;
     int32_t pressX_ = 0, pressY_ = 0;
+    bool textPending_ = false;  // the frame is composed at the next draw
+    bool shownChecked_ = false;  // the box as the tip opened
 };
 
 // Ask for the next (1) or previous (0) tip after "LastTip", and close the window.

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "core/app/exit_list.h"
 #include "core/app/memory_manager.h"
 #include "core/app/report_bounds.h"
+#include "platform/signals.h"
 #include "support/test_env.h"
 
 TEST(MVReport, WritesEveryLevelToTheInstanceLogAndFatalReachesTheHandler) {
@@ -118,6 +121,32 @@ TEST(MVReport, TheLogFileIsRolledOverAtItsBound) {
     EXPECT_EQ(before.find("line xyc "), std::string::npos);
     EXPECT_EQ(now.find("more like this"), std::string::npos);
     MVReport::resetForTest();
+}
+
+// A second quit signal's at-once line lands in the log of the usual name even after a roll-over:
+// the handler's descriptor follows the fresh file, not the one renamed aside.
+TEST(MVReportDeathTest, TheQuitSignalLineFollowsTheRolledLog) {
+    const std::string dir = mvtest::MakeTempDir("rolled-signal");
+    const std::string name = dir + "/MVReport0.log", old = dir + "/MVReport0.old.log";
+    EXPECT_EXIT(
+        {
+            std::filesystem::current_path(dir);
+            MVReport::resetForTest();
+            MVReport::start();
+            MVReport::logQuitSignalsHere();
+            MVReport::setLogFileBoundForTest(4096);
+            for (int i = 0; i < 200; ++i) MVReport::message("line %c%c of a long log\n", 'a' + i % 26, 'a' + i / 26);
+            platform::ClearQuitSignalForTest();
+            platform::InstallQuitSignalHandlers();
+            std::raise(SIGTERM);
+            std::raise(SIGTERM);
+            std::_Exit(0);  // still running: not the fault looked for here
+        },
+        testing::ExitedWithCode(1), "second quit signal");
+    const std::string now = mvtest::ReadFile(name), before = mvtest::ReadFile(old);
+    ASSERT_NE(before.find("the log reached its bound"), std::string::npos);
+    EXPECT_NE(now.find("a second quit signal"), std::string::npos) << now;
+    EXPECT_EQ(before.find("a second quit signal"), std::string::npos);
 }
 
 TEST(MonochromeMonitor, WrapsAndScrolls) {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,9 +54,12 @@ class GenericGumpTest : public mvtest::ForgedArtUnicodeSuite {
         CGumpManager::FlushClosedGumps();
         g_clientSock.reset();
     }
+    // Opened and drawn once, as the game's frame does: the first draw composes the window.
     static GenericGump* Open(const std::string& layout, const std::vector<std::u16string>& lines = {},
                              uint32_t serial = 0x1234, uint32_t id = 77) {
-        return new GenericGump(10, 20, layout, lines, serial, id);
+        auto* g = new GenericGump(10, 20, layout, lines, serial, id);
+        g->Draw({0, 0, 800, 600});
+        return g;
     }
     static void Click(GenericGump* g, int32_t px, int32_t py) {
         g->HandleLButtonDown(px, py);
@@ -325,6 +327,7 @@ TEST_F(GenericGumpTest, TheClippedRedrawShowsWhatTheWholeFrameShowsWhereItCanSho
         SCOPED_TRACE(::testing::Message() << "at " << at.x << "," << at.y);
         random.Reset();
         auto* g = new GenericGump(at.x, at.y, layout, lines, 1, 1);
+        g->Draw({0, 0, 800, 600});
         random.Reset();
         const Bitmap16 whole = WholeFrame(*g);
         ASSERT_EQ((Size{g->width, g->height}), (Size{whole.width, whole.height}));

@@ -377,3 +377,56 @@ TEST_F(ItemMenusTest, EachKindOfServerWindowHasABoundTheOldestGivingWay) {
     }
     UninstallDialogWindows();
 }
+
+// A layout window, a text query and a tip compose their pictures at their first draw: one the
+// server replaces or closes before it shows (each of a flood but the last) costs no composition.
+TEST_F(ItemMenusTest, ServerWindowsAreComposedAtTheirFirstDraw) {
+    InstallDialogWindows();
+    ServerWindowSink& sink = GetServerWindowSink();
+    const struct {
+        const char* kind;
+        std::function<void()> open;
+    } cases[] = {
+        {"layout",
+         [&] {
+             GenericGumpRecord g;
+             g.serial = 1;
+             g.layout = "{resizepic 0 0 " + std::to_string(forge::kLayoutFrameSet) + " 300 200}{text 20 20 0 0}";
+             g.lines = {u"line"};
+             sink.openGenericGump(g);
+         }},
+        {"text query",
+         [&] {
+             TextEntryRecord e;
+             e.serial = 2;
+             e.prompt = "What?";
+             e.style = 1;
+             e.maximum = 10;
+             sink.openTextEntry(e);
+         }},
+        {"tip",
+         [&] {
+             TipRecord t;
+             t.lines = {"a tip"};
+             sink.openTips(t);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        c.open();
+        CGump* g = CGumpManager::TopGump();
+        ASSERT_NE(g, nullptr);
+        auto drawn = [&] {
+            size_t n = 0;
+            if (const Bitmap16* b = g->currentBitmap())
+                for (uint16_t p : b->pixels) n += p != 0;
+            return n;
+        };
+        EXPECT_EQ(drawn(), 0u);
+        g->Draw({0, 0, 800, 600});
+        EXPECT_GT(drawn(), size_t(g->width) * size_t(g->height) / 4);
+        CGumpManager::DeleteAllGumps();
+        CGumpManager::ClearModal();
+    }
+    UninstallDialogWindows();
+}

@@ -84,7 +84,7 @@ TEST_F(TipsGumpTest, TheThumbsEndShowsTheLastLineFirstAndTheArrowsStepOne) {
     EXPECT_EQ(empty->firstLine, 0);
 }
 
-TEST_F(TipsGumpTest, ClosingATipWritesShowTipsANoticeNothing) {
+TEST_F(TipsGumpTest, ClosingATipWritesAChangedShowTipsANoticeNothing) {
     const auto old = std::filesystem::current_path();
     std::filesystem::current_path(mvtest::MakeTempDir("tips"));
     auto* notice = new CTipsGump(Lines(2), false);
@@ -92,6 +92,11 @@ TEST_F(TipsGumpTest, ClosingATipWritesShowTipsANoticeNothing) {
     CGumpManager::DeleteGump(notice);
     EXPECT_FALSE(std::filesystem::exists("mv.cfg"));
     g_settings.ShowTips = true;
+    auto* untouched = new CTipsGump(Lines(2), true);  // closed as the box was: nothing to save
+    CGumpManager::AddGump(untouched, nullptr);
+    CGumpManager::DeleteGump(untouched);
+    EXPECT_FALSE(std::filesystem::exists("mv.cfg"));
+    EXPECT_TRUE(g_settings.ShowTips);
     auto* tip = new CTipsGump(Lines(2), true);
     CGumpManager::AddGump(tip, nullptr);
     EXPECT_FALSE(tip->dontShow->checked);
