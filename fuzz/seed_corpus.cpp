@@ -881,8 +881,8 @@ void GenericGumpSeeds(const std::string& out) {
                {0, 15, 105}, {1, 15, 105}, {0, 14, 40}, {1, 14, 40}, {5, 1, 0}, {4, 13, 0}, {2, 30, 30}, {3, 0, 0}}));
     // Groups nested, pages, flags, bad numbers and an unterminated statement.
     Put(out, t, "groups",
-        input("{nomove}{noclose}{page 1}{group 1}{radio 0 0 9514 9515 1 1}{group 2}{radio 20 0 9514 9515 0 2}"
-              "{group 0}{page 2}{group 3}{checkbox 0 40 9512 9513 1 3}{textentry 0 60 99999 18 0 4 7}"
+        input("{nomove}{noclose}{page 1}{group 1}{radio 0 0 9524 9525 1 1}{group 2}{radio 20 0 9524 9525 0 2}"
+              "{group 0}{page 2}{group 3}{checkbox 0 40 9522 9523 1 3}{textentry 0 60 99999 18 0 4 7}"
               "{text -5 -99999999999 0 0}{croppedtext 0 80 40 18 0 0}{button 0 100 9510 9511 0 2 0}{gumppic 1 2",
               {u"a long line of text", u"x"},
               {{8, 2, 0}, {0, 5, 45}, {1, 5, 45}, {0, 2, 32}, {4, 'z', 0}, {6, 0, 0}, {7, 0, 0}, {5, 9, 0}, {3, 0, 0}}));

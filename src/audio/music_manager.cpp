@@ -107,8 +107,9 @@ bool OpenSong(const std::string& name, int restart) {
     if (device == 0) {
         // Without an audio device every song fails alike: the reason is logged once, not at
         // every song the game asks for.
+        // An empty reason: the missing audio device, told where it was first found.
         static std::string lastWhy;
-        if (path.empty() || why != lastWhy)
+        if (path.empty() || (!why.empty() && why != lastWhy))
             MVReport::warning("MusicManager::OpenSong: %s: %s\n", name.c_str(), path.empty() ? "not found" : why.c_str());
         if (!path.empty()) lastWhy = why;
         return false;

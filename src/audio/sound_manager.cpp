@@ -294,7 +294,8 @@ void Init() {
     std::string why;
     g.device = platform::OpenAudioDevice(&code, &why);
     if (!g.device) {
-        MVReport::warning("SoundManager::Init: %s; the game runs without sound effects.\n", why.c_str());
+        // An empty reason: the missing device has been told already (by the intro movie).
+        if (!why.empty()) MVReport::warning("SoundManager::Init: %s; the game runs without sound effects.\n", why.c_str());
         return;
     }
     MVReport::message("SoundManager::Init: audio device %s at %u Hz.\n", g.device->name().c_str(), g.device->rate());

@@ -68,8 +68,10 @@ bool Playback::Open(const std::string& path) {
             primaryWasPlaying_ = device_->PrimaryPlaying();
             device_->PlayPrimary();
         } else {
-            MVReport::outputText("PlayIntroAvi: no sound (%s, code %d); the movie runs on the clock.\n",
-                                 why.empty() ? "no buffer" : why.c_str(), static_cast<int>(code));
+            // No device and no reason: the missing device was told before.
+            if (device_ || !why.empty())
+                MVReport::outputText("PlayIntroAvi: no sound (%s, code %d); the movie runs on the clock.\n",
+                                     why.empty() ? "no buffer" : why.c_str(), static_cast<int>(code));
             device_.reset();
         }
     }

@@ -480,7 +480,8 @@ void OpenSoundDevice(MoviePlayerState& s) {
         std::string error;
         s.device = platform::OpenAudioDevice(&code, &error);
         s.ownDevice = s.device != nullptr;
-        if (!s.device) MVReport::warning("MoviePlayer::OpenSoundDevice: no audio device (%s).\n", error.c_str());
+        if (!s.device && !error.empty())
+            MVReport::warning("MoviePlayer::OpenSoundDevice: %s; the movie and the game run silent.\n", error.c_str());
     }
     if (!s.device) o.primaryBufferBytes = 0;
     s.askedStreamSize = (o.flags & kPrimaryBufferSize) && o.primaryBufferBytes ? o.primaryBufferBytes : kStreamBytes;

@@ -49,6 +49,9 @@ namespace {
 
 AudioBackendKind g_kind = AudioBackendKind::Sdl;
 std::weak_ptr<AudioDevice> g_device;
+// The SDL device failed to open: a machine without a sound card. It is not tried again in this
+// run (every try makes the sound libraries print on the terminal anew).
+bool g_sdlFailed = false;
 
 void UpdateGains(BufferState& b) {
     float gain = b.volume <= kVolumeMin ? 0.0f : static_cast<float>(std::pow(10.0, b.volume / 2000.0));
@@ -531,13 +534,19 @@ std::shared_ptr<AudioDevice> OpenAudioDevice(int32_t* code, std::string* error) 
         if (error) *error = "no audio device (manual: open fails)";
         return nullptr;
     }
-    auto device = std::make_shared<AudioDevice>(g_kind == AudioBackendKind::Manual ? MakeManualAudioBackend()
-                                                                                  : MakeSdlAudioBackend());
+    const bool sdl = g_kind == AudioBackendKind::Sdl;
+    if (sdl && g_sdlFailed) {
+        *code = kAudioNoDriver;
+        if (error) error->clear();  // told at the first failure
+        return nullptr;
+    }
+    auto device = std::make_shared<AudioDevice>(sdl ? MakeSdlAudioBackend() : MakeManualAudioBackend());
     std::string why;
     if (!device->Start(&why)) {
         device->backend_.reset();
         *code = kAudioNoDriver;
         if (error) *error = "no audio device (" + why + ")";
+        g_sdlFailed = sdl;
         return nullptr;
     }
     g_device = device;
@@ -546,7 +555,10 @@ std::shared_ptr<AudioDevice> OpenAudioDevice(int32_t* code, std::string* error) 
 
 std::shared_ptr<AudioDevice> CurrentAudioDevice() { return g_device.lock(); }
 
-void SetAudioBackend(AudioBackendKind kind) { g_kind = kind; }
+void SetAudioBackend(AudioBackendKind kind) {
+    g_kind = kind;
+    g_sdlFailed = false;
+}
 AudioBackendKind GetAudioBackend() { return g_kind; }
 
 }  // namespace platform

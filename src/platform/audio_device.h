@@ -151,7 +151,9 @@ class AudioDevice : public std::enable_shared_from_this<AudioDevice> {
 };
 
 // The one device, shared while any holder keeps it; null with *code (and a line in *error) when
-// there is no device. Main thread.
+// there is no device. Once the SDL device has failed to open it is not tried again (until
+// SetAudioBackend): later calls give kAudioNoDriver with *error empty, the reason having been
+// told once. Main thread.
 std::shared_ptr<AudioDevice> OpenAudioDevice(int32_t* code, std::string* error);
 // The device held now, or null (nothing opens it).
 std::shared_ptr<AudioDevice> CurrentAudioDevice();

@@ -1,6 +1,7 @@
 // The SDL audio backend: interleaved signed 16-bit stereo at 48000 Hz (or 44100 when the driver
 // prefers it), pulled by SDL's audio thread, which runs the device's mixer.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include "platform/audio_backend.h"
 #include "platform/audio_device.h"
@@ -8,10 +9,27 @@
 namespace platform {
 namespace {
 
+// The ALSA library (which SDL loads for its alsa driver) prints every failed lookup of a machine
+// without a sound card on stderr; SDL's own error already says why the device did not open.
+// Its error handler is set to one that prints nothing, in the copy SDL will load, if there is one.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+void QuietAlsaOnce() {
+    static const bool done = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);  // held to the end of the run
+        if (!alsa) return true;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&QuietAlsa);
+        return true;
+    }();
+    (void)done;
+}
+
 class SdlBackend final : public AudioBackend {
   public:
     ~SdlBackend() override { Close(); }
     uint32_t Open(AudioDevice* device, std::string* error) override {
+        QuietAlsaOnce();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             if (error) *error = SDL_GetError();
             return 0;

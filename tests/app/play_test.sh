@@ -2,10 +2,11 @@
 # scripts/run as a new user starts it: the test server's play world by default, on the demo
 # install (the intro movie, sound and music, the messenger and the translation stand-ins). Logged
 # in unattended with the README's account, an input script of mouse and keys only ends the intro
-# with a key and plays every window of the README's "What to try" list, walking from the start to
-# the market and on to the library; each step is checked at its spot: a colour in
-# the window's picture where its art or text must stand (probes.txt), or the decoded message in
-# the test server's logs.
+# with a key and plays every window of the README's "What to try" list (the status and skills
+# windows by the doll's buttons, the journal by its macro, the typed target's cursor among them),
+# walking from the start to the market and on to the library; each step is checked at its spot: a
+# colour in the window's picture where its art or text must stand (probes.txt), or the decoded
+# message in the test server's logs.
 set -u
 MORAVEL=$1
 FORGE=$2
@@ -77,6 +78,24 @@ enter
 wait journal help: the typed commands of this world
 wait frames 3
 shot help
+say the journal by its macro: the answer and the help stand in it
+alt-key j
+wait frames 5
+shot journal
+rclick screen 100 100
+wait frames 3
+shot journal-closed
+say the typed target: the server's target cursor (objects only), the player clicked
+type target
+enter
+wait target-cursor
+wait frames 3
+shot target
+move player
+wait frames 2
+click player
+wait frames 5
+shot targeted
 say the messenger's GM asks for a chat (20 s after its link is up): yes, a line, bye ends it
 wait messenger box
 wait frames 3
@@ -99,6 +118,19 @@ double player
 wait paperdoll
 wait frames 3
 shot paperdoll
+say the doll's status button: the player's status window
+click window paperdoll 195 243
+wait status 0x00001234
+wait frames 3
+shot status
+say the doll's skills button: the skills window the server fills
+click window paperdoll 195 161
+wait window skills
+wait frames 3
+shot skills
+rclick window skills 100 100
+rclick window status 100 50
+wait frames 3
 rclick window paperdoll 100 100
 wait frames 3
 INPUT
@@ -372,6 +404,32 @@ for name, what, colour, before in checks:
     print('%s.png: %s: %d pixels of 0x%04x (%s.png: %d): %s' % (name, what, n, colour, before, m, 'ok' if ok else 'FAILED'))
     bad += 0 if ok else 1
 sys.exit(1 if bad else 0)
+PROBE
+server_has "target request 0x6C cursor 0x00C0FFEE flag 1 \\(asked for\\)"
+server_has "target reply: object 0x00001234 at 1037,983,0"
+server_has "status request \\(0x34\\) type 4 of 0x00001234"
+server_has "status request 0x34 type 5 of 0x00001234: the skill list 0x3A"
+# The windows opened from the doll, the journal and the target cursor: their colours at pixels
+# of where each stands (800 x 600), each against the step's picture before (where it must fail).
+python3 - "$work/shots" "$ROOT/scripts/lib" >>"$work/probes.txt" <<'PROBE' || { cat "$work/probes.txt"; fail "a window's check failed (probes.txt)"; }
+import sys
+sys.path.insert(0, sys.argv[2])
+from probes import Probes
+P = Probes(sys.argv[1])
+# The status window's panel under the doll, at (495, 213).
+P.colour_at('status', 'the player\'s status panel', [(510, 230), (780, 230), (510, 360), (780, 360), (600, 340),
+            (700, 240)], 0x30a5, prev='paperdoll')
+# The skills window at (100, 113), its body between the group names and the totals.
+P.colour_at('skills', 'the skills window\'s body', [(110, 260), (180, 260), (250, 260), (320, 260), (390, 260)],
+            0x3566, prev='status')
+# The journal at (0, 15), 270 x 275: its dark page round the lines.
+P.colour_at('journal', 'the journal\'s page', [(10, 30), (260, 30), (20, 100), (10, 250), (260, 250), (130, 280)],
+            0x0842, prev='help')
+P.share('journal-closed', 'the journal closed by a right click', (0, 15, 270, 290), 0x0842, 0, 0.02, prev='journal')
+# The target cursor where the mouse stands (100, 100): its dark ring.
+P.colour_at('target', 'the target cursor', [(99, 89), (94, 93), (104, 95), (94, 98), (109, 99), (99, 102)], 0x0421,
+            prev='journal-closed')
+P.done()
 PROBE
 cat "$work/probes.txt"
 echo "play world: every window played"

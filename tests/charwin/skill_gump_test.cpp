@@ -214,7 +214,7 @@ TEST_F(SkillGumpTest, DraggedSkillsLandInClosedOpenAndOwnGroupsAndAreSaved) {
     w->Resize(w->width, 420, 0);
     EXPECT_EQ(w->listBottom, 420 - 10 - 70);
     w->lineCount = w->CountLines();
-    const int32_t position = PositionOf(3);  // Smithing, in Crafts
+    const int32_t position = PositionOf(3);  // Item ID, in Crafts
     const int32_t skill = 3;
     struct Case {
         const char* what;
@@ -322,7 +322,7 @@ TEST_F(SkillGumpTest, DeletingGroupTwoOfFourKeepsTheListRightFromEitherWindow) {
         LoadSkillGroups();
         g_skillGroups.count = 4;
         g_skillGroups.SetName(3, "Later");
-        g_skillGroups.group[9] = 3;  // Healing in the fourth group
+        g_skillGroups.group[9] = 3;  // skill 9 in the fourth group
         CSkillGump* w = CSkillGump::Player() ? CSkillGump::Player() : Open();
         ASSERT_NE(w, nullptr);
         w->open = {};
@@ -340,7 +340,7 @@ TEST_F(SkillGumpTest, DeletingGroupTwoOfFourKeepsTheListRightFromEitherWindow) {
         }
         EXPECT_EQ(g_skillGroups.count, 3);
         EXPECT_STREQ(g_skillGroups.Name(2), "Later");
-        EXPECT_EQ(g_skillGroups.group[1], 0);  // Archery was in Combat
+        EXPECT_EQ(g_skillGroups.group[1], 0);  // Anatomy was in Combat
         EXPECT_EQ(g_skillGroups.group[9], 2);
         EXPECT_EQ(w->open[2], 0);  // Later's flag moved down with it
         EXPECT_EQ(w->lineCount, w->CountLines());
@@ -415,7 +415,7 @@ TEST_F(SkillGumpTest, ALockButtonClickedThriceSendsThreeMessagesAndRepaintsKeepT
                 return static_cast<SkillStateButton*>(c);
         return nullptr;
     };
-    const int32_t skill = 3;  // Smithing, in Crafts
+    const int32_t skill = 3;  // Item ID, in Crafts
     for (int32_t expected : {1, 2, 0}) {
         SkillStateButton* b = findButton(skill);
         ASSERT_NE(b, nullptr);
@@ -557,7 +557,7 @@ TEST_F(SkillGumpTest, AnothersListOpensItsOwnWindowThatChangesNothing) {
     ASSERT_NE(player, nullptr);
     g_skillValues.lock[3] = 1;
     Bytes list{1};
-    Entry(list, 4, 700, 800, 2);  // Smithing
+    Entry(list, 4, 700, 800, 2);  // Item ID
     Dispatch(Variable(0x3A, list));
     CSkillGump* other = nullptr;
     for (CGump* g = CGumpManager::TopGump(); g; g = g->nextSibling)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/app/mv_report.h"
+#include "forge/data_files.h"
 #include "forge/profession_files.h"
 #include "support/test_env.h"
 
@@ -131,6 +132,25 @@ TEST(ProfessionFile, SkillNamesWithoutCase) {
 // A line is read 254 characters at a time; "Begin" and "End" are found anywhere in a line.
 // Categories that name each other (or themselves) form no circle of parents: from every record
 // the back button reaches the top within as many steps as there are records.
+// Every skill a forged profession starts with shows under its own name: the forged skill-name
+// table is numbered as the file's names map (spaces aside, without case).
+TEST(ProfessionFile, ForgedSkillTableNamesEachProfessionsSkills) {
+    const auto& table = forge::SkillNameList();
+    auto folded = [](std::string_view s) {
+        std::string out;
+        for (char c : s)
+            if (c != ' ') out += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        return out;
+    };
+    for (const forge::ForgedProfession& p : forge::DemoProfessions())
+        for (const auto& [name, value] : p.skills) {
+            const int32_t n = SkillIndexFromName(name);
+            if (n < 0) continue;  // a name the client does not know (the Brawler's, on purpose)
+            ASSERT_LT(size_t(n), table.size()) << p.name << ": " << name;
+            EXPECT_EQ(folded(table[size_t(n)]), folded(name)) << p.name << " starts with skill " << n;
+        }
+}
+
 TEST(ProfessionFile, CategoriesNamingEachOtherLeaveAWayBackToTheTop) {
     auto category = [](const std::string& name, const std::vector<std::string>& children) {
         std::string s = "Begin\nName " + name + "\nType Category\n";

@@ -237,7 +237,7 @@ TEST_F(ProfessionScreenTest, AdvancedChoice) {
 // and every row stands for the skill whose name it shows.
 TEST_F(ProfessionScreenTest, SkillListLeavesOutTheExcludedNames) {
     const std::vector<std::vector<std::string>> tables = {
-        {},  // the forged table
+        {},  // the forged table: of the three, only Stealth
         {"Necromancy", "Alpha", "Remove Trap", "Stealth", "Beta"},  // first, then side by side
         {"Zeta", "Eta", "Theta", "stealth", "Iota", "REMOVE TRAP", "Kappa", "Lambda", "necromancy"},
         {"Stealth", "Stealth", "Omega"},
@@ -255,7 +255,7 @@ TEST_F(ProfessionScreenTest, SkillListLeavesOutTheExcludedNames) {
         ProfessionGump* g = Open();
         int32_t excluded = 0;
         for (int i = 0; i < g_skillNames.count; ++i) excluded += IsStartingSkillAllowed(i) ? 0 : 1;
-        EXPECT_EQ(excluded, table.empty() ? 3 : table.size() == 3 ? 2 : 3);
+        EXPECT_EQ(excluded, table.empty() ? 1 : table.size() == 3 ? 2 : 3);
         ASSERT_EQ(g->skillList->count, g_skillNames.count - excluded);
         std::string previous;
         for (int32_t row = 0; row < g->skillList->count; ++row) {

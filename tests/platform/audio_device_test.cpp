@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -373,6 +377,76 @@ TEST_F(AudioDeviceTest, TheOutputRestsWhileNothingIsHeardAndWakesForTheFirstSoun
     channel->GetCurrentPosition(&again, nullptr);
     EXPECT_EQ(play, again);
     EXPECT_TRUE(AllZero(manual_audio::Capture()));
+}
+
+}  // namespace
+
+namespace {
+
+// A machine without a sound card: the SDL device is tried once, its reason given once; later
+// holders (the music after the sound, a movie) get no device and no line to log again.
+// Sets an environment variable for a test, and puts back what it was.
+struct ScopedEnv {
+    ScopedEnv(const char* name, const char* value) : name(name) {
+        if (const char* was = std::getenv(name)) saved = was;
+        had = std::getenv(name) != nullptr;
+        setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (had)
+            setenv(name, saved.c_str(), 1);
+        else
+            unsetenv(name);
+        platform::SetAudioBackend(platform::AudioBackendKind::Manual);
+    }
+    const char* name;
+    std::string saved;
+    bool had = false;
+};
+
+TEST(AudioDeviceSdl, AFailedOpenIsToldOnceAndNotTriedAgain) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "none-such");
+    platform::SetAudioBackend(platform::AudioBackendKind::Sdl);
+    int32_t code = 0;
+    std::string why;
+    EXPECT_FALSE(platform::OpenAudioDevice(&code, &why));
+    EXPECT_EQ(code, platform::kAudioNoDriver);
+    EXPECT_NE(why.find("no audio device"), std::string::npos) << why;
+    // The driver would now open: not tried again, and nothing more to tell.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (int i = 0; i < 2; ++i) {
+        code = 0;
+        why = "unchanged";
+        EXPECT_FALSE(platform::OpenAudioDevice(&code, &why)) << "try " << i;
+        EXPECT_EQ(code, platform::kAudioNoDriver);
+        EXPECT_EQ(why, "");
+    }
+    // Choosing the backend again starts afresh: tried, and told.
+    setenv("SDL_AUDIODRIVER", "none-such", 1);
+    platform::SetAudioBackend(platform::AudioBackendKind::Sdl);
+    EXPECT_FALSE(platform::OpenAudioDevice(&code, &why));
+    EXPECT_NE(why.find("no audio device"), std::string::npos) << why;
+}
+
+// The ALSA driver on a machine whose sound configuration names no usable device (here a device
+// type with no module): the open fails with SDL's reason and nothing on the terminal.
+TEST(AudioDeviceSdl, AFailedAlsaOpenPrintsNothing) {
+    const std::string conf = testing::TempDir() + "audio_device_test_asound.conf";
+    {
+        std::ofstream out(conf);
+        out << "pcm.!default { type nosuchtype }\n";
+    }
+    ScopedEnv driver("SDL_AUDIODRIVER", "alsa"), config("ALSA_CONFIG_PATH", conf.c_str());
+    platform::SetAudioBackend(platform::AudioBackendKind::Sdl);
+    int32_t code = 0;
+    std::string why;
+    testing::internal::CaptureStderr();
+    const bool opened = platform::OpenAudioDevice(&code, &why) != nullptr;
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(opened);
+    EXPECT_NE(why.find("no audio device"), std::string::npos) << why;
+    EXPECT_EQ(printed, "");
+    std::remove(conf.c_str());
 }
 
 }  // namespace

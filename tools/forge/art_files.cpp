@@ -124,9 +124,10 @@ uint16_t Censor(int x, int y) {
     return Grey(12 + static_cast<int>((1 - dy) * 6));
 }
 
-// Tooltip frame pieces: a thin gold line on a dark border, a dark background.
+// Tooltip frame pieces, also the text boxes' frame: a thin gold line on a dark border around a
+// light parchment, on which the boxes' dark text reads (the tooltip's light letters are outlined).
 uint16_t TooltipPiece(int piece, int x, int y, int w, int h) {
-    if (piece == 4) return Rgb(2, 2, 3 + ((x / 8 + y / 8) & 1));
+    if (piece == 4) return Rgb(28, 26, 21 + ((x / 8 + y / 8) & 1));
     const bool lineX = (piece % 3 == 0 && x == 1) || (piece % 3 == 2 && x == w - 2);
     const bool lineY = (piece / 3 == 0 && y == 1) || (piece / 3 == 2 && y == h - 2);
     if (lineX || lineY) return Rgb(26, 21, 8);

@@ -29,7 +29,7 @@ std::vector<uint8_t> SoundItem(int samples) {
 
 std::vector<uint8_t> SkillsItem(int n) {
     ByteWriter w;
-    w.u8(uint8_t((n % 2 == 0 ? 1 : 0) | (n == 8 ? 2 : 0)));  // Tracking: a wider click area
+    w.u8(uint8_t((n % 2 == 0 ? 1 : 0) | (n == 8 ? 2 : 0)));  // skill 8: a wider click area
     const std::string& name = SkillNameList()[static_cast<size_t>(n)];
     w.bytes(name.data(), name.size());
     w.u8(0);
@@ -112,15 +112,20 @@ bool IsCdOnlyFile(const std::string& name) {
     return false;
 }
 
+// Numbered as the profession file's skill names map (the client's table of those names): a
+// profession's "Carpentry" is skill 11 and shows as "Carpentry".
 const std::vector<std::string>& SkillNameList() {
     static const std::vector<std::string> names = {
-        "Weaving",   "Archery",   "Herb Lore",   "Smithing",     "Stargazing", "Fencing",    "Cooking",
-        "Masonry",   "Tracking",  "Healing",     "Lockcraft",    "Remove Trap", "Fishing",    "Carving",
-        "Brewing",   "Climbing",  "Sailing",     "Mapmaking",    "Singing",    "Hunting",    "Glassblowing",
-        "Tinkering", "Dancing",   "Pottery",     "Riding",       "Haggling",   "Stealth",    "Swimming",
-        "Warding",   "Runecraft", "Leatherwork", "Candlemaking", "Beekeeping", "Necromancy", "Farming",
-        "Mining",    "Lumbering", "Painting",    "Storytelling", "Falconry",   "Shieldwork", "Spearwork",
-        "Axework",   "Wrestling", "Meditation",  "Scribing",     "Dyeing",     "Taming",     "Alchemy"};
+        "Alchemy",       "Anatomy",       "Animal Lore",           "Item ID",         "Arms Lore",
+        "Parrying",      "Begging",       "Blacksmith",            "Bowcraft",        "Peacemaking",
+        "Camping",       "Carpentry",     "Cartography",           "Cooking",         "Detect Hidden",
+        "Enticement",    "Evaluate Intelligence", "Healing",       "Fishing",         "Forensic Evaluation",
+        "Herding",       "Hiding",        "Provocation",           "Inscription",     "Lockpicking",
+        "Magery",        "Resisting Spells", "Tactics",            "Snooping",        "Musicianship",
+        "Poisoning",     "Archery",       "Spirit Speak",          "Stealing",        "Tailoring",
+        "Animal Taming", "Taste Identification", "Tinkering",      "Tracking",        "Veterinary",
+        "Swordsmanship", "Mace Fighting", "Fencing",               "Wrestling",       "Lumberjacking",
+        "Mining",        "Meditation",    "Stealth",               "Disarm"};
     return names;
 }
 

@@ -1,5 +1,7 @@
 #include "forge/dialog_art_files.h"
 
+#include <cstdlib>
+
 #include "forge/art_files.h"
 
 namespace forge {
@@ -40,6 +42,17 @@ std::vector<IndexedItem> DialogGumpItems() {
     // The layout windows' own set.
     add(kLayoutPictureArt, 60, 40, [](int x, int y) { return Rgb(6 + x / 4, 8, 6 + y / 4); });
     for (uint32_t p = 0; p < 9; ++p) solid(kLayoutFrameSet + p, 8, 8, Rgb(10 + int(p), 8, 4));
+    // The ornaments: top, left, right and bottom pairs (long, then short), gold lozenges on a
+    // dark band along the edge.
+    for (uint32_t o = 0; o < 8; ++o) {
+        const bool across = o < 2 || o >= 6;  // the top and bottom pieces lie along x
+        const int length = o % 2 == 0 ? kLayoutOrnamentLong : kLayoutOrnamentShort, e = kLayoutFrameEdge;
+        add(kLayoutFrameSet + 11 + o, across ? length : e, across ? e : length, [across](int x, int y) {
+            const int along = across ? x : y, side = across ? y : x;
+            const int d = std::abs(along % kLayoutFrameEdge - 4) + std::abs(side - 4);
+            return d <= 3 ? Rgb(30, 24, 6) : Rgb(12, 8, 2);
+        });
+    }
     solid(kLayoutButtonUp, kLayoutButtonWidth, kLayoutButtonHeight, Rgb(6, 12, 20));
     solid(kLayoutButtonDown, kLayoutButtonWidth, kLayoutButtonHeight, Rgb(10, 18, 28));
     solid(kLayoutCheckOff, kLayoutBoxSize, kLayoutBoxSize, Rgb(16, 16, 16));
