@@ -13,6 +13,8 @@ namespace MVReport {
 constexpr unsigned kRepeatsShown = 10;
 constexpr size_t kMaxLogFileBytes = size_t(8) << 20;
 void endRepeatWindow();
+// Lines were counted in the current second: its end is due.
+bool repeatWindowOpen();
 // Bytes given to the log since the start, across roll-overs (a bound of the fuzz targets).
 uint64_t bytesLogged();
 // For tests: the file's bound (0: kMaxLogFileBytes), and the counts forgotten (nothing written).
