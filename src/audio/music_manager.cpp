@@ -157,7 +157,7 @@ bool PlaySong(int song, int restart, int force) {
 int TicksUntilWork() {
     if (g_fadeActive) return 0;
     if (!g_on) return INT32_MAX;
-    return std::max(g_countdown - 1, 0);
+    return std::max(g_countdown, 0);  // the tick that takes the countdown to 0 checks
 }
 
 void Update(int ticks) {

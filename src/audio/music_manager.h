@@ -19,8 +19,8 @@ bool PlaySong(int song, int restart, int force);
 // One game tick's step; ticks > 1 when an idle client slept through ticks (the next song's check
 // counts them all).
 void Update(int ticks = 1);
-// Game ticks until Update does something: 0 while a fade runs or the check is due at the next
-// tick, INT32_MAX with music off.
+// Game ticks until Update does something: 0 while a fade runs or the check is due now,
+// INT32_MAX with music off.
 int TicksUntilWork();
 void OnSongEnd();
 // A notification of the sequencer (the main window's MciNotify): only the successful end of the
