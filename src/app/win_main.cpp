@@ -1,5 +1,6 @@
 #include "app/win_main.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -219,6 +220,13 @@ void WatchConnections(platform::SocketWatch& watch) {
 // or the server started settles in that time); then, while nothing of the game changes at every
 // tick, the loop sleeps through the ticks until the game's next timer.
 constexpr uint32_t kAwakeAfterActivityMs = 2000;
+// A tooltip shows once the mouse rested on a gump for ToolTipPreDelay (a drawing pass makes it):
+// the ticks keep their pace that long too (up to half a minute).
+uint32_t AwakeAfterActivityMs(uint32_t frameInterval) {
+    if (!g_settings.UseToolTips) return kAwakeAfterActivityMs;
+    const uint64_t tip = uint64_t(std::max(g_settings.ToolTipPreDelay, 0)) + 2 * uint64_t(frameInterval);
+    return uint32_t(std::clamp<uint64_t>(tip, kAwakeAfterActivityMs, 30000));
+}
 
 int MainLoop() {
     CApp::State& s = CApp::state();
@@ -264,7 +272,7 @@ int MainLoop() {
             // After a tick that ran, long enough after the last activity: the ticks before the
             // game's next timer have nothing to do.
             const uint32_t after = clock.TickCount();
-            if (s.lastFullRun != runsBefore && after - lastActivity >= kAwakeAfterActivityMs) {
+            if (s.lastFullRun != runsBefore && after - lastActivity >= AwakeAfterActivityMs(s.frameInterval)) {
                 const uint32_t work = CApp::MsUntilTickWork(after);
                 if (work > CApp::MsUntilWorkingStep(after, s.lastStepTime, s.lastFullRun, s.frameInterval)) {
                     dozing = true;
