@@ -1,5 +1,6 @@
 #include "app/win_main.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -196,10 +197,12 @@ void DeleteProgramObjects() {
 }
 
 // Handle every pending window message; true when the quit message came (with its code).
-bool HandlePendingMessages(int& exitCode) {
+// dispatched: a message was handled.
+bool HandlePendingMessages(int& exitCode, bool& dispatched) {
     bool quit = false;
     while (PeekAndDispatchMessage(&quit, &exitCode)) {
         if (quit) return true;
+        dispatched = true;
         CGumpManager::FlushClosedGumps();  // windows closed by the message's handlers
         SoundManager::Update();
         LanguageTranslationServer::Packet::update();
@@ -214,13 +217,30 @@ void WatchConnections(platform::SocketWatch& watch) {
     if (g_gmsSock) g_gmsSock->watch(watch);
 }
 
+// Ticks keep their pace this long after the last window message, byte or wake-up (what the player
+// or the server started settles in that time); then, while nothing of the game changes at every
+// tick, the loop sleeps through the ticks until the game's next timer.
+constexpr uint32_t kAwakeAfterActivityMs = 2000;
+// A tooltip shows once the mouse rested on a gump for ToolTipPreDelay (a drawing pass makes it):
+// the ticks keep their pace that long too (up to half a minute).
+uint32_t AwakeAfterActivityMs(uint32_t frameInterval) {
+    if (!g_settings.UseToolTips) return kAwakeAfterActivityMs;
+    const uint64_t tip = uint64_t(std::max(g_settings.ToolTipPreDelay, 0)) + 2 * uint64_t(frameInterval);
+    return uint32_t(std::clamp<uint64_t>(tip, kAwakeAfterActivityMs, 30000));
+}
+
 int MainLoop() {
     CApp::State& s = CApp::state();
     platform::Clock& clock = platform::GetClock();
     platform::SocketWatch watch;
     int exitCode = 0;
+    uint32_t lastActivity = clock.TickCount();
+    uint64_t wakes = platform::MainThreadWakeCount();
+    bool dozing = false;  // sleeping through ticks until dozeUntil
+    uint32_t dozeUntil = 0;
+    bool activity = false;  // found by the last wait
     for (;;) {
-        if (HandlePendingMessages(exitCode)) return exitCode;
+        if (HandlePendingMessages(exitCode, activity)) return exitCode;
         // Replies also come on passes without a window message.
         LanguageTranslationServer::Packet::update();
         PollClientConnection();  // polls, then rebuilds a lost connection outside its own poll
@@ -235,19 +255,46 @@ int MainLoop() {
             if (auto device = platform::CurrentAudioDevice()) device->RestIfQuiet();
         PresentScreenCopyIfFlagged();  // what the cursor timer drew since the last pass
 
-        CApp::PassIdleFrameSteps(clock.TickCount(), s.lastStepTime, s.lastFullRun, s.frameInterval);
-        CApp::FrameStep step =
-            CApp::DecideFrameStep(clock.TickCount(), s.lastStepTime, s.frameInterval, g_settings.FrameSkipping);
-        if (step.tickWithoutDrawing) CApp::Update(1);
-        if (step.tickWithDrawing) CApp::Update(0);
+        const uint32_t now = clock.TickCount();
+        if (activity) lastActivity = now;
+        if (dozing && (activity || int32_t(now - dozeUntil) >= 0)) {
+            // Awake: one drawing step is due now (the slept ones are not made up for).
+            dozing = false;
+            s.lastStepTime = now - s.frameInterval;
+        }
+        activity = false;
+        if (!dozing) {
+            CApp::PassIdleFrameSteps(clock.TickCount(), s.lastStepTime, s.lastFullRun, s.frameInterval);
+            CApp::FrameStep step =
+                CApp::DecideFrameStep(clock.TickCount(), s.lastStepTime, s.frameInterval, g_settings.FrameSkipping);
+            const uint32_t runsBefore = s.lastFullRun;
+            if (step.tickWithoutDrawing) CApp::Update(1);
+            if (step.tickWithDrawing) CApp::Update(0);
+            // After a tick that ran, long enough after the last activity: the ticks before the
+            // game's next timer have nothing to do.
+            const uint32_t after = clock.TickCount();
+            if (s.lastFullRun != runsBefore && after - lastActivity >= AwakeAfterActivityMs(s.frameInterval)) {
+                const uint32_t work = CApp::MsUntilTickWork(after);
+                if (work > CApp::MsUntilWorkingStep(after, s.lastStepTime, s.lastFullRun, s.frameInterval)) {
+                    dozing = true;
+                    dozeUntil = after + work;
+                }
+            }
+        }
 
-        // Nothing more is due before the next step whose tick runs: sleep until then, or until a
-        // window event, a byte on a connection (or room for bytes that wait) or another thread's
-        // wake-up comes.
-        const uint32_t wait = CApp::MsUntilWorkingStep(clock.TickCount(), s.lastStepTime, s.lastFullRun, s.frameInterval);
+        // Nothing more is due before the next step whose tick runs (or, dozing, before the game's
+        // next timer): sleep until then, or until a window event, a byte on a connection (or
+        // room for bytes that wait) or another thread's wake-up comes.
+        const uint32_t at = clock.TickCount();
+        const uint32_t wait = dozing ? (int32_t(dozeUntil - at) > 0 ? dozeUntil - at : 0)
+                                     : CApp::MsUntilWorkingStep(at, s.lastStepTime, s.lastFullRun, s.frameInterval);
         if (wait > 0) {
             WatchConnections(watch);
             WaitForMessage(wait, watch);
+            // Bytes (or room for them) on a connection, or another thread's wake-up: awake.
+            const uint64_t rung = platform::MainThreadWakeCount();
+            activity = rung != wakes || platform::AnyWatchedReady(watch);
+            wakes = rung;
         }
     }
 }

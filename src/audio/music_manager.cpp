@@ -155,8 +155,14 @@ bool PlaySong(int song, int restart, int force) {
     return true;
 }
 
-void Update() {
-    if (--g_countdown <= 0) {
+int TicksUntilWork() {
+    if (g_fadeActive) return 0;
+    if (!g_on) return INT32_MAX;
+    return std::max(g_countdown, 0);  // the tick that takes the countdown to 0 checks
+}
+
+void Update(int ticks) {
+    if ((g_countdown -= std::max(ticks, 1)) <= 0) {
         g_countdown = kCheckTicks;
         SoundListener* listener = GetSoundListener();
         int32_t x = 0, y = 0;

@@ -16,7 +16,12 @@ constexpr uint32_t kMinPlayMs = 10000;
 void CMusicManager();
 void Shutdown();
 bool PlaySong(int song, int restart, int force);
-void Update();
+// One game tick's step; ticks > 1 when an idle client slept through ticks (the next song's check
+// counts them all).
+void Update(int ticks = 1);
+// Game ticks until Update does something: 0 while a fade runs or the check is due now,
+// INT32_MAX with music off.
+int TicksUntilWork();
 void OnSongEnd();
 // A notification of the sequencer (the main window's MciNotify): only the successful end of the
 // open device is a song end.

@@ -406,6 +406,14 @@ void Update() {
         if (c) c->Refill();
 }
 
+bool TickWork() {
+    if (!g.on || !g.primary) return false;
+    if (g.fading.channel != -1 || g.current.channel != -1) return true;
+    for (const auto& c : g.channels)
+        if (c && c->soundId != kFreeChannel) return true;
+    return false;
+}
+
 void GameTickUpdate() {
     if (!g.on || !g.primary) return;
     Update();

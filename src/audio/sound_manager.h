@@ -34,6 +34,9 @@ bool IsAvailable();
 void Update();
 // The game tick's call: Update, then one step of the ambient fades (20 a tick).
 void GameTickUpdate();
+// A channel plays (its ring is refilled at every pass) or an ambient sound fades: the game tick
+// has work at its every step.
+bool TickWork();
 // A channel, or -1 when sound is off, not available, the id is out of range or its item absent
 // or too short. pan -2500..2500, volume 0..-2500, pitchVariation the spread in percent.
 int Play(int sound, int pan, int volume, int loop, int pitchVariation, int alwaysNew);

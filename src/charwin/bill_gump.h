@@ -41,6 +41,7 @@ class CBillGump : public CGump {
     void HandleMouseIdle() override;
     void OnThumbMoved(int32_t position, int32_t range, CThumbGump* thumb) override;
     void Update() override;
+    uint32_t MsUntilTickWork(uint32_t) override { return signing ? 0 : kNoTickWork; }
     bool AcceptsDrop() override { return true; }
     bool IsBillGump() override { return true; }
     void OnClose() override;  // closes the shop

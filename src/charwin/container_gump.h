@@ -50,6 +50,7 @@ class CContainerGump : public CGump {
     void HandleMouseIdle() override;
     CObj* GetObjectAt(int32_t x, int32_t y) override;
     void Update() override;
+    uint32_t MsUntilTickWork(uint32_t) override { return gumpArt == kAnimatedArt ? 0 : kNoTickWork; }
     bool AcceptsDrop() override { return true; }
     bool IsContainerGump() override { return true; }
     // The closing work that needs the world (texts over the window, the contents, the layer-29

@@ -63,6 +63,7 @@ class CPaperdollGump : public CGump {
     void HandleMouseDrag(int32_t x, int32_t y) override;
     void HandleMouseIdle() override;
     void Update() override;
+    uint32_t MsUntilTickWork(uint32_t) override { return needsRedraw ? 0 : kNoTickWork; }
     void OnClose() override;  // the barks anchored to the doll go
 
     // Marks the window for redraw at its next draw.

@@ -19,6 +19,7 @@ class CPointerGump : public CGump {
     void Draw(const Rect& dirty) override;
     bool HitTest(int32_t, int32_t) override { return false; }
     void Update() override;
+    uint32_t MsUntilTickWork(uint32_t) override { return 0; }  // follows its cell and blinks
     bool IsPointerGump() override { return true; }
     bool IsDisposable() override { return false; }
 

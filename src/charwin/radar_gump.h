@@ -29,6 +29,7 @@ class CRadarGump : public CGump {
     ~CRadarGump() override;
 
     void Draw(const Rect& dirty) override;
+    uint32_t MsUntilTickWork(uint32_t) override { return 0; }  // the centre blinks
     bool HitTest(int32_t px, int32_t py) override;
     void HandleLButtonDown(int32_t px, int32_t py) override;
     void HandleLButtonUp(int32_t px, int32_t py) override;

@@ -72,6 +72,7 @@ class CShopGump : public CGump {
     void OnThumbMoved(int32_t position, int32_t range, CThumbGump* thumb) override;
     // Lines whose stock item left and did not come back by this tick are removed.
     void Update() override;
+    uint32_t MsUntilTickWork(uint32_t) override { return pendingGone.empty() ? kNoTickWork : 0; }
     bool AcceptsDrop() override { return true; }
     bool IsShopGump() override { return true; }
     // Leaves the vendor's window slot, empties the client's copies of the stock, closes the bill.

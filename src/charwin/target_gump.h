@@ -30,6 +30,7 @@ class CTargetGump : public CGump {
     void HandleRButtonDown(int32_t x, int32_t y) override;
     void HandleRButtonUp(int32_t x, int32_t y) override;
     void Update() override;
+    uint32_t MsUntilTickWork(uint32_t) override { return 0; }  // follows its mobile
     bool IsTargetGump() override { return true; }
     void OnClose() override;
 

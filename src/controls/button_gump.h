@@ -46,6 +46,7 @@ class CButtonGump : public CGump {
     void HandleMouseMoveAway() override;
     void HandleMouseIdle() override;
     void Update() override;
+    uint32_t MsUntilTickWork(uint32_t) override { return blinkArt != 0 ? 0 : kNoTickWork; }  // the blink counts ticks
     bool IsButtonGump() override { return true; }
     int32_t GetButtonValue() override { return value; }
 

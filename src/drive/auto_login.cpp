@@ -489,6 +489,14 @@ void Stop() {
 
 bool Active() { return D().active; }
 
+bool Busy() {
+    const Driver& d = D();
+    if (!d.active) return false;
+    const bool worldDone = d.current == Screen::World && d.shot == Driver::Shot::Written &&
+                           d.acted[static_cast<int>(Screen::World)];
+    return !worldDone || (InputScript::Active() && !InputScript::Done());
+}
+
 void Tick(bool drewFrame) {
     Driver& d = D();
     if (!d.active) return;

@@ -67,6 +67,9 @@ void StartFromCommandLine(int argc, char** argv);
 void Start(const Options& options, const std::string& password);
 void Stop();
 bool Active();
+// The driver works at every tick: it is active and not yet done with the world (its picture
+// written, the world worked, an input script played to its end).
+bool Busy();
 
 // One step of the driver, at the end of a game tick (after its drawing when it drew).
 void Tick(bool drewFrame);

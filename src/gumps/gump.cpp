@@ -475,3 +475,9 @@ void SetMouseOnGump(CGump* gump) { g_mouseOn = GumpHandle(gump); }
 bool Quiet() { return g_gumpsQuiet; }
 void SetQuiet(bool on) { g_gumpsQuiet = on; }
 }  // namespace CGumpManager
+
+uint32_t CGump::ChildrenMsUntilTickWork(uint32_t now) {
+    uint32_t nearest = kNoTickWork;
+    for (CGump* c = firstChild; c && nearest > 0; c = c->nextSibling) nearest = std::min(nearest, c->MsUntilTickWork(now));
+    return nearest;
+}

@@ -85,6 +85,14 @@ class CGump {
     virtual void OnControlClicked(CGump* control) { (void)control; }
     virtual void OnControlDoubleClicked(CGump* control) { (void)control; }
     virtual void Update() {}
+    // Milliseconds until this gump's Update (or its time) next changes something at tick count
+    // now: 0 while it changes something at every tick (a blink or an animation counts ticks),
+    // kNoTickWork while nothing of it waits on the clock. An idle client sleeps through ticks
+    // until the nearest gump's time.
+    static constexpr uint32_t kNoTickWork = UINT32_MAX;
+    virtual uint32_t MsUntilTickWork(uint32_t now) { return (void)now, kNoTickWork; }
+    // The nearest of the children's (for a gump whose Update updates its children).
+    uint32_t ChildrenMsUntilTickWork(uint32_t now);
     virtual void OnChoiceListClosed() {}
     virtual void OnChoiceFieldClicked(CGump* control) { (void)control; }
     virtual int32_t GetTooltipNumber(int32_t x, int32_t y);

@@ -312,6 +312,13 @@ void Update() {
     walk = outerWalk;
 }
 
+uint32_t MsUntilTickWork(uint32_t now) {
+    uint32_t nearest = CGump::kNoTickWork;
+    for (CGump* g = TopGump(); g && nearest > 0; g = g->nextSibling)
+        if (ValidGump(g)) nearest = std::min(nearest, g->MsUntilTickWork(now));
+    return nearest;
+}
+
 void StackBarks() {
     CGump*& next = DeleteWalkNext();
     CGump* const outer = next;

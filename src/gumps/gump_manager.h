@@ -105,6 +105,9 @@ size_t RestorePending();
 
 // ---- per tick ----
 void Update();
+// Milliseconds from tick count now until Update has something to do (0: at every tick; a text over
+// a head waits for its end; CGump::kNoTickWork: nothing waits on the clock).
+uint32_t MsUntilTickWork(uint32_t now);
 void UpdateDesktopRestore();
 // The desktop layout file is written when the main window goes.
 void SaveDesktop();

@@ -113,6 +113,7 @@ class CMissileGump : public CGump {
 
     // One tick of motion and animation.
     void Update() override;
+    uint32_t MsUntilTickWork(uint32_t) override { return 0; }  // flies, turns or counts its ticks
     // The draw item draws the effect.
     void Draw(const Rect& dirty) override { (void)dirty; }
     void SaveUnder(const Rect& dirty) override { (void)dirty; }

@@ -135,6 +135,8 @@ void CAcctLoginGump::OnControlClicked(CGump* control) {
     other->Redraw();
 }
 
+uint32_t CAcctLoginGump::MsUntilTickWork(uint32_t now) { return ChildrenMsUntilTickWork(now); }
+
 void CAcctLoginGump::Update() {
     // The arrow blinks only when a login is possible.
     okArrow->blinkArt = accountField->textLength() > 0 && passwordField->textLength() > 0 ? kArrowHover : 0;

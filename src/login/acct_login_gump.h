@@ -40,6 +40,7 @@ class CAcctLoginGump : public CGump {
     void OnCancel() override;
     void OnControlClicked(CGump* control) override;
     void Update() override;
+    uint32_t MsUntilTickWork(uint32_t now) override;  // its nearest child's
     void OnChoiceFieldClicked(CGump* control) override { (void)control; }
     bool UsesGameAreaOffset() override { return true; }
     bool IsDisposable() override { return false; }

@@ -83,6 +83,8 @@ void CMainMenuGump::OnOK() {
     if (CAcctLoginGump* panel = Panel()) panel->OnOK();
 }
 
+uint32_t CMainMenuGump::MsUntilTickWork(uint32_t now) { return ChildrenMsUntilTickWork(now); }
+
 void CMainMenuGump::Update() {
     for (CGump* c = firstChild; c;) {
         CGump* next = c->nextSibling;

@@ -28,6 +28,7 @@ class CMainMenuGump : public CGump {
     // Enter reaching the menu itself goes to the embedded panel's login (the menu has no fields).
     void OnOK() override;
     void Update() override;
+    uint32_t MsUntilTickWork(uint32_t now) override;  // its nearest child's
     bool UsesGameAreaOffset() override { return true; }
     bool IsDisposable() override { return false; }
     void OnClose() override;

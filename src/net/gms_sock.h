@@ -144,6 +144,8 @@ class CGMSSock : public CSocket {
     // taken). Set by the launch.
     void expectToken(const std::string& token);
     bool tokenSeen() const { return tokenSeen_; }
+    // Connecting, or waiting for the token: a retry or a time limit comes at a pass without a byte.
+    bool waiting() const { return connecting_ || (isOpen() && !tokenSeen_); }
 
     // For tests and the fuzz target: bytes as if received, then framed.
     void receiveForTest(const uint8_t* bytes, size_t count);

@@ -260,6 +260,12 @@ void deliverReply(int32_t id, const char16_t* text) {
     }
 }
 
+bool awaitingReplies() {
+    for (const Request& r : g_requests)
+        if (!r.translated_ && !r.givenUp) return true;
+    return false;
+}
+
 void reset() {
     g_requests.clear();
     g_target[0] = 0;

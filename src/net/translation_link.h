@@ -63,6 +63,8 @@ void install();  // SettingsFromConfig()
 void shutdown();
 bool isInstalled();
 bool isConnected();
+// Requests wait for their replies (polled at each pass, given up after their limit).
+bool awaitingReplies();
 // The server's process id when this client started it, else -1 (tests).
 int serverProcess();
 const std::string& translatorName();

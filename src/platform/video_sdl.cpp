@@ -9,8 +9,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/keyboard_sdl.h"
@@ -53,6 +55,24 @@ Uint32 SdlFormat(PixelFormat f) {
     return SDL_PIXELFORMAT_RGB888;  // SDL's name for 0x00RRGGBB in a 32-bit word
 }
 
+// An OpenGL renderer whose driver draws on the processor (its GL_RENDERER names a software
+// rasteriser). Its context is current right after SDL_CreateRenderer.
+bool RasterisesOnProcessor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) || !info.name ||
+        std::strncmp(info.name, "opengl", 6) != 0 || !SDL_GL_GetCurrentContext())
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    if (!name) return false;
+    const std::string text(reinterpret_cast<const char*>(name));
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+        if (text.find(soft) != std::string::npos) return true;
+    return false;
+}
+
 // SDL's video subsystem for the lifetime of the backend.
 class VideoSubsystem {
   public:
@@ -83,9 +103,17 @@ class SdlVideo final : public VideoBackend {
         Uint32 flags = SDL_WINDOW_SHOWN | (resizable ? SDL_WINDOW_RESIZABLE : 0);
         window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, flags));
         if (!window_) return false;
-        // SDL's first choice: OpenGL where there is a display (under Xvfb it took 1.1 ms of CPU per
-        // 800 x 600 present against 1.4 ms for the software renderer), software otherwise.
+        // SDL's first choice: OpenGL where there is a display, software otherwise. An OpenGL that
+        // rasterises on the processor (no graphics card: Xvfb, many virtual machines) redraws the
+        // whole window on two threads of its own at every present (in the world, where lamps
+        // flicker five times a second, 1.7 % of a core under Xvfb, and 60 wake-ups a second);
+        // there the software renderer on the window's own surface, not a texture of OpenGL,
+        // hands only the changed rows to the display (0.8 % with everything else, 15 wake-ups).
         renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+        if (renderer_ && RasterisesOnProcessor(renderer_.get())) {
+            renderer_.reset();
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
         if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
         if (!renderer_) {
             window_.reset();

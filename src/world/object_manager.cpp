@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/app/app.h"
 #include "core/app/mv_report.h"
 #include "core/gfx/graphic_manager.h"
 #include "platform/clock.h"
@@ -19,6 +20,8 @@
 #include "world/mobile.h"
 #include "world/obj.h"
 #include "world/object_pools.h"
+#include "world/path_manager.h"
+#include "world/player_movement.h"
 #include "world/preview_obj.h"
 #include "world/tile_data.h"
 
@@ -48,6 +51,19 @@ int32_t g_walkDepth = 0;
 // the set answers the walkers' look-ups, which a teleport makes once per object it leaves behind.
 std::vector<CObj*> g_deferred;
 std::unordered_set<const CObj*> g_deferredSet;
+
+// The last movement step's tick count, and the ticks the step stands for: more than one when an
+// idle client slept through ticks (the resting mobiles' chance of an idle action and the
+// animated tiles' frames catch up on them).
+constexpr uint32_t kMaxCatchUpTicks = 20;
+uint32_t g_lastMovementStep = 0;
+bool g_movementStepped = false;
+uint32_t g_stepTicks = 1;
+
+// A resting mobile's chance of an idle action, drawn once for every tick the step stands for.
+void MaybeIdle(CMobile* m) {
+    for (uint32_t n = 0; n < g_stepTicks && !m->anim.playing; ++n) m->IdleAnimation();
+}
 
 bool IsDeferred(const CObj* object) { return !g_deferredSet.empty() && g_deferredSet.contains(object); }
 
@@ -234,7 +250,7 @@ void UpdatePlayer(CPlayerMobile* p) {
         p->AddToDrawList();
     }
     if (!p->warMode) {
-        if (!p->anim.playing) p->IdleAnimation();
+        MaybeIdle(p);
     } else {
         CObjectManager::TurnToFacingTarget();
     }
@@ -260,7 +276,7 @@ void UpdateMobile(CMobile* m, uint32_t now) {
         }
         ++m->frameCounter;
     } else if (m->atRest) {
-        if (!m->warMode && !m->anim.playing) m->IdleAnimation();
+        if (!m->warMode) MaybeIdle(m);
         if (AnimatesAtRest(m)) {
             if (m->inList) {
                 m->RemoveFromDrawList();
@@ -632,6 +648,10 @@ void ShowStaticName(CObj* object) {
 
 void UpdateMovement() {
     const uint32_t now = TickNow();
+    const uint32_t period = 2 * CApp::kFrameIntervalMs;
+    g_stepTicks = g_movementStepped ? std::clamp((now - g_lastMovementStep + period / 2) / period, 1u, kMaxCatchUpTicks) : 1;
+    g_lastMovementStep = now;
+    g_movementStepped = true;
     {
         WalkScope walk;
         for (CObj* o = Lists().multiHead; o; o = o->nextMulti) {
@@ -651,8 +671,22 @@ void UpdateMovement() {
             m = next;
         }
         AnimatedTiles tiles;
-        animCrap::Update(tiles);
+        animCrap::Update(tiles, g_stepTicks);
     }
+}
+
+uint32_t MsUntilMovementWork(uint32_t now) {
+    if (!g_deferred.empty() || ClientPath().active || Walk().count > 0 || Walk().bigDrop) return 0;
+    if (CPlayerMobile* p = pPlayerObject; p && !p->notPlaced && p->warMode) return 0;  // turns to its target
+    for (CMobile* m = Lists().mobileHead; m; m = m->nextMobile) {
+        if (m->notPlaced) continue;
+        if (m->stepFramesLeft != 0 || m->stepCount > 0 || m->anim.playing || !m->atRest || AnimatesAtRest(m)) return 0;
+    }
+    AnimatedTiles tiles;
+    const uint32_t ticks = animCrap::TicksUntilNextFrame(tiles);
+    if (ticks == 0) return UINT32_MAX;
+    const uint32_t due = ticks * 2 * CApp::kFrameIntervalMs, since = now - g_lastMovementStep;
+    return since >= due ? 0 : due - since;
 }
 
 void TurnToFacingTarget() {
@@ -751,6 +785,8 @@ void RestoreBarks(CObj* object) {
         it = g_keptBarks.erase(it);
     }
 }
+
+bool KeptBarksAging() { return !g_keptBarks.empty(); }
 
 void AgeKeptBarks() {
     for (auto it = g_keptBarks.begin(); it != g_keptBarks.end();) {

@@ -56,6 +56,11 @@ void GetObject(CObj* object, int32_t amount);
 void UseObject(CObj* object);
 void ShowStaticName(CObj* object);
 void UpdateMovement();
+// Milliseconds from tick count now until UpdateMovement changes something: 0 while anything
+// walks, steps, plays an action or animates at rest (every tick), the next frame of an animated
+// tile, UINT32_MAX when nothing waits on the clock (a resting mobile's idle action is drawn at
+// the next step for every tick that went by).
+uint32_t MsUntilMovementWork(uint32_t now);
 void TurnToFacingTarget();
 
 // Release now, or at the end of the walk in progress (lists stay intact for the walker).
@@ -77,6 +82,8 @@ void KeepBarks(CObj* object);
 void RestoreBarks(CObj* object);
 // Once a second: the ageing of texts kept over objects.
 void AgeKeptBarks();
+// Kept texts wait to age.
+bool KeptBarksAging();
 uint16_t NormalizeHue(uint16_t hue);
 bool IsContainerGraphic(int32_t graphic);
 bool IsMapGraphic(int32_t graphic);

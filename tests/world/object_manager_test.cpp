@@ -178,6 +178,45 @@ TEST_F(ObjectManagerTest, UpdateMovementTakesQueuedStepsWithDropsAndJumps) {
     EXPECT_EQ(m->stepOffsetX, 0);
 }
 
+// An idle client sleeps through ticks only once nothing steps or settles: a stepping mobile, and
+// one not yet at rest, want every tick; once all rest nothing waits on the clock. The resting
+// mobile's chance of an idle action is drawn for each tick slept through at the next step.
+TEST_F(ObjectManagerTest, MovementWantsEveryTickUntilAllRestAndIdleChancesCatchUp) {
+    pPlayerObject->atRest = 1;
+    CObjectManager::UpdateMovement();
+    EXPECT_EQ(CObjectManager::MsUntilMovementWork(clock_.clock.TickCount()), UINT32_MAX);
+    const uint32_t serial = 0x2005;
+    Move(serial, 400, kCentre + 1, kCentre, 0, 2);
+    Move(serial, 400, kCentre + 2, kCentre, 0, 2);
+    CMobile* m = MobileOf(serial);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(CObjectManager::MsUntilMovementWork(clock_.clock.TickCount()), 0u) << "a queued step";
+    for (int32_t i = 0; i < 64 && (m->stepFramesLeft || m->stepCount); ++i) {
+        clock_.clock.Advance(100);
+        CObjectManager::UpdateMovement();
+    }
+    ASSERT_EQ(m->stepFramesLeft, 0);
+    EXPECT_EQ(CObjectManager::MsUntilMovementWork(clock_.clock.TickCount()), 0u) << "settling after its step";
+    clock_.clock.Advance(2100);
+    CObjectManager::UpdateMovement();
+    ASSERT_TRUE(m->atRest);
+    EXPECT_EQ(CObjectManager::MsUntilMovementWork(clock_.clock.TickCount()), UINT32_MAX);
+
+    // 15 s at rest, then a step after four ticks of sleep: four draws, the fourth starts an action.
+    {
+        mvtest::ScopedRandom never({50});
+        clock_.clock.Advance(15000);
+        CObjectManager::UpdateMovement();
+    }
+    mvtest::ScopedRandom random({50, 50, 50, 0});
+    pPlayerObject->warMode = 1;  // the player draws nothing
+    clock_.clock.Advance(400);
+    CObjectManager::UpdateMovement();
+    EXPECT_TRUE(m->anim.playing);
+    EXPECT_EQ(CObjectManager::MsUntilMovementWork(clock_.clock.TickCount()), 0u) << "an idle action plays";
+    pPlayerObject->warMode = 0;
+}
+
 // A light a mobile carries follows it: each frame of a step redraws the light where it fell before
 // the frame and where it falls after; a worn item that gives no light asks for nothing.
 TEST_F(ObjectManagerTest, ALightCarriedByAStepperIsRedrawnBeforeAndAfterEachFrame) {

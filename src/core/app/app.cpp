@@ -90,11 +90,13 @@ void AdvanceGameClockOneSecond(GameClock& c) {
     }
 }
 
-bool StepGameClock(State& s, uint32_t now) {
-    if (now - s.lastSecondStep < 1000) return false;
+uint32_t StepGameClock(State& s, uint32_t now) {
+    const uint32_t seconds = (now - s.lastSecondStep) / 1000;
+    if (seconds == 0) return 0;
     s.lastSecondStep = now;
-    AdvanceGameClockOneSecond(s.clock);
-    return true;
+    // A whole day of the game's clock (24 hours of 60 minutes of 20 seconds) brings the same time.
+    for (uint32_t n = 0; n < seconds % (24 * 60 * 20); ++n) AdvanceGameClockOneSecond(s.clock);
+    return seconds;
 }
 
 bool KeepAliveDue(State& s, uint64_t nowMonotonicSeconds, bool connected) {

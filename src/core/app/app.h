@@ -28,6 +28,8 @@ struct State {
     uint32_t lastStepTime = 0;
     uint32_t lastFullRun = 0;
     uint32_t lastSecondStep = 0;
+    uint32_t lastTickTime = 0;  // when the last tick ran (not refused by the floor)
+    bool lastTickRun = false;
     uint32_t now = 0;  // tick count sampled at the start of the tick
     int64_t nowCalendar = 0;  // calendar seconds sampled at the start of the tick
     uint64_t lastKeepAlive = 0;  // monotonic seconds (a calendar step backwards must not stop pings)
@@ -61,8 +63,9 @@ uint32_t MsUntilWorkingStep(uint32_t now, uint32_t lastStepTime, uint32_t lastFu
 
 // The 76 ms floor of the game tick: true (and the last full run becomes now) when the tick runs.
 bool BeginTick(State& s, uint32_t now);
-// The once-a-second step of the game clock; true when a second passed in this tick.
-bool StepGameClock(State& s, uint32_t now);
+// The once-a-second step of the game clock: the whole seconds passed since the last step (more
+// than one after an idle client slept through ticks), 0 when none.
+uint32_t StepGameClock(State& s, uint32_t now);
 void AdvanceGameClockOneSecond(GameClock& c);
 // Keep-alive: true when a ping is due now. While not connected the last time follows now, so the
 // first ping comes 61 seconds after the connection starts.

@@ -330,6 +330,11 @@ void endRepeatWindow() {
     g_repeats.clear();
 }
 
+bool repeatWindowOpen() {
+    std::lock_guard<std::recursive_mutex> g(g_lock);
+    return !g_repeats.empty();
+}
+
 uint64_t bytesLogged() {
     std::lock_guard<std::recursive_mutex> g(g_lock);
     return g_bytesLogged;

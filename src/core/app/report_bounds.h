@@ -16,6 +16,8 @@ void endRepeatWindow();
 // The quit-signal handler's at-once line goes to the open log from now on, and follows it to the
 // fresh file at a roll-over and to the errata file once that takes the log's place.
 void logQuitSignalsHere();
+// Lines were counted in the current second: its end is due.
+bool repeatWindowOpen();
 // Bytes given to the log since the start, across roll-overs (a bound of the fuzz targets).
 uint64_t bytesLogged();
 // For tests: the file's bound (0: kMaxLogFileBytes), and the counts forgotten (nothing written).

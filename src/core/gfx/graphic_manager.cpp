@@ -382,11 +382,33 @@ uint32_t g_tick = 0;
 }
 
 uint32_t tickCount() { return g_tick; }
+
+uint32_t TicksUntilNextFrame(AnimatedObjects& objects) {
+    uint32_t nearest = 0;
+    objects.walk([&nearest](AnimatedObject* obj) {
+        if (!obj) return false;
+        if (obj->isCulled()) return true;
+        const GraphicManager::AnimDataRecord* rec = GraphicManager::animData(obj->graphic());
+        if (!rec || rec->frameCount == 0 || rec->frameInterval == 0) return true;
+        const uint32_t n = rec->frameInterval - (g_tick + rec->startDelay) % rec->frameInterval;
+        if (nearest == 0 || n < nearest) nearest = n;
+        return nearest > 1;
+    });
+    return nearest;
+}
 void ResetTickForTest() { g_tick = 0; }
 
-void Update(AnimatedObjects& objects) {
-    const uint32_t t = ++g_tick;
-    objects.walk([t](AnimatedObject* obj) {
+namespace {
+// The due ticks of a record in (from, to].
+uint64_t DueTicksBetween(const GraphicManager::AnimDataRecord& rec, uint64_t from, uint64_t to) {
+    return (to + rec.startDelay) / rec.frameInterval - (from + rec.startDelay) / rec.frameInterval;
+}
+}  // namespace
+
+void Update(AnimatedObjects& objects, uint32_t ticks) {
+    const uint32_t from = g_tick;
+    const uint32_t t = g_tick += std::max<uint32_t>(ticks, 1);
+    objects.walk([from, t](AnimatedObject* obj) {
         if (!obj) {
             MVReport::error(
                 "animCrap::Update: either pointer 'pObj' is not valid, or the data it points to is not valid. "
@@ -396,10 +418,12 @@ void Update(AnimatedObjects& objects) {
         if (obj->isCulled()) return true;
         GraphicManager::AnimDataRecord* rec = GraphicManager::animData(obj->graphic());
         if (!rec || rec->frameCount == 0 || rec->frameInterval == 0) return true;
-        if ((t + rec->startDelay) % rec->frameInterval != 0) return true;
+        // The counter's wrap (after years) counts as one due tick at most.
+        const uint64_t due = t > from ? DueTicksBetween(*rec, from, t) : ((t + rec->startDelay) % rec->frameInterval == 0);
+        if (due == 0) return true;
         obj->removeFromDrawList();
         if (rec->lastAdvance != t) {
-            if (++rec->currentFrame >= rec->frameCount) rec->currentFrame = 0;
+            rec->currentFrame = static_cast<uint8_t>((rec->currentFrame + due) % rec->frameCount);
             rec->lastAdvance = t;
         }
         obj->setGraphicOffset(rec->frames[rec->currentFrame]);

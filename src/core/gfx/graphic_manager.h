@@ -186,7 +186,12 @@ class AnimatedObjects {
 // One animation tick: the counter moves on by one; each object whose record is due shows the
 // record's current frame, and a due record advances once per tick, however many objects share
 // it. A record with no frames or a zero interval is not animated. A null entry ends the walk.
-void Update(AnimatedObjects& objects);
+// ticks > 1: the ticks an idle client slept through count too (the counter moves on by all of
+// them and a record advances once for each due tick among them).
+void Update(AnimatedObjects& objects, uint32_t ticks = 1);
+// Animation ticks from now until the next one at which an object's frame changes (1: the next
+// tick); 0 when no object that is not culled animates.
+uint32_t TicksUntilNextFrame(AnimatedObjects& objects);
 
 uint32_t tickCount();
 void ResetTickForTest();

@@ -38,6 +38,7 @@ class CObjPickerGump : public CGump {
     void HandleMouseMove(int32_t x, int32_t y) override;
     void HandleMouseDrag(int32_t x, int32_t y) override;
     void Update() override;
+    uint32_t MsUntilTickWork(uint32_t) override { return scrolling ? 0 : kNoTickWork; }
     void OnClose() override;  // answers the menu
 
     // One laid-out entry of the strip: its index, its art (item art id) and its left edge.

@@ -94,6 +94,9 @@ class CBarkGump : public CGump {
     void OnClose() override;  // leaves its list; the speaker's other barks are re-placed
     CGump* BarkAnchor() override { return anchorGump.get(); }
     bool BarkExpired(uint32_t now) override { return now - birthTick > lifetime; }
+    uint32_t MsUntilTickWork(uint32_t now) override {
+        return BarkExpired(now) ? 0 : lifetime - (now - birthTick) + 1;
+    }
     CObj* BarkSpeaker() override { return speaker.get(); }
     void FollowSpeaker() override;
     void RestackSpeaker() override;

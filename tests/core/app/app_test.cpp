@@ -106,6 +106,13 @@ TEST(GameTick, FloorOf76msAndTheGameClock) {
     EXPECT_FALSE(CApp::StepGameClock(t, 999));
     EXPECT_TRUE(CApp::StepGameClock(t, 1000));
     EXPECT_EQ(t.clock.second, 1u);
+    // An idle client that slept through ticks: the clock catches up on every whole second (the
+    // part of a second left over is dropped, as at every step).
+    EXPECT_EQ(CApp::StepGameClock(t, 4700), 3u);
+    EXPECT_EQ(t.clock.second, 4u);
+    EXPECT_EQ(CApp::StepGameClock(t, 4700 + 25 * 1000), 25u);
+    EXPECT_EQ(t.clock.minute, 1u);
+    EXPECT_EQ(t.clock.second, 9u);
 }
 
 TEST(KeepAlive, FirstAfter61SecondsThenEvery60AndNoneWhileDisconnected) {

@@ -252,6 +252,36 @@ TEST(AnimCrap, ObjectsSharingAnArtAdvanceTogetherOncePerInterval) {
     GraphicManager::ResetForTest();
 }
 
+// An idle client runs a tick only when the next frame is due and hands over the ticks it slept
+// through: the frames shown match those of a tick-by-tick run, and the next due tick is named.
+TEST(AnimCrap, TicksSleptThroughCountAndTheNextFrameIsNamed) {
+    GraphicManager::ResetForTest();
+    SetRecord(20, {10, 11, 12}, 3, 2);  // due at even ticks
+    SetRecord(21, {0, 1, 2, 3, 4}, 5, 3, 1);  // due when (tick + 1) % 3 == 0: 2, 5, 8, ...
+    FakeObject even(20), delayed(21), culled(21);
+    culled.culled = true;
+    FakeList list;
+    list.entries = {&even, &delayed, &culled};
+    EXPECT_EQ(animCrap::TicksUntilNextFrame(list), 2u);  // tick 2: both
+    animCrap::Update(list, 2);
+    EXPECT_EQ(even.offsets, (std::vector<int>{11}));
+    EXPECT_EQ(delayed.offsets, (std::vector<int>{1}));
+    EXPECT_EQ(animCrap::TicksUntilNextFrame(list), 2u);  // tick 4: the even one
+    animCrap::Update(list, 2);
+    EXPECT_EQ(animCrap::TicksUntilNextFrame(list), 1u);  // tick 5: the delayed one
+    // Eight ticks at once (5..12): the even record is due 4 times (6, 8, 10, 12), the delayed one
+    // 3 times (5, 8, 11): the frames a tick-by-tick run ends on (0 and 4).
+    animCrap::Update(list, 8);
+    EXPECT_EQ(even.offsets, (std::vector<int>{11, 12, 10}));
+    EXPECT_EQ(delayed.offsets, (std::vector<int>{1, 4}));
+    EXPECT_EQ(animCrap::tickCount(), 12u);
+    EXPECT_TRUE(culled.offsets.empty());
+    FakeList none;
+    none.entries = {&culled};
+    EXPECT_EQ(animCrap::TicksUntilNextFrame(none), 0u);  // nothing shown animates
+    GraphicManager::ResetForTest();
+}
+
 TEST(AnimCrap, RecordsThatAreNotAnimatedNeverTouchTheirObjects) {
     struct Case {
         const char* what;
