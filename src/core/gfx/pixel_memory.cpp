@@ -1,8 +1,6 @@
 #include "core/gfx/pixel_memory.h"
 
-#include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <mutex>
 #include <utility>
 
@@ -69,15 +67,7 @@ std::vector<uint16_t> TakePixelMemory(size_t n) {
         std::memset(v.data(), 0, n * sizeof(uint16_t));
         return v;
     }
-    // Fresh memory, cleared a block at a time by copies (each a memmove) instead of the
-    // vector's fill, a loop of single stores (a tenth of a screen's drawing in the sanitizer
-    // builds, which check each of them).
-    static const uint16_t kZeros[4096] = {};
-    v.reserve(n);
-    while (v.size() < n) {
-        const size_t k = std::min(n - v.size(), std::size(kZeros));
-        v.insert(v.end(), kZeros, kZeros + k);
-    }
+    v.assign(n, 0);
     return v;
 }
 
