@@ -84,6 +84,9 @@ Bitmap16& ChatControl::NewFrame(int32_t w, int32_t h) {
         frameCount = 1;
         frames.resize(1);
     }
+    // The old frame goes first: its memory is kept (pixel_memory.h) for the new one, which at
+    // the same size takes it instead of fresh pages.
+    frames[0].reset();
     frames[0] = std::make_unique<Bitmap16>(uint16_t(w), uint16_t(h));
     width = rowPitch = w;
     height = h;

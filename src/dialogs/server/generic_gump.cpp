@@ -430,6 +430,7 @@ void GenericGump::Redraw() {
     redrawWork = 0;
     Bitmap16* f = frames[0].get();
     if (!f || f->width != w || f->height != h) {
+        frames[0].reset();  // first: its memory is kept for the new frame (pixel_memory.h)
         frames[0] = std::make_unique<Bitmap16>(uint16_t(w), uint16_t(h));
         f = frames[0].get();
         redrawWork += uint64_t(w) * uint64_t(h);
