@@ -12,6 +12,7 @@
 #include "core/gfx/graphic_manager.h"
 #include "core/gfx/hue_manager.h"
 #include "core/gfx/presentation.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/skip_draw_handler.h"
 #include "core/gfx/span_handlers.h"
 #include "core/gfx/unicode_font.h"
@@ -430,8 +431,7 @@ void GenericGump::Redraw() {
     redrawWork = 0;
     Bitmap16* f = frames[0].get();
     if (!f || f->width != w || f->height != h) {
-        frames[0].reset();  // first: its memory is kept for the new frame (pixel_memory.h)
-        frames[0] = std::make_unique<Bitmap16>(uint16_t(w), uint16_t(h));
+        RemakeBitmap(frames[0], uint16_t(w), uint16_t(h));
         f = frames[0].get();
         redrawWork += uint64_t(w) * uint64_t(h);
     } else {
