@@ -35,6 +35,7 @@
 #include "fuzz_fatal.h"
 #include "fuzz_install.h"
 #include "fuzz_leaks.h"
+#include "fuzz_quarantine.h"
 #include "gumps/gump_manager.h"
 #include "input/mouse_manager.h"
 #include "input/window_mouse.h"
@@ -137,11 +138,6 @@ void Check(size_t windowsBefore) {
 Point At(Reader& in) { return {int32_t(in.byte()) * 5 / 2, int32_t(in.byte()) * 2}; }
 
 }  // namespace
-
-// The screens' pictures (600 KB each) are freed and made again at every input; with the
-// sanitizer's default quarantine (256 MB of freed memory held back) each new one is fresh memory
-// to map and fault in. A use after free is still found among the last 16 MB freed.
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 
 // The art, fonts and texts the screen loads stay from one input to the next: the per-input leak
 // check would scan the heap after nearly every input.

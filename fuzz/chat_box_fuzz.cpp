@@ -30,6 +30,7 @@
 #include "fuzz_bounds.h"
 #include "fuzz_fatal.h"
 #include "fuzz_install.h"
+#include "fuzz_quarantine.h"
 #include "gumps/gump.h"
 #include "gumps/gump_manager.h"
 #include "input/mouse_manager.h"

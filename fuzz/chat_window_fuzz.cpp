@@ -41,6 +41,7 @@
 #include "fuzz_bounds.h"
 #include "fuzz_fatal.h"
 #include "fuzz_install.h"
+#include "fuzz_quarantine.h"
 #include "gumps/desktop.h"
 #include "gumps/gump_manager.h"
 #include "net/client_sock.h"

@@ -47,6 +47,7 @@
 #include "fuzz_fatal.h"
 #include "fuzz_install.h"
 #include "fuzz_leaks.h"
+#include "fuzz_quarantine.h"
 #include "fuzz_world.h"
 #include "gumps/gump_manager.h"
 #include "net/client_sock.h"

@@ -33,6 +33,7 @@
 #include "fuzz_fatal.h"
 #include "fuzz_install.h"
 #include "fuzz_leaks.h"
+#include "fuzz_quarantine.h"
 #include "fuzz_world.h"
 #include "gumps/gump_manager.h"
 #include "login/ald_map_gump.h"
@@ -172,8 +173,6 @@ void CheckState(const fuzzing::Growth& start, size_t steps, const std::vector<ui
 }
 
 }  // namespace
-
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzzing::TurnOffPerInputLeakCheck(argc, argv);

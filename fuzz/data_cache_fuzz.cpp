@@ -3,10 +3,10 @@
 // file and its data file split at the second and third bytes. Every item is then read. Nothing
 // may read outside the files.
 //
-// The forged install is written and mapped once; each input runs the cache over those views in
-// memory with its own bytes in place of the replaced files (each in an allocation of its exact
-// size, so that a read one byte past a file is caught), and over a cache area in memory. No file
-// is written and no other manager is started per input.
+// The forged install (fuzz_install.h) is copied and mapped once; each input runs the cache over
+// those views in memory with its own bytes in place of the replaced files (each in an allocation
+// of its exact size, so that a read one byte past a file is caught), and over a cache area in
+// memory. No file is written and no other manager is started per input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +25,7 @@
 #include "forge/data_files.h"
 #include "forge/forge.h"
 #include "fuzz_fatal.h"
+#include "fuzz_install.h"
 #include "platform/message_box.h"
 
 namespace fs = std::filesystem;
@@ -41,8 +42,9 @@ struct Originals {
         MVReport::setFatalHandler(&fuzzing::ThrowFatal);
         platform::SetMessageBoxRecorder([](const std::string&, const std::string&) {});
         root = (fs::temp_directory_path() / ("mv-fuzz-cache-" + std::to_string(std::random_device{}()))).string();
-        forge::Options o;
-        if (!forge::WriteInstall(root, o, nullptr)) std::abort();
+        // The run's shared install when there is one (a forge of its own took a third of a run):
+        // its plain pictures change what the items hold, not the files' layout read here.
+        if (!fuzzing::WriteInstall(root)) std::abort();
         for (int i = 0; i < DataFile::Count; ++i) {
             maps[i] = std::make_unique<CMMF>((root + "/" + DataFile::kTable[i].name).c_str());
             if (!maps[i]->Open()) std::abort();

@@ -10,6 +10,8 @@
 //   0 press at (2a, 2b); 1 release at (2a, 2b); 2 drag to (2a, 2b); 3 right click;
 //   4 key a (with b & 1: the unit 0x100 a + ... b >> 1, b & 2: 0xE000 + a); 5 the reply of button a;
 //   6 the focus taken away; 7 a redraw; 8 the page of the window set to a.
+// At most kMaxSteps records are taken: each may redraw up to the redraw budget (16 screens), and a
+// long tail of them made an input of a large layout take seconds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -29,6 +31,8 @@
 #include "fuzz_bounds.h"
 #include "fuzz_fatal.h"
 #include "fuzz_install.h"
+#include "fuzz_leaks.h"
+#include "fuzz_quarantine.h"
 #include "gumps/gump_manager.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
@@ -37,6 +41,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr size_t kMaxSteps = 256;
 
 struct Setup {
     platform::SteppedClock clock;
@@ -126,6 +132,13 @@ void Check(GenericGump* g) {
 
 }  // namespace
 
+// The art and fonts stay from one input to the next: the per-input leak check would scan the
+// heap after nearly every input.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzing::TurnOffPerInputLeakCheck(argc, argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     World();
     size_t at = 0;
@@ -142,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto live = [&]() { return static_cast<GenericGump*>(h.get()); };
     live()->Draw({0, 0, 640, 480});  // the first draw composes it
     Check(live());
-    while (at < size && live()) {
+    for (size_t steps = 0; at < size && live() && steps < kMaxSteps; ++steps) {
         GenericGump* g = live();
         const uint8_t op = next(), a = next(), b = next();
         switch (op % 9) {

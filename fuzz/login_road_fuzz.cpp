@@ -24,6 +24,7 @@
 #include "fuzz_bounds.h"
 #include "fuzz_fatal.h"
 #include "fuzz_leaks.h"
+#include "fuzz_quarantine.h"
 #include "fuzz_world.h"
 #include "gumps/gump_manager.h"
 #include "login/acct_login_gump.h"
@@ -170,12 +171,6 @@ void Reset(bool gamePhase, bool withSelection) {
 }
 
 }  // namespace
-
-// Each input builds and frees screens of 600 KB pictures; with the sanitizer's default quarantine
-// (256 MB of freed memory held back) every new picture is fresh memory to map and fault in, which
-// halved the inputs a second. A use after free is still found among the last 16 MB freed (the
-// pictures of a few screens: what an input freed lately). ASAN_OPTIONS overrides it.
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16:malloc_context_size=10"; }
 
 // The screens stay from one input to the next, and so do the art and fonts they load.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {

@@ -40,6 +40,7 @@
 #include "fuzz_fatal.h"
 #include "fuzz_install.h"
 #include "fuzz_leaks.h"
+#include "fuzz_quarantine.h"
 #include "fuzz_world.h"
 #include "gumps/gump_manager.h"
 #include "gumps/gump_mouse.h"
@@ -257,11 +258,6 @@ std::u16string Units(const uint8_t* data, size_t n) {
 }
 
 }  // namespace
-
-// The windows' pictures are made and freed at every step; with the sanitizer's default quarantine
-// (256 MB of freed memory held back) each is fresh memory to map and fault in. A use after free is
-// still found among the last 16 MB freed. ASAN_OPTIONS overrides it.
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 
 // The kept mailbox outlives an input, so nearly every input ends with more allocations than frees:
 // the per-input leak check would scan the heap after each. The check at exit still runs.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz_quarantine.h"
 #include "movie/movie_player.h"
 #include "platform/audio_device.h"
 #include "platform/clock.h"

@@ -47,6 +47,7 @@
 #include "fuzz_bounds.h"
 #include "fuzz_fatal.h"
 #include "fuzz_install.h"
+#include "fuzz_quarantine.h"
 #include "fuzz_world.h"
 #include "gumps/gump_manager.h"
 #include "gumps/missile_gump.h"

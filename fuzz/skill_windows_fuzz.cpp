@@ -49,6 +49,7 @@
 #include "fuzz_bounds.h"
 #include "fuzz_fatal.h"
 #include "fuzz_install.h"
+#include "fuzz_quarantine.h"
 #include "gumps/gump_manager.h"
 #include "gumps/skill_request.h"
 #include "net/client_sock.h"

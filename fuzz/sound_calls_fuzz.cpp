@@ -23,6 +23,7 @@
 #include "forge/forge.h"
 #include "fuzz_fatal.h"
 #include "fuzz_install.h"
+#include "fuzz_quarantine.h"
 #include "platform/audio_device.h"
 #include "platform/message_box.h"
 

@@ -40,6 +40,7 @@
 #include "forge/unifont_files.h"
 #include "fuzz_bounds.h"
 #include "fuzz_fatal.h"
+#include "fuzz_quarantine.h"
 #include "fuzz_world.h"
 #include "gumps/gump_manager.h"
 #include "html/web_browser.h"

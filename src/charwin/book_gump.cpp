@@ -11,6 +11,7 @@
 #include "core/app/mv_report.h"
 #include "core/gfx/font_manager.h"
 #include "core/gfx/gump_art.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump_manager.h"
 #include "input/mouse_manager.h"
@@ -495,7 +496,7 @@ CBookGump::CBookGump(int32_t x_, int32_t y_, int32_t art_, CItemObj* book, std::
     rowPitch = int32_t((int64_t(width) + 7) & ~int64_t(7));
     frames.resize(1);
     if (!size.empty() && width <= 0xFFFF && height <= 0xFFFF)
-        frames[0] = std::make_unique<Bitmap16>(uint16_t(width), uint16_t(height));
+        RemakeBitmap(frames[0], uint16_t(width), uint16_t(height));
     title = std::string(title_.substr(0, BookWire::kTitleRoom - 1));
     author = std::string(author_.substr(0, BookWire::kAuthorRoom - 1));
     pageCount = std::clamp(pageCount_, 0, 0xFFFF);

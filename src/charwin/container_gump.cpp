@@ -11,6 +11,7 @@
 #include "core/files/config.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/presentation.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/skip_draw_handler.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump_manager.h"
@@ -153,11 +154,11 @@ CContainerGump::CContainerGump(int32_t x_, int32_t y_, CGump* parent_, CObj* own
         if (CGump* old = c->containerGump.get(); old && old != this && old->IsSpellbookGump()) CGumpManager::DeleteGump(old);
         c->containerGump = handle();
     }
-    if (width > 0 && height > 0) frames[0] = std::make_unique<Bitmap16>(uint16_t(width), uint16_t(height));
+    if (width > 0 && height > 0) RemakeBitmap(frames[0], uint16_t(width), uint16_t(height));
     if (art == kMinimizableArt) {
         const Size m = WindowArt::ArtSize(kMinimizedArt);
         if (!m.empty()) {
-            frames[1] = std::make_unique<Bitmap16>(uint16_t(m.width), uint16_t(m.height));
+            RemakeBitmap(frames[1], uint16_t(m.width), uint16_t(m.height));
             DrawGumpToBuffer(SpanCopy, kMinimizedArt, {0, 0}, frames[1]->pixels.data(), m);
             minimisedWidth = m.width;
             minimisedHeight = m.height;

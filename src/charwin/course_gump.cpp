@@ -16,6 +16,7 @@
 #include "core/gfx/font_manager.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/hue_manager.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump_blit.h"
 #include "gumps/gump_compose.h"
@@ -149,8 +150,8 @@ CCourseGump::CCourseGump(int32_t x_, int32_t y_, int32_t art, CMapObj* map, int3
     width = rowPitch = s.width;
     height = s.height;
     artNumber_ = art;
-    frames[0] = std::make_unique<Bitmap16>(uint16_t(width), uint16_t(height));
-    frames[1] = std::make_unique<Bitmap16>(uint16_t(kMinimisedWidth), uint16_t(kMinimisedHeight));
+    RemakeBitmap(frames[0], uint16_t(width), uint16_t(height));
+    RemakeBitmap(frames[1], uint16_t(kMinimisedWidth), uint16_t(kMinimisedHeight));
     FillPixels(frames[1]->pixels.data(), frames[1]->pixels.size(), kMinimisedPixel);
     minimisedWidth = kMinimisedWidth;
     minimisedHeight = kMinimisedHeight;

@@ -8,6 +8,7 @@
 #include "charwin/paperdoll_gump.h"
 #include "core/files/config.h"
 #include "core/gfx/gump_art.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/skip_draw_handler.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump_manager.h"
@@ -120,7 +121,7 @@ CDragGump::CDragGump() : CGump(0, 0, nullptr, nullptr, 1, 1, 1) {
         width = std::max(1, s.width);
         height = std::max(1, s.height);
         frames.resize(1);
-        frames[0] = std::make_unique<Bitmap16>(uint16_t(width), uint16_t(height));
+        RemakeBitmap(frames[0], uint16_t(width), uint16_t(height));
         rowPitch = width;
         DrawGumpToBuffer(SpanCopy, gumpArt, {0, 0}, frames[0]->pixels.data(), {width, height});
     } else {
@@ -145,7 +146,7 @@ CDragGump::CDragGump() : CGump(0, 0, nullptr, nullptr, 1, 1, 1) {
         width = std::clamp(s.width + extra, 1, 4096);
         height = std::clamp(s.height + extra, 1, 4096);
         frames.resize(1);
-        frames[0] = std::make_unique<Bitmap16>(uint16_t(width), uint16_t(height));
+        RemakeBitmap(frames[0], uint16_t(width), uint16_t(height));
         rowPitch = width;
         SpanHandler handler = CopyPixels;
         const int32_t hue = HueNumber(HeldItem.hue);
@@ -178,7 +179,7 @@ CDragGump::CDragGump(int32_t art) : CGump(0, 0, nullptr, nullptr, 1, 1, 1) {
     width = std::clamp(s.width, 1, 4096);
     height = std::clamp(s.height, 1, 4096);
     frames.resize(1);
-    frames[0] = std::make_unique<Bitmap16>(uint16_t(width), uint16_t(height));
+    RemakeBitmap(frames[0], uint16_t(width), uint16_t(height));
     rowPitch = width;
     frameCount = 1;
     currentFrame = 0;

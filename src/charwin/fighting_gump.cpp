@@ -9,6 +9,7 @@
 #include "controls/thumb_gump.h"
 #include "core/app/fighting_style.h"
 #include "core/gfx/gump_art.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump_callbacks.h"
 #include "gumps/gump_manager.h"
@@ -65,14 +66,14 @@ CFightingGump::CFightingGump(int32_t x_, int32_t y_) : CGump(x_, y_, nullptr, nu
     width = rowPitch = s.width;
     height = s.height;
     if (!s.empty()) {
-        frames[0] = std::make_unique<Bitmap16>(uint16_t(s.width), uint16_t(s.height));
+        RemakeBitmap(frames[0], uint16_t(s.width), uint16_t(s.height));
         DrawGump(CopyPixels, kBackground, frames[0]->view(), {0, 0});
     }
     const Size m = GetGumpSize(kMinimised);
     minimisedWidth = m.width;
     minimisedHeight = m.height;
     if (!m.empty()) {
-        frames[1] = std::make_unique<Bitmap16>(uint16_t(m.width), uint16_t(m.height));
+        RemakeBitmap(frames[1], uint16_t(m.width), uint16_t(m.height));
         DrawGump(CopyPixels, kMinimised, frames[1]->view(), {0, 0});
     }
     const FightingStyleValues& v = FightingStyle();

@@ -11,6 +11,7 @@
 #include "core/files/config.h"
 #include "core/gfx/font_manager.h"
 #include "core/gfx/gump_art.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/desktop.h"
 #include "gumps/gump_blit.h"
@@ -124,9 +125,9 @@ CPaperdollGump::CPaperdollGump(int32_t x_, int32_t y_, CGump* parent_, CObj* own
     minimisedHeight = bar.height;
     frameCount = 2;
     frames.resize(2);
-    if (width > 0 && height > 0) frames[0] = std::make_unique<Bitmap16>(uint16_t(width), uint16_t(height));
+    if (width > 0 && height > 0) RemakeBitmap(frames[0], uint16_t(width), uint16_t(height));
     if (bar.width > 0 && bar.height > 0) {
-        frames[1] = std::make_unique<Bitmap16>(uint16_t(bar.width), uint16_t(bar.height));
+        RemakeBitmap(frames[1], uint16_t(bar.width), uint16_t(bar.height));
         DrawGumpToBuffer(SpanCopy, kTitleBarArt, {0, 0}, frames[1]->pixels.data(), bar);
     }
     needsRedraw = true;

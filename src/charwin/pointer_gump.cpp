@@ -7,6 +7,7 @@
 #include "core/gfx/graphic_manager.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/presentation.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump_blit.h"
 #include "gumps/gump_manager.h"
@@ -28,7 +29,7 @@ CPointerGump::CPointerGump(int32_t x_, int32_t y_, int32_t index) : CGump(0, 0, 
     const Size s = GetGumpSize(BaseArt(index) + 1);
     width = rowPitch = s.width;
     height = s.height;
-    if (!s.empty()) frames[0] = std::make_unique<Bitmap16>(uint16_t(s.width), uint16_t(s.height));
+    if (!s.empty()) RemakeBitmap(frames[0], uint16_t(s.width), uint16_t(s.height));
 }
 
 int32_t CPointerGump::BaseArt(int32_t index) { return kBaseArts[std::clamp(index, 0, 2)]; }

@@ -11,6 +11,7 @@
 #include "core/gfx/font_manager.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/presentation.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "core/gfx/unicode_font.h"
 #include "gumps/gump_callbacks.h"
@@ -113,7 +114,7 @@ void CProfileGump::MakeFrame() {
     minimisedWidth = m.width;
     minimisedHeight = m.height;
     if (!m.empty() && !frames[1]) {
-        frames[1] = std::make_unique<Bitmap16>(uint16_t(m.width), uint16_t(m.height));
+        RemakeBitmap(frames[1], uint16_t(m.width), uint16_t(m.height));
         DrawGump(CopyPixels, kMinimisedArt, frames[1]->view(), {0, 0});
     }
 }
@@ -313,7 +314,7 @@ CSignGump::CSignGump(int32_t x_, int32_t y_, int32_t art, const std::string&, co
     width = rowPitch = s.width;
     height = s.height;
     if (s.empty() || s.width > 0xFFFF || s.height > 0xFFFF) return;
-    frames[0] = std::make_unique<Bitmap16>(uint16_t(s.width), uint16_t(s.height));
+    RemakeBitmap(frames[0], uint16_t(s.width), uint16_t(s.height));
     DrawGump(CopyPixels, art, frames[0]->view(), {0, 0});
     const Rect r = GetGumpTextRect(art);
     FontManager::DrawstringBuf({r.left, r.top}, 1, 902, text.c_str(), r.right - r.left + 1, frames[0]->view(), 0, 0,

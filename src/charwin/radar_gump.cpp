@@ -12,6 +12,7 @@
 #include "core/gfx/hue_manager.h"
 #include "core/gfx/main_window.h"
 #include "core/gfx/presentation.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump_blit.h"
 #include "gumps/gump_manager.h"
@@ -53,8 +54,8 @@ CRadarGump::CRadarGump(int32_t x_, int32_t y_, int32_t art) : CGump(x_, y_, null
     pictureWidth = width / 2;
     pictureHeight = height / 2;
     heights.assign(size_t(pictureWidth) * size_t(pictureHeight), 0);
-    frames[0] = std::make_unique<Bitmap16>(uint16_t(pictureWidth), uint16_t(pictureHeight));
-    frames[1] = std::make_unique<Bitmap16>(uint16_t(kMinimisedWidth), uint16_t(kMinimisedHeight));
+    RemakeBitmap(frames[0], uint16_t(pictureWidth), uint16_t(pictureHeight));
+    RemakeBitmap(frames[1], uint16_t(kMinimisedWidth), uint16_t(kMinimisedHeight));
     FillPixels(frames[1]->pixels.data(), frames[1]->pixels.size(), kMinimisedPixel);
     minimisedWidth = kMinimisedWidth;
     minimisedHeight = kMinimisedHeight;

@@ -5,6 +5,7 @@
 #include "core/gfx/bitmap16.h"
 #include "core/gfx/font_manager.h"
 #include "core/gfx/gump_art.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump_callbacks.h"
 #include "gumps/gump_compose.h"
@@ -29,7 +30,7 @@ CEditGroupGump::CEditGroupGump(int32_t group_)
     const Rect view = SceneView::ViewRect();
     x = view.width() / 2 - kWidth / 2;
     y = view.height() / 2 - kHeight / 2;
-    if (!frames[0]) frames[0] = std::make_unique<Bitmap16>(uint16_t(kWidth), uint16_t(kHeight));
+    if (!frames[0]) RemakeBitmap(frames[0], uint16_t(kWidth), uint16_t(kHeight));
     Bitmap16& frame = *frames[0];
     DrawGumpFrame(kFrameArt, frame, false);
     const Surface16 s = frame.view();

@@ -19,6 +19,7 @@
 #include "core/gfx/gump_art.h"
 #include "core/gfx/main_window.h"
 #include "core/gfx/presentation.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/desktop.h"
 #include "gumps/gump_callbacks.h"
@@ -334,7 +335,7 @@ void CSkillGump::Redraw() {
     Bitmap16& frame = *frames[0];
     const int32_t h = GripHeight();
     if (!backdrop_ || backdrop_->width != frame.width || backdrop_->height != frame.height || backdropArt_ != gumpArt) {
-        backdrop_ = std::make_unique<Bitmap16>(frame.width, frame.height);
+        RemakeBitmap(backdrop_, frame.width, frame.height);
         backdropArt_ = gumpArt;
         Bitmap16& b = *backdrop_;
         ClearPixels(b);

@@ -5,6 +5,7 @@
 
 #include "charwin/spell_table.h"
 #include "core/gfx/gump_art.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump_blit.h"
 #include "gumps/gump_manager.h"
@@ -21,7 +22,7 @@ CSpellIconGump::CSpellIconGump(int32_t x_, int32_t y_, int32_t spell_) : CGump(x
     width = rowPitch = (s.width + 7) / 8 * 8;
     height = s.height;
     if (!s.empty()) {
-        frames[0] = std::make_unique<Bitmap16>(uint16_t(width), uint16_t(height));
+        RemakeBitmap(frames[0], uint16_t(width), uint16_t(height));
         DrawGump(CopyPixels, art, frames[0]->view(), {0, 0});
     }
 }

@@ -14,6 +14,7 @@
 #include "core/gfx/font_manager.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/main_window.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump_manager.h"
 #include "gumps/minimised_frame.h"
@@ -58,9 +59,9 @@ CSpellbookGump::CSpellbookGump(int32_t x_, int32_t y_, CContainerObj* book) {
     frameCount = 2;
     frames.resize(2);
     if (width > 0 && height > 0 && width <= 0xFFFF && height <= 0xFFFF)
-        frames[0] = std::make_unique<Bitmap16>(uint16_t(width), uint16_t(height));
+        RemakeBitmap(frames[0], uint16_t(width), uint16_t(height));
     if (!mini.empty() && mini.width <= 0xFFFF && mini.height <= 0xFFFF) {
-        frames[1] = std::make_unique<Bitmap16>(uint16_t(mini.width), uint16_t(mini.height));
+        RemakeBitmap(frames[1], uint16_t(mini.width), uint16_t(mini.height));
         DrawGump(CopyPixels, kMinimised, frames[1]->view(), {0, 0});
         minimisedWidth = mini.width;
         minimisedHeight = mini.height;

@@ -13,6 +13,7 @@
 #include "core/gfx/font_manager.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/presentation.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump_blit.h"
 #include "gumps/gump_manager.h"
@@ -153,8 +154,8 @@ CStatusGump::CStatusGump(CObj* owner_, int32_t small_) : CGump(0, 0, nullptr, ow
     // 4. Frames, the picture, the minimise rectangle of the large form.
     frameCount = 2;
     frames.resize(2);
-    if (width > 0 && height > 0) frames[0] = std::make_unique<Bitmap16>(uint16_t(width), uint16_t(height));
-    if (bar.width > 0 && bar.height > 0) frames[1] = std::make_unique<Bitmap16>(uint16_t(bar.width), uint16_t(bar.height));
+    if (width > 0 && height > 0) RemakeBitmap(frames[0], uint16_t(width), uint16_t(height));
+    if (bar.width > 0 && bar.height > 0) RemakeBitmap(frames[1], uint16_t(bar.width), uint16_t(bar.height));
     currentFrame = minimised;
     Redraw(this, 1, 1, 1, 1);
     CButtonGump* minimise = CButtonGump::FromRect(240, 112, 263, 136, 0, CButtonGump::kPush, 0, &CGump::Minimize, 0);

@@ -13,6 +13,7 @@
 #include "core/app/app.h"
 #include "core/files/config.h"
 #include "core/gfx/gump_art.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "core/text/language_manager.h"
 #include "gumps/desktop.h"
@@ -82,7 +83,7 @@ ChatGump::ChatGump(int32_t x_, int32_t y_, int32_t w, int32_t h, const char16_t*
         inputHeight = std::clamp(saved.paneY, 0, height);
     }
     const Size mini = GetGumpSize(ChatWindowArt::kMinimised);
-    frames[1] = std::make_unique<Bitmap16>(uint16_t(std::max(mini.width, 1)), uint16_t(std::max(mini.height, 1)));
+    RemakeBitmap(frames[1], uint16_t(std::max(mini.width, 1)), uint16_t(std::max(mini.height, 1)));
     minimisedWidth = mini.width;
     minimisedHeight = mini.height;
     DrawMinimisedPicture(ChatWindowArt::kMinimised);

@@ -7,6 +7,7 @@
 #include "core/files/config.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/presentation.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "core/text/language_manager.h"
 #include "gumps/gump_callbacks.h"
@@ -113,8 +114,7 @@ GMChatGump::GMChatGump(int32_t px, int32_t py, int32_t w, int32_t h, uint32_t id
     x = normalX = px;
     y = normalY = py;
     const Size mini = GetGumpSize(kMinimisedArt);
-    frames[1] = std::make_unique<Bitmap16>(uint16_t(std::clamp(mini.width, 0, 0xFFFF)),
-                                           uint16_t(std::clamp(mini.height, 0, 0xFFFF)));
+    RemakeBitmap(frames[1], uint16_t(std::clamp(mini.width, 0, 0xFFFF)), uint16_t(std::clamp(mini.height, 0, 0xFFFF)));
     DrawGumpToBuffer(CopyPixels, kMinimisedArt, Point{0, 0}, frames[1]->pixels.data(),
                      Size{frames[1]->width, frames[1]->height});
     minimisedWidth = mini.width;

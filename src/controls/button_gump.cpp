@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/gfx/gump_art.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "input/mouse_manager.h"
 #include "input/window_routing.h"
@@ -25,7 +26,7 @@ CButtonGump::CButtonGump(int32_t x_, int32_t y_, int32_t width_, int32_t height_
     frameCount = 2;
     frames.resize(2);
     if (width > 0 && height > 0)
-        for (auto& f : frames) f = std::make_unique<Bitmap16>(uint16_t(width), uint16_t(height));
+        for (auto& f : frames) RemakeBitmap(f, uint16_t(width), uint16_t(height));
     currentFrame = state_;
     gumpArt = upArt;
     kind = kind_;
@@ -42,7 +43,7 @@ CButtonGump::CButtonGump(int32_t x_, int32_t y_, int32_t, int32_t kind_, int32_t
     if (s.width > 0 && s.height > 0 && s.width <= 0xFFFF && s.height <= 0xFFFF) {
         width = rowPitch = s.width;
         height = s.height;
-        for (auto& f : frames) f = std::make_unique<Bitmap16>(uint16_t(width), uint16_t(height));
+        for (auto& f : frames) RemakeBitmap(f, uint16_t(width), uint16_t(height));
     }
 }
 

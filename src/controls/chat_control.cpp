@@ -7,6 +7,7 @@
 #include "controls/opt_scroll_bar.h"
 #include "controls/thumb_gump.h"
 #include "core/gfx/gump_art.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump_callbacks.h"
 #include "input/mouse_manager.h"
@@ -84,7 +85,7 @@ Bitmap16& ChatControl::NewFrame(int32_t w, int32_t h) {
         frameCount = 1;
         frames.resize(1);
     }
-    frames[0] = std::make_unique<Bitmap16>(uint16_t(w), uint16_t(h));
+    RemakeBitmap(frames[0], uint16_t(w), uint16_t(h));
     width = rowPitch = w;
     height = h;
     return *frames[0];

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/gfx/gump_art.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "input/mouse_manager.h"
 #include "platform/clock.h"
@@ -42,7 +43,7 @@ BasicEditListGump<Row>::BasicEditListGump(int32_t x_, int32_t y_, int32_t art, i
     frameCount = 1;
     frames.resize(1);
     if (sized) {
-        frames[0] = std::make_unique<Bitmap16>(uint16_t(width), uint16_t(height));
+        RemakeBitmap(frames[0], uint16_t(width), uint16_t(height));
         DrawGump(CopyPixels, art, frames[0]->view(), {0, 0});
     }
     maxRows = maxRows_;

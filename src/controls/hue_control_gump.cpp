@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/gfx/hue_manager.h"
+#include "core/gfx/remake_bitmap.h"
 #include "gumps/gump_compose.h"
 #include "input/mouse_manager.h"
 #include "platform/clock.h"
@@ -75,7 +76,7 @@ CHueControlGump::CHueControlGump(int32_t x_, int32_t y_, int32_t width_, int32_t
     yMargin = (height % rows) / 2;
     notifyTarget = GumpHandle(target);
     backgroundArt = background;
-    if (width > 0 && height > 0) frames[0] = std::make_unique<Bitmap16>(uint16_t(width), uint16_t(height));
+    if (width > 0 && height > 0) RemakeBitmap(frames[0], uint16_t(width), uint16_t(height));
     Redraw();
 }
 

@@ -10,6 +10,7 @@
 #include "core/gfx/font_manager.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/hue_manager.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "core/gfx/unicode_font.h"
 #include "gumps/gump_compose.h"
@@ -118,7 +119,7 @@ BasicInputControl<CharT, Room>::BasicInputControl(int32_t x_, int32_t y_, int32_
     height = Clamp16(height_);
     frameCount = 1;
     frames.resize(1);
-    if (width > 0 && height > 0) frames[0] = std::make_unique<Bitmap16>(uint16_t(width), uint16_t(height));
+    if (width > 0 && height > 0) RemakeBitmap(frames[0], uint16_t(width), uint16_t(height));
     kind = uint8_t(kind_);
     maxLength = maxLength_;
     font = uint16_t(font_);

@@ -6,6 +6,7 @@
 #include "controls/input_control_gump.h"
 #include "core/gfx/font_manager.h"
 #include "core/gfx/gump_art.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump_compose.h"
 #include "input/mouse_manager.h"
@@ -96,7 +97,7 @@ void CListBoxControlGump::AddItem(int32_t value, const char* text) {
 Bitmap16* CListBoxControlGump::Frame() {
     if (width <= 0 || height <= 0) return frames[0] = nullptr, nullptr;
     if (!frames[0] || frames[0]->width != width || frames[0]->height != height)
-        frames[0] = std::make_unique<Bitmap16>(uint16_t(width), uint16_t(height));
+        RemakeBitmap(frames[0], uint16_t(width), uint16_t(height));
     return frames[0].get();
 }
 

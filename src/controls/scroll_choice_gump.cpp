@@ -8,6 +8,7 @@
 #include "core/gfx/font_manager.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/main_window.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump_compose.h"
 #include "input/mouse_manager.h"
@@ -110,7 +111,7 @@ void ChoiceListBase::MakeFrame() {
     frames.resize(1);
     rowPitch = width;
     if (width > 0 && height > 0 && width <= 0xFFFF && height <= 0xFFFF)
-        frames[0] = std::make_unique<Bitmap16>(uint16_t(width), uint16_t(height));
+        RemakeBitmap(frames[0], uint16_t(width), uint16_t(height));
 }
 
 void ChoiceListBase::Press(int32_t px, int32_t py) {

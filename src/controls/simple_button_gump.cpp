@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/gfx/gump_art.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump_blit.h"
 #include "input/mouse_manager.h"
@@ -25,7 +26,7 @@ CSimpleButtonGump::CSimpleButtonGump(int32_t normal, int32_t hover, int32_t pres
     if (s.width > 0 && s.height > 0 && s.width <= 0xFFFF && s.height <= 0xFFFF) {
         width = rowPitch = s.width;
         height = s.height;
-        frames[0] = std::make_unique<Bitmap16>(uint16_t(width), uint16_t(height));
+        RemakeBitmap(frames[0], uint16_t(width), uint16_t(height));
     }
     Redraw();
 }
@@ -54,7 +55,7 @@ void CSimpleButtonGump::Draw(const Rect& dirty) {
     GumpToScreenCoords(this, sx, sy);
     if (Rect::FromPointSize({sx, sy}, s).intersect(dirty).empty()) return;
     if (art != faceArt_ || !face_ || face_->width != s.width || face_->height != s.height) {
-        face_ = std::make_unique<Bitmap16>(uint16_t(s.width), uint16_t(s.height));
+        RemakeBitmap(face_, uint16_t(s.width), uint16_t(s.height));
         DrawGump(CopyPixels, art, face_->view(), {0, 0});
         faceArt_ = art;
     }

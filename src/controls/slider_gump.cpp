@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/gfx/gump_art.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "input/mouse_manager.h"
 
@@ -24,7 +25,7 @@ CSliderGump::CSliderGump() {
     if (w > 0 && w <= 0xFFFF && h > 0 && h <= 0xFFFF) {
         width = rowPitch = int32_t(w);
         height = h;
-        frames[0] = std::make_unique<Bitmap16>(uint16_t(width), uint16_t(height));
+        RemakeBitmap(frames[0], uint16_t(width), uint16_t(height));
     }
     thumb = new CSliderThumbGump(this);
     CGumpManager::AddGump(thumb, this);
@@ -89,7 +90,7 @@ CSliderThumbGump::CSliderThumbGump(CSliderGump* owner) : slider(owner) {
     if (!s.empty() && s.width <= 0xFFFF && s.height <= 0xFFFF) {
         width = rowPitch = s.width;
         height = s.height;
-        frames[0] = std::make_unique<Bitmap16>(uint16_t(width), uint16_t(height));
+        RemakeBitmap(frames[0], uint16_t(width), uint16_t(height));
     }
     Redraw();
 }

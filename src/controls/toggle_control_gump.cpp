@@ -4,6 +4,7 @@
 
 #include "core/gfx/font_manager.h"
 #include "core/gfx/gump_art.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "input/mouse_manager.h"
 #include "input/window_routing.h"
@@ -37,7 +38,7 @@ CToggleControlGump::CToggleControlGump(int32_t x_, int32_t y_, int32_t, int32_t 
     if (w <= 0xFFFF && h > 0 && h <= 0xFFFF) {
         width = rowPitch = int32_t(w);
         height = int32_t(h);
-        frames[0] = std::make_unique<Bitmap16>(uint16_t(width), uint16_t(height));
+        RemakeBitmap(frames[0], uint16_t(width), uint16_t(height));
         if (hasLabel) {
             const Point at{art.width + kLabelGap, (art.height - line.size.height) / 2 + line.baseLine + 2};
             FontManager::DrawString(at, font, colour, label, frames[0]->view());

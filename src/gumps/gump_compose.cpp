@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/app/no_coverage.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/span_handlers.h"
 #include "platform/clock.h"
@@ -191,7 +192,7 @@ void HighlightGumpFrame(int32_t x, int32_t y, int32_t width, int32_t baseArt, Bi
     piece(baseArt + 1, r, int64_t(x) + l.width + middle);
 }
 
-void OutlineImage16(uint16_t* pixels, int32_t width, int32_t height, uint16_t keyColour) {
+MV_NO_COVERAGE void OutlineImage16(uint16_t* pixels, int32_t width, int32_t height, uint16_t keyColour) {
     if (!pixels || width <= 2 || height <= 2) return;
     // In place, rows top to bottom: a pixel set to the key earlier is never taken for text.
     const ptrdiff_t pitch = width;

@@ -9,6 +9,7 @@
 #include "core/files/data_files.h"
 #include "core/gfx/draw_primitives.h"
 #include "core/gfx/gump_art.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "core/gfx/unicode_font.h"
 #include "gumps/dumb_gump.h"
@@ -95,7 +96,7 @@ ToolTipGump::ToolTipGump(int32_t x_, int32_t y_, const std::u16string& text) {
     width = tw + 2 * kBorder;
     height = th + 2 * kBorder;
     rowPitch = width;
-    frames[0] = std::make_unique<Bitmap16>(uint16_t(width), uint16_t(height));
+    RemakeBitmap(frames[0], uint16_t(width), uint16_t(height));
     Bitmap16& frame = *frames[0];
     uint16_t* px = frame.pixels.data();
     const Size fs{width, height};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/gfx/gump_art.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump.h"
 
@@ -27,7 +28,7 @@ void MakeFrame(CGump& gump, int32_t art) {
         gump.frames[0].reset();
         return;
     }
-    gump.frames[0] = std::make_unique<Bitmap16>(uint16_t(w), uint16_t(h));
+    RemakeBitmap(gump.frames[0], uint16_t(w), uint16_t(h));
     if (art >= 0 && !ArtSize(art).empty())
         DrawGumpToBuffer(SpanCopy, art, {0, 0}, gump.frames[0]->pixels.data(), {w, h});
 }

@@ -10,6 +10,7 @@
 #include "core/files/config_keys.h"
 #include "core/files/login_servers.h"
 #include "core/gfx/gump_art.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "dialogs/text/client_version.h"
 #include "gumps/gump_compose.h"
@@ -41,7 +42,7 @@ CHoverInputControlGump* MakeField(CGump* parent, int32_t x, int32_t y, int32_t m
 CAcctLoginGump::CAcctLoginGump() : CGump(0, 0, nullptr, nullptr, 1, kAccountScreen.width, kAccountScreen.height) {
     debugName = "AcctLogin gump";
     gumpArt = kArt;
-    frames[0] = std::make_unique<Bitmap16>(uint16_t(kAccountScreen.width), uint16_t(kAccountScreen.height));
+    RemakeBitmap(frames[0], uint16_t(kAccountScreen.width), uint16_t(kAccountScreen.height));
     Bitmap16& frame = *frames[0];
     DrawGumpFrameRecord({128, 288, 451, 157, kPanelFrameArt, &frame, false});
     DrawGumpToBuffer(CopyPixels, kCrestArt, {286, 45}, frame.pixels.data(), kAccountScreen);

@@ -11,6 +11,7 @@
 #include "core/files/file_manager.h"
 #include "core/gfx/font_manager.h"
 #include "core/gfx/gump_art.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "core/text/language_manager.h"
 #include "core/text/language_section.h"
@@ -61,7 +62,7 @@ CAldMapGump::CAldMapGump(CGump*, int32_t art, bool advancedChoice)
     debugName = "map gump";
     gumpArt = art;
     mapArt = art;
-    frames[0] = std::make_unique<Bitmap16>(uint16_t(kMapScreen.width), uint16_t(kMapScreen.height));
+    RemakeBitmap(frames[0], uint16_t(kMapScreen.width), uint16_t(kMapScreen.height));
     nextArrow = AddArrow(this, 610, 445, 5540, 5542, 5541, &BtnCityMapAccept);
     backArrow = AddArrow(this, 586, 445, 5537, 5539, 5538, &BtnCityMapBack);
     if (!IsOffered(chosen)) {

@@ -12,6 +12,7 @@
 #include "core/app/name_rules.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/hue_manager.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump_compose.h"
 #include "input/mouse_manager.h"
@@ -148,7 +149,7 @@ CCharCreationGump::CCharCreationGump() : CGump(0, 0, nullptr, nullptr, 1, kSize.
     debugName = "CharCreation gump";
     gumpArt = kArt;
     // 1. Male, hair "Short", no facial hair; the frame, cleared.
-    frames[0] = std::make_unique<Bitmap16>(uint16_t(kSize.width), uint16_t(kSize.height));
+    RemakeBitmap(frames[0], uint16_t(kSize.width), uint16_t(kSize.height));
 
     // 2. The grids, hidden; each chosen value starts as its grid's.
     for (const GridSpec& g : kGridSpecs) {

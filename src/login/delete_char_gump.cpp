@@ -5,6 +5,7 @@
 #include "controls/button_gump.h"
 #include "core/gfx/font_manager.h"
 #include "core/gfx/main_window.h"
+#include "core/gfx/remake_bitmap.h"
 #include "gumps/gump_callbacks.h"
 #include "gumps/gump_compose.h"
 #include "gumps/window_art.h"
@@ -25,7 +26,7 @@ CDeleteCharGump::CDeleteCharGump(const char* name, const char*) {
     y = normalY = minimisedY = view.height / 2 - height / 2;
     frameCount = 1;
     frames.resize(1);
-    frames[0] = std::make_unique<Bitmap16>(uint16_t(width), uint16_t(height));
+    RemakeBitmap(frames[0], uint16_t(width), uint16_t(height));
     Bitmap16& frame = *frames[0];
     DrawGumpFrame(kArt, frame, false);
     char question[64];

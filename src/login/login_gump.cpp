@@ -2,6 +2,7 @@
 
 #include "controls/button_gump.h"
 #include "controls/input_control_gump.h"
+#include "core/gfx/remake_bitmap.h"
 #include "gumps/gump_compose.h"
 #include "gumps/window_art.h"
 #include "input/mouse_manager.h"
@@ -34,7 +35,7 @@ CLoginGump::CLoginGump() : CGump(0, 0, nullptr, nullptr, 1, kLoginScreen.width, 
 
     const Size corner = WindowArt::ArtSize(kFrameArt);
     const int32_t w = corner.width, h = corner.height;
-    frames[0] = std::make_unique<Bitmap16>(uint16_t(kLoginScreen.width), uint16_t(kLoginScreen.height));
+    RemakeBitmap(frames[0], uint16_t(kLoginScreen.width), uint16_t(kLoginScreen.height));
     DrawGumpFrameRecord({160, 70, 2 * w + 320, 2 * h + 255, kFrameArt, frames[0].get(), false});
 
     AddLoginLabel(this, w + 220, h + 60, 320, 30, kTitleFont, kTitleHue, "Character Selection");

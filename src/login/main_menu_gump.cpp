@@ -6,6 +6,7 @@
 #include "core/gfx/gump_art.h"
 #include "core/gfx/main_window.h"
 #include "core/gfx/presentation.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump_compose.h"
 #include "gumps/gump_manager.h"
@@ -36,7 +37,7 @@ CMainMenuGump::CMainMenuGump() : CGump(0, 0, nullptr, nullptr, 1, kMenuScreen.wi
     SetMainWindowRect({0, 0}, kMenuScreen);
     SceneView::InvalidateView();
 
-    frames[0] = std::make_unique<Bitmap16>(uint16_t(kMenuScreen.width), uint16_t(kMenuScreen.height));
+    RemakeBitmap(frames[0], uint16_t(kMenuScreen.width), uint16_t(kMenuScreen.height));
     Bitmap16& frame = *frames[0];
     ClearGameView(GetGameViewSize());
     DrawTiledGump(kBackdropArt, frame);

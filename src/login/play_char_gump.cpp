@@ -6,6 +6,7 @@
 #include "controls/input_control_gump.h"
 #include "core/gfx/font_manager.h"
 #include "core/gfx/gump_art.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump_callbacks.h"
 #include "gumps/window_art.h"
@@ -55,7 +56,7 @@ CPlayCharGump::CPlayCharGump(const char* name, const char*) {
     height = art.height;
     frameCount = 1;
     frames.resize(1);
-    frames[0] = std::make_unique<Bitmap16>(uint16_t(width), uint16_t(height));
+    RemakeBitmap(frames[0], uint16_t(width), uint16_t(height));
     Bitmap16& frame = *frames[0];
     const Surface16 s = frame.view();
     if (!art.empty()) DrawGump(CopyPixels, kArt, s, {0, 0});

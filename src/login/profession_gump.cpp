@@ -9,6 +9,7 @@
 #include "core/gfx/font_manager.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/main_window.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "core/gfx/unicode_font.h"
 #include "core/text/language_manager.h"
@@ -97,7 +98,7 @@ CProfessionButtonGump::CProfessionButtonGump(int32_t record_, ProfessionGump* ow
     if (!s.empty() && s.width <= 0xFFFF && s.height <= 0xFFFF) {
         width = rowPitch = s.width;
         height = s.height;
-        frames[0] = std::make_unique<Bitmap16>(uint16_t(width), uint16_t(height));
+        RemakeBitmap(frames[0], uint16_t(width), uint16_t(height));
     }
     Redraw();
 }
@@ -207,7 +208,7 @@ void CSkillChoiceGump::ChooseRow(int32_t px, int32_t py) {
 ProfessionGump::ProfessionGump() : CGump(0, 0, nullptr, nullptr, 1, 640, 480) {
     debugName = "ProfessionGump";
     // 1. The login-screen buttons and the frame.
-    frames[0] = std::make_unique<Bitmap16>(uint16_t(640), uint16_t(480));
+    RemakeBitmap(frames[0], uint16_t(640), uint16_t(480));
     AddLoginScreenButtons(this);
     // 2. The records and their parents.
     readProfessions();

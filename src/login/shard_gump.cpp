@@ -4,6 +4,7 @@
 #include "controls/input_control_gump.h"
 #include "controls/scroll_choice_gump.h"
 #include "core/files/config.h"
+#include "core/gfx/remake_bitmap.h"
 #include "input/mouse_manager.h"
 #include "login/login_actions.h"
 #include "login/login_screen_buttons.h"
@@ -31,7 +32,7 @@ CShardGump::CShardGump() : CGump(0, 0, nullptr, nullptr, 1, kShardScreen.width, 
     CGumpManager::SetFocus(this);
     TakePreset();
 
-    frames[0] = std::make_unique<Bitmap16>(uint16_t(kShardScreen.width), uint16_t(kShardScreen.height));
+    RemakeBitmap(frames[0], uint16_t(kShardScreen.width), uint16_t(kShardScreen.height));
 
     auto* list =
         new CScrollChoiceGump(this, kListArt, kListAt.x, kListAt.y, kListSize.width, kListSize.height, nullptr, 1, 0);

@@ -6,6 +6,7 @@
 #include "controls/button_gump.h"
 #include "core/app/mv_report.h"
 #include "core/gfx/graphic_manager.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/unicode_font.h"
 #include "gumps/gump_compose.h"
 #include "gumps/gump_manager.h"
@@ -44,7 +45,7 @@ void SendFromTutorial() {
 CTutorialGump::CTutorialGump(int32_t first) : CGump(0, 0, nullptr, nullptr, 1, kTutorialScreen.width, kTutorialScreen.height) {
     debugName = "tutorial gump";
     page = std::clamp(first, 0, kPages - 1);
-    frames[0] = std::make_unique<Bitmap16>(uint16_t(kTutorialScreen.width), uint16_t(kTutorialScreen.height));
+    RemakeBitmap(frames[0], uint16_t(kTutorialScreen.width), uint16_t(kTutorialScreen.height));
     std::fill(frames[0]->pixels.begin(), frames[0]->pixels.end(),
               GraphicManager::makePixel(kFillRed, kFillGreen, kFillBlue));
     LoadPage(page);
@@ -53,7 +54,7 @@ CTutorialGump::CTutorialGump(int32_t first) : CGump(0, 0, nullptr, nullptr, 1, k
                                   CButtonGump::kPush, 0, nullptr, 0);
     panel->ownBitmaps = 1;
     for (auto& f : panel->frames) {
-        f = std::make_unique<Bitmap16>(uint16_t(panel->width), uint16_t(panel->height));
+        RemakeBitmap(f, uint16_t(panel->width), uint16_t(panel->height));
         DrawGumpFrame(kPanelFrameArt, *f, true);
     }
     CGumpManager::AddGump(panel, this);

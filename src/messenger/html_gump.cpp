@@ -6,6 +6,7 @@
 #include "controls/button_gump.h"
 #include "core/files/config.h"
 #include "core/gfx/gump_art.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "core/gfx/unicode_font.h"
 #include "gumps/gump_blit.h"
@@ -96,7 +97,7 @@ void HTMLGump::Place(int32_t px, int32_t py) {
     x = normalX = px;
     y = normalY = py;
     const Size mini = GetGumpSize(MessengerArt::kIcon);
-    frames[1] = std::make_unique<Bitmap16>(uint16_t(std::clamp(mini.width, 0, 0xFFFF)),
+    RemakeBitmap(frames[1], uint16_t(std::clamp(mini.width, 0, 0xFFFF)),
                                            uint16_t(std::clamp(mini.height, 0, 0xFFFF)));
     if (!frames[1]->pixels.empty())
         DrawGumpToBuffer(CopyPixels, MessengerArt::kIcon, Point{0, 0}, frames[1]->pixels.data(),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <system_error>
 
@@ -156,6 +157,19 @@ uint32_t PlayCursor(MoviePlayerState& s) {
     s.simulatedRemainder = std::min<uint64_t>(s.simulatedRemainder, uint64_t(s.streamSize) * 1000);
     s.simulatedCursor = static_cast<uint32_t>((s.simulatedCursor + advance) % s.streamSize);
     return s.simulatedCursor;
+}
+
+// The rings of the last movie closed, kept for the next one: a movie played after another takes
+// their memory instead of a megabyte of fresh pages (in the sanitizer builds, where memory this
+// large is mapped anew for each allocation, that was a third of a short movie's time). A movie
+// may open and close on its playback thread: the lock guards them.
+struct SpareRings {
+    std::mutex lock;
+    std::vector<uint8_t> video, sound;
+};
+SpareRings& Spare() {
+    static SpareRings* spare = new SpareRings;  // never destroyed: a playback thread may outlive exit
+    return *spare;
 }
 
 void CloseState(MovieOptions& options) {
@@ -435,6 +449,12 @@ int32_t OpenFile(const std::string& fileName, MoviePlayerState& s) {
     const int64_t got = s.file->Read(tag, 4);
     if (got > 0 && !s.file->Skip(-got)) return 1;
     o.hasSound = got == 4 && (TagIs(tag, "SCHl") || TagIs(tag, "1SNh") || TagIs(tag, "CSt2")) ? 1 : 0;
+    {
+        SpareRings& spare = Spare();
+        std::lock_guard<std::mutex> guard(spare.lock);
+        s.videoRing.swap(spare.video);
+        s.soundRing.swap(spare.sound);
+    }
     s.videoRing.assign(kVideoRingBytes, 0);
     s.soundRing.assign(kSoundRingBytes, 0);
     s.soundPayload.reserve(kMaxSoundPayload);
@@ -459,6 +479,12 @@ int32_t OpenFile(const std::string& fileName, MoviePlayerState& s) {
 void CloseFile(MoviePlayerState& s) {
     s.ownFile.reset();
     s.file = nullptr;
+    {
+        SpareRings& spare = Spare();
+        std::lock_guard<std::mutex> guard(spare.lock);
+        if (s.videoRing.capacity() >= kVideoRingBytes) spare.video.swap(s.videoRing);
+        if (s.soundRing.capacity() >= kSoundRingBytes) spare.sound.swap(s.soundRing);
+    }
     std::vector<uint8_t>().swap(s.videoRing);
     std::vector<uint8_t>().swap(s.soundRing);
     for (VideoQueueEntry& e : s.videoQueue) e = {};

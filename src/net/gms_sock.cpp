@@ -131,6 +131,7 @@ void CGMSSock::expectToken(const std::string& token) {
 bool CGMSSock::connect(uint32_t address, uint16_t port) {
     received_ = 0;
     skipping_ = false;
+    scanned_ = 0;
     pending_ = 0;
     socket_.close();
     peerAddress_ = address;
@@ -157,6 +158,7 @@ void CGMSSock::lost(const char* what) {
     connecting_ = false;
     received_ = 0;
     skipping_ = false;
+    scanned_ = 0;
     pending_ = 0;
     reconnect();
 }
@@ -303,7 +305,7 @@ void CGMSSock::parseMessages() {
     // buffer always starts on a unit of the stream: only whole units are ever removed from it.
     for (;;) {
         const size_t size = static_cast<size_t>(received_);
-        size_t end = 0;
+        size_t end = scanned_;
         bool found = false;
         for (; end + 1 < size; end += 2) {
             if (receive_[end] == 0 && receive_[end + 1] == 0) {
@@ -322,11 +324,15 @@ void CGMSSock::parseMessages() {
             }
             std::memmove(receive_.get(), receive_.get() + drop, size - drop);
             received_ = static_cast<int32_t>(size - drop);
+            scanned_ = 0;
             if (!found) return;
             continue;
         }
         if (!found) {
-            if (size < MessengerLink::kMaxLineBytes) return;  // an unfinished line waits
+            if (size < MessengerLink::kMaxLineBytes) {
+                scanned_ = size & ~size_t(1);  // an unfinished line waits
+                return;
+            }
             // A line as long as the limit without its end: what came of it is the line, the rest is
             // dropped as it comes, and the link stays up (a long mail list is still a list).
             MVReport::warning("CGMSSock::parseMessages: a line of more than %zu bytes was cut.\n",
@@ -335,6 +341,7 @@ void CGMSSock::parseMessages() {
             const size_t drop = size & ~size_t(1);
             std::memmove(receive_.get(), receive_.get() + drop, size - drop);
             received_ = static_cast<int32_t>(size - drop);
+            scanned_ = 0;
             skipping_ = true;
             takeLine(line.data(), line.size());
             continue;
@@ -344,6 +351,7 @@ void CGMSSock::parseMessages() {
         const std::vector<uint8_t> line(receive_.get(), receive_.get() + end);
         std::memmove(receive_.get(), receive_.get() + next, size - next);
         received_ = static_cast<int32_t>(size - next);
+        scanned_ = 0;
         takeLine(line.data(), line.size());
     }
 }

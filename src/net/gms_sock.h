@@ -175,6 +175,9 @@ class CGMSSock : public CSocket {
     uint32_t connectedAt_ = 0;  // program's clock: the token is due kTokenLimitMs after this
     // The line at the start of the buffer was cut: its rest is dropped up to its zero unit.
     bool skipping_ = false;
+    // The bytes at the buffer's start known to hold no line's end (even): a line that comes in
+    // many pieces is searched once, not again from its start at every piece.
+    size_t scanned_ = 0;
 };
 extern std::unique_ptr<CGMSSock> g_gmsSock;
 

@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/app/no_coverage.h"
+
 // The fuzz target formats and checks a whole cache for every input. Coverage of these loops over
-// every header says nothing about the input and cost most of the target's time.
-#if defined(__clang__)
-#define MV_NO_COVERAGE __attribute__((no_sanitize("coverage")))
-#else
-#define MV_NO_COVERAGE
-#endif
+// every header says nothing about the input and cost most of the target's time (MV_NO_COVERAGE).
 
 MV_NO_COVERAGE bool BlockCache::Format(uint8_t* area, uint64_t bytes, int headers) {
     Clear();

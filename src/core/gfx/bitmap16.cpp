@@ -4,10 +4,17 @@
 #include <cstring>
 
 #include "core/gfx/pixel_memory.h"
+#include "core/gfx/remake_bitmap.h"
 
 Bitmap16::Bitmap16(uint16_t w, uint16_t h) : width(w), height(h), pixels(TakePixelMemory(size_t(w) * h)) {}
 
 Bitmap16::~Bitmap16() { KeepPixelMemory(pixels); }
+
+Bitmap16& RemakeBitmap(std::unique_ptr<Bitmap16>& slot, uint16_t w, uint16_t h) {
+    slot.reset();
+    slot = std::make_unique<Bitmap16>(w, h);
+    return *slot;
+}
 
 void FillPixels(uint16_t* at, size_t count, uint16_t colour) {
     if (count == 0) return;

@@ -13,6 +13,7 @@
 #include "core/files/dhd_cache.h"
 #include "core/files/file_manager.h"
 #include "core/files/patch_data.h"
+#include "core/gfx/pixel_memory.h"
 #include "core/gfx/presentation.h"
 #include "platform/message_box.h"
 
@@ -323,7 +324,9 @@ TgaResult DecodeTGA(ByteReader& r, Bitmap16& target) {
     if (!r.seek(kTgaHeaderBytes + idLength)) return TgaResult::Invalid;
 
     const bool topDown = (descriptor & 0x20) != 0;
-    std::vector<uint16_t> out(size_t{width} * height);
+    // Out of the kept picture memory, and the target's old pixels back into it: a page of the
+    // tutorial is 600 KB, read again at every turn of a page.
+    std::vector<uint16_t> out = TakePixelMemory(size_t{width} * height);
     for (int32_t fileRow = 0; fileRow < height; ++fileRow) {
         const int32_t y = topDown ? fileRow : height - 1 - fileRow;
         uint16_t* row = out.data() + size_t(y) * width;
@@ -351,7 +354,8 @@ TgaResult DecodeTGA(ByteReader& r, Bitmap16& target) {
         if (r.error()) return TgaResult::Invalid;
     }
     std::replace(out.begin(), out.end(), uint16_t(0), GraphicManager::kDarkestGrey);
-    target.pixels = std::move(out);
+    target.pixels.swap(out);
+    KeepPixelMemory(out);
     return TgaResult::Read;
 }
 

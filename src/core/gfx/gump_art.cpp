@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/app/no_coverage.h"
 #include "core/files/byte_reader.h"
 #include "core/files/dhd_cache.h"
 
@@ -54,7 +55,8 @@ class RowDecoder {
 };
 
 // A reader positioned at row y's runs; false when the row's table entry or offset lies outside
-// the item (the row is then skipped).
+// the item (the row is then skipped). The fuzz build traces it where a pixel is looked up
+// (GumpArtPixel), not where DrawRow draws a row.
 bool RowReader(const GumpArtItem& art, int32_t y, ByteReader& r) {
     r = ByteReader(art.bytes, art.length);
     if (!r.seek(uint64_t(y) * 4) || !r.has(4)) return false;
@@ -63,7 +65,7 @@ bool RowReader(const GumpArtItem& art, int32_t y, ByteReader& r) {
 }
 
 // Columns [from, to) of row y; target points at the target pixel of column `from`.
-void DrawRow(SpanHandler handler, const GumpArtItem& art, int32_t y, int32_t from, int32_t to, uint16_t* target) {
+MV_NO_COVERAGE void DrawRow(SpanHandler handler, const GumpArtItem& art, int32_t y, int32_t from, int32_t to, uint16_t* target) {
     ByteReader r;
     if (!RowReader(art, y, r)) return;
     // The plain copies need no row buffer: a run is a fill of the target (SpanCopy leaves the

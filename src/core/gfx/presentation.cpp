@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "core/app/mv_report.h"
+#include "core/app/no_coverage.h"
 #include "core/files/config.h"
 #include "core/gfx/bitmap16.h"
 #include "core/gfx/vector_clones.h"
@@ -577,7 +578,7 @@ void HueGreyRow(uint16_t* target, const uint16_t* source, int32_t count, int32_t
     }
 }
 
-void FillTestPattern(const Surface16& s) {
+MV_NO_COVERAGE void FillTestPattern(const Surface16& s) {
     if (!s.valid()) return;
     static const uint16_t kBars[8] = {Rgb555(31, 31, 31), Rgb555(31, 31, 0), Rgb555(0, 31, 31), Rgb555(0, 31, 0),
                                       Rgb555(31, 0, 31),  Rgb555(31, 0, 0),  Rgb555(0, 0, 31),  Rgb555(4, 4, 4)};

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/app/mv_report.h"
+#include "core/app/no_coverage.h"
 #include "core/files/byte_reader.h"
 #include "core/files/dhd_cache.h"
 
@@ -32,7 +33,8 @@ bool ReadLayout(const ArtItem& item, Layout& out) {
     return true;
 }
 
-// A reader at row y's runs; false for a row whose offset points past the item.
+// A reader at row y's runs; false for a row whose offset points past the item. The fuzz build
+// traces it where a pixel is looked up (pixelAt), not where DrawRow draws a row.
 bool RowReader(const ArtItem& item, const Layout& l, int32_t y, ByteReader& r) {
     r = ByteReader(item.bytes, item.length);
     if (!r.seek(kHeaderBytes + uint64_t(y) * 2)) return false;
@@ -51,7 +53,7 @@ void CopyOut(uint16_t* to, const uint8_t* from, int32_t n) {
 
 // Row y's runs, columns [from, to) of the item; targetRow points at the item's column 0 only
 // through offsets inside [from, to).
-void DrawRow(SpanHandler handler, const ArtItem& item, const Layout& l, int32_t y, int32_t from, int32_t to,
+MV_NO_COVERAGE void DrawRow(SpanHandler handler, const ArtItem& item, const Layout& l, int32_t y, int32_t from, int32_t to,
              uint16_t* targetAtFrom) {
     ByteReader r;
     if (!RowReader(item, l, y, r)) return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/app/no_coverage.h"
 #include "core/gfx/hue_manager.h"
 
 namespace {
@@ -53,6 +54,7 @@ inline uint16_t Shade(const uint16_t* table, uint32_t t, uint32_t s) {
 inline uint32_t HueOf(const HueEntry* h, uint32_t s, uint32_t index) { return h ? h->colours[index] : s; }
 
 // One loop shape for every per-pixel handler: skipZero leaves the target where the source is 0.
+// The handlers are the loops over a run's pixels, not traced by the fuzz build (MV_NO_COVERAGE).
 template <bool skipZero, typename F>
 inline int ForEach(uint16_t* target, const uint16_t* source, int count, F f) {
     for (int i = 0; i < count; ++i) {
@@ -82,7 +84,7 @@ int CopyPixels(uint16_t* target, const uint16_t* source, int count) {
     return 0;
 }
 
-int SpanCopy(uint16_t* target, const uint16_t* source, int count) {
+MV_NO_COVERAGE int SpanCopy(uint16_t* target, const uint16_t* source, int count) {
     // Reads and writes every target pixel so that the loop vectorises into a select.
     for (int i = 0; i < count; ++i) {
         uint16_t s = source[i];
@@ -91,38 +93,38 @@ int SpanCopy(uint16_t* target, const uint16_t* source, int count) {
     return 0;
 }
 
-int SpanHue(uint16_t* target, const uint16_t* source, int count) {
+MV_NO_COVERAGE int SpanHue(uint16_t* target, const uint16_t* source, int count) {
     const HueEntry* h = g_spanHue;
     if (!h) return CopyPixels(target, source, count);
     return ForEach<false>(target, source, count, [h](uint32_t s, uint32_t) { return h->colours[Red(s)]; });
 }
 
-int SpanHueByGreen(uint16_t* target, const uint16_t* source, int count) {
+MV_NO_COVERAGE int SpanHueByGreen(uint16_t* target, const uint16_t* source, int count) {
     const HueEntry* h = g_spanHue;
     if (!h) return CopyPixels(target, source, count);
     return ForEach<false>(target, source, count, [h](uint32_t s, uint32_t) { return h->colours[Green(s)]; });
 }
 
-int SpanPartialHue(uint16_t* target, const uint16_t* source, int count) {
+MV_NO_COVERAGE int SpanPartialHue(uint16_t* target, const uint16_t* source, int count) {
     const HueEntry* h = g_spanHue;
     if (!h) return CopyPixels(target, source, count);
     return ForEach<false>(target, source, count,
                           [h](uint32_t s, uint32_t) { return IsGrey(s) ? h->colours[Red(s)] : uint16_t(s); });
 }
 
-int SpanShade(uint16_t* target, const uint16_t* source, int count) {
+MV_NO_COVERAGE int SpanShade(uint16_t* target, const uint16_t* source, int count) {
     const uint16_t* table = g_currentShade;
     return ForEach<false>(target, source, count, [table](uint32_t s, uint32_t t) { return Shade(table, t, s); });
 }
 
-int SpanHueShade(uint16_t* target, const uint16_t* source, int count) {
+MV_NO_COVERAGE int SpanHueShade(uint16_t* target, const uint16_t* source, int count) {
     const HueEntry* h = g_spanHue;
     const uint16_t* table = g_currentShade;
     return ForEach<false>(target, source, count,
                           [h, table](uint32_t s, uint32_t t) { return Shade(table, t, HueOf(h, s, Green(s))); });
 }
 
-int SpanTintRed(uint16_t* target, const uint16_t* source, int count) {
+MV_NO_COVERAGE int SpanTintRed(uint16_t* target, const uint16_t* source, int count) {
     const uint32_t blood = g_blood;
     return ForEach<false>(target, source, count, [blood](uint32_t s, uint32_t) {
         uint32_t r = Red(s);
@@ -134,53 +136,53 @@ int SpanTintRed(uint16_t* target, const uint16_t* source, int count) {
     });
 }
 
-int SpanBlend(uint16_t* target, const uint16_t* source, int count) {
+MV_NO_COVERAGE int SpanBlend(uint16_t* target, const uint16_t* source, int count) {
     return ForEach<false>(target, source, count, [](uint32_t s, uint32_t t) { return Blend(s, t); });
 }
 
-int SpanBlendReverse(uint16_t* target, const uint16_t* source, int count) {
+MV_NO_COVERAGE int SpanBlendReverse(uint16_t* target, const uint16_t* source, int count) {
     return ForEach<false>(target, source, count, [](uint32_t s, uint32_t t) { return Blend(t, s); });
 }
 
-int SpanHueBlend(uint16_t* target, const uint16_t* source, int count) {
+MV_NO_COVERAGE int SpanHueBlend(uint16_t* target, const uint16_t* source, int count) {
     const HueEntry* h = g_spanHue;
     return ForEach<false>(target, source, count, [h](uint32_t s, uint32_t t) { return Blend(HueOf(h, s, Red(s)), t); });
 }
 
-int SpanPartialHueBlend(uint16_t* target, const uint16_t* source, int count) {
+MV_NO_COVERAGE int SpanPartialHueBlend(uint16_t* target, const uint16_t* source, int count) {
     const HueEntry* h = g_spanHue;
     return ForEach<false>(target, source, count, [h](uint32_t s, uint32_t t) {
         return IsGrey(s) ? Blend(HueOf(h, s, Red(s)), t) : uint16_t(s);
     });
 }
 
-int SpanBlendSkipZero(uint16_t* target, const uint16_t* source, int count) {
+MV_NO_COVERAGE int SpanBlendSkipZero(uint16_t* target, const uint16_t* source, int count) {
     return ForEach<true>(target, source, count, [](uint32_t s, uint32_t t) { return Blend(s, t); });
 }
 
-int SpanAverageSkipZero(uint16_t* target, const uint16_t* source, int count) {
+MV_NO_COVERAGE int SpanAverageSkipZero(uint16_t* target, const uint16_t* source, int count) {
     return ForEach<true>(target, source, count, [](uint32_t s, uint32_t t) { return Average(s, t); });
 }
 
-int SpanHueSkipZero(uint16_t* target, const uint16_t* source, int count) {
+MV_NO_COVERAGE int SpanHueSkipZero(uint16_t* target, const uint16_t* source, int count) {
     const HueEntry* h = g_spanHue;
     if (!h) return SpanCopy(target, source, count);
     return ForEach<true>(target, source, count, [h](uint32_t s, uint32_t) { return h->colours[Red(s)]; });
 }
 
-int SpanPartialHueSkipZero(uint16_t* target, const uint16_t* source, int count) {
+MV_NO_COVERAGE int SpanPartialHueSkipZero(uint16_t* target, const uint16_t* source, int count) {
     const HueEntry* h = g_spanHue;
     if (!h) return SpanCopy(target, source, count);
     return ForEach<true>(target, source, count,
                          [h](uint32_t s, uint32_t) { return IsGrey(s) ? h->colours[Red(s)] : uint16_t(s); });
 }
 
-int SpanHueBlendSkipZero(uint16_t* target, const uint16_t* source, int count) {
+MV_NO_COVERAGE int SpanHueBlendSkipZero(uint16_t* target, const uint16_t* source, int count) {
     const HueEntry* h = g_spanHue;
     return ForEach<true>(target, source, count, [h](uint32_t s, uint32_t t) { return Blend(HueOf(h, s, Red(s)), t); });
 }
 
-int SpanPartialHueBlendSkipZero(uint16_t* target, const uint16_t* source, int count) {
+MV_NO_COVERAGE int SpanPartialHueBlendSkipZero(uint16_t* target, const uint16_t* source, int count) {
     const HueEntry* h = g_spanHue;
     return ForEach<true>(target, source, count, [h](uint32_t s, uint32_t t) {
         return IsGrey(s) ? Blend(HueOf(h, s, Red(s)), t) : uint16_t(s);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/app/mv_report.h"
+#include "core/app/no_coverage.h"
 #include "core/files/byte_reader.h"
 #include "core/files/file_manager.h"
 #include "core/files/mmf.h"
@@ -142,7 +143,7 @@ void UnderlineRun(const Surface16& t, int64_t x0, int64_t x1, int64_t row, uint1
     for (int64_t x = from; x <= to; ++x) p[x] = colour;
 }
 
-void DrawGlyph(const Surface16& t, const Glyph& g, int64_t penX, int64_t penY, uint16_t colour, bool italic, bool bold,
+MV_NO_COVERAGE void DrawGlyph(const Surface16& t, const Glyph& g, int64_t penX, int64_t penY, uint16_t colour, bool italic, bool bold,
                bool compact) {
     const Rect& c = t.clip;
     const int64_t gx = penX + g.xOffset, gy = penY + g.yOffset;

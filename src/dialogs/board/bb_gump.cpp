@@ -12,6 +12,7 @@
 #include "core/gfx/font_manager.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/presentation.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "dialogs/board/bb_msg_gump.h"
 #include "gumps/gump_manager.h"
@@ -64,7 +65,7 @@ CBBGump::CBBGump(CContainerObj* board, std::string_view name_) : CGump(0, 0, nul
     y = (g_frame.size.height - height) / 2;
     frames.resize(1);
     if (!size.empty()) {
-        frames[0] = std::make_unique<Bitmap16>(uint16_t(width), uint16_t(height));
+        RemakeBitmap(frames[0], uint16_t(width), uint16_t(height));
         const Surface16 view = frames[0]->view();
         DrawGump(CopyPixels, kBoard, view, {0, 0});
         const int32_t w = FontManager::GetStringWidth(kNameFont, int32_t(name.size()), name.c_str());
@@ -458,7 +459,7 @@ CBBLineGump::CBBLineGump(CBBGump* board, CItemObj* message, CItemObj* parentMess
     }
     rowPitch = int32_t((int64_t(width) + 7) & ~int64_t(7));
     frames.resize(1);
-    if (width > 0) frames[0] = std::make_unique<Bitmap16>(uint16_t(width), uint16_t(height));
+    if (width > 0) RemakeBitmap(frames[0], uint16_t(width), uint16_t(height));
     visible = 0;
     SetTexts(poster_, subject_, time_);
 }

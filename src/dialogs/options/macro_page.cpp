@@ -7,6 +7,7 @@
 #include "controls/toggle_control_gump.h"
 #include "core/files/skill_names.h"
 #include "core/gfx/gump_art.h"
+#include "core/gfx/remake_bitmap.h"
 #include "gumps/dumb_gump.h"
 #include "gumps/gump_callbacks.h"
 #include "gumps/gump_manager.h"
@@ -132,7 +133,7 @@ CMacroCmdGump::CMacroCmdGump(int32_t x_, int32_t y_, int32_t w, int32_t h, int32
     : CGump(x_, y_, nullptr, nullptr, 1, w, h) {
     debugName = "CMacroCmdGump";
     gumpArt = -1;
-    frames[0] = std::make_unique<Bitmap16>(uint16_t(std::clamp(w, 0, 0xFFFF)), uint16_t(std::clamp(h, 0, 0xFFFF)));
+    RemakeBitmap(frames[0], uint16_t(std::clamp(w, 0, 0xFFFF)), uint16_t(std::clamp(h, 0, 0xFFFF)));
     ClearPixels(*frames[0]);
     actionField = Field(this, {4, 4}, kActionFieldArt, InputControl::kChoice, kChoiceLength);
     actionField->number = action;
@@ -231,7 +232,7 @@ CMacroListGump::CMacroListGump(int32_t x_, int32_t y_, int32_t w, int32_t h, int
     debugName = "CMacroListGump";
     gumpArt = -1;
     (void)art;
-    frames[0] = std::make_unique<Bitmap16>(uint16_t(std::clamp(w, 0, 0xFFFF)), uint16_t(std::clamp(h, 0, 0xFFFF)));
+    RemakeBitmap(frames[0], uint16_t(std::clamp(w, 0, 0xFFFF)), uint16_t(std::clamp(h, 0, 0xFFFF)));
     ClearPixels(*frames[0]);
     upButton = new CButtonGump(w - 8, 4, 0, CButtonGump::kRepeat, 0, &BtnMacroListScrollUp, 2435, 2435, 0);
     upButton->hoverArt = 2436;

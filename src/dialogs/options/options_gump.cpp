@@ -16,6 +16,7 @@
 #include "core/gfx/font_manager.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/presentation.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "core/gfx/unicode_font.h"
 #include "core/text/language_manager.h"
@@ -102,7 +103,7 @@ OptionsGump::OptionsGump(const std::vector<std::u16string>* texts) : CGump(0, 0,
     const Size screen = g_frame.size.empty() ? Size{640, 480} : g_frame.size;
     x = normalX = minimisedX = (screen.width - width) / 2;
     y = normalY = minimisedY = (screen.height - height) / 2;
-    frames[0] = std::make_unique<Bitmap16>(uint16_t(width), uint16_t(height));
+    RemakeBitmap(frames[0], uint16_t(width), uint16_t(height));
     ClearPixels(*frames[0]);
     CreateButtons();
     BuildFilterPage();

@@ -7,10 +7,12 @@
 
 #include "controls/input_control_gump.h"
 #include "core/app/mv_report.h"
+#include "core/app/no_coverage.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/graphic_manager.h"
 #include "core/gfx/hue_manager.h"
 #include "core/gfx/presentation.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/skip_draw_handler.h"
 #include "core/gfx/span_handlers.h"
 #include "core/gfx/unicode_font.h"
@@ -270,7 +272,7 @@ uint16_t TextColour(int32_t hue) {
 
 // The part `from` of the picture copied into the frame with its top-left at (x, y), without its
 // zero pixels (in 5-6-5 when the presentation uses it).
-void CopyWithoutZeros(const Bitmap16& picture, const Rect& from, Bitmap16& frame, int32_t x, int32_t y) {
+MV_NO_COVERAGE void CopyWithoutZeros(const Bitmap16& picture, const Rect& from, Bitmap16& frame, int32_t x, int32_t y) {
     const bool to565 = GraphicManager::uses565();
     const Rect part = from.intersect({0, 0, picture.width, picture.height});
     for (int32_t row = part.top; row < part.bottom; ++row) {
@@ -436,7 +438,7 @@ void GenericGump::FitFrame(bool make) {
             std::fill_n(f->row(row) + composed_.left, composed_.width(), uint16_t(0));
         redrawWork += Area(composed_);
     } else if (f || make) {
-        frames[0] = std::make_unique<Bitmap16>(uint16_t(w), uint16_t(h));
+        RemakeBitmap(frames[0], uint16_t(w), uint16_t(h));
         redrawWork += uint64_t(w) * uint64_t(h);
     }
     width = rowPitch = int32_t(w);

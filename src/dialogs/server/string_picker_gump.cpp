@@ -9,6 +9,7 @@
 #include "core/app/mv_report.h"
 #include "core/gfx/font_manager.h"
 #include "core/gfx/presentation.h"
+#include "core/gfx/remake_bitmap.h"
 #include "gumps/gump_compose.h"
 #include "gumps/gump_manager.h"
 #include "gumps/gump_mouse.h"
@@ -47,7 +48,7 @@ CStringPickerGump::CStringPickerGump(const std::string& question, uint32_t s, ui
     const Size screen = ScreenSize();
     x = normalX = (screen.width - kWidth) / 2;
     y = normalY = (screen.height - height) / 2;
-    frames[0] = std::make_unique<Bitmap16>(uint16_t(kWidth), uint16_t(height));
+    RemakeBitmap(frames[0], uint16_t(kWidth), uint16_t(height));
     Bitmap16& f = *frames[0];
     DrawGumpFrame(kFrameArt, f, false);
     FontManager::DrawstringBuf({20, 16}, kFont, kHue, question.c_str(), 360, f.view(), 0, 0, false);

@@ -9,6 +9,7 @@
 #include "core/gfx/font_manager.h"
 #include "core/gfx/main_window.h"
 #include "core/gfx/presentation.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 #include "core/text/language_manager.h"
 #include "gumps/gump_blit.h"
@@ -176,7 +177,7 @@ CBarkGump::CBarkGump(CObj* speaker_, const char* text_, uint16_t hue_, uint16_t 
     }
     PlaceMeasured(w, h);
     if (w > 0 && h > 0) {
-        frames[0] = std::make_unique<Bitmap16>(uint16_t(w), uint16_t(h));
+        RemakeBitmap(frames[0], uint16_t(w), uint16_t(h));
         FontManager::DrawstringBuf({0, 0}, font, hue, text.c_str(), w, frames[0]->view(), 0, 0, false);
     }
     Register();

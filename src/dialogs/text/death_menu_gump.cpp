@@ -3,6 +3,7 @@
 #include "controls/button_gump.h"
 #include "core/gfx/font_manager.h"
 #include "core/gfx/main_window.h"
+#include "core/gfx/remake_bitmap.h"
 #include "gumps/gump_compose.h"
 #include "gumps/gump_mouse.h"
 #include "net/client_sock.h"
@@ -25,7 +26,7 @@ CDeathMenuGump::CDeathMenuGump() : CGump(0, 0, nullptr, nullptr, 1, kWidth, kHei
     x = area.width / 2 - kWidth / 2;
     y = area.height / 2 - kHeight / 2;
     rowPitch = kWidth;
-    frames[0] = std::make_unique<Bitmap16>(uint16_t(kWidth), uint16_t(kHeight));
+    RemakeBitmap(frames[0], uint16_t(kWidth), uint16_t(kHeight));
     DrawGumpFrame(kFrameArt, *frames[0], false);
     const auto info = FontManager::CalcInfo(kFont, "Aq");
     const int32_t base = info ? info->baseLine : 0;

@@ -4,6 +4,7 @@
 
 #include "core/files/config.h"
 #include "core/gfx/hue_manager.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/unicode_font.h"
 #include "core/text/language_manager.h"
 #include "core/text/unicode.h"
@@ -78,7 +79,7 @@ CUnicodeBarkGump::CUnicodeBarkGump(CObj* speaker_, const char16_t* text_, uint16
         h = std::clamp(info.height + 2, 0, 0xFFFF);
     }
     PlaceMeasured(w, h);
-    frames[0] = std::make_unique<Bitmap16>(uint16_t(w), uint16_t(h));
+    RemakeBitmap(frames[0], uint16_t(w), uint16_t(h));
     if (w > 0 && h > 0) {
         Surface16 view = frames[0]->view();
         UnicodeDrawStringBuf(view, WrapWidth(), wideText.c_str(), {1, 1}, UnicodeBarkColour(hue), false);

@@ -9,6 +9,7 @@
 #include "core/gfx/gump_art.h"
 #include "core/gfx/main_window.h"
 #include "core/gfx/presentation.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/unicode_font.h"
 #include "gumps/gump_compose.h"
 #include "gumps/window_art.h"
@@ -102,9 +103,9 @@ CWaitingGump::CWaitingGump(int32_t x_, int32_t y_, const char* text_, CGump* cov
 
     frameCount = 2;
     frames.resize(2);
-    frames[1] = std::make_unique<Bitmap16>(uint16_t(width), uint16_t(height));
+    RemakeBitmap(frames[1], uint16_t(width), uint16_t(height));
     DrawGumpFrame(kArt, *frames[1], false);
-    frames[0] = std::make_unique<Bitmap16>(uint16_t(width), uint16_t(height));
+    RemakeBitmap(frames[0], uint16_t(width), uint16_t(height));
     currentFrame = 0;
     Render();
 

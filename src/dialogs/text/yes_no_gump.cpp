@@ -5,6 +5,7 @@
 #include "core/gfx/font_manager.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/presentation.h"
+#include "core/gfx/remake_bitmap.h"
 #include "core/gfx/span_handlers.h"
 
 namespace {
@@ -23,7 +24,7 @@ CYesNoGump::CYesNoGump(const char* t, ButtonCallback yes, ButtonCallback no, CGu
     const Size screen = g_frame.size.empty() ? Size{640, 480} : g_frame.size;
     x = normalX = minimisedX = (screen.width - width) / 2;
     y = normalY = minimisedY = (screen.height - height) / 2;
-    frames[0] = std::make_unique<Bitmap16>(uint16_t(width), uint16_t(height));
+    RemakeBitmap(frames[0], uint16_t(width), uint16_t(height));
     Render();
 
     // Up art N, down N + 1, hover N + 2, as the dialog arts are numbered.
