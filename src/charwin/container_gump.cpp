@@ -11,7 +11,7 @@
 #include "core/files/config.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/presentation.h"
-#include "core/gfx/remake_bitmap.h"
+#include "core/gfx/bitmap16.h"
 #include "core/gfx/skip_draw_handler.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump_manager.h"

@@ -8,7 +8,7 @@
 #include "charwin/paperdoll_gump.h"
 #include "core/files/config.h"
 #include "core/gfx/gump_art.h"
-#include "core/gfx/remake_bitmap.h"
+#include "core/gfx/bitmap16.h"
 #include "core/gfx/skip_draw_handler.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump_manager.h"

@@ -9,7 +9,7 @@
 #include "controls/thumb_gump.h"
 #include "core/app/fighting_style.h"
 #include "core/gfx/gump_art.h"
-#include "core/gfx/remake_bitmap.h"
+#include "core/gfx/bitmap16.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump_callbacks.h"
 #include "gumps/gump_manager.h"

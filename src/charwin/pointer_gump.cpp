@@ -7,7 +7,7 @@
 #include "core/gfx/graphic_manager.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/presentation.h"
-#include "core/gfx/remake_bitmap.h"
+#include "core/gfx/bitmap16.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump_blit.h"
 #include "gumps/gump_manager.h"

@@ -11,7 +11,7 @@
 #include "core/gfx/font_manager.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/presentation.h"
-#include "core/gfx/remake_bitmap.h"
+#include "core/gfx/bitmap16.h"
 #include "core/gfx/span_handlers.h"
 #include "core/gfx/unicode_font.h"
 #include "gumps/gump_callbacks.h"

@@ -12,7 +12,7 @@
 #include "core/gfx/hue_manager.h"
 #include "core/gfx/main_window.h"
 #include "core/gfx/presentation.h"
-#include "core/gfx/remake_bitmap.h"
+#include "core/gfx/bitmap16.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump_blit.h"
 #include "gumps/gump_manager.h"

@@ -19,7 +19,7 @@
 #include "core/gfx/gump_art.h"
 #include "core/gfx/main_window.h"
 #include "core/gfx/presentation.h"
-#include "core/gfx/remake_bitmap.h"
+#include "core/gfx/bitmap16.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/desktop.h"
 #include "gumps/gump_callbacks.h"

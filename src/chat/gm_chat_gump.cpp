@@ -7,7 +7,7 @@
 #include "core/files/config.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/presentation.h"
-#include "core/gfx/remake_bitmap.h"
+#include "core/gfx/bitmap16.h"
 #include "core/gfx/span_handlers.h"
 #include "core/text/language_manager.h"
 #include "gumps/gump_callbacks.h"

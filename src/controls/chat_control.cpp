@@ -7,7 +7,7 @@
 #include "controls/opt_scroll_bar.h"
 #include "controls/thumb_gump.h"
 #include "core/gfx/gump_art.h"
-#include "core/gfx/remake_bitmap.h"
+#include "core/gfx/bitmap16.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump_callbacks.h"
 #include "input/mouse_manager.h"

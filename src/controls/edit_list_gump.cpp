@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "core/gfx/gump_art.h"
-#include "core/gfx/remake_bitmap.h"
+#include "core/gfx/bitmap16.h"
 #include "core/gfx/span_handlers.h"
 #include "input/mouse_manager.h"
 #include "platform/clock.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/gfx/hue_manager.h"
-#include "core/gfx/remake_bitmap.h"
+#include "core/gfx/bitmap16.h"
 #include "gumps/gump_compose.h"
 #include "input/mouse_manager.h"
 #include "platform/clock.h"

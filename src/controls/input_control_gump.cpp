@@ -10,7 +10,7 @@
 #include "core/gfx/font_manager.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/hue_manager.h"
-#include "core/gfx/remake_bitmap.h"
+#include "core/gfx/bitmap16.h"
 #include "core/gfx/span_handlers.h"
 #include "core/gfx/unicode_font.h"
 #include "gumps/gump_compose.h"

@@ -8,7 +8,7 @@
 #include "core/gfx/font_manager.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/main_window.h"
-#include "core/gfx/remake_bitmap.h"
+#include "core/gfx/bitmap16.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump_compose.h"
 #include "input/mouse_manager.h"

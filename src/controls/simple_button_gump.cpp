@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/gfx/gump_art.h"
-#include "core/gfx/remake_bitmap.h"
+#include "core/gfx/bitmap16.h"
 #include "core/gfx/span_handlers.h"
 #include "gumps/gump_blit.h"
 #include "input/mouse_manager.h"

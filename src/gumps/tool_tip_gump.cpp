@@ -9,7 +9,7 @@
 #include "core/files/data_files.h"
 #include "core/gfx/draw_primitives.h"
 #include "core/gfx/gump_art.h"
-#include "core/gfx/remake_bitmap.h"
+#include "core/gfx/bitmap16.h"
 #include "core/gfx/span_handlers.h"
 #include "core/gfx/unicode_font.h"
 #include "gumps/dumb_gump.h"

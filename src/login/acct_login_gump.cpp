@@ -10,7 +10,7 @@
 #include "core/files/config_keys.h"
 #include "core/files/login_servers.h"
 #include "core/gfx/gump_art.h"
-#include "core/gfx/remake_bitmap.h"
+#include "core/gfx/bitmap16.h"
 #include "core/gfx/span_handlers.h"
 #include "dialogs/text/client_version.h"
 #include "gumps/gump_compose.h"

@@ -11,7 +11,7 @@
 #include "core/files/file_manager.h"
 #include "core/gfx/font_manager.h"
 #include "core/gfx/gump_art.h"
-#include "core/gfx/remake_bitmap.h"
+#include "core/gfx/bitmap16.h"
 #include "core/gfx/span_handlers.h"
 #include "core/text/language_manager.h"
 #include "core/text/language_section.h"

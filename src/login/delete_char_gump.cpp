@@ -5,7 +5,7 @@
 #include "controls/button_gump.h"
 #include "core/gfx/font_manager.h"
 #include "core/gfx/main_window.h"
-#include "core/gfx/remake_bitmap.h"
+#include "core/gfx/bitmap16.h"
 #include "gumps/gump_callbacks.h"
 #include "gumps/gump_compose.h"
 #include "gumps/window_art.h"

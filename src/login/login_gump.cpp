@@ -2,7 +2,7 @@
 
 #include "controls/button_gump.h"
 #include "controls/input_control_gump.h"
-#include "core/gfx/remake_bitmap.h"
+#include "core/gfx/bitmap16.h"
 #include "gumps/gump_compose.h"
 #include "gumps/window_art.h"
 #include "input/mouse_manager.h"

@@ -4,7 +4,7 @@
 #include "controls/input_control_gump.h"
 #include "controls/scroll_choice_gump.h"
 #include "core/files/config.h"
-#include "core/gfx/remake_bitmap.h"
+#include "core/gfx/bitmap16.h"
 #include "input/mouse_manager.h"
 #include "login/login_actions.h"
 #include "login/login_screen_buttons.h"

@@ -6,7 +6,7 @@
 #include "controls/button_gump.h"
 #include "core/app/mv_report.h"
 #include "core/gfx/graphic_manager.h"
-#include "core/gfx/remake_bitmap.h"
+#include "core/gfx/bitmap16.h"
 #include "core/gfx/unicode_font.h"
 #include "gumps/gump_compose.h"
 #include "gumps/gump_manager.h"

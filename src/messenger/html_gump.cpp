@@ -6,7 +6,7 @@
 #include "controls/button_gump.h"
 #include "core/files/config.h"
 #include "core/gfx/gump_art.h"
-#include "core/gfx/remake_bitmap.h"
+#include "core/gfx/bitmap16.h"
 #include "core/gfx/span_handlers.h"
 #include "core/gfx/unicode_font.h"
 #include "gumps/gump_blit.h"

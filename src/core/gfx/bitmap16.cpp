@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/gfx/pixel_memory.h"
-#include "core/gfx/remake_bitmap.h"
 
 Bitmap16::Bitmap16(uint16_t w, uint16_t h) : width(w), height(h), pixels(TakePixelMemory(size_t(w) * h)) {}
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/gfx/geometry.h"
@@ -31,3 +32,8 @@ struct Bitmap16 {
 // login screen's fills traced pixel by pixel took a third of the login road target's time.
 void FillPixels(uint16_t* at, size_t count, uint16_t colour);
 inline void ClearPixels(Bitmap16& b) { FillPixels(b.pixels.data(), b.pixels.size(), 0); }
+
+// A window's picture replaced by a new one: the old picture is freed first, so that its memory,
+// kept for reuse (pixel_memory.h), serves the new one. Made before the old one went, a window's
+// new frame at every redraw took fresh pages. Returns the picture in slot, cleared, of w x h.
+Bitmap16& RemakeBitmap(std::unique_ptr<Bitmap16>& slot, uint16_t w, uint16_t h);

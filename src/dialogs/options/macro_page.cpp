@@ -7,7 +7,7 @@
 #include "controls/toggle_control_gump.h"
 #include "core/files/skill_names.h"
 #include "core/gfx/gump_art.h"
-#include "core/gfx/remake_bitmap.h"
+#include "core/gfx/bitmap16.h"
 #include "gumps/dumb_gump.h"
 #include "gumps/gump_callbacks.h"
 #include "gumps/gump_manager.h"

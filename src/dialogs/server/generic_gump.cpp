@@ -12,7 +12,7 @@
 #include "core/gfx/graphic_manager.h"
 #include "core/gfx/hue_manager.h"
 #include "core/gfx/presentation.h"
-#include "core/gfx/remake_bitmap.h"
+#include "core/gfx/bitmap16.h"
 #include "core/gfx/skip_draw_handler.h"
 #include "core/gfx/span_handlers.h"
 #include "core/gfx/unicode_font.h"

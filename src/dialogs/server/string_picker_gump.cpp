@@ -9,7 +9,7 @@
 #include "core/app/mv_report.h"
 #include "core/gfx/font_manager.h"
 #include "core/gfx/presentation.h"
-#include "core/gfx/remake_bitmap.h"
+#include "core/gfx/bitmap16.h"
 #include "gumps/gump_compose.h"
 #include "gumps/gump_manager.h"
 #include "gumps/gump_mouse.h"

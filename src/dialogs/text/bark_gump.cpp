@@ -9,7 +9,7 @@
 #include "core/gfx/font_manager.h"
 #include "core/gfx/main_window.h"
 #include "core/gfx/presentation.h"
-#include "core/gfx/remake_bitmap.h"
+#include "core/gfx/bitmap16.h"
 #include "core/gfx/span_handlers.h"
 #include "core/text/language_manager.h"
 #include "gumps/gump_blit.h"

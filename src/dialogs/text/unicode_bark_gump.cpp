@@ -4,7 +4,7 @@
 
 #include "core/files/config.h"
 #include "core/gfx/hue_manager.h"
-#include "core/gfx/remake_bitmap.h"
+#include "core/gfx/bitmap16.h"
 #include "core/gfx/unicode_font.h"
 #include "core/text/language_manager.h"
 #include "core/text/unicode.h"

@@ -9,7 +9,7 @@
 #include "core/gfx/gump_art.h"
 #include "core/gfx/main_window.h"
 #include "core/gfx/presentation.h"
-#include "core/gfx/remake_bitmap.h"
+#include "core/gfx/bitmap16.h"
 #include "core/gfx/unicode_font.h"
 #include "gumps/gump_compose.h"
 #include "gumps/window_art.h"
