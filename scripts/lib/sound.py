@@ -27,7 +27,8 @@ class Capture:
         if (raw, ch) not in self.channels:
             a = array.array('h')
             if os.path.exists(self.path(raw)):
-                data = subprocess.run(['sox', '-t', 'raw', '-r', str(self.rate), '-e', 'signed', '-b', '16', '-c', '2',
+                # -D: no dither, so that silence stays silence (dither's noise has every pitch)
+                data = subprocess.run(['sox', '-D', '-t', 'raw', '-r', str(self.rate), '-e', 'signed', '-b', '16', '-c', '2',
                                        self.path(raw), '-t', 'raw', '-e', 'signed', '-b', '16', '-c', '1', '-', 'remix',
                                        str(ch), 'rate', str(RATE)], stdout=subprocess.PIPE,
                                       stderr=subprocess.DEVNULL).stdout
