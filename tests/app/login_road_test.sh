@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/login-road headless against the test server: the road's four pictures, each refusal's
 # box and the login screen after it, a log line per step of the driver, no password anywhere,
-# and a password file open to others refused before anything starts.
+# each check failing on the wrong inputs made at its spot, and a password file open to others
+# refused before anything starts.
 set -u
 MORAVEL=$1
 FORGE=$2
@@ -32,6 +33,10 @@ for r in bad-password inuse blocked invalid troubled; do
   grep -q "pressed the button of the box" "$out/refuse-$r/steps.log" || fail "refuse-$r: the box was not pressed"
 done
 grep -r -q -F "forged-test-pass" "$out" && fail "the password is in $(grep -r -l -F forged-test-pass "$out")"
+grep -q -v ": ok$" "$out/probes.txt" && { cat "$out/probes.txt"; fail "a check failed"; }
+python3 "$ROOT/scripts/lib/probe_mutants.py" "$ROOT/scripts/login-road" "$out" >"$work/mutants.txt" 2>&1 ||
+  { cat "$work/mutants.txt"; fail "a check passed a wrong input (or failed on the run's own output)"; }
+tail -n 1 "$work/mutants.txt"
 
 # A password file that others may read is refused with exit code 2, before the main loop.
 install=$work/install
