@@ -3,14 +3,16 @@
 # world types "flood KIND N" (N messages of one kind at once, shard_flood.h), one run per kind.
 # After the flood the client's memory has grown at most 50 MB and the browser started at most
 # once; a SIGTERM in the middle of a second flood ends it with exit 0. Each kind's growth, stall
-# and end go to the output as a table. The answer is the server's receipt of the typed line (for
-# the text queries, which hold the keyboard, of the reply to the first Escape: the player's keys
-# after it come one a game tick, the script's pace and not the client's). The goal is an answer
-# within 1 s of the flood and an end within 1 s of SIGTERM: a kind over the goal is named in the
-# output; the test fails past the hard bounds (2 s, 3 s), which hold on a loaded machine. The
-# unbounded windows, each composed as it came, and the burst digested whole before the quit flag
-# was seen went far beyond them (a minute and more for 10,000 messages; 4 s for 10,000 layout
-# windows composed at once).
+# and end go to the output as a table. The stall runs from the moment the server's connection has
+# taken the flood's last byte (its "flood written" line: the server's own building and sending of
+# megabytes, slow on a loaded machine, is not the client's) to the server's receipt of the typed
+# line (for the text queries, which hold the keyboard, of the reply to the first Escape: the
+# player's keys after it come one a game tick, the script's pace and not the client's). The client
+# answers within 1 s of the flood. The goal for its end is 1 s after SIGTERM: past it the kind is
+# named in the output, and the test fails past 3 s, which holds on a loaded machine. The unbounded
+# windows, each composed as it came, and the burst digested whole before the quit flag was seen
+# went far beyond these (a minute and more for 10,000 messages; 4 s for 10,000 layout windows
+# composed at once, 1 s for as many picture menus).
 #
 #   flood_test.sh CLIENT FORGE        MORAVEL_FLOOD_KINDS and MORAVEL_FLOOD_COUNT narrow a run;
 #                                     MORAVEL_FLOOD_KEEP=DIR keeps the logs there
@@ -24,8 +26,8 @@ SHARD=$(dirname "$FORGE")/testshard
 KINDS=${MORAVEL_FLOOD_KINDS:-0x7C 0xAB 0xA6 0xB0 0x88 0xA5 0x90 0x9E 0x6F}
 COUNT=${MORAVEL_FLOOD_COUNT:-10000}
 MAX_GROWTH_KB=$((50 * 1024))
+MAX_STALL_MS=1000
 GOAL_MS=1000
-MAX_STALL_MS=2000
 MAX_TERM_MS=3000
 # Under the sanitizers (MORAVEL_FLOOD_SANITIZED=1, set by CTest there) memory and time are the
 # sanitizer's: 1,000 messages a flood, and only the clean end is checked.
@@ -100,11 +102,14 @@ INPUT
   fi
   after=$(rss_kb "$client")
   growth=$((after - before))
-  sent=$(server_time "$server" "flood: $COUNT of")
+  sent=$(server_time "$server" "flood written: $COUNT of")
   answered=$(server_time "$server" 'speech "flood-answered"')
   if [ "$kind" = 0xAB ]; then
     first=$(server_time "$server" 'text entry reply (0xAC)')
     [ -n "$first" ] && answered=$first
+  fi
+  if [ -z "$sent" ] || [ -z "$answered" ]; then
+    show; fail "the server's log has no end of the flood or no answer"; sent=0 answered=$((1 << 30))
   fi
   stall=$((answered - sent))
   # The second flood: SIGTERM as soon as the server has sent it.
@@ -123,7 +128,6 @@ INPUT
   [ "$growth" -le "$MAX_GROWTH_KB" ] || fail "the client grew by $growth kB (at most $MAX_GROWTH_KB)"
   [ "$stall" -le "$MAX_STALL_MS" ] || fail "the client answered $stall ms after the flood (at most $MAX_STALL_MS)"
   [ "$term" -le "$MAX_TERM_MS" ] || fail "SIGTERM during the flood took $term ms (at most $MAX_TERM_MS)"
-  [ "$stall" -le "$GOAL_MS" ] || echo "over the goal ($kind): the answer came $stall ms after the flood (goal $GOAL_MS)"
   [ "$term" -le "$GOAL_MS" ] || echo "over the goal ($kind): SIGTERM took $term ms (goal $GOAL_MS)"
   [ "$rc" -eq 0 ] || fail "the client exited with $rc after SIGTERM"
   if [ "$kind" = 0xA5 ]; then
@@ -132,4 +136,4 @@ INPUT
   fi
 done
 [ "$failed" -eq 0 ] || exit 1
-echo "floods: every kind within its memory and the hard bounds of its answer and its end"
+echo "floods: every kind within its memory, its answer and the hard bound of its end"

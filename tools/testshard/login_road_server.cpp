@@ -179,6 +179,16 @@ void LoginRoadServer::AddSend(std::vector<ShardStep>& steps, const std::vector<s
     if (!bytes.empty()) steps.push_back(Send(std::move(bytes)));
 }
 
+void LoginRoadServer::SendWorldAnswer(std::vector<ShardStep>& steps, const ShardMessage& m) {
+    const size_t before = steps.size();
+    AddSend(steps, world_->Receive(m.bytes.data(), m.bytes.size(), now()));
+    std::string line = world_->TakeAfterSend();
+    if (line.empty() || steps.size() == before) return;
+    steps.back().onSent = [this, line] {
+        if (world_) world_->Note(now(), line);
+    };
+}
+
 std::vector<ShardStep> LoginRoadServer::complete() {
     step("login complete; asking for both versions");
     std::vector<ShardStep> steps{Send(BuildLoginComplete()), Send(BuildClientVersionRequest()),
@@ -396,7 +406,7 @@ std::vector<ShardStep> LoginRoadServer::game(const ShardMessage& m) {
             // Once the world runs, its parts answer the status requests too (the skill list, a status).
             if (world_) {
                 std::vector<ShardStep> steps;
-                AddSend(steps, world_->Receive(m.bytes.data(), m.bytes.size(), now()));
+                SendWorldAnswer(steps, m);
                 steps.push_back(next());
                 return steps;
             }
@@ -457,7 +467,7 @@ std::vector<ShardStep> LoginRoadServer::game(const ShardMessage& m) {
             // In the world a tip window's buttons ask for the next tip: the world's speaker answers.
             if (world_) {
                 std::vector<ShardStep> steps;
-                AddSend(steps, world_->Receive(m.bytes.data(), m.bytes.size(), now()));
+                SendWorldAnswer(steps, m);
                 steps.push_back(next());
                 return steps;
             }
@@ -474,7 +484,7 @@ std::vector<ShardStep> LoginRoadServer::game(const ShardMessage& m) {
             }
             if (world_) {  // a card the player gives in the world is the world's
                 std::vector<ShardStep> steps;
-                AddSend(steps, world_->Receive(m.bytes.data(), m.bytes.size(), now()));
+                SendWorldAnswer(steps, m);
                 steps.push_back(next());
                 return steps;
             }
@@ -482,7 +492,7 @@ std::vector<ShardStep> LoginRoadServer::game(const ShardMessage& m) {
         default:
             if (world_) {
                 std::vector<ShardStep> steps;
-                AddSend(steps, world_->Receive(m.bytes.data(), m.bytes.size(), now()));
+                SendWorldAnswer(steps, m);
                 steps.push_back(next());
                 return steps;
             }

@@ -121,6 +121,8 @@ class LoginRoadServer {
     uint32_t now() const;
     // The world's messages as one write (none: no step).
     static void AddSend(std::vector<ShardStep>& steps, const std::vector<std::vector<uint8_t>>& messages);
+    // The world's answer to the client's message, with the world's line for when it is all written.
+    void SendWorldAnswer(std::vector<ShardStep>& steps, const ShardMessage& m);
     std::vector<ShardStep> tick();
     // LoginComplete, the version requests and the world's start.
     std::vector<ShardStep> complete();

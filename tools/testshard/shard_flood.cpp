@@ -76,8 +76,10 @@ Message Trade() {
 
 }  // namespace
 
-bool FloodCommand(const std::string& text, const FloodPlace& place, std::vector<Message>& out, std::string& what) {
+bool FloodCommand(const std::string& text, const FloodPlace& place, std::vector<Message>& out, std::string& what,
+                  std::string& written) {
     if (text.rfind("flood ", 0) != 0) return false;
+    written.clear();
     char* end = nullptr;
     const unsigned long kind = std::strtoul(text.c_str() + 6, &end, 16);
     const unsigned long count = end && *end == ' ' ? std::strtoul(end + 1, nullptr, 10) : 0;
@@ -137,6 +139,8 @@ bool FloodCommand(const std::string& text, const FloodPlace& place, std::vector<
     char line[96];
     std::snprintf(line, sizeof line, "flood: %u of 0x%02lX sent (%zu messages)", n, kind, messages);
     what = line;
+    std::snprintf(line, sizeof line, "flood written: %u of 0x%02lX, the connection took every byte", n, kind);
+    written = line;
     return true;
 }
 

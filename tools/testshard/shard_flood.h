@@ -24,8 +24,9 @@ constexpr uint32_t kMaxFlood = 100000;
 constexpr const char* kFloodDone = "flood done";
 
 // True when the text is a flood command (then out holds its messages and what says what was sent,
-// or why nothing was).
+// or why nothing was). written is the line for the moment the connection has taken every byte of
+// them (empty when nothing was sent): the time a client's answer "after the flood" counts from.
 bool FloodCommand(const std::string& text, const FloodPlace& place, std::vector<std::vector<uint8_t>>& out,
-                  std::string& what);
+                  std::string& what, std::string& written);
 
 }  // namespace testshard

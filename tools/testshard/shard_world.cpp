@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "core/app/mv_report.h"
 #include "core/files/byte_reader.h"
@@ -210,6 +211,7 @@ struct ShardWorld::State {
     bool modelOpen = false;
     std::vector<std::string> log;
     std::string logFile;
+    std::string afterSend;  // the line for when the connection has taken the last answer whole
 
     // The player as the server has it.
     uint32_t serial = 0;
@@ -839,9 +841,10 @@ struct ShardWorld::State {
             help(now, out);
             return;
         }
-        std::string flooded;
-        if (FloodCommand(text, {serial, ItemSerials::kBackpack, x, y}, out, flooded)) {
+        std::string flooded, written;
+        if (FloodCommand(text, {serial, ItemSerials::kBackpack, x, y}, out, flooded, written)) {
             note(now, "%s", flooded.c_str());
+            afterSend = written;
             return;
         }
         if (commerce && commerce->Command(text, out)) return;
@@ -1165,6 +1168,10 @@ std::vector<std::vector<uint8_t>> ShardWorld::Tick(uint32_t now) {
 
 const std::vector<std::string>& ShardWorld::Log() const { return s_->log; }
 void ShardWorld::SetLogFile(const std::string& path) { s_->logFile = path; }
+
+std::string ShardWorld::TakeAfterSend() { return std::exchange(s_->afterSend, {}); }
+
+void ShardWorld::Note(uint32_t now, const std::string& line) { s_->note(now, "%s", line.c_str()); }
 int32_t ShardWorld::playerX() const { return s_->x; }
 int32_t ShardWorld::playerY() const { return s_->y; }
 int32_t ShardWorld::playerZ() const { return s_->z; }

@@ -92,6 +92,10 @@ class ShardWorld {
     const std::vector<std::string>& Log() const;  // one line per decision, with its reason
     // Each log line is also appended to this file, with its time (empty: none).
     void SetLogFile(const std::string& path);
+    // The line to log once the connection has taken every byte of what the latest Receive returned
+    // (a flood's end on the wire), taken once; empty: none.
+    std::string TakeAfterSend();
+    void Note(uint32_t now, const std::string& line);  // a log line at time now
 
     // The server's side of the walk, for tests.
     int32_t playerX() const;

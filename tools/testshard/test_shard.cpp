@@ -495,7 +495,9 @@ struct TestShard::Runner {
                 return expect(step);
             case K::Send: {
                 std::vector<uint8_t> wire = wireForm(c, step.bytes);
-                return sendWire(c, wire.data(), wire.size(), Deadline(kDefaultTimeoutMs));
+                if (!sendWire(c, wire.data(), wire.size(), Deadline(kDefaultTimeoutMs))) return false;
+                if (step.onSent) step.onSent();
+                return true;
             }
             case K::SendRaw:
                 return sendWire(c, step.bytes.data(), step.bytes.size(), Deadline(kDefaultTimeoutMs));

@@ -60,6 +60,8 @@ struct ShardStep {
     uint32_t key = 0;
     // Runs on the server's thread with the message that Expect took.
     std::function<void(const ShardMessage&)> onMessage;
+    // Send: runs on the server's thread once the connection has taken every byte.
+    std::function<void()> onSent;
     // React: the steps to run next for the message taken (inserted after this step), and for the
     // client's close of the connection while waiting (unset: the close is a failure).
     std::function<std::vector<ShardStep>(const ShardMessage&)> react;

@@ -38,11 +38,8 @@ CObjPickerGump::CObjPickerGump(int32_t px, int32_t py, const std::string& t, uin
         width = art.empty() ? 300 : art.width;
         height = art.empty() ? 130 : art.height;
     }
-    WindowArt::MakeFrame(*this, kArt);
-    if (Bitmap16* f = currentBitmap()) {
-        const auto info = FontManager::CalcInfo(kFont, title.c_str());
-        FontManager::DrawString({39, (info ? info->baseLine : 0) + 18}, kFont, kHue, title.c_str(), f->view());
-    }
+    // The art, the title and the strip are composed at the first draw: a menu the server replaces
+    // before it shows (a flood of them) costs none of it.
     nameField = new CInputControlGump(39, 103, 0, 218, 16, InputControl::kText, 0, kFont, kHue, 0, 0, 0);
     CGumpManager::AddGump(nameField, this);
     prevButton = CButtonGump::FromRect(22, 61, 35, 79, 0, CButtonGump::kRepeat, 0, BtnObjPickerPrev, 0);
@@ -51,10 +48,30 @@ CObjPickerGump::CObjPickerGump(int32_t px, int32_t py, const std::string& t, uin
     nextButton = CButtonGump::FromRect(261, 61, 274, 79, 0, CButtonGump::kRepeat, 0, BtnObjPickerNext, 0);
     nextButton->pixelHitTest = 0;
     CGumpManager::AddGump(nextButton, this);
-    DrawItems();
 }
 
 CObjPickerGump::~CObjPickerGump() = default;
+
+void CObjPickerGump::Compose() {
+    if (composed_) return;
+    composed_ = true;
+    WindowArt::MakeFrame(*this, kArt);
+    if (Bitmap16* f = currentBitmap()) {
+        const auto info = FontManager::CalcInfo(kFont, title.c_str());
+        FontManager::DrawString({39, (info ? info->baseLine : 0) + 18}, kFont, kHue, title.c_str(), f->view());
+    }
+    DrawItems();
+}
+
+void CObjPickerGump::Draw(const Rect& dirty) {
+    Compose();
+    CGump::Draw(dirty);
+}
+
+bool CObjPickerGump::HitTest(int32_t px, int32_t py) {
+    Compose();  // the window's shape is its art's: a click before the first frame finds it too
+    return CGump::HitTest(px, py);
+}
 
 int32_t CObjPickerGump::EntryWidth(int32_t index) const {
     if (index < 0 || index >= count || models[size_t(index)] > 0x4000) return 0;
@@ -85,7 +102,7 @@ int32_t CObjPickerGump::EntryAt(int32_t px) const {
 }
 
 void CObjPickerGump::DrawItems() {
-    Bitmap16* f = currentBitmap();
+    Bitmap16* f = composed_ ? currentBitmap() : nullptr;  // before the first draw: drawn with the rest
     if (!f) return;
     const Rect area = ClipScreenRect(kPictureArea, {0, 0, f->width, f->height});
     if (area.right <= area.left || area.bottom <= area.top) return;

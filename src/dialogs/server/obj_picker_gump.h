@@ -32,6 +32,9 @@ class CObjPickerGump : public CGump {
                    const std::vector<std::string>& names);
     ~CObjPickerGump() override;
 
+    void Draw(const Rect& dirty) override;  // composes the window at the first
+    bool HitTest(int32_t x, int32_t y) override;
+
     void HandleLButtonDown(int32_t x, int32_t y) override;
     void HandleLButtonUp(int32_t x, int32_t y) override;
     void HandleRButtonUp(int32_t x, int32_t y) override;
@@ -81,6 +84,8 @@ class CObjPickerGump : public CGump {
   private:
     int32_t pressX_ = 0, pressY_ = 0;
     bool answered_ = false;
+    bool composed_ = false;
+    void Compose();
 };
 
 void BtnObjPickerPrev(CGump* parent);

@@ -378,8 +378,9 @@ TEST_F(ItemMenusTest, EachKindOfServerWindowHasABoundTheOldestGivingWay) {
     UninstallDialogWindows();
 }
 
-// A layout window, a text query and a tip compose their pictures at their first draw: one the
-// server replaces or closes before it shows (each of a flood but the last) costs no composition.
+// A layout window, a picture menu, a text query and a tip compose their pictures at their first
+// draw: one the server replaces or closes before it shows (each of a flood but the last) costs no
+// composition.
 TEST_F(ItemMenusTest, ServerWindowsAreComposedAtTheirFirstDraw) {
     InstallDialogWindows();
     ServerWindowSink& sink = GetServerWindowSink();
@@ -394,6 +395,14 @@ TEST_F(ItemMenusTest, ServerWindowsAreComposedAtTheirFirstDraw) {
              g.layout = "{resizepic 0 0 " + std::to_string(forge::kLayoutFrameSet) + " 300 200}{text 20 20 0 0}";
              g.lines = {u"line"};
              sink.openGenericGump(g);
+         }},
+        {"picture menu",
+         [&] {
+             ItemMenuRecord m;
+             m.serial = 3;
+             m.question = "Which one?";
+             m.entries = {{kMenuModel44, 0, "a plate"}, {kMenuModel8, 0, "a rod"}};
+             sink.openItemMenu(m);
          }},
         {"text query",
          [&] {
