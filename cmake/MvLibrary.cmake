@@ -1,25 +1,35 @@
-# With clang, the standard headers the libraries share come precompiled, once per build
-# (mv_src_pch): a library source then takes about a quarter less compile time (GCC's precompiled
-# header saved nothing at -O2). Built like the tests' (tests/CMakeLists.txt): its main file is a
-# system header and the headers it takes are the system's, so the .pch names no path of the
-# checkout and the compile cache hands it to a clone elsewhere. It has the libraries' own options
-# (their coverage instrumentation), as a precompiled header must.
-set(MV_SRC_PCH "")
-if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  set(_mv_pch_main /usr/include/stdint.h)
-  if(NOT EXISTS ${_mv_pch_main})
-    message(FATAL_ERROR "${_mv_pch_main} is missing: the libraries' precompiled header starts from it")
+# mv_system_pch(TARGET OUT_VAR [OPTIONS option...] HEADERS header...): with clang, an object
+# library whose object is a precompiled header of the headers, made with the options; OUT_VAR (in
+# the caller) names the .pch. Its main file is a system header and the headers it takes are found
+# on the system's include path, so it names no path of the checkout or the build folder. CMake's
+# own precompiled headers name their build folder where the cache does not rewrite it, and a fresh
+# clone missed them.
+function(mv_system_pch target out)
+  cmake_parse_arguments(ARG "" "" "OPTIONS;HEADERS" ${ARGN})
+  set(_main /usr/include/stdint.h)
+  if(NOT EXISTS ${_main})
+    message(FATAL_ERROR "${_main} is missing: the precompiled headers start from it")
   endif()
-  add_library(mv_src_pch OBJECT ${_mv_pch_main})
-  set_source_files_properties(${_mv_pch_main} PROPERTIES LANGUAGE CXX)
-  target_compile_options(mv_src_pch PRIVATE ${MV_COVERAGE_OPTIONS})
-  foreach(_h algorithm array atomic cmath cstddef cstdint cstdio cstdlib cstring deque functional map memory
-             mutex optional span string string_view unordered_map utility vector)
-    target_compile_options(mv_src_pch PRIVATE "SHELL:-include ${_h}")
+  add_library(${target} OBJECT ${_main})
+  set_source_files_properties(${_main} PROPERTIES LANGUAGE CXX)
+  target_compile_options(${target} PRIVATE ${ARG_OPTIONS})
+  foreach(_h ${ARG_HEADERS})
+    target_compile_options(${target} PRIVATE "SHELL:-include ${_h}")
   endforeach()
   # No time stamps in it: a copy from the cache is taken as it is.
-  target_compile_options(mv_src_pch PRIVATE -Xclang -fno-pch-timestamp -x c++-header)
-  set(MV_SRC_PCH ${CMAKE_BINARY_DIR}/CMakeFiles/mv_src_pch.dir${_mv_pch_main}${CMAKE_CXX_OUTPUT_EXTENSION})
+  target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp -x c++-header)
+  set(${out} ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir${_main}${CMAKE_CXX_OUTPUT_EXTENSION} PARENT_SCOPE)
+endfunction()
+
+# With clang, the standard headers the libraries share come precompiled, once per build
+# (mv_src_pch): a library source then takes about a quarter less compile time (GCC's precompiled
+# header saved nothing at -O2). It has the libraries' own options (their coverage
+# instrumentation), as a precompiled header must.
+set(MV_SRC_PCH "")
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  mv_system_pch(mv_src_pch MV_SRC_PCH OPTIONS ${MV_COVERAGE_OPTIONS}
+                HEADERS algorithm array atomic cmath cstddef cstdint cstdio cstdlib cstring deque functional map
+                        memory mutex optional span string string_view unordered_map utility vector)
 endif()
 
 # mv_use_src_pch(TARGET...): the targets' sources compile against mv_src_pch (with clang). Called
