@@ -237,7 +237,9 @@ std::string ComposeConfigOptionsText(std::string_view oldText, bool characterFil
         int32_t v = *r->value;
         if (v == r->defaultValue) continue;
         char text[16];
-        if (r->kind == kColorKindHue) {
+        // A negative colour (the reader takes "-N" as it is) keeps its number: as #rrggbb of its
+        // low bits it would read back as another colour.
+        if (r->kind == kColorKindHue || v < 0) {
             std::snprintf(text, sizeof text, "%d", v);
         } else {
             std::snprintf(text, sizeof text, "#%02x%02x%02x", static_cast<unsigned>((v >> 7) & 0xF8),

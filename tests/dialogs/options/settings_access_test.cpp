@@ -169,4 +169,19 @@ TEST_F(Settings_, SavedFileKeepsForeignLinesInPlaceAndWritesTheRowsOnce) {
     EXPECT_EQ(ComposeConfigOptionsText(text, false), text);
 }
 
+// A negative colour, which the reader takes as its number, is saved as that number and reads back
+// the same (as #rrggbb of its low bits it came back another colour; found by the fuzz target).
+TEST_F(Settings_, ANegativeColourIsSavedAsItsNumber) {
+    EXPECT_EQ(ParseColorText("-10f0f0"), -10);
+    applyConfigDirective(LookupConfigKey("ChatColorInput"), "-10f0f0", false);
+    ASSERT_EQ(g_settings.ChatColorInput, -10);
+    SaveConfigOptions();
+    const std::string text = mvtest::ReadFile("mv.cfg");
+    EXPECT_TRUE(Has(text, "ChatColorInput=-10")) << text;
+    const size_t at = text.find("ChatColorInput=");
+    ASSERT_NE(at, std::string::npos);
+    const size_t end = text.find('\r', at);
+    EXPECT_EQ(ParseColorText(std::string_view(text).substr(at + 15, end - at - 15)), -10);
+}
+
 }  // namespace
