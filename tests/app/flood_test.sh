@@ -29,12 +29,14 @@ MAX_GROWTH_KB=$((50 * 1024))
 MAX_STALL_MS=1000
 GOAL_MS=1000
 MAX_TERM_MS=3000
+REACH_S=120
 # Under the sanitizers (MORAVEL_FLOOD_SANITIZED=1, set by CTest there) memory and time are the
-# sanitizer's: 1,000 messages a flood, and only the clean end is checked.
+# sanitizer's: 1,000 messages a flood, and only the clean end is checked (the exit, with the leak
+# scan of the whole heap, took 1.2-1.4 s on two loaded cores, and more beside a full test run).
 SANITIZED=${MORAVEL_FLOOD_SANITIZED:-0}
 if [ "$SANITIZED" = 1 ]; then
   COUNT=${MORAVEL_FLOOD_COUNT:-1000}
-  MAX_GROWTH_KB=$((1 << 30)) MAX_STALL_MS=$((1 << 30)) MAX_TERM_MS=5000
+  MAX_GROWTH_KB=$((1 << 30)) MAX_STALL_MS=$((1 << 30)) MAX_TERM_MS=20000 REACH_S=240
 fi
 work=$(mktemp -d)
 run_pid=
@@ -92,7 +94,7 @@ INPUT
   run_pid=$!
   server=$install/testshard-world.log
   show() { tail -n 5 "$work/run.out"; grep -a -E "^(AutoLogin|InputScript)" "$install"/MVReport0.log | tail -n 8; tail -n 5 "$server"; }
-  if ! wait_log_line "$install" "flood-before" "$run_pid" 120; then
+  if ! wait_log_line "$install" "flood-before" "$run_pid" "$REACH_S"; then
     show; fail "the client did not reach the world"; kill -TERM "$run_pid" 2>/dev/null; wait "$run_pid"; run_pid=; continue
   fi
   client=$(sed -n 's/.*client started (pid \([0-9]*\)).*/\1/p' "$work/run.out" | head -n 1)
@@ -117,7 +119,7 @@ INPUT
   while [ "$(grep -a -c -F "flood: $COUNT of" "$server")" -lt 2 ] && [ "$(now_ms)" -lt "$limit" ]; do nap 0.01; done
   t0=$(now_ms)
   kill -TERM "$client" 2>/dev/null
-  limit=$((t0 + 5000))
+  limit=$((t0 + MAX_TERM_MS + 1000))
   while kill -0 "$client" 2>/dev/null && [ "$(now_ms)" -lt "$limit" ]; do nap 0.01; done
   term=$(($(now_ms) - t0))
   kill -0 "$client" 2>/dev/null && kill -KILL "$client"
