@@ -1,23 +1,18 @@
 # Reading the client's PNG pictures back for the demos' probes: the picture's size, bytes per
 # pixel and rows of bytes (colour types 2 and 6, 8 bits a channel, every filter).
-import hashlib, marshal, os, struct, zlib
+import hashlib, struct, zlib
+
+
+_decoded = {}
 
 
 def load(path):
+    """The picture at path; one decoded before from the same bytes is not decoded again (its rows
+    are shared: read them, or copy them to change them)."""
     data = open(path, 'rb').read()
-    # PNG_PROBE_CACHE names a folder of pictures decoded before, by their bytes' digest: the checks
-    # run again over wrong inputs decode each picture once.
-    cache = os.environ.get('PNG_PROBE_CACHE')
-    if cache:
-        key = os.path.join(cache, hashlib.sha1(data).hexdigest())
-        if os.path.exists(key):
-            with open(key, 'rb') as f: w, h, bpp, rows = marshal.load(f)
-            return w, h, bpp, [bytearray(r) for r in rows]
-        img = decode(data)
-        with open(key + '.part', 'wb') as f: marshal.dump((img[0], img[1], img[2], [bytes(r) for r in img[3]]), f)
-        os.replace(key + '.part', key)
-        return img
-    return decode(data)
+    key = hashlib.sha1(data).digest()
+    if key not in _decoded: _decoded[key] = decode(data)
+    return _decoded[key]
 
 
 def decode(data):
@@ -30,9 +25,13 @@ def decode(data):
         pos += 12 + n
     bpp = {2: 3, 6: 4}[ctype]
     raw, rows, prev, stride = zlib.decompress(idat), [], bytearray(w * bpp), w * bpp
+    low, high = int.from_bytes(b'\x7f' * stride, 'little'), int.from_bytes(b'\x80' * stride, 'little')
     for y in range(h):
         f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
+        if f == 2:  # each byte plus the one above, mod 256: a whole row as one number
+            a, b = int.from_bytes(line, 'little'), int.from_bytes(prev, 'little')
+            line = bytearray((((a & low) + (b & low)) ^ ((a ^ b) & high)).to_bytes(stride, 'little'))
+        for i in range(stride if f in (1, 3, 4) else 0):
             a = line[i - bpp] if i >= bpp else 0
             b, c = prev[i], prev[i - bpp] if i >= bpp else 0
             if f == 1: line[i] = (line[i] + a) & 255

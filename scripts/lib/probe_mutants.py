@@ -14,10 +14,11 @@
 # fail on the folder itself or a wrong input passed.
 # The wrong inputs test the checks, not the client: a build whose tests set
 # MORAVEL_DEMO_MUTANTS=0 (the sanitizer build: the normal build's ctest runs them) skips them.
-import json, os, re, shutil, subprocess, sys, tempfile
+import contextlib, io, json, os, re, shutil, sys, tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from png_probe import load, save
+import png_probe
 
 demo, folder = sys.argv[1], sys.argv[2]
 if os.environ.get('MORAVEL_DEMO_MUTANTS') == '0':
@@ -25,12 +26,30 @@ if os.environ.get('MORAVEL_DEMO_MUTANTS') == '0':
     sys.exit(0)
 
 
+def checks_of(script):
+    """The python of the demo's checks: the body of its demo_checks' heredoc."""
+    lines = open(script, encoding='utf-8').read().splitlines()
+    start = next(i for i, line in enumerate(lines) if line.strip() == "demo_probe <<'PROBE'")
+    end = next(i for i in range(start + 1, len(lines)) if lines[i] == 'PROBE')
+    return compile('\n'.join(lines[start + 1:end]) + '\n', script + ' (checks)', 'exec')
+
+
 def run(dest):
-    """The checks' lines over dest."""
-    if os.path.exists(os.path.join(dest, 'probes.txt')): os.remove(os.path.join(dest, 'probes.txt'))
-    subprocess.run(['bash', demo, '--probes', dest], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                   env=dict(os.environ, PNG_PROBE_CACHE=cache))
-    return open(os.path.join(dest, 'probes.txt'), encoding='latin-1').read().splitlines()
+    """The checks' lines over dest. They run in this process, as the demo's --probes runs them in
+    its own: the pictures and captures read before are decoded once (by their bytes)."""
+    out = io.StringIO()
+    argv = sys.argv
+    sys.argv = [demo, dest]
+    try:
+        with contextlib.redirect_stdout(out):
+            exec(CHECKS, {'__name__': '__main__'})
+    except SystemExit:
+        pass
+    except Exception as e:  # a check that breaks on a wrong input leaves its line out: not caught
+        print('the checks stopped on %s: %r' % (dest, e), file=sys.stderr)
+    finally:
+        sys.argv = argv
+    return out.getvalue().splitlines()
 
 
 def verdict(lines, probe):
@@ -43,6 +62,7 @@ def verdict(lines, probe):
 def blank(dest, spot, smudge=False):
     path = os.path.join(dest, spot['file'])
     w, h, bpp, rows = load(path)
+    rows = [bytearray(row) for row in rows]
     r, g, b = ((spot['colour'] >> 10) & 31, (spot['colour'] >> 5) & 31, spot['colour'] & 31)
     fill = (r << 3, g << 3, b << 3) if smudge else (255 if r < 16 else 0, 255 if g < 16 else 0, 255 if b < 16 else 0)
     x0, y0, x1, y1 = spot['box']
@@ -111,9 +131,8 @@ def wrong_inputs(spot):
         for form in spot.get('wrong', []): yield 'the sound: %s' % form, lambda d, form=form: sound(d, spot, form)
 
 
+CHECKS = checks_of(demo)
 work = tempfile.mkdtemp(prefix='probe-mutants.')
-cache = os.path.join(work, 'decoded')
-os.mkdir(cache)
 try:
     base = os.path.join(work, 'base')
     shutil.copytree(folder, base)
@@ -123,15 +142,18 @@ try:
     if bad or not spots:
         print('the checks do not pass on %s itself: %s' % (folder, bad or 'no checks'))
         sys.exit(1)
+    # Each wrong input is made in the copy itself, and the files it changed are put back after.
     missed = caught = 0
     for spot in spots:
         tried = 0
         for label, mutate in wrong_inputs(spot):
-            dest = os.path.join(work, 'wrong')
-            shutil.rmtree(dest, ignore_errors=True)
-            shutil.copytree(base, dest)
-            mutate(dest)
-            ok = verdict(run(dest), spot['probe'])
+            touched = spot.get('files') or [spot['file']]
+            kept = {name: open(os.path.join(base, name), 'rb').read() for name in touched
+                    if os.path.exists(os.path.join(base, name))}
+            mutate(base)
+            ok = verdict(run(base), spot['probe'])
+            for name, data in kept.items():
+                with open(os.path.join(base, name), 'wb') as f: f.write(data)
             tried += 1
             if ok is False: caught += 1
             else: missed += 1

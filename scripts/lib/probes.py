@@ -68,10 +68,17 @@ class Probes:
         spot = self._picture_spot(name, box, colour, prev)
         spot['blank'] = low > 0
         if self.picture(name) is None: return self.report(name, what, False, 'no picture', spot)
-        want = rgb15(colour)
+        w, h, bpp, rows = self.picture(name)
         x0, y0, x1, y1 = box
-        n = sum(1 for y in range(y0, y1) for x in range(x0, x1)
-                if all(abs(a - b) <= tol for a, b in zip(self.pixel(name, x, y), want)))
+        # A row's pixels at once: each channel's bytes through a table of those within tol of the
+        # colour (1) and the rest (0), the three as one number each, and the pixels where all hold.
+        tables = [bytes(1 if abs((v >> 3) - c) <= tol else 0 for v in range(256)) for c in rgb15(colour)]
+        n = 0
+        for y in range(max(0, y0), min(h, y1)):
+            row = rows[y][max(0, x0) * bpp:min(w, x1) * bpp]
+            n += (int.from_bytes(row[0::bpp].translate(tables[0]), 'big') &
+                  int.from_bytes(row[1::bpp].translate(tables[1]), 'big') &
+                  int.from_bytes(row[2::bpp].translate(tables[2]), 'big')).bit_count()
         s = n / float((x1 - x0) * (y1 - y0))
         detail = '%.5f of %s in 0x%04x (%g to %g)' % (s, box, colour, low, high)
         return self.report(name, what, low <= s <= high, detail, spot)

@@ -57,6 +57,10 @@ bool EncodeRgb8(int32_t width, int32_t height, const uint8_t* rgb, size_t rowByt
     png_set_write_fn(p, &sink, OnWrite, OnFlush);
     png_set_IHDR(p, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Each row as its difference from the row above ("up"): smooth pictures compress about as
+    // well as with the library's choice per row, and a reader undoes it a whole row at a time (the
+    // demos' checks read the shots back in a script).
+    png_set_filter(p, 0, PNG_FILTER_UP);
     png_write_info(p, info);
     for (int32_t y = 0; y < height; ++y) png_write_row(p, rgb + size_t(y) * rowBytes);
     png_write_end(p, nullptr);
