@@ -8,8 +8,8 @@
 # megabytes, slow on a loaded machine, is not the client's) to the server's receipt of the typed
 # line (for the text queries, which hold the keyboard, of the reply to the first Escape: the
 # player's keys after it come one a game tick, the script's pace and not the client's). The client
-# answers within 1 s of the flood. The goal for its end is 1 s after SIGTERM: past it the kind is
-# named in the output, and the test fails past 3 s, which holds on a loaded machine. The unbounded
+# answers within 1 s of the flood and ends within 1 s of SIGTERM (0.2-0.4 s each kind, with the
+# sanitizer build's tests running four at once on the same two cores). The unbounded
 # windows, each composed as it came, and the burst digested whole before the quit flag was seen
 # went far beyond these (a minute and more for 10,000 messages; 4 s for 10,000 layout windows
 # composed at once, 1 s for as many picture menus).
@@ -27,8 +27,7 @@ KINDS=${MORAVEL_FLOOD_KINDS:-0x7C 0xAB 0xA6 0xB0 0x88 0xA5 0x90 0x9E 0x6F}
 COUNT=${MORAVEL_FLOOD_COUNT:-10000}
 MAX_GROWTH_KB=$((50 * 1024))
 MAX_STALL_MS=1000
-GOAL_MS=1000
-MAX_TERM_MS=3000
+MAX_TERM_MS=1000
 REACH_S=120
 # Under the sanitizers (MORAVEL_FLOOD_SANITIZED=1, set by CTest there) memory and time are the
 # sanitizer's: 1,000 messages a flood, and only the clean end is checked (the exit, with the leak
@@ -130,7 +129,6 @@ INPUT
   [ "$growth" -le "$MAX_GROWTH_KB" ] || fail "the client grew by $growth kB (at most $MAX_GROWTH_KB)"
   [ "$stall" -le "$MAX_STALL_MS" ] || fail "the client answered $stall ms after the flood (at most $MAX_STALL_MS)"
   [ "$term" -le "$MAX_TERM_MS" ] || fail "SIGTERM during the flood took $term ms (at most $MAX_TERM_MS)"
-  [ "$term" -le "$GOAL_MS" ] || echo "over the goal ($kind): SIGTERM took $term ms (goal $GOAL_MS)"
   [ "$rc" -eq 0 ] || fail "the client exited with $rc after SIGTERM"
   if [ "$kind" = 0xA5 ]; then
     starts=$(wc -l <"$work/browser.log" 2>/dev/null || echo 0)
