@@ -323,26 +323,31 @@ bool saveConfigDirectives(std::initializer_list<ConfigDirective> directives) {
 }
 
 bool saveConfigDirectives(std::span<const ConfigDirective> directives) {
-    // One read and at most one write when every key's line is found, or has nothing to store and
-    // is absent (the common case: the same values saved again); the file ends as the saves one
-    // after another would leave it. Anything else (a line to append, an unknown key) is saved one
-    // key after another.
+    // One read and at most one write when every key's line is found, has nothing to store and is
+    // absent (the common case: the same values saved again), or is a line to append to the very
+    // file that was read (the file a new line goes to) or to a main file not there yet; the file
+    // ends as the saves one after another would leave it. Anything else (a line to append to
+    // another file, an unknown key, a file that cannot be read) is saved one key after another.
     bool known = true;
     for (const ConfigDirective& d : directives) known = known && ConfigKeyName(d.keyId);
     if (known) {
         const DirectiveFile f = ReadDirectiveFile(false);
+        const bool perTarget = f.perUsable && FolderOfExists(f.perPath);
+        // No file yet (a first run): the new lines make the main file.
+        const bool fresh = !f.read && !perTarget && FolderOfExists(f.mainPath) && !platform::fs::Exists(f.mainPath);
+        const bool appendHere = (f.read && f.readPer == perTarget) || fresh;
         std::string text = f.text;
-        bool anyFound = false, resolved = f.read;
+        bool changed = false, resolved = f.read || fresh;
         for (const ConfigDirective& d : directives) {
             if (!resolved) break;
             std::string line;
             const bool store = LineToStore(d.keyId, d.value, f.perActive, line);
             bool found = false;
             text = RewriteConfigText(text, d.keyId, store ? &line : nullptr, &found);
-            anyFound = anyFound || found;
-            resolved = found || !store;
+            changed = changed || found || store;
+            resolved = found || !store || appendHere;
         }
-        if (resolved) return !anyFound || WriteFound("saveConfigDirective", f, text);
+        if (resolved) return !changed || WriteFound("saveConfigDirective", f, text);
     }
     bool ok = true;
     for (const ConfigDirective& d : directives) ok = saveConfigDirective(d.keyId, d.value) && ok;

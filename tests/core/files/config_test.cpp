@@ -408,7 +408,7 @@ TEST_F(Config, SavingTheSameValueAgainLeavesTheFileInPlace) {
 
 // Settings saved together end as the same saves one after another leave the files, in every
 // start: lines there or not, the password forgotten or kept, a per-character copy or not, a line
-// to add; and when they change nothing the file stays in place.
+// to add; they write the file at most once; and when they change nothing the file stays in place.
 TEST_F(Config, SettingsSavedTogetherEndAsSavedOneByOne) {
     struct Case {
         const char* main;
@@ -449,6 +449,7 @@ TEST_F(Config, SettingsSavedTogetherEndAsSavedOneByOne) {
         const std::string oneByOne = texts(copy);
 
         copy = start(c);
+        const uint64_t writes = ConfigFileWrites();
         if (c.withSound)
             ASSERT_TRUE(saveConfigDirectives({{ConfigKey::RememberAcctPW, "no"},
                                               {ConfigKey::AcctPassword, ""},
@@ -458,7 +459,16 @@ TEST_F(Config, SettingsSavedTogetherEndAsSavedOneByOne) {
             ASSERT_TRUE(saveConfigDirectives(
                 {{ConfigKey::RememberAcctPW, "no"}, {ConfigKey::AcctPassword, ""}, {ConfigKey::NumPassTries, "-1"}}));
         EXPECT_EQ(texts(copy), oneByOne) << c.main;
+        EXPECT_LE(ConfigFileWrites() - writes, 1u) << c.main;  // one file, written once
     }
+    // No settings file yet: the lines make it, in one write.
+    fs::remove_all("Desktop");
+    ResetConfigForTest();
+    fs::remove("mv.cfg");
+    const uint64_t writes = ConfigFileWrites();
+    ASSERT_TRUE(saveConfigDirectives({{ConfigKey::Sound, "on"}, {ConfigKey::Music, "off"}}));
+    EXPECT_EQ(ConfigFileWrites() - writes, 1u);
+    EXPECT_EQ(Read("mv.cfg"), "Sound=on\r\nMusic=off\r\n");
     fs::remove_all("Desktop");
     ResetConfigForTest();
     g_login.dontRememberPassword = true;
