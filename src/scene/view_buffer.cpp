@@ -266,6 +266,18 @@ void ResetView() {
     InvalidateView();
 }
 
+// A view rectangle just drawn: its screen rectangle, where the game-area offset puts it whole on
+// the screen's rows; else (a view placed so that it wraps) the whole frame.
+namespace {
+void MarkScreenArea(const Rect& view) {
+    const Rect screen = view.offset(g_gameAreaOffset);
+    if (g_frame.exists() && screen.intersect(Rect::FromPointSize({}, g_frame.surface.size())) == screen)
+        MarkFrameAreaChanged(screen);
+    else
+        MarkFrameChanged();
+}
+}  // namespace
+
 void RedrawDirtyRects() {
     CMultiPreview* preview = CMultiPreview::instance();
     const bool previewing = preview && preview->HasList();
@@ -302,9 +314,9 @@ void RedrawDirtyRects() {
                 for (int32_t y = 0; y < r.height(); ++y)
                     std::memset(target.surface.row(y), 0, static_cast<size_t>(r.width()) * sizeof(uint16_t));
             Painter(r);
+            MarkScreenArea(r);
         }
         g_target = outside;
-        MarkFrameChanged();
     }
     g_invalidated = false;
     g_count = 0;
