@@ -31,6 +31,9 @@ Rect g_view;
 bool g_viewKnown = false;
 MouseCellSource g_mouseCell = nullptr;
 RectPainter g_painter = nullptr;
+// The point the hover test last asked about and the count of changes that may have touched it.
+Point g_watched{INT32_MIN, INT32_MIN};
+uint64_t g_changesUnder = 1;
 
 // The ring's geometry: the frame buffer when there is one. Without one the list still works
 // over a ring of the view's own size (nothing is drawn then).
@@ -162,7 +165,16 @@ void Painter(const Rect& rect) {
 const SceneTarget& CurrentTarget() { return g_target; }
 void SetCurrentTarget(const SceneTarget& target) { g_target = target; }
 
+uint64_t ChangesUnder(Point view) {
+    if (view != g_watched) {
+        g_watched = view;
+        ++g_changesUnder;
+    }
+    return g_changesUnder;
+}
+
 void DirtyRect(const Rect& rect) {
+    if (rect.contains(g_watched)) ++g_changesUnder;
     if (g_invalidated || g_suspended) return;
     const Rect& v = View();
     if (rect.left >= v.right || rect.right <= 0 || rect.top >= v.bottom || rect.bottom <= 0) return;
@@ -194,6 +206,7 @@ void DirtyRect(const Rect& rect) {
 }
 
 void DirtyRect_Internal(const Rect& rect) {
+    if (rect.contains(g_watched)) ++g_changesUnder;
     if (g_invalidated) return;
     const Rect r = rect.intersect(View());
     if (r.empty()) return;
@@ -217,7 +230,9 @@ void DirtyRect_Internal(const Rect& rect) {
 }
 
 void ScrollView(int32_t dx, int32_t dy) {
-    if (g_invalidated || (dx == 0 && dy == 0)) return;
+    if (dx == 0 && dy == 0) return;
+    ++g_changesUnder;
+    if (g_invalidated) return;
     const Rect v = View();
     const Ring ring = CurrentRing();
     if (ring.size <= 0) return;
@@ -256,6 +271,7 @@ void ScrollView(int32_t dx, int32_t dy) {
 }
 
 void InvalidateView() {
+    ++g_changesUnder;
     if (g_invalidated || g_suspended) return;
     RefreshView();
     QueueWholeView();
@@ -372,5 +388,7 @@ void ResetForTest() {
     g_viewKnown = false;
     g_mouseCell = nullptr;
     g_painter = nullptr;
+    g_watched = {INT32_MIN, INT32_MIN};
+    ++g_changesUnder;
 }
 }  // namespace SceneView
