@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "core/app/mv_report.h"
 #include "core/app/no_coverage.h"
@@ -35,10 +36,13 @@ bool g_testPattern = true;
 
 // What the texture holds and whether the screen must be shown again.
 bool g_frameChanged = false;
-// Since the last present: a drawing that did not say where (g_changedAnywhere), else the united
-// screen rectangles of those that did.
+// Since the last present: a drawing that did not say where (g_changedAnywhere), else the screen
+// rectangles of those that did, each compared on its own (the thin edges of the game view lie at
+// the top and the bottom of the screen: united with a changed piece of the scene between them
+// they would span every row). Past kMaxChangedAreas they are united into the last one.
+constexpr size_t kMaxChangedAreas = 32;
 bool g_changedAnywhere = false;
-Rect g_changedArea;
+std::vector<Rect> g_changedAreas;
 bool g_exposed = false;
 struct TextureState {
     bool valid = false;
@@ -103,7 +107,7 @@ bool NeedsUpload(const Surface16& frame, int64_t pictureStart) {
 void ForgetChanges() {
     g_frameChanged = false;
     g_changedAnywhere = false;
-    g_changedArea = {};
+    g_changedAreas.clear();
 }
 
 void UnlockAndPresent(int64_t pictureStart) {
@@ -270,7 +274,14 @@ void MarkFrameChanged() {
 
 void MarkFrameAreaChanged(const Rect& screenRect) {
     g_frameChanged = true;
-    if (!screenRect.empty()) g_changedArea = g_changedArea.empty() ? screenRect : g_changedArea.united(screenRect);
+    if (screenRect.empty() || g_changedAnywhere) return;
+    for (const Rect& a : g_changedAreas)
+        if (a.intersect(screenRect) == screenRect) return;  // drawn again where it was (a window's
+                                                           // bitmap and the put-back under it)
+    if (g_changedAreas.size() < kMaxChangedAreas)
+        g_changedAreas.push_back(screenRect);
+    else
+        g_changedAreas.back() = g_changedAreas.back().united(screenRect);
 }
 
 bool FrameChanged() {
@@ -495,7 +506,15 @@ void PresentFrame() {
                        g_texture.format == WantedFormat() && g_shown.size() == frame.size();
     const bool named = !g_changedAnywhere && g_texture.pictureStart == start;
     Rect changed = frame.bounds();
-    if (holds) changed = ChangedRows(frame, start, named ? g_changedArea.intersect(frame.bounds()) : frame.bounds());
+    if (holds && named) {
+        changed = {};
+        for (const Rect& a : g_changedAreas) {
+            const Rect c = ChangedRows(frame, start, a.intersect(frame.bounds()));
+            if (!c.empty()) changed = changed.empty() ? c : changed.united(c);
+        }
+    } else if (holds) {
+        changed = ChangedRows(frame, start, frame.bounds());
+    }
     if (holds && changed.empty()) {
         // Drawn again the same: nothing to upload (a ring start that moved with the same picture
         // is taken as the texture's).

@@ -496,12 +496,24 @@ TEST_F(PresentTest, NamedAreasAloneAreComparedUnlessADrawingSaidNothingOfWhere) 
     PresentFrame();
     EXPECT_EQ(video.uploads, 2);
 
+    // Each area is compared on its own: edges drawn the same at the top and the bottom do not
+    // widen a change between them.
+    pixel(6, 4) ^= 0x10;
+    MarkFrameAreaChanged(Rect{0, 0, 16, 1});
+    MarkFrameAreaChanged(Rect{5, 3, 7, 5});
+    MarkFrameAreaChanged(Rect{0, 7, 16, 8});
+    PresentFrame();
+    EXPECT_EQ(video.uploads, 3);
+    EXPECT_EQ((Rect{video.lockX, video.lockY, video.lockX + video.lockW, video.lockY + video.lockH}),
+              (Rect{5, 4, 7, 5}));
+    EXPECT_EQ(video.Picture(), expected());
+
     // Beside a named area, a drawing that said nothing of where: its row is found anyway.
     pixel(0, 7) ^= 0x10;
     MarkFrameAreaChanged(Rect{1, 2, 4, 4});
     MarkFrameChanged();
     PresentFrame();
-    EXPECT_EQ(video.uploads, 3);
+    EXPECT_EQ(video.uploads, 4);
     EXPECT_EQ(video.lockY, 7);
     EXPECT_EQ(video.lockW, 16);
     EXPECT_EQ(video.Picture(), expected());
@@ -510,7 +522,7 @@ TEST_F(PresentTest, NamedAreasAloneAreComparedUnlessADrawingSaidNothingOfWhere) 
     g_frame.ringStart = 3;
     MarkFrameAreaChanged(Rect{1, 2, 4, 4});
     PresentFrame();
-    EXPECT_EQ(video.uploads, 4);
+    EXPECT_EQ(video.uploads, 5);
     EXPECT_EQ(video.Picture(), expected());
     EXPECT_FALSE(FrameChanged());
 }
