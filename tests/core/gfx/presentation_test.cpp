@@ -481,20 +481,25 @@ TEST_F(PresentTest, NamedAreasAloneAreComparedUnlessADrawingSaidNothingOfWhere) 
         return g_frame.surface.data()[(g_frame.ringStart + y * 16 + x) % (16 * 8)];
     };
 
+    // One more upload, of the rectangle `lock`, and the picture whole.
+    int uploads = 1;
+    const auto uploaded = [&](const Rect& lock) {
+        EXPECT_EQ(video.uploads, ++uploads);
+        EXPECT_EQ((Rect{video.lockX, video.lockY, video.lockX + video.lockW, video.lockY + video.lockH}), lock);
+        EXPECT_EQ(video.Picture(), expected());
+    };
+
     pixel(2, 3) ^= 0x10;
     pixel(12, 5) ^= 0x10;
     MarkFrameAreaChanged(Rect{1, 2, 4, 4});
     MarkFrameAreaChanged(Rect{10, 5, 14, 7});
     PresentFrame();
-    EXPECT_EQ(video.uploads, 2);
-    EXPECT_EQ((Rect{video.lockX, video.lockY, video.lockX + video.lockW, video.lockY + video.lockH}),
-              (Rect{1, 3, 14, 6}));
-    EXPECT_EQ(video.Picture(), expected());
+    uploaded(Rect{1, 3, 14, 6});
 
     // Named areas drawn again the same: nothing goes up.
     MarkFrameAreaChanged(Rect{0, 0, 16, 8});
     PresentFrame();
-    EXPECT_EQ(video.uploads, 2);
+    EXPECT_EQ(video.uploads, uploads);
 
     // Each area is compared on its own: edges drawn the same at the top and the bottom do not
     // widen a change between them.
@@ -503,26 +508,20 @@ TEST_F(PresentTest, NamedAreasAloneAreComparedUnlessADrawingSaidNothingOfWhere) 
     MarkFrameAreaChanged(Rect{5, 3, 7, 5});
     MarkFrameAreaChanged(Rect{0, 7, 16, 8});
     PresentFrame();
-    EXPECT_EQ(video.uploads, 3);
-    EXPECT_EQ((Rect{video.lockX, video.lockY, video.lockX + video.lockW, video.lockY + video.lockH}),
-              (Rect{5, 4, 7, 5}));
-    EXPECT_EQ(video.Picture(), expected());
+    uploaded(Rect{5, 4, 7, 5});
 
     // Beside a named area, a drawing that said nothing of where: its row is found anyway.
     pixel(0, 7) ^= 0x10;
     MarkFrameAreaChanged(Rect{1, 2, 4, 4});
     MarkFrameChanged();
     PresentFrame();
-    EXPECT_EQ(video.uploads, 4);
-    EXPECT_EQ(video.lockY, 7);
-    EXPECT_EQ(video.lockW, 16);
-    EXPECT_EQ(video.Picture(), expected());
+    uploaded(Rect{0, 7, 16, 8});
 
     // A moved ring start with a named area: every row may differ.
     g_frame.ringStart = 3;
     MarkFrameAreaChanged(Rect{1, 2, 4, 4});
     PresentFrame();
-    EXPECT_EQ(video.uploads, 5);
+    EXPECT_EQ(video.uploads, ++uploads);
     EXPECT_EQ(video.Picture(), expected());
     EXPECT_FALSE(FrameChanged());
 }
