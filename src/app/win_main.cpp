@@ -248,11 +248,9 @@ int MainLoop() {
         if (g_gmsSock) g_gmsSock->poll();
         SoundManager::Update();
         MusicManager::PollSequencer();  // a song's end becomes the window's notification
-        // Sound and music off and nothing heard for a while: the audio output stops until the
-        // next sound or song. (With either on, the output stays: resting while a song was due
-        // lost its notes on a loaded machine, not yet understood.)
-        if (!SoundManager::isSoundOn() && !MusicManager::isMusicOn())
-            if (auto device = platform::CurrentAudioDevice()) device->RestIfQuiet();
+        // Nothing heard for a while (every channel free, no song playing, or sound and music
+        // off): the audio output stops until the next sound or song.
+        if (auto device = platform::CurrentAudioDevice()) device->RestIfQuiet();
         PresentScreenCopyIfFlagged();  // what the cursor timer drew since the last pass
 
         const uint32_t now = clock.TickCount();

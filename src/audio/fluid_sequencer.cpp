@@ -126,11 +126,21 @@ bool FluidSequencer::IsPlaying(uint32_t device, bool* known) {
 bool FluidSequencer::HasPort(uint32_t device) { return device != 0 && device == openId_ && soundFontLoaded_; }
 
 bool FluidSequencer::Play(uint32_t device) {
-    std::lock_guard<std::mutex> g(lock_);
-    if (device == 0 || device != openId_ || !player_) return false;
-    if (fluid_player_play(player_) != FLUID_OK) return false;
-    playing_ = true;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        if (device == 0 || device != openId_ || !player_) return false;
+        if (fluid_player_play(player_) != FLUID_OK) return false;
+        playing_ = true;
+    }
+    // The stream stays registered between songs, and the output may rest while none plays: it
+    // opens again now, so the song's first notes are in the next pull.
+    if (device_) device_->Wake();
     return true;
+}
+
+bool FluidSequencer::Audible() {
+    std::lock_guard<std::mutex> g(lock_);
+    return player_ && playing_;
 }
 
 void FluidSequencer::DeletePlayer() {

@@ -40,6 +40,9 @@ class FluidSequencer final : public Sequencer, public platform::AudioStream {
     // Opens a song from bytes (the file's check first): the fuzz target and Open.
     uint32_t OpenBytes(const uint8_t* data, size_t size, std::string* error);
     void Render(int16_t* stereo, uint32_t frames, uint32_t rate) override;
+    // While a song plays (the synthesizer's tail after its end is heard within the second the
+    // device waits before it rests).
+    bool Audible() override;
     // Renders frames without a device (the bench and the fuzz target): interleaved stereo.
     void RenderDetached(int16_t* stereo, uint32_t frames);
     uint32_t rate() const { return rate_; }

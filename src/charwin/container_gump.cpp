@@ -255,7 +255,7 @@ void CContainerGump::Draw(const Rect& dirty) {
         if (index < 0 || index + n > t.count) continue;
         SpanCopy(t.frame + index, bmp->row(y0 - screen.top) + (r.left - screen.left), n);
     }
-    MarkFrameChanged();
+    MarkFrameAreaChanged(r);
 }
 
 bool CContainerGump::HitTest(int32_t px, int32_t py) {

@@ -248,7 +248,7 @@ void GMChatGump::Draw(const Rect& dirty) {
         if (index < 0 || index + n > t.count) continue;
         CopyPixels(t.frame + index, mini->row(row - sy) + (r.left - sx), n);
     }
-    MarkFrameChanged();
+    MarkFrameAreaChanged(r);
 }
 
 bool GMChatGump::HitTest(int32_t px, int32_t py) {

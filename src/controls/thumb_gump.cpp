@@ -102,7 +102,7 @@ void CThumbGump::Draw(const Rect& dirty) {
         if (index < 0 || index + r.width() > t.count) continue;  // outside this piece of the ring
         CopyPixels(t.frame + index, face->row(row - at.top) + (r.left - at.left), r.width());
     }
-    MarkFrameChanged();
+    MarkFrameAreaChanged(r);
 }
 
 bool CThumbGump::HitTest(int32_t px, int32_t py) { return visible && px >= 0 && py >= 0 && px < width && py < height; }

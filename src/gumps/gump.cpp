@@ -219,7 +219,7 @@ void CGumpManager::DrawBitmapToScreen(const Bitmap16& bitmap, Point at, Size sho
         if (index < 0 || index + n > t.count) continue;  // outside this piece's ring span
         copy(t.frame + index, bitmap.row(sy - at.y) + (r.left - at.x), n);
     }
-    MarkFrameChanged();
+    MarkFrameAreaChanged(r);
 }
 
 void CGump::Draw(const Rect& dirty) {

@@ -55,8 +55,8 @@ void RestoreSaved() {
             if (i < 0 || i + w > n) continue;
             std::memcpy(frame + i, g_save.data() + i, size_t(w) * sizeof(uint16_t));
         }
+        MarkFrameAreaChanged(it->rect);
     }
-    if (!g_restore.empty()) MarkFrameChanged();
     g_restore.clear();
 }
 

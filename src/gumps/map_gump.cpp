@@ -243,11 +243,22 @@ void CMapGump::ForgetHighlightedMobile() {
 
 void CMapGump::HandleMouseMove(int32_t px, int32_t py) {
     // A remembered object that is gone, or that is now of another kind, is forgotten.
-    if (onMobile && !HighlightedMobile()) onMobile = 0;
+    bool forgot = false;
+    if (onMobile && !HighlightedMobile()) onMobile = 0, forgot = true;
     CGumpManager::Mouse().SetCursorKind(IsTargeting() ? CursorKind::kTarget : CursorKind::kArrow);
     lastMouseX = px, lastMouseY = py;
+    // The mouse manager asks at every tick: while the mouse rests, nothing of the scene changed
+    // under it and the mode is the same, the pick (the walk over every drawn item) would find
+    // what it found last time, and the highlights stand.
+    const uint64_t changes = DrawManager::Scene().ChangesUnder(px, py);
+    const bool mobiles = AtWar() || IsTargeting();
+    if (changes != 0 && changes == pickChanges && mobiles == pickedMobiles && !forgot &&
+        (!onObj || HighlightedItem()))
+        return;
+    pickChanges = changes;
+    pickedMobiles = mobiles;
     CObj* o = CObjectManager::GetObjAtScreenLoc(px, py);
-    if (AtWar() || IsTargeting()) {
+    if (mobiles) {
         CObj* m = o && o->IsMobile() && !o->IsPlayer() ? o : nullptr;
         SetHighlight(onMobile, m);
     }

@@ -96,6 +96,10 @@ class CMapGump : public CGump {
     int32_t lastMouseX = 0, lastMouseY = 0;
     uint32_t onMobile = 0;  // serial; never the player
     uint32_t onObj = 0;  // serial of a liftable item
+    // The scene's count of changes under the point when the hover last picked, and whether that
+    // pick looked for mobiles (war or target mode).
+    uint64_t pickChanges = 0;
+    bool pickedMobiles = false;
 
   private:
     void SetHighlight(uint32_t& slot, CObj* object);

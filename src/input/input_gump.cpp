@@ -113,7 +113,7 @@ void CInputGump::Draw(const Rect& dirty) {
         const size_t from = size_t(sy - screen.top) * size_t(width) + size_t(r.left - screen.left);
         SpanCopy(t.frame + index, px.data() + from, n);
     }
-    MarkFrameChanged();
+    MarkFrameAreaChanged(r);
 }
 
 void CInputGump::Redraw(CInputGump* gump, const char* text, uint16_t hue, uint16_t font) {

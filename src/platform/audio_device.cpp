@@ -72,10 +72,11 @@ inline float SampleAt(const int16_t* pcm, size_t index) {
 
 inline uint32_t HalfOf(const BufferState& b, uint32_t frame) { return frame * 2 >= b.frames ? 1 : 0; }
 
-// Something would be heard: a stream, or a buffer that plays under the primary and is not all
-// stale silence. Under the lock.
+// Something would be heard: an audible stream, or a buffer that plays under the primary and is
+// not all stale silence. Under the lock.
 bool Audible(const std::vector<BufferState*>& buffers, const std::vector<AudioStream*>& streams, bool primary) {
-    if (!streams.empty()) return true;
+    for (AudioStream* s : streams)
+        if (s->Audible()) return true;
     if (!primary) return false;
     for (const BufferState* b : buffers)
         if (b->playing && !b->lost && (!b->staleSilent || b->fresh[0] || b->fresh[1])) return true;

@@ -97,6 +97,9 @@ class AudioStream {
   public:
     virtual ~AudioStream() = default;
     virtual void Render(int16_t* stereo, uint32_t frames, uint32_t rate) = 0;
+    // False while it has nothing to play (a song that ended, or one not yet started): the output
+    // may rest with it registered. Under the device's lock, on the mixer's or the main thread.
+    virtual bool Audible() { return true; }
 };
 
 class AudioBackend;
@@ -124,12 +127,17 @@ class AudioDevice : public std::enable_shared_from_this<AudioDevice> {
     // the backend on its thread.
     void Mix(int16_t* out, uint32_t frames);
 
-    // Main thread, once a pass: after a second of mixing with nothing to hear (no stream, and no
-    // buffer playing under a playing primary but those whose halves are stale silence) the
-    // output rests: its thread stops and nothing is mixed. The next buffer play, write, restore,
-    // primary play or stream opens it again (within one pull of the output). True while resting.
+    // Main thread, once a pass: after a second of mixing with nothing to hear (no audible stream,
+    // and no buffer playing under a playing primary but those whose halves are stale silence)
+    // the output rests: its thread stops and nothing is mixed. The next buffer play, write,
+    // restore, primary play or stream opens it again (within one pull of the output). True while
+    // resting.
     bool RestIfQuiet();
     bool Resting() const;
+    // The output opens again if it rests: a registered stream that becomes audible (a song that
+    // starts) calls it. Any thread but the mixer's; never under the device's lock or a lock
+    // that Render takes.
+    void Wake();
     // The cursors move as a mix of frames would move them, with nothing mixed (the bench).
     void Skip(uint32_t frames);
 
@@ -140,8 +148,6 @@ class AudioDevice : public std::enable_shared_from_this<AudioDevice> {
     bool Start(std::string* error);
     int32_t Injected(AudioCall call);
     uint32_t WriteLead(const BufferState& b) const;
-    // The output opens again if it rests (any thread but the mixer's; never under the lock).
-    void Wake();
     void Remove(BufferState* state);
     std::unique_ptr<AudioBackend> backend_;
     uint32_t rate_ = 48000;

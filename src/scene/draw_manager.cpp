@@ -224,6 +224,7 @@ class ViewSceneHooks final : public SceneHooks {
     CDrawItem* ItemAtScreenPoint(int32_t x, int32_t y, bool excludeLand) override {
         return DrawManager::getObjectAtScreenPoint(x, y, excludeLand);
     }
+    uint64_t ChangesUnder(int32_t x, int32_t y) override { return SceneView::ChangesUnder({x, y}); }
 };
 ViewSceneHooks g_hooks;
 }  // namespace

@@ -31,6 +31,9 @@ Rect g_view;
 bool g_viewKnown = false;
 MouseCellSource g_mouseCell = nullptr;
 RectPainter g_painter = nullptr;
+// The point the hover test last asked about and the count of changes that may have touched it.
+Point g_watched{INT32_MIN, INT32_MIN};
+uint64_t g_changesUnder = 1;
 
 // The ring's geometry: the frame buffer when there is one. Without one the list still works
 // over a ring of the view's own size (nothing is drawn then).
@@ -162,7 +165,16 @@ void Painter(const Rect& rect) {
 const SceneTarget& CurrentTarget() { return g_target; }
 void SetCurrentTarget(const SceneTarget& target) { g_target = target; }
 
+uint64_t ChangesUnder(Point view) {
+    if (view != g_watched) {
+        g_watched = view;
+        ++g_changesUnder;
+    }
+    return g_changesUnder;
+}
+
 void DirtyRect(const Rect& rect) {
+    if (rect.contains(g_watched)) ++g_changesUnder;
     if (g_invalidated || g_suspended) return;
     const Rect& v = View();
     if (rect.left >= v.right || rect.right <= 0 || rect.top >= v.bottom || rect.bottom <= 0) return;
@@ -194,6 +206,7 @@ void DirtyRect(const Rect& rect) {
 }
 
 void DirtyRect_Internal(const Rect& rect) {
+    if (rect.contains(g_watched)) ++g_changesUnder;
     if (g_invalidated) return;
     const Rect r = rect.intersect(View());
     if (r.empty()) return;
@@ -217,7 +230,9 @@ void DirtyRect_Internal(const Rect& rect) {
 }
 
 void ScrollView(int32_t dx, int32_t dy) {
-    if (g_invalidated || (dx == 0 && dy == 0)) return;
+    if (dx == 0 && dy == 0) return;
+    ++g_changesUnder;
+    if (g_invalidated) return;
     const Rect v = View();
     const Ring ring = CurrentRing();
     if (ring.size <= 0) return;
@@ -256,6 +271,7 @@ void ScrollView(int32_t dx, int32_t dy) {
 }
 
 void InvalidateView() {
+    ++g_changesUnder;
     if (g_invalidated || g_suspended) return;
     RefreshView();
     QueueWholeView();
@@ -265,6 +281,18 @@ void ResetView() {
     g_invalidated = false;
     InvalidateView();
 }
+
+// A view rectangle just drawn: its screen rectangle, where the game-area offset puts it whole on
+// the screen's rows; else (a view placed so that it wraps) the whole frame.
+namespace {
+void MarkScreenArea(const Rect& view) {
+    const Rect screen = view.offset(g_gameAreaOffset);
+    if (g_frame.exists() && screen.intersect(Rect::FromPointSize({}, g_frame.surface.size())) == screen)
+        MarkFrameAreaChanged(screen);
+    else
+        MarkFrameChanged();
+}
+}  // namespace
 
 void RedrawDirtyRects() {
     CMultiPreview* preview = CMultiPreview::instance();
@@ -302,9 +330,9 @@ void RedrawDirtyRects() {
                 for (int32_t y = 0; y < r.height(); ++y)
                     std::memset(target.surface.row(y), 0, static_cast<size_t>(r.width()) * sizeof(uint16_t));
             Painter(r);
+            MarkScreenArea(r);
         }
         g_target = outside;
-        MarkFrameChanged();
     }
     g_invalidated = false;
     g_count = 0;
@@ -360,5 +388,7 @@ void ResetForTest() {
     g_viewKnown = false;
     g_mouseCell = nullptr;
     g_painter = nullptr;
+    g_watched = {INT32_MIN, INT32_MIN};
+    ++g_changesUnder;
 }
 }  // namespace SceneView

@@ -35,6 +35,10 @@ void SetCurrentTarget(const SceneTarget& target);
 // Queue a view rectangle (clamped to the view, split at the ring's wrap, merged).
 void DirtyRect(const Rect& rect);
 void DirtyRect_Internal(const Rect& rect);
+// A count that moves whenever what is drawn at view point `view` may have changed since the
+// last call: a queued rectangle that holds it, a scroll, a whole-view redraw, or another point
+// asked about. The hover test picks again only when it moved.
+uint64_t ChangesUnder(Point view);
 // The content moves by (dx, dy) pixels (positive dx: to the right).
 void ScrollView(int32_t dx, int32_t dy);
 void InvalidateView();

@@ -111,6 +111,10 @@ class SceneHooks {
     virtual CDrawItem* ItemAtScreenPoint(int32_t x, int32_t y, bool excludeLand) {
         return (void)x, (void)y, (void)excludeLand, nullptr;
     }
+    // A count that moves whenever the item drawn at view point (x, y) may have changed since the
+    // last call (anything queued over the point, a scroll, a whole redraw, another point); 0: not
+    // known, pick again.
+    virtual uint64_t ChangesUnder(int32_t x, int32_t y) { return (void)x, (void)y, 0; }
 };
 
 namespace DrawManager {

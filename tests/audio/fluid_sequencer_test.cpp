@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "forge/audio_files.h"
@@ -67,6 +68,54 @@ TEST_F(FluidTest, TheForgedSongIsHeardAndEndsOnce) {
     seq.Close(id);
     EXPECT_FALSE(seq.TakeEnd(&device, &success));  // an ended song's close aborts nothing
     EXPECT_FALSE(platform::CurrentAudioDevice());  // the song held the device alone
+}
+
+// With music on the stream stays registered between songs: once a song has ended the output
+// rests as it does with nothing registered, and the next song (a new one on the open stream, or
+// one opened again after a close, as the music manager does) is heard in the first pull.
+TEST_F(FluidTest, TheOutputRestsBetweenSongsAndTheNextSongWakesItWithinAPull) {
+    std::string why;
+    int32_t code = 0;
+    auto held = platform::OpenAudioDevice(&code, &why);  // the sound effects keep the device
+    ASSERT_TRUE(held) << why;
+    FluidSequencer seq(kSoundFont);
+    auto songEnds = [&](uint32_t id) {
+        bool known = false;
+        for (int s = 0; s < 8 && seq.IsPlaying(id, &known); ++s) PlaySecond();
+        ASSERT_FALSE(seq.IsPlaying(id, &known));
+        EXPECT_FALSE(held->RestIfQuiet());  // the end was within the last second
+        PlaySecond();
+        EXPECT_TRUE(held->RestIfQuiet());
+        EXPECT_FALSE(platform::manual_audio::Running());
+    };
+    auto firstPullHeard = [] {
+        EXPECT_TRUE(platform::manual_audio::Running());
+        platform::manual_audio::ClearCapture();
+        platform::manual_audio::Advance(1024);
+        double peak = 0;
+        for (int16_t s : platform::manual_audio::Capture()) peak = std::max(peak, std::abs(static_cast<double>(s)));
+        EXPECT_GT(peak, 300.0);
+    };
+    // Opened but not yet played, a song keeps nothing going either.
+    uint32_t id = seq.Open(song, &why);
+    ASSERT_NE(id, 0u) << why;
+    PlaySecond();
+    PlaySecond();
+    EXPECT_TRUE(held->RestIfQuiet());
+    ASSERT_TRUE(seq.Play(id));
+    firstPullHeard();
+    songEnds(id);
+
+    id = seq.Open(song, &why);  // the stream was never removed
+    ASSERT_TRUE(seq.Play(id));
+    firstPullHeard();
+    songEnds(id);
+
+    seq.Close(id);
+    id = seq.Open(song, &why);
+    ASSERT_TRUE(seq.Play(id));
+    firstPullHeard();
+    seq.Close(id);
 }
 
 TEST_F(FluidTest, VolumeZeroIsSilentAndHalfIsAboutSixDecibelsDown) {

@@ -58,8 +58,11 @@ constexpr uint32_t kDoubleClickMs = 500;
 struct PickScene : SceneHooks {
     CDrawItem* under = nullptr;
     int invalidated = 0;
-    CDrawItem* ItemAtScreenPoint(int32_t, int32_t, bool) override { return under; }
+    int picks = 0;
+    uint64_t changes = 0;  // the count of changes under any point (0: not known)
+    CDrawItem* ItemAtScreenPoint(int32_t, int32_t, bool) override { return ++picks, under; }
     void InvalidateView() override { ++invalidated; }
+    uint64_t ChangesUnder(int32_t, int32_t) override { return changes; }
 };
 
 CDrawItem* g_targetPicked = nullptr;
@@ -479,6 +482,57 @@ TEST_F(MapGumpTest, HoverHighlightsLiftableItemsAndInWarModeMobilesButNeverThePl
     view_->HandleMouseMoveAway();
     EXPECT_EQ(view_->onMobile, 0u);
     EXPECT_EQ(view_->onObj, 0u);
+}
+
+// The mouse manager asks at every tick: the view picks again only when the scene's count under
+// the point moved (or is not known) or the war mode changed; the highlights stand meanwhile.
+TEST_F(MapGumpTest, AMouseRestingOverAnUnchangedSceneIsNotPickedAgain) {
+    CObj* item = PlaceItem(kItemSerial, kCentre + 1, kCentre);
+    CMobile* m = PlaceMobile(kMobileSerial, kCentre + 2, kCentre);
+    struct Step {
+        CDrawItem* under;
+        uint64_t changes;
+        bool war;
+        int picks;  // after the step
+        CObj* item;  // highlighted after it
+        CObj* mobile;
+    };
+    const Step steps[] = {
+        {item, 7, false, 1, item, nullptr},
+        {item, 7, false, 1, item, nullptr},  // resting: no pick
+        {m, 7, false, 1, item, nullptr},  // what the stub hides: nothing said it changed
+        {m, 8, false, 2, nullptr, nullptr},
+        {m, 8, true, 3, nullptr, m},  // war mode: mobiles are looked for
+        {m, 8, true, 3, nullptr, m},
+        {m, 0, true, 4, nullptr, m},  // not known: every time
+        {m, 0, true, 5, nullptr, m},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& s = steps[i];
+        scene_.under = s.under;
+        scene_.changes = s.changes;
+        pPlayerObject->warMode = s.war ? 1 : 0;
+        view_->HandleMouseMove(5, 5);
+        EXPECT_EQ(scene_.picks, s.picks) << "step " << i;
+        EXPECT_EQ(view_->HighlightedItem(), s.item) << "step " << i;
+        EXPECT_EQ(view_->HighlightedMobile(), s.mobile) << "step " << i;
+    }
+    // What is highlighted gone while the count stood: picked again and forgotten, nothing dangles.
+    for (bool war : {false, true}) {
+        pPlayerObject->warMode = war ? 1 : 0;
+        scene_.under = war ? static_cast<CDrawItem*>(PlaceMobile(kMobileSerial, kCentre + 2, kCentre))
+                           : PlaceItem(kItemSerial, kCentre + 1, kCentre);
+        ++scene_.changes;
+        view_->HandleMouseMove(5, 5);
+        ASSERT_NE(war ? view_->onMobile : view_->onObj, 0u);
+        CObjectManager::DeleteAllObjects();
+        scene_.under = nullptr;
+        const int picks = scene_.picks;
+        view_->HandleMouseMove(5, 5);
+        EXPECT_EQ(scene_.picks, picks + 1) << (war ? "the mobile" : "the item");
+        EXPECT_EQ(view_->onMobile, 0u);
+        EXPECT_EQ(view_->onObj, 0u);
+    }
 }
 
 // ---- the right button -----------------------------------------------------------------------------

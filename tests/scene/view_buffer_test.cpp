@@ -136,6 +136,41 @@ TEST_F(ViewBufferTest, DirtyListCases) {
     }
 }
 
+// The hover test's count under a point: it stands while nothing is queued over the point, and
+// moves for a rectangle that holds it (queued, already queued over, or while the whole view
+// waits or drawing is suspended), a scroll, an invalidation and another point.
+TEST_F(ViewBufferTest, TheCountUnderAPointMovesOnlyForWhatCanChangeItsPick) {
+    using namespace SceneView;
+    struct Case {
+        const char* what;
+        void (*change)();
+        bool moves;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"a rectangle beside it", [] { DirtyRect({0, 0, 40, 40}); }, false},
+        {"a rectangle over it", [] { DirtyRect({90, 90, 101, 101}); }, true},
+        {"a rectangle past the view's edge over it", [] { DirtyRect({-10, 60, 120, 120}); }, true},
+        {"a redraw pass", [] { RedrawDirtyRects(); }, false},
+        {"a scroll", [] { ScrollView(1, 0); }, true},
+        {"an invalidation", [] { InvalidateView(); }, true},
+        {"over it while the view waits", [] { DirtyRect({100, 100, 101, 101}); }, true},
+        {"over it, drawing suspended", [] {
+             RedrawDirtyRects();
+             SetDrawingSuspended(true);
+             DirtyRect({99, 99, 102, 102});
+             SetDrawingSuspended(false);
+         }, true},
+        {"another point", [] { ChangesUnder({3, 4}); }, true},
+    };
+    for (const Case& c : cases) {
+        const uint64_t before = ChangesUnder({100, 100});
+        EXPECT_EQ(ChangesUnder({100, 100}), before) << c.what;
+        c.change();
+        EXPECT_EQ(ChangesUnder({100, 100}) != before, c.moves) << c.what;
+    }
+}
+
 TEST_F(ViewBufferTest, ScrollMovesEntriesAndQueuesTheEnteringStrips) {
     struct Case {
         int32_t dx, dy;

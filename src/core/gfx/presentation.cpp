@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "core/app/mv_report.h"
 #include "core/app/no_coverage.h"
@@ -35,6 +36,13 @@ bool g_testPattern = true;
 
 // What the texture holds and whether the screen must be shown again.
 bool g_frameChanged = false;
+// Since the last present: a drawing that did not say where (g_changedAnywhere), else the screen
+// rectangles of those that did, each compared on its own (the thin edges of the game view lie at
+// the top and the bottom of the screen: united with a changed piece of the scene between them
+// they would span every row). Past kMaxChangedAreas they are united into the last one.
+constexpr size_t kMaxChangedAreas = 32;
+bool g_changedAnywhere = false;
+std::vector<Rect> g_changedAreas;
 bool g_exposed = false;
 struct TextureState {
     bool valid = false;
@@ -96,12 +104,18 @@ bool NeedsUpload(const Surface16& frame, int64_t pictureStart) {
            g_texture.format != WantedFormat() || g_texture.pictureStart != pictureStart;
 }
 
+void ForgetChanges() {
+    g_frameChanged = false;
+    g_changedAnywhere = false;
+    g_changedAreas.clear();
+}
+
 void UnlockAndPresent(int64_t pictureStart) {
     platform::Video().UnlockTexture();
     platform::Video().Present();
     g_texture.holdsPicture = true;
     g_texture.pictureStart = pictureStart;
-    g_frameChanged = false;
+    ForgetChanges();
     g_exposed = false;
 }
 
@@ -168,51 +182,59 @@ bool FitsFrame(const TexturePixels& target, const Surface16& frame) {
 
 uint16_t Rgb555(int r, int g, int b) { return static_cast<uint16_t>((r << 10) | (g << 5) | b); }
 
-// Calls fn(pixels, column, count) for the runs of screen row `row` of the ring picture that
-// starts at `start` (a row may wrap at the ring's end, and in an unpacked frame at each row).
+// Calls fn(pixels, column, count) for the runs of the columns [left, right) of screen row `row`
+// of the ring picture that starts at `start` (a row may wrap at the ring's end, and in an
+// unpacked frame at each row).
 template <typename Fn>
-void ForRowRuns(const Surface16& frame, int64_t start, int32_t row, Fn&& fn) {
-    const int64_t w = frame.width, total = frame.size().area();
+void ForRowRuns(const Surface16& frame, int64_t start, int32_t row, int32_t left, int32_t right, Fn&& fn) {
+    const int64_t w = frame.width, total = frame.size().area(), n = right - left;
     const bool packed = frame.pitch == frame.width;
-    int64_t at = (start + int64_t(row) * w) % total;
-    for (int64_t done = 0; done < w;) {
+    int64_t at = (start + int64_t(row) * w + left) % total;
+    for (int64_t done = 0; done < n;) {
         const int64_t col = at % w;
-        const int64_t run = std::min(w - done, packed ? total - at : w - col);
-        fn(frame.row(int32_t(at / w)) + col, done, run);
+        const int64_t run = std::min(n - done, packed ? total - at : w - col);
+        fn(frame.row(int32_t(at / w)) + col, left + done, run);
         done += run;
         at += run;
         if (at == total) at = 0;
     }
 }
 
-bool RowShown(const Surface16& frame, int64_t start, int32_t row, const Surface16& shown) {
+bool RowShown(const Surface16& frame, int64_t start, int32_t row, int32_t left, int32_t right,
+              const Surface16& shown) {
     bool same = true;
     const uint16_t* s = shown.row(row);
-    ForRowRuns(frame, start, row, [&](const uint16_t* p, int64_t col, int64_t n) {
+    ForRowRuns(frame, start, row, left, right, [&](const uint16_t* p, int64_t col, int64_t n) {
         same = same && std::memcmp(p, s + col, size_t(n) * sizeof(uint16_t)) == 0;
     });
     return same;
 }
 
-void TakeShownRows(const Surface16& frame, int64_t start, int32_t top, int32_t bottom) {
-    if (g_shown.size() != frame.size()) g_shown = OwnedSurface16(frame.size());
+// The shown picture takes the frame's area (the shown picture is made anew, whole, when the
+// frame's size changed).
+void TakeShown(const Surface16& frame, int64_t start, const Rect& area) {
+    Rect a = area;
+    if (g_shown.size() != frame.size()) {
+        g_shown = OwnedSurface16(frame.size());
+        a = frame.bounds();
+    }
     const Surface16 shown = g_shown.view();
-    for (int32_t r = top; r < bottom; ++r) {
+    for (int32_t r = a.top; r < a.bottom; ++r) {
         uint16_t* d = shown.row(r);
-        ForRowRuns(frame, start, r, [&](const uint16_t* p, int64_t col, int64_t n) {
+        ForRowRuns(frame, start, r, a.left, a.right, [&](const uint16_t* p, int64_t col, int64_t n) {
             std::memcpy(d + col, p, size_t(n) * sizeof(uint16_t));
         });
     }
 }
 
-// The rows [*top, *bottom) of the frame that differ from the shown picture (empty when none).
-void ChangedRows(const Surface16& frame, int64_t start, int32_t* top, int32_t* bottom) {
+// The rows [top, bottom) of `within` (a rectangle of the frame) that differ from the shown
+// picture, over within's columns (empty when none).
+Rect ChangedRows(const Surface16& frame, int64_t start, const Rect& within) {
     const Surface16 shown = g_shown.view();
-    int32_t t = 0, b = frame.height;
-    while (t < b && RowShown(frame, start, t, shown)) ++t;
-    while (b > t && RowShown(frame, start, b - 1, shown)) --b;
-    *top = t;
-    *bottom = b;
+    int32_t t = within.top, b = within.bottom;
+    while (t < b && RowShown(frame, start, t, within.left, within.right, shown)) ++t;
+    while (b > t && RowShown(frame, start, b - 1, within.left, within.right, shown)) --b;
+    return t < b ? Rect{within.left, t, within.right, b} : Rect{};
 }
 
 // The screen copy onto the texture and shown: only the rectangle the timer changed when the
@@ -245,7 +267,22 @@ void PresentationHost::recreateDrawContext() { CreateFrameBuffer(); }
 void SetPresentationHost(PresentationHost* host) { g_host = host ? host : &g_defaultHost; }
 PresentationHost& GetPresentationHost() { return *g_host; }
 
-void MarkFrameChanged() { g_frameChanged = true; }
+void MarkFrameChanged() {
+    g_frameChanged = true;
+    g_changedAnywhere = true;
+}
+
+void MarkFrameAreaChanged(const Rect& screenRect) {
+    g_frameChanged = true;
+    if (screenRect.empty() || g_changedAnywhere) return;
+    for (const Rect& a : g_changedAreas)
+        if (a.intersect(screenRect) == screenRect) return;  // drawn again where it was (a window's
+                                                           // bitmap and the put-back under it)
+    if (g_changedAreas.size() < kMaxChangedAreas)
+        g_changedAreas.push_back(screenRect);
+    else
+        g_changedAreas.back() = g_changedAreas.back().united(screenRect);
+}
 
 bool FrameChanged() {
     if (!g_frame.exists()) return false;
@@ -462,25 +499,35 @@ void PresentFrame() {
     const Surface16 frame = g_frame.view();
     const int64_t start = PictureRingStart(g_frame.ringStart, frame.size(), g_gameAreaOffset);
     bool upload = NeedsUpload(frame, start);
-    // The texture holds a picture of this frame's kind: only what differs from it goes up.
+    // The texture holds a picture of this frame's kind: only what differs from it goes up. With a
+    // ring start that moved every row may differ; else, while every drawing since the last
+    // present named its rectangle, only their united rectangle can.
     const bool holds = upload && g_texture.valid && g_texture.holdsPicture && g_texture.size == frame.size() &&
                        g_texture.format == WantedFormat() && g_shown.size() == frame.size();
-    int32_t top = 0, bottom = frame.height;
-    if (holds) ChangedRows(frame, start, &top, &bottom);
-    if (holds && top == bottom) {
+    const bool named = !g_changedAnywhere && g_texture.pictureStart == start;
+    Rect changed = frame.bounds();
+    if (holds && named) {
+        changed = {};
+        for (const Rect& a : g_changedAreas) {
+            const Rect c = ChangedRows(frame, start, a.intersect(frame.bounds()));
+            if (!c.empty()) changed = changed.empty() ? c : changed.united(c);
+        }
+    } else if (holds) {
+        changed = ChangedRows(frame, start, frame.bounds());
+    }
+    if (holds && changed.empty()) {
         // Drawn again the same: nothing to upload (a ring start that moved with the same picture
         // is taken as the texture's).
         g_texture.pictureStart = start;
-        g_frameChanged = false;
+        ForgetChanges();
         upload = false;
     }
 
     if (upload && holds && !g_settings.MouseThread) {
-        const Rect band{0, top, frame.width, bottom};
-        const TexturePixels t = LockSurface(frame.size(), &band);
+        const TexturePixels t = LockSurface(frame.size(), &changed);
         if (t.pixels) {
-            PresentRingArea(t, frame, start, band);
-            TakeShownRows(frame, start, top, bottom);
+            PresentRingArea(t, frame, start, changed);
+            TakeShown(frame, start, changed);
             UnlockAndPresent(start);
         }
     } else if (upload) {
@@ -496,7 +543,7 @@ void PresentFrame() {
         const TexturePixels t = LockSurface(frame.size());
         if (t.pixels) {
             PresentRingArea(t, frame, start, frame.bounds(), copy.valid() ? &copy : nullptr);
-            TakeShownRows(frame, start, 0, frame.height);
+            TakeShown(frame, start, frame.bounds());
             UnlockAndPresent(start);
         } else if (copy.valid()) {
             // Nothing is shown this time; the copy still follows the frame for the timer.
@@ -611,7 +658,7 @@ void ResetPresentationForTest() {
     g_screenCopy = OwnedSurface16{};
     g_screenCopyChanged = {};
     g_screenCopyFlagged = false;
-    g_frameChanged = false;
+    ForgetChanges();
     g_exposed = false;
     g_host = &g_defaultHost;
     g_hueColours = nullptr;

@@ -41,7 +41,12 @@ extern Point g_gameAreaOffset;
 // Drawing into the frame buffer (or changing what it shows) says so here; PresentFrame uploads
 // only then, and only the rows whose picture differs from what the texture last took (none for a
 // frame drawn again the same). FrameChanged: the next PresentFrame may upload or present.
+// MarkFrameChanged: anything may have changed (the whole picture is compared). MarkFrameAreaChanged:
+// only this screen rectangle was drawn (a window's bitmap, a piece of the scene); while every
+// drawing since the last present names its rectangle, only their united rectangle is compared
+// with the picture shown and uploaded.
 void MarkFrameChanged();
+void MarkFrameAreaChanged(const Rect& screenRect);
 bool FrameChanged();
 
 // Full-screen state (the display side of full screen).

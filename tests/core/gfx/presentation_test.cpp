@@ -467,6 +467,65 @@ TEST_F(PresentTest, FrameDrawnAgainTheSameIsNotUploadedAndAChangeUploadsOnlyItsR
     EXPECT_FALSE(FrameChanged());
 }
 
+// While every drawing names its rectangle only their united rectangle is compared and uploaded
+// (columns too); a drawing that names none, or a moved ring start, compares the whole picture.
+// The ring start puts the picture's wrap inside the named rectangle's rows.
+TEST_F(PresentTest, NamedAreasAloneAreComparedUnlessADrawingSaidNothingOfWhere) {
+    MakeFrame(16, 8);
+    g_frame.ringStart = 16 * 4 + 9;
+    PresentFrame();
+    ASSERT_EQ(video.uploads, 1);
+    const auto expected = [&] { return Expected(Buffer(), 16, 8, g_frame.ringStart, 0, 0); };
+    // Screen pixel (x, y) of the ring picture.
+    const auto pixel = [&](int x, int y) -> uint16_t& {
+        return g_frame.surface.data()[(g_frame.ringStart + y * 16 + x) % (16 * 8)];
+    };
+
+    // One more upload, of the rectangle `lock`, and the picture whole.
+    int uploads = 1;
+    const auto uploaded = [&](const Rect& lock) {
+        EXPECT_EQ(video.uploads, ++uploads);
+        EXPECT_EQ((Rect{video.lockX, video.lockY, video.lockX + video.lockW, video.lockY + video.lockH}), lock);
+        EXPECT_EQ(video.Picture(), expected());
+    };
+
+    pixel(2, 3) ^= 0x10;
+    pixel(12, 5) ^= 0x10;
+    MarkFrameAreaChanged(Rect{1, 2, 4, 4});
+    MarkFrameAreaChanged(Rect{10, 5, 14, 7});
+    PresentFrame();
+    uploaded(Rect{1, 3, 14, 6});
+
+    // Named areas drawn again the same: nothing goes up.
+    MarkFrameAreaChanged(Rect{0, 0, 16, 8});
+    PresentFrame();
+    EXPECT_EQ(video.uploads, uploads);
+
+    // Each area is compared on its own: edges drawn the same at the top and the bottom do not
+    // widen a change between them.
+    pixel(6, 4) ^= 0x10;
+    MarkFrameAreaChanged(Rect{0, 0, 16, 1});
+    MarkFrameAreaChanged(Rect{5, 3, 7, 5});
+    MarkFrameAreaChanged(Rect{0, 7, 16, 8});
+    PresentFrame();
+    uploaded(Rect{5, 4, 7, 5});
+
+    // Beside a named area, a drawing that said nothing of where: its row is found anyway.
+    pixel(0, 7) ^= 0x10;
+    MarkFrameAreaChanged(Rect{1, 2, 4, 4});
+    MarkFrameChanged();
+    PresentFrame();
+    uploaded(Rect{0, 7, 16, 8});
+
+    // A moved ring start with a named area: every row may differ.
+    g_frame.ringStart = 3;
+    MarkFrameAreaChanged(Rect{1, 2, 4, 4});
+    PresentFrame();
+    EXPECT_EQ(video.uploads, ++uploads);
+    EXPECT_EQ(video.Picture(), expected());
+    EXPECT_FALSE(FrameChanged());
+}
+
 // The 32-bit texture (what the SDL renderers take natively): each channel widened to 8 bits.
 TEST_F(PresentTest, Xrgb8888TextureGetsTheWidenedPicture) {
     video.preferred = platform::PixelFormat::Xrgb8888;
