@@ -115,6 +115,7 @@ void CRadarGump::Redraw(CRadarGump* w) {
     const uint16_t unknown = static_cast<uint16_t>(Shade(kMarker, level) | 1);
 
     // Land: the surface wraps, the far area is read only within its bounds.
+    MapManager::LandCellReader land;
     for (int32_t r = 0; r < ph; ++r) {
         uint16_t* row = pic.row(r);
         uint8_t* hrow = w->heights.data() + size_t(r) * size_t(pw);
@@ -131,7 +132,7 @@ void CRadarGump::Redraw(CRadarGump* w) {
             } else {
                 x = x < 0 ? x + MapManager::kSurfaceWidth : x > MapManager::kSurfaceWidth - 1 ? x - MapManager::kSurfaceWidth : x;
             }
-            const MapManager::LandCell cell = MapManager::ReadLandCell(x, y);
+            const MapManager::LandCell cell = land.read(x, y);
             row[c] = w->LandColour(cell.id, level);
             hrow[c] = uint8_t(cell.z + 128);
         }
