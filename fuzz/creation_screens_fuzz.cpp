@@ -26,6 +26,7 @@
 #include "core/files/file_manager.h"
 #include "core/gfx/font_manager.h"
 #include "core/gfx/hue_manager.h"
+#include "core/gfx/presentation.h"
 #include "core/gfx/unicode_font.h"
 #include "core/text/language_manager.h"
 #include "forge/forge.h"
@@ -66,6 +67,7 @@ struct Setup {
         platform::SetMessageBoxRecorder([](const std::string&, const std::string&) {});
         platform::SetClock(&clock);
         platform::fs::SetSavesReachDisk(false);
+        SetFillTestPattern(false);  // the frames are never looked at here
         root = (fs::temp_directory_path() / ("mv-fuzz-create-" + std::to_string(std::random_device{}()))).string();
         if (!fuzzing::WriteInstall(root)) std::abort();
         ::setenv("MORAVEL_REGISTRY", (root + "/registry.txt").c_str(), 1);

@@ -10,8 +10,12 @@
 //   0 press at (2a, 2b); 1 release at (2a, 2b); 2 drag to (2a, 2b); 3 right click;
 //   4 key a (with b & 1: the unit 0x100 a + ... b >> 1, b & 2: 0xE000 + a); 5 the reply of button a;
 //   6 the focus taken away; 7 a redraw; 8 the page of the window set to a.
-// At most kMaxSteps records are taken: each may redraw up to the redraw budget (16 screens), and a
-// long tail of them made an input of a large layout take seconds.
+// At most kMaxSteps records are taken, and none after the window's redraws together did
+// kInputWork: each may redraw, and a long tail of them made an input of a large layout take
+// seconds. Every redraw's budget is lowered here to one 640 x 480 screen (the client's is 16):
+// what a budget leaves out is the same at any size, and a full one cost a tenth of a second a
+// redraw under the sanitizers. The client's own budget is held by the window's unit tests.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -43,6 +47,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kMaxSteps = 256;
+constexpr uint64_t kScreen = 640 * 480;
+constexpr uint64_t kInputWork = 8 * kScreen;
 
 struct Setup {
     platform::SteppedClock clock;
@@ -65,6 +71,7 @@ struct Setup {
         for (int slot = 0; slot < 3; ++slot) UnicodeAttachFontForTest(slot, unifont.data(), unifont.size());
         CGumpManager::startup();
         InstallGenericGumps();
+        GenericGump::SetRedrawBudgetCapForTest(kScreen);
     }
 };
 
@@ -116,7 +123,8 @@ void Check(GenericGump* g) {
     if (!g) return;
     fuzzing::Bound("frame width", size_t(g->width), GenericLayout::kMaxFrameSide);
     fuzzing::Bound("frame height", size_t(g->height), GenericLayout::kMaxFrameSide);
-    fuzzing::Bound("redraw work", size_t(g->redrawWork), size_t(GenericLayout::kRedrawScreens) * 640 * 480);
+    // Drawing stops at the (lowered) budget; the frame's clearing or remaking alone may pass it.
+    fuzzing::Bound("redraw work", size_t(g->redrawWork), size_t(std::max(kScreen, uint64_t(g->width) * uint64_t(g->height))));
     size_t focused = 0;
     Walk(g->elements, [&](const GumpElement& e) {
         if (e.kind == GumpElement::kTextEntry && e.state) {
@@ -155,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto live = [&]() { return static_cast<GenericGump*>(h.get()); };
     live()->Draw({0, 0, 640, 480});  // the first draw composes it
     Check(live());
-    for (size_t steps = 0; at < size && live() && steps < kMaxSteps; ++steps) {
+    for (size_t steps = 0; at < size && live() && steps < kMaxSteps && live()->drawnWork < kInputWork; ++steps) {
         GenericGump* g = live();
         const uint8_t op = next(), a = next(), b = next();
         switch (op % 9) {

@@ -138,11 +138,27 @@ void Build() {
     Put(kBook, forge::kSpellbookGraphics[0], 1, kPack);
     Put(kMap, forge::kMapGraphic, 1, kPack);
     for (uint16_t s = 1; s <= 12; ++s) Put(kBook + 0x10 + s, 0x1F2E, uint16_t(s * 5), kBook);
-    Dispatch(Writer(0x90).u32(kMap).u16(5021).u16(0).u16(0).u16(5120).u16(4096).u16(160).u16(128).b);
+    // A quarter of the world's width: the picture counts every land pixel of its part, and the
+    // whole world's was a fifth of an input's time.
+    Dispatch(Writer(0x90).u32(kMap).u16(5021).u16(0).u16(0).u16(1280).u16(1024).u16(160).u16(128).b);
     Dispatch(Writer(0x56).u32(kMap).u8(7).u8(1).u16(0).u16(0).b);
     Dispatch(Writer(0x24).u32(kBook).u16(0xFFFF).b);
     CGumpManager::OpenGump(nullptr, 5010, nullptr, false);
     CGumpManager::ShowPointerGump(kCentre + 3, kCentre, 1);
+}
+
+// A map picture's side past kFuzzSide is taken as kFuzzSide but when the selector's high nibble
+// is 15: the client takes up to CCourseGump::kMaxPicture (2048) a side, and a window of that size
+// cost a fifth of a second under the sanitizers, most of an input's time. Larger pictures draw
+// with the same code; they stay one selector in sixteen of the map's messages.
+constexpr uint16_t kFuzzSide = 256;
+
+void LimitPicture(std::vector<uint8_t>& m) {
+    for (size_t at : {size_t(15), size_t(17)}) {
+        if (at + 2 > m.size()) return;
+        const uint16_t side = uint16_t(m[at] << 8 | m[at + 1]);
+        if (side > kFuzzSide && side <= CCourseGump::kMaxPicture) m[at] = kFuzzSide >> 8, m[at + 1] = uint8_t(kFuzzSide);
+    }
 }
 
 void Require(bool holds, int line) {
@@ -236,6 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const size_t field = id == 0x3C ? from + 2 : from;
                 if (serial && action < kMessageKinds && id != 0xBF && id != 0xBA && length >= field + 4)
                     for (int b = 0; b < 4; ++b) message[field + size_t(b)] = uint8_t(serial >> (24 - 8 * b));
+                if (id == 0x90 && selector / 16 != 15) LimitPicture(message);
                 Dispatch(message);
             } else if (action >= 9 && action <= 12) {
                 const int32_t x = next() * 2 - 20, y = next() * 2 - 20;

@@ -235,7 +235,7 @@ void CPaperdollGump::Redraw(CPaperdollGump* w) {
     w->needsRedraw = false;
     ++w->redrawCount;
     Bitmap16& frame = *w->frames[0];
-    std::fill(frame.pixels.begin(), frame.pixels.end(), uint16_t(0));
+    FillPixels(frame.pixels.data(), frame.pixels.size(), uint16_t(0));
     const Size size{frame.width, frame.height};
     // 1. Background.
     DrawGumpToBuffer(SpanCopy, w->own ? kOwnArt : kOtherArt, {0, 0}, frame.pixels.data(), size);

@@ -129,7 +129,7 @@ void CProfileGump::Layout() {
     // Each pass may move the offset once (the caret's text into view, then the range); a third
     // pass lays out what the second settled.
     for (int pass = 0; pass < 3; ++pass) {
-        std::fill(frame.pixels.begin(), frame.pixels.end(), uint16_t(0));
+        FillPixels(frame.pixels.data(), frame.pixels.size(), uint16_t(0));
         DrawTiledVertical(kBackgroundArt, 2, frame, t - 1, h);
         const int32_t s = scrollOffset;
         const Surface16 view = frame.view();

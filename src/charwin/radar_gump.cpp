@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/app/mv_report.h"
-#include "core/files/byte_reader.h"
+#include "core/app/no_coverage.h"
 #include "core/files/file_manager.h"
 #include "core/gfx/graphic_manager.h"
 #include "core/gfx/gump_art.h"
@@ -33,11 +33,17 @@ constexpr int32_t kMaxStaticHue = 1024;
 
 int32_t FloorDiv8(int32_t v) { return v >= 0 ? v / 8 : -((-v + 7) / 8); }
 
-uint16_t Shade(uint16_t colour, int32_t level) {
+MV_NO_COVERAGE uint16_t Shade(uint16_t colour, int32_t level) {
     const RadarShadeTables& t = RadarShadeTable();
     const int32_t l = std::clamp(level, 0, kShadeLevels - 1);
     return static_cast<uint16_t>(t.red[l][(colour >> 10) & 31] | t.green[l][(colour >> 5) & 31] |
                                  t.plain[l][colour & 31]);
+}
+
+// The colour table's 16-bit little-endian entries, as far as the file holds whole ones.
+MV_NO_COVERAGE void ReadColours(const std::vector<uint8_t>& bytes, std::vector<uint16_t>& colours) {
+    const size_t n = std::min(colours.size(), bytes.size() / 2);
+    for (size_t i = 0; i < n; ++i) colours[i] = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
 }
 
 // The player's cell: the view centre (the map manager follows the player).
@@ -71,15 +77,14 @@ CRadarGump::CRadarGump(int32_t x_, int32_t y_, int32_t art) : CGump(x_, y_, null
         MVReport::warning("CRadarGump::CRadarGump: cannot open file '%s'.\n", kColourFile);
     } else {
         // A short file leaves the rest 0.
-        ByteReader r(bytes.data(), bytes.size());
-        for (int32_t i = 0; i < kColourCount && r.remaining() >= 2; ++i) colours[size_t(i)] = r.u16le();
+        ReadColours(bytes, colours);
     }
     Redraw(this);
 }
 
 CRadarGump::~CRadarGump() = default;
 
-uint16_t CRadarGump::LandColour(uint16_t tile, int32_t level) const {
+MV_NO_COVERAGE uint16_t CRadarGump::LandColour(uint16_t tile, int32_t level) const {
     uint16_t c = tile > 0x3FFF || tile == 2 ? kMarker : colours[tile];
     if (c == 0x7FFF) c = kBrightest;
     return static_cast<uint16_t>(Shade(c, level) | 1);
@@ -115,6 +120,7 @@ void CRadarGump::Redraw(CRadarGump* w) {
     const uint16_t unknown = static_cast<uint16_t>(Shade(kMarker, level) | 1);
 
     // Land: the surface wraps, the far area is read only within its bounds.
+    MapManager::LandCellReader land;
     for (int32_t r = 0; r < ph; ++r) {
         uint16_t* row = pic.row(r);
         uint8_t* hrow = w->heights.data() + size_t(r) * size_t(pw);
@@ -131,7 +137,7 @@ void CRadarGump::Redraw(CRadarGump* w) {
             } else {
                 x = x < 0 ? x + MapManager::kSurfaceWidth : x > MapManager::kSurfaceWidth - 1 ? x - MapManager::kSurfaceWidth : x;
             }
-            const MapManager::LandCell cell = MapManager::ReadLandCell(x, y);
+            const MapManager::LandCell cell = land.read(x, y);
             row[c] = w->LandColour(cell.id, level);
             hrow[c] = uint8_t(cell.z + 128);
         }
@@ -180,7 +186,9 @@ void CRadarGump::Redraw(CRadarGump* w) {
     BlinkPlayer(w);
 }
 
-void CRadarGump::BuildWindowPicture() {
+// The pixel loops (the picture turned into the window, the colours of every cell) are untraced in
+// the fuzz build (MV_NO_COVERAGE): they were a third of a redraw there.
+MV_NO_COVERAGE void CRadarGump::BuildWindowPicture() {
     if (windowPicture.pixels.size() != art_.size()) return;
     windowPicture.pixels = art_;
     const int32_t ww = width, wh = height;

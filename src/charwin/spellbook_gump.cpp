@@ -240,7 +240,7 @@ void CSpellbookGump::Redraw() {
     if (spread % 2 == 0) --spread;
     if (frames.empty() || !frames[0]) return;
     Bitmap16& frame = *frames[0];
-    std::fill(frame.pixels.begin(), frame.pixels.end(), uint16_t(0));
+    FillPixels(frame.pixels.data(), frame.pixels.size(), uint16_t(0));
     const Surface16 view = frame.view();
     DrawGump(CopyPixels, kBook, view, {0, 0});
     if (spread > 1) DrawGump(SpanCopy, kBackCorner, view, {kBackX, kCornerY});

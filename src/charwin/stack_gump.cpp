@@ -140,7 +140,7 @@ void CStackGump::Redraw(CStackGump* window, int32_t) {
     if (!window) return;
     Bitmap16* bmp = window->currentBitmap();
     if (!bmp) return;
-    std::fill(bmp->pixels.begin(), bmp->pixels.end(), uint16_t(0));
+    FillPixels(bmp->pixels.data(), bmp->pixels.size(), uint16_t(0));
     DrawGumpToBuffer(SpanCopy, kArt, {0, 0}, bmp->pixels.data(), {int32_t(bmp->width), int32_t(bmp->height)});
     const Surface16 s = bmp->view();
     const char* text = window->amountText;

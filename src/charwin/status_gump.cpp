@@ -215,13 +215,13 @@ void CStatusGump::Redraw(CStatusGump* w, int32_t, int32_t, int32_t, int32_t) {
     // 1. The large form.
     Bitmap16* large = w->frames[0].get();
     if (large) {
-        std::fill(large->pixels.begin(), large->pixels.end(), uint16_t(0));
+        FillPixels(large->pixels.data(), large->pixels.size(), uint16_t(0));
         DrawGumpToBuffer(SpanCopy, kLargeArt, {0, 0}, large->pixels.data(), {large->width, large->height});
     }
     // 2. The small bar: the player's in war or peace, another's in its notoriety hue.
     Bitmap16* bar = w->frames[1].get();
     if (bar) {
-        std::fill(bar->pixels.begin(), bar->pixels.end(), uint16_t(0));
+        FillPixels(bar->pixels.data(), bar->pixels.size(), uint16_t(0));
         const Size bs{bar->width, bar->height};
         if (player) {
             DrawGumpToBuffer(SpanCopy, mobile && mobile->warMode ? kWarBarArt : kPlayerBarArt, {0, 0},

@@ -64,7 +64,7 @@ void CTargetGump::Redraw(CTargetGump* bar) {
     Bitmap16* frame = bar->currentBitmap();
     if (!frame) return;
     const Size size{frame->width, frame->height};
-    std::fill(frame->pixels.begin(), frame->pixels.end(), uint16_t(0));
+    FillPixels(frame->pixels.data(), frame->pixels.size(), uint16_t(0));
     CMobile* m = MobileOf(bar->mobile.get());
     SetSpanHue(m ? MobilePose::GetNotorietyHue(m) : 0);
     DrawGumpToBuffer(SpanHueSkipZero, kFrameArt, {0, 0}, frame->pixels.data(), size);

@@ -85,7 +85,7 @@ CHueControlGump::~CHueControlGump() = default;
 void CHueControlGump::Redraw() {
     Bitmap16* frame = currentBitmap();
     if (!frame) return;
-    std::fill(frame->pixels.begin(), frame->pixels.end(), uint16_t(0));
+    FillPixels(frame->pixels.data(), frame->pixels.size(), uint16_t(0));
     DrawTiledGump(backgroundArt, *frame);
     if (cellWidth <= 0 || cellHeight <= 0) return;
     // Every cell of the table is drawn. (Bounding the rows by the grid's height, as the margin

@@ -42,7 +42,7 @@ int32_t CSimpleButtonGump::CurrentArt() const {
 void CSimpleButtonGump::Redraw() {
     Bitmap16* f = frames.empty() ? nullptr : frames[0].get();
     if (!f) return;
-    std::fill(f->pixels.begin(), f->pixels.end(), uint16_t(0));
+    FillPixels(f->pixels.data(), f->pixels.size(), uint16_t(0));
     if (CurrentArt() > 0) DrawGump(CopyPixels, CurrentArt(), f->view(), {10, 7});
 }
 

@@ -37,7 +37,7 @@ CSliderGump::~CSliderGump() = default;
 void CSliderGump::DrawTrack() {
     Bitmap16* f = frames.empty() ? nullptr : frames[0].get();
     if (!f) return;
-    std::fill(f->pixels.begin(), f->pixels.end(), uint16_t(0));
+    FillPixels(f->pixels.data(), f->pixels.size(), uint16_t(0));
     const int32_t w213 = GetGumpSize(kLeft).width, w214 = GetGumpSize(kMiddle).width;
     DrawGump(SpanCopy, kLeft, f->view(), {0, 0});
     for (int32_t i = 0; i < 3; ++i) DrawGump(SpanCopy, kMiddle, f->view(), {w213 + i * w214, 0});
@@ -98,7 +98,7 @@ CSliderThumbGump::CSliderThumbGump(CSliderGump* owner) : slider(owner) {
 void CSliderThumbGump::Redraw() {
     Bitmap16* f = frames.empty() ? nullptr : frames[0].get();
     if (!f) return;
-    std::fill(f->pixels.begin(), f->pixels.end(), uint16_t(0));
+    FillPixels(f->pixels.data(), f->pixels.size(), uint16_t(0));
     DrawGump(CopyPixels, kThumb, f->view(), {0, 0});
 }
 

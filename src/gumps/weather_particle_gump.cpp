@@ -32,6 +32,6 @@ void WeatherParticleGump::PlaceAt(int32_t px, int32_t py) {
 
 void WeatherParticleGump::RedrawFromArt(int32_t art) {
     Bitmap16& p = picture();
-    std::fill(p.pixels.begin(), p.pixels.end(), uint16_t{0});
+    FillPixels(p.pixels.data(), p.pixels.size(), uint16_t{0});
     DrawGumpToBuffer(SpanCopy, art, {0, 0}, p.pixels.data(), {p.width, p.height});
 }

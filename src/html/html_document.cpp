@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/app/no_coverage.h"
+#include "core/gfx/bitmap16.h"
 #include "core/gfx/graphic_manager.h"
 #include "core/gfx/unicode_font.h"
 #include "core/text/unicode.h"
@@ -73,20 +75,21 @@ struct Pen {
     }
 };
 
-// Pixel writes limited to the clip rectangle.
+// Pixel writes limited to the clip rectangle; a pixel's and a line's are untraced in the fuzz
+// build (loops over pixels).
 struct Canvas {
     const Surface16& s;
     Rect clip;
-    void Put(int64_t x, int64_t y, uint16_t c) const {
+    MV_NO_COVERAGE void Put(int64_t x, int64_t y, uint16_t c) const {
         if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) return;
         s.row(static_cast<int32_t>(y))[x] = c;
     }
-    void HLine(int64_t x0, int64_t x1, int64_t y, uint16_t c) const {
+    MV_NO_COVERAGE void HLine(int64_t x0, int64_t x1, int64_t y, uint16_t c) const {
         if (y < clip.top || y >= clip.bottom) return;
         const int64_t from = std::max<int64_t>(x0, clip.left), to = std::min<int64_t>(x1, clip.right);
-        uint16_t* row = s.row(static_cast<int32_t>(y));
-        for (int64_t x = from; x < to; ++x) row[x] = c;
+        if (from < to) FillPixels(s.row(static_cast<int32_t>(y)) + from, size_t(to - from), c);
     }
+    // Traced: its branches follow the pen (italic, bold, compact) that the markup sets.
     void Glyph(const uint8_t* rows, const UnicodeGlyphInfo& g, int64_t penX, int64_t top, uint16_t colour,
                const Pen& pen) const {
         const size_t rowBytes = size_t(g.width + 7) / 8;

@@ -108,7 +108,7 @@ int32_t CAldMapGump::CityAt(int32_t px, int32_t py) const {
 
 void CAldMapGump::Redraw() {
     Bitmap16& frame = *frames[0];
-    std::fill(frame.pixels.begin(), frame.pixels.end(), uint16_t(0));
+    FillPixels(frame.pixels.data(), frame.pixels.size(), uint16_t(0));
     DrawGumpToBuffer(CopyPixels, mapArt, kMapAt, frame.pixels.data(), kMapScreen);
     DrawGumpToBuffer(CopyPixels, kBannerArt, kBannerAt, frame.pixels.data(), kMapScreen);
     const Surface16 surface = frame.view().clipped(nameClip);

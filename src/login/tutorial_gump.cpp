@@ -46,8 +46,8 @@ CTutorialGump::CTutorialGump(int32_t first) : CGump(0, 0, nullptr, nullptr, 1, k
     debugName = "tutorial gump";
     page = std::clamp(first, 0, kPages - 1);
     RemakeBitmap(frames[0], uint16_t(kTutorialScreen.width), uint16_t(kTutorialScreen.height));
-    std::fill(frames[0]->pixels.begin(), frames[0]->pixels.end(),
-              GraphicManager::makePixel(kFillRed, kFillGreen, kFillBlue));
+    FillPixels(frames[0]->pixels.data(), frames[0]->pixels.size(),
+               GraphicManager::makePixel(kFillRed, kFillGreen, kFillBlue));
     LoadPage(page);
 
     panel = CButtonGump::FromRect(kPanel.left, kPanel.top, kPanel.right - 1, kPanel.bottom - 1, 0,

@@ -277,7 +277,7 @@ void HTMLGump::Draw(const Rect& dirty) {
         Bitmap16* mini = frames.size() > 1 ? frames[1].get() : nullptr;
         if (!mini || mini->pixels.empty()) return;
         const int32_t art = MessengerStore::CountUnread() > 0 ? MessengerArt::kUnreadIcon : MessengerArt::kIcon;
-        std::fill(mini->pixels.begin(), mini->pixels.end(), uint16_t(0));
+        FillPixels(mini->pixels.data(), mini->pixels.size(), uint16_t(0));
         DrawGumpToBuffer(CopyPixels, art, Point{0, 0}, mini->pixels.data(), Size{mini->width, mini->height});
         CGumpManager::DrawBitmapToScreen(*mini, Point{sx, sy}, Size{mini->width, mini->height}, dirty, SpanCopy);
         return;

@@ -149,6 +149,18 @@ LandCell ReadLandCell(int32_t x, int32_t y) {
     return {c.id, c.z};
 }
 
+LandCell LandCellReader::read(int32_t x, int32_t y) {
+    if (!InMap(x, y)) return {};
+    const int64_t block = int64_t(x >> 3) * kBlockRows + (y >> 3);
+    if (block != block_) {
+        block_ = block;
+        bytes_ = CDHDCache::ReadIndexEntry(DataFile::Map0, static_cast<uint32_t>(block));
+    }
+    if (!bytes_) return {};
+    const uint8_t* p = bytes_ + kBlockHeader + static_cast<uint32_t>((y & 7) * 8 + (x & 7)) * kCellSize;
+    return {LandTileTranslate(static_cast<uint16_t>(p[0] | p[1] << 8)), static_cast<int8_t>(p[2])};
+}
+
 bool ReadBlockStatics(int32_t bx, int32_t by, std::vector<StaticObject>& out) {
     out.clear();
     if (bx < 0 || by < 0 || bx >= kBlockColumns || by >= kBlockRows) return false;

@@ -131,6 +131,17 @@ struct LandCell {
     int8_t z = 0;
 };
 LandCell ReadLandCell(int32_t x, int32_t y);
+// Reads cells as ReadLandCell does and keeps the last block's bytes from one read to the next:
+// for a run of reads with no other use of the data cache between them (the radar's picture,
+// row by row, looked a block up for each of its cells).
+class LandCellReader {
+  public:
+    LandCell read(int32_t x, int32_t y);
+
+  private:
+    int64_t block_ = -1;
+    const uint8_t* bytes_ = nullptr;
+};
 // The statics of block (bx, by) from the statics file, whether loaded or not (the radar's view is
 // wider than the loaded area); false (out cleared) outside the map or for a block without statics.
 bool ReadBlockStatics(int32_t bx, int32_t by, std::vector<StaticObject>& out);

@@ -358,3 +358,31 @@ TEST_F(MapTest, StepsBuildTheLandAFreshCentreBuilds) {
     }
     MapManager::SetWorldSink(&sink_);
 }
+
+// The radar's reader keeps a block between reads: row by row over the walking course and the
+// slopes (cells of many heights within a block), block edges, the seam between the areas and the
+// map's edges it reads what a lookup of each cell reads.
+TEST_F(MapTest, LandCellReaderReadsEachCellAsItsLookup) {
+    const int32_t seam = static_cast<int32_t>(forge::kSeamFirstRow * 8);
+    struct Area {
+        int32_t x0, x1, y0, y1;
+    } areas[] = {
+        {forge::kCourseLeft - 4, forge::kCourseLeft + 12, forge::kCourseTop - 2, forge::kCourseTop + 34},
+        {forge::kSlopeLeft - 3, forge::kSlopeLeft + 11, forge::kSlopeTop - 1, forge::kSlopeTop + 9},
+        {5100, 5140, seam - 5, seam + 11},
+        {MapManager::kMapWidth - 13, MapManager::kMapWidth + 3, -2, 9},
+        {-3, 12, MapManager::kMapHeight - 10, MapManager::kMapHeight + 2},
+    };
+    std::set<std::pair<uint16_t, int8_t>> seen;
+    for (const Area& a : areas) {
+        MapManager::LandCellReader reader;
+        for (int32_t y = a.y0; y < a.y1; ++y)
+            for (int32_t x = a.x0; x < a.x1; ++x) {
+                const MapManager::LandCell want = MapManager::ReadLandCell(x, y), got = reader.read(x, y);
+                ASSERT_EQ(got.id, want.id) << x << "," << y;
+                ASSERT_EQ(got.z, want.z) << x << "," << y;
+                seen.insert({want.id, want.z});
+            }
+    }
+    EXPECT_GE(seen.size(), 3u) << "the areas hold different cells";
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/app/no_coverage.h"
 #include "core/gfx/pixel_memory.h"
 
 Bitmap16::Bitmap16(uint16_t w, uint16_t h) : width(w), height(h), pixels(TakePixelMemory(size_t(w) * h)) {}
@@ -15,7 +16,7 @@ Bitmap16& RemakeBitmap(std::unique_ptr<Bitmap16>& slot, uint16_t w, uint16_t h) 
     return *slot;
 }
 
-void FillPixels(uint16_t* at, size_t count, uint16_t colour) {
+MV_NO_COVERAGE void FillPixels(uint16_t* at, size_t count, uint16_t colour) {
     if (count == 0) return;
     // Black (and any colour of two equal bytes) is a byte fill: the C library's, at memory speed.
     if ((colour >> 8) == (colour & 0xFF))

@@ -306,6 +306,12 @@ uint16_t ReadTgaPixel(ByteReader& r, int depth) {
     return p ? p : 1;
 }
 
+// Black shows as the darkest grey: 0 is the key that is not drawn.
+uint16_t ReadShownPixel(ByteReader& r, int depth) {
+    const uint16_t p = ReadTgaPixel(r, depth);
+    return p ? p : GraphicManager::kDarkestGrey;
+}
+
 }  // namespace
 
 TgaResult DecodeTGA(ByteReader& r, Bitmap16& target) {
@@ -331,21 +337,21 @@ TgaResult DecodeTGA(ByteReader& r, Bitmap16& target) {
         const int32_t y = topDown ? fileRow : height - 1 - fileRow;
         uint16_t* row = out.data() + size_t(y) * width;
         if (imageType == 2) {
-            for (int32_t x = 0; x < width; ++x) row[x] = ReadTgaPixel(r, depth);
+            for (int32_t x = 0; x < width; ++x) row[x] = ReadShownPixel(r, depth);
         } else {
             int32_t x = 0;
             while (x < width && !r.error()) {
                 const uint8_t head = r.u8();
                 const int32_t n = (head & 0x7F) + 1;
                 if (head & 0x80) {
-                    const uint16_t p = ReadTgaPixel(r, depth);
+                    const uint16_t p = ReadShownPixel(r, depth);
                     const int32_t end = std::min<int32_t>(width, x + n);
-                    std::fill(row + x, row + end, p);
+                    FillPixels(row + x, size_t(end - x), p);
                     x = end;
                 } else {
                     // Every pixel of the packet is read, only those inside the row are kept.
                     for (int32_t k = 0; k < n; ++k) {
-                        const uint16_t p = ReadTgaPixel(r, depth);
+                        const uint16_t p = ReadShownPixel(r, depth);
                         if (x < width) row[x++] = p;
                     }
                 }
@@ -353,7 +359,6 @@ TgaResult DecodeTGA(ByteReader& r, Bitmap16& target) {
         }
         if (r.error()) return TgaResult::Invalid;
     }
-    std::replace(out.begin(), out.end(), uint16_t(0), GraphicManager::kDarkestGrey);
     target.pixels.swap(out);
     KeepPixelMemory(out);
     return TgaResult::Read;

@@ -31,7 +31,7 @@ Surface16 ArraySurface(uint16_t* pixels, Size size) {
 class RowDecoder {
   public:
     RowDecoder(SpanHandler handler, uint16_t* target) : handler_(handler), target_(target) {}
-    void put(uint16_t colour, int64_t n) {
+    MV_NO_COVERAGE void put(uint16_t colour, int64_t n) {
         while (n > 0) {
             int32_t k = int32_t(std::min<int64_t>(n, kGumpRowBuffer - filled_));
             std::fill_n(buffer_ + filled_, k, colour);
@@ -40,7 +40,7 @@ class RowDecoder {
             if (filled_ == kGumpRowBuffer) flush();
         }
     }
-    void flush() {
+    MV_NO_COVERAGE void flush() {
         if (filled_) handler_(target_ + at_, buffer_, filled_);
         at_ += filled_;
         filled_ = 0;
@@ -64,21 +64,38 @@ bool RowReader(const GumpArtItem& art, int32_t y, ByteReader& r) {
     return start < art.length && r.seek(start);
 }
 
+// Row y's runs as DrawRow reads them: the 32-bit words from the row's start to the item's end,
+// or none when the row's table entry or offset lies outside the item (the row is then skipped).
+// RowReader's bounds in three comparisons, which the fuzz build still traces (the reader's calls
+// for every row of every tiled copy were a sixth of a screen's time).
+bool RowWords(const GumpArtItem& art, int32_t y, const uint8_t*& p, const uint8_t*& end) {
+    const uint64_t entry = uint64_t(y) * 4;
+    if (y < 0 || entry + 4 > art.length) return false;
+    const uint8_t* e = art.bytes + entry;
+    const uint64_t start = uint64_t(uint32_t(e[0]) | uint32_t(e[1]) << 8 | uint32_t(e[2]) << 16 | uint32_t(e[3]) << 24) * 4;
+    if (start >= art.length) return false;
+    p = art.bytes + start;
+    end = art.bytes + art.length;
+    return true;
+}
+
+MV_NO_COVERAGE uint32_t Word(const uint8_t*& p) {
+    const uint32_t word = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    p += 4;
+    return word;
+}
+
 // Columns [from, to) of row y; target points at the target pixel of column `from`.
 MV_NO_COVERAGE void DrawRow(SpanHandler handler, const GumpArtItem& art, int32_t y, int32_t from, int32_t to, uint16_t* target) {
-    ByteReader r;
-    if (!RowReader(art, y, r)) return;
+    const uint8_t *p = nullptr, *end = nullptr;
+    if (!RowWords(art, y, p, end)) return;
     // The plain copies need no row buffer: a run is a fill of the target (SpanCopy leaves the
     // target alone under a transparent run), which is most of what tiled backgrounds cost.
     if (handler == SpanCopy || handler == CopyPixels) {
         const bool skipZero = handler == SpanCopy;
-        // The row's words, bounded by the item's end (the reader checked where the row starts).
-        const uint8_t* p = r.data() + r.pos();
-        const uint8_t* const end = r.data() + r.size();
         int64_t pos = 0;
         while (pos < to && end - p >= 4) {
-            const uint32_t word = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-            p += 4;
+            const uint32_t word = Word(p);
             const int64_t n = word >> 16;
             const int64_t a = std::max<int64_t>(pos, from), b = std::min<int64_t>(pos + n, to);
             const uint16_t colour = uint16_t(word & 0xFFFF);
@@ -91,8 +108,8 @@ MV_NO_COVERAGE void DrawRow(SpanHandler handler, const GumpArtItem& art, int32_t
     }
     RowDecoder out(handler, target);
     int64_t pos = 0;
-    while (pos < to && r.has(4)) {
-        const uint32_t word = r.u32le();
+    while (pos < to && end - p >= 4) {
+        const uint32_t word = Word(p);
         const int64_t n = word >> 16;
         if (!n) continue;
         const int64_t a = std::max<int64_t>(pos, from), b = std::min<int64_t>(pos + n, to);

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <utility>
 
+#include "core/app/no_coverage.h"
 #include "platform/mapped_file.h"
 
 namespace {
@@ -59,7 +60,8 @@ void DropOldest(Kept& k) {
 
 }  // namespace
 
-std::vector<uint16_t> TakePixelMemory(size_t n) {
+// Untraced in the fuzz build: the clearing is a loop over every pixel of a picture.
+MV_NO_COVERAGE std::vector<uint16_t> TakePixelMemory(size_t n) {
     std::vector<uint16_t> v;
     if (n == 0) return v;  // an empty picture has no pixels to clear
     if (n >= kMinKeptPixels) v = TakeKept(n);

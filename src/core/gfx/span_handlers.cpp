@@ -56,7 +56,7 @@ inline uint32_t HueOf(const HueEntry* h, uint32_t s, uint32_t index) { return h 
 // One loop shape for every per-pixel handler: skipZero leaves the target where the source is 0.
 // The handlers are the loops over a run's pixels, not traced by the fuzz build (MV_NO_COVERAGE).
 template <bool skipZero, typename F>
-inline int ForEach(uint16_t* target, const uint16_t* source, int count, F f) {
+MV_NO_COVERAGE inline int ForEach(uint16_t* target, const uint16_t* source, int count, F f) {
     for (int i = 0; i < count; ++i) {
         uint32_t s = source[i];
         if (skipZero && !s) continue;

@@ -501,7 +501,7 @@ bool CBBLineGump::InBox(int32_t px, int32_t py) const {
 void CBBLineGump::Redraw() {
     if (frames.empty() || !frames[0]) return;
     Bitmap16& frame = *frames[0];
-    std::fill(frame.pixels.begin(), frame.pixels.end(), uint16_t(0));
+    FillPixels(frame.pixels.data(), frame.pixels.size(), uint16_t(0));
     const Surface16 view = frame.view();
     if (replyState >= 0) DrawGump(CopyPixels, replyState == 0 ? kFolded : kUnfolded, view, {0, 0});
     DrawGump(CopyPixels, kLineIcon, view, {18, 0});

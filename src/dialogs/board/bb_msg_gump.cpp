@@ -163,7 +163,7 @@ void CBBMsgGump::MakeFrames() {
 void CBBMsgGump::RedrawStatic() {
     if (frames.size() < 2 || !frames[1]) return;
     Bitmap16& frame = *frames[1];
-    std::fill(frame.pixels.begin(), frame.pixels.end(), uint16_t(0));
+    FillPixels(frame.pixels.data(), frame.pixels.size(), uint16_t(0));
     DrawTiledVertical(kBackground, 2, frame, 0, 0);
     const Surface16 view = frame.view();
     const int32_t grip = GetGumpSize(kGrip).height;

@@ -306,6 +306,7 @@ bool Holds(const Rect& outer, const Rect& inner) {
 
 // The budget of one redraw never falls below that of a 640 x 480 window.
 constexpr uint64_t kBudgetFloor = 640 * 480;
+uint64_t g_budgetCap = 0;
 
 template <typename F>
 void ForEachShown(std::vector<std::unique_ptr<GumpElement>>& list, F&& f, const GumpElement* group, int32_t rootPage) {
@@ -446,15 +447,21 @@ void GenericGump::FitFrame(bool make) {
     composed_ = {};
 }
 
+void GenericGump::SetRedrawBudgetCapForTest(uint64_t pixels) { g_budgetCap = pixels; }
+
 void GenericGump::Redraw() {
     FitFrame(true);
     // Only the part of the frame on the screen is composed; Draw composes again when more of it
     // comes into view.
     const Rect visible = VisiblePart(width, height);
     composed_ = visible;
-    if (visible.empty()) return;
+    if (visible.empty()) {
+        drawnWork += redrawWork;
+        return;
+    }
     Bitmap16* f = frames[0].get();
-    const uint64_t budget = kRedrawScreens * std::max(Area(visible), kBudgetFloor);
+    uint64_t budget = kRedrawScreens * std::max(Area(visible), kBudgetFloor);
+    if (g_budgetCap) budget = std::min(budget, g_budgetCap);
     Bitmap16& frame = *f;
     const Surface16 view = frame.view().clipped(visible);
     UnicodeFontScope font;
@@ -540,6 +547,7 @@ void GenericGump::Redraw() {
             }
         },
         nullptr, currentPage);
+    drawnWork += redrawWork;
     if (leftOut && !budgetLogged_) {
         MVReport::warning("GenericGump 0x%08X: %zu element(s) left out of a redraw past its budget.\n",
                           unsigned(gumpId), leftOut);

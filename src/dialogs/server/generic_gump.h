@@ -134,6 +134,11 @@ class GenericGump : public CGump {
     // The pixels the last Redraw cleared, drew or copied, in all its pictures (tests and the
     // benchmark: a redraw costs what can show).
     uint64_t redrawWork = 0;
+    uint64_t drawnWork = 0;  // the work of every redraw since the window was made
+    // Lowers every window's redraw budget to at most this many pixels (0: each window's own).
+    // The fuzz target draws within one screen: a full budget took a tenth of a second a redraw
+    // under the sanitizers, and what lies past a budget is left out alike.
+    static void SetRedrawBudgetCapForTest(uint64_t pixels);
     int32_t held = 0;
     int32_t pressX = 0, pressY = 0;
     int32_t movable = 1, disposable = 1, closable = 1;

@@ -237,7 +237,7 @@ void CTextGump::PlaceThumb() {
 void CTextGump::RedrawText(CTextGump* w, int32_t, int32_t) {
     if (!w || !w->frames[0]) return;
     Bitmap16& frame = *w->frames[0];
-    std::fill(frame.pixels.begin(), frame.pixels.end(), uint16_t(0));
+    FillPixels(frame.pixels.data(), frame.pixels.size(), uint16_t(0));
     const int32_t a = GripHeight(), b = ArtHeight(kMinimiseArt);
     DrawTiledVertical(kBackgroundArt, kMiddlePieces, frame, b, a);
     const Surface16 view = frame.view();

@@ -44,7 +44,7 @@ void CYesNoGump::Render() {
     if (!bmp) return;
     const Surface16 s = bmp->view();
     if (GetGumpSize(kArt).empty())
-        std::fill(bmp->pixels.begin(), bmp->pixels.end(), kFallbackBackground);
+        FillPixels(bmp->pixels.data(), bmp->pixels.size(), kFallbackBackground);
     else
         DrawGump(CopyPixels, kArt, s, {0, 0});
     // The question stands above the buttons; a text too long for that band is cut by the clip.
