@@ -42,6 +42,10 @@ constexpr uint8_t kNumberQueryStyle = 2;  // 0xAB's style of a number field
 constexpr int32_t kTipFont = 6, kTipWidth = 214;
 // Bounds of the window records, so that a hostile message cannot make them large.
 constexpr size_t kMaxLayout = 65535, kMaxGumpLines = 4096, kMaxMenuEntries = 255;
+// A layout window's place is kept within this of the screen's corner: far off any screen, and
+// far enough from the 32-bit ends that the window code's sums of places and sizes stay in range
+// (a window at -2^31 overflowed its first hit test).
+constexpr int32_t kMaxWindowPlace = 1 << 20;
 
 bool TooShort(MessageView message, size_t fixed, const char* function) {
     if (message.size >= fixed) return false;
@@ -421,8 +425,8 @@ void handleOpenGenericGump(MessageView message, CClientSock&) {
     GenericGumpRecord g;
     g.serial = r.getLong();
     g.gumpId = r.getLong();
-    g.x = r.getSignedLong();
-    g.y = r.getSignedLong();
+    g.x = std::clamp(r.getSignedLong(), -kMaxWindowPlace, kMaxWindowPlace);
+    g.y = std::clamp(r.getSignedLong(), -kMaxWindowPlace, kMaxWindowPlace);
     const uint16_t layoutLength = r.getShort();
     if (r.error()) {
         MVReport::error("PacketManager::handleOpenGenericGump: message of %zu bytes too short, dropped.\n",

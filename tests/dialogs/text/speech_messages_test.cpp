@@ -644,6 +644,17 @@ TEST_F(ServerWindowTest, WindowMessagesBecomeBoundedRecords) {
     ASSERT_EQ(sink_.gumps.size(), 1u);
     EXPECT_EQ(sink_.gumps[0].layout, "{x}");
     EXPECT_EQ(sink_.gumps[0].lines, (std::vector<std::u16string>{u"hi", u"z"}));
+    EXPECT_EQ(sink_.gumps[0].x, 10);
+    EXPECT_EQ(sink_.gumps[0].y, 20);
+    // A place at the 32-bit ends is kept far off the screen, within reach of the window code's sums.
+    Bytes far = {0xB0, 0, 0};
+    Put32(far, 1), Put32(far, 2), Put32(far, 0x80000000u), Put32(far, 0x7FFFFFFF), Put16(far, 3);
+    for (char c : std::string("{x}")) far.push_back(uint8_t(c));
+    Put16(far, 0);
+    Dispatch(Var(far));
+    ASSERT_EQ(sink_.gumps.size(), 2u);
+    EXPECT_EQ(sink_.gumps[1].x, -(1 << 20));
+    EXPECT_EQ(sink_.gumps[1].y, 1 << 20);
 
     Bytes page = {0xA5, 0, 0};
     for (char c : std::string("https://example.org/a")) page.push_back(uint8_t(c));
