@@ -665,6 +665,28 @@ TEST_F(MessengerWindowsTest, BoxTextShowsOverTheForgedFrame) {
     Click(ask, kCancel);
 }
 
+// Over the forged art a new mail's edit lines (TO, SUBJECT) keep to their rows: the FROM line that
+// the frame draws between them shows whole, not under the edit line above it.
+TEST_F(MessengerWindowsTest, ComposeRowsShowWholeOverTheForgedArt) {
+    MessagesGump* box = Mailbox();
+    auto* compose = new ComposeMessageGump(box, 5, 5, 0, 0, -1, -1, -1);
+    ASSERT_NE(compose->toBox, nullptr);
+    ASSERT_NE(compose->subjectBox, nullptr);
+    ASSERT_FALSE(compose->frames.empty());
+    const HTMLBox* to = compose->toBox;
+    const HTMLBox* subject = compose->subjectBox;
+    EXPECT_LE(to->y + to->height, subject->y) << "the edit lines overlap";
+    // The frame's text where the edit lines stand: the FROM line's value, between the two.
+    const auto rows = TextBands(*compose->frames[0], to->x, to->x + to->width);
+    ASSERT_FALSE(rows.empty());
+    for (const auto& [top, bottom] : rows) {
+        for (const HTMLBox* line : {to, subject})
+            EXPECT_TRUE(bottom <= line->y || top >= line->y + line->height)
+                << "the text rows " << top << " to " << bottom << " under the edit line at " << line->y << ", "
+                << line->height << " high";
+    }
+}
+
 TEST_F(MessengerWindowsTest, GMRequestBoxOpensTheChatOnYesOnly) {
     Messenger::OpenGMRequestBox();
     auto* ask = Find<ConfirmBoxGump>(nullptr);
