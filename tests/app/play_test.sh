@@ -2,11 +2,12 @@
 # scripts/run as a new user starts it: the test server's play world by default, on the demo
 # install (the intro movie, sound and music, the messenger and the translation stand-ins). Logged
 # in unattended with the README's account, an input script of mouse and keys only ends the intro
-# with a key and plays every window of the README's "What to try" list (the status and skills
-# windows by the doll's buttons, the journal by its macro, the typed target's cursor among them),
-# walking from the start to the market and on to the library; each step is checked at its spot: a
-# colour in the window's picture where its art or text must stand (probes.txt), or the decoded
-# message in the test server's logs.
+# with a key and plays every window of the README's "What to try" list (the fighting style window
+# that a saved desktop opens at entry, popup help turned on and off in the options, the status
+# and skills windows by the doll's buttons, the journal by its macro, the typed target's cursor
+# among them), walking from the start to the market and on to the library; each step is checked
+# at its spot: a colour in the window's picture where its art or text must stand (probes.txt), or
+# the decoded message in the test server's logs.
 set -u
 MORAVEL=$1
 FORGE=$2
@@ -39,6 +40,15 @@ walk() {  # KEY DX DY N from X Y [turn]
   done
 }
 
+# The popup help's box on the options' Help tab clicked: the options by the doll's Options button,
+# the Help tab (picture BEFORE), the box, the mouse off it (picture AFTER), OK, the doll closed.
+popup_box() {  # BEFORE AFTER
+  printf '%s\n' "double player" "wait paperdoll" "wait frames 3" "click window paperdoll 195 81" "wait window options" \
+    "click window options 560 200" "wait frames 3" "shot $1" "click window options 77 111" \
+    "move window options 300 300" "wait frames 3" "shot $2" "click window options 480 415" "wait frames 3" \
+    "rclick window paperdoll 100 100" "wait frames 3"
+}
+
 {
 cat <<'INPUT'
 wait movie-frame 5
@@ -49,6 +59,19 @@ wait screen world
 wait at 1036 983
 wait walk-idle
 wait frames 10
+say the fighting style window that the saved desktop opens: the first style chosen, its first slider on, applied
+wait window fighting
+wait frames 3
+click window fighting 170 80
+wait frames 2
+click window fighting 200 114
+click window fighting 200 114
+click window fighting 110 188
+wait frames 3
+shot fighting
+rclick window fighting 100 30
+wait frames 3
+shot fighting-closed
 say the tip the server sends at entry
 wait window tips
 wait frames 3
@@ -286,6 +309,30 @@ wait chat-line Guest: [
 click window chat 60 300
 wait frames 20
 shot chat
+say the chat window closed by its close button
+click window chat 627 8
+wait frames 5
+shot chat-closed
+say popup help turned on by the options' Help tab (the doll's Options button), a mobile's help shown
+INPUT
+popup_box options-help popup-on
+cat <<'INPUT'
+wait mobile-near 0x2002 8
+wait frames 5
+click mobile 0x2002
+wait popup-help Mobile 0x00002002. A resident of the course
+wait frames 3
+shot popup-help
+rclick mobile 0x2002
+wait frames 3
+shot popup-closed
+say popup help turned off again: a click on the mobile opens no help
+INPUT
+popup_box popup-off-before popup-off
+cat <<'INPUT'
+click mobile 0x2002
+wait frames 20
+shot popup-none
 say the messenger's mailbox by its macro
 alt-key m
 wait messenger mailbox
@@ -311,7 +358,7 @@ INPUT
 (umask 077 && echo forged-test-pass >"$work/pw")
 install=$work/install
 MORAVEL_CLIENT=$MORAVEL MORAVEL_FORGE=$FORGE MORAVEL_SHARD=$SHARD MORAVEL_INSTALL=$install \
-  MORAVEL_RUNTIME_DIR=$work MORAVEL_LOGIN_PORT=any \
+  MORAVEL_RUNTIME_DIR=$work MORAVEL_LOGIN_PORT=any MORAVEL_DESKTOP=fighting \
   bash "$ROOT/scripts/run" --auto-login demo --password-file "$work/pw" --shots "$work/shots" \
   --input-script "$work/input.txt" >"$work/run.out" 2>&1 &
 run_pid=$!
@@ -405,6 +452,12 @@ for name, what, colour, before in checks:
     bad += 0 if ok else 1
 sys.exit(1 if bad else 0)
 PROBE
+server_has "character: war mode \\(0x72\\) 0 style 1 2 0: granted"
+# The popup help: the mobile's help asked for by both clicks, shown for the first only.
+helps=$(grep -a -c -E "name request \(0x09\) of mobile 0x00002002: 0xB7" "$server")
+[ "$helps" -ge 2 ] || fail "the server answered $helps name requests of the mobile with its help, not two"
+shown=$(grep -a -c -E "^PopupHelpGump: serial 0x00002002" "$log")
+[ "$shown" -eq 1 ] || fail "the client opened $shown popup windows for the mobile, not one (help off for the second)"
 server_has "target request 0x6C cursor 0x00C0FFEE flag 1 \\(asked for\\)"
 server_has "target reply: object 0x00001234 at 1037,983,0"
 server_has "status request \\(0x34\\) type 4 of 0x00001234"
@@ -416,6 +469,22 @@ import sys
 sys.path.insert(0, sys.argv[2])
 from probes import Probes
 P = Probes(sys.argv[1])
+# The fighting style window of the saved desktop at (340, 10), 290 x 220: the first style's
+# toggle chosen (before, in the world's first picture, it is not); closed by a right click.
+P.colour_at('fighting', 'the first fighting style chosen', [(491, 74), (524, 79), (507, 85), (540, 90), (523, 96),
+            (506, 102)], 0x20ca, prev='world')
+P.share('fighting-closed', 'the fighting style window closed', (340, 10, 630, 190), 0x2905, 0, 0.01,
+        prev='fighting')
+# The options screen at (152, 60): the Help tab's first row, the popup help's check box at (172, 164).
+P.colour_at('popup-on', 'the popup help\'s box ticked', [(173, 165), (185, 166), (176, 168), (183, 168), (178, 170),
+            (181, 170)], 0x2308, prev='options-help')
+P.share('popup-off', 'the popup help\'s box unticked', (172, 164, 188, 180), 0x2308, 0, 0.02, prev='popup-on')
+# The popup window round the mouse on the mobile, at (527, 145), 160 x 100: the mobile's text in white.
+P.colour_at('popup-help', 'the mobile\'s help "Mobile 0x00002002. ..."', [(551, 152), (555, 152), (563, 152),
+            (569, 152), (577, 156), (591, 158)], 0x7fff, prev='popup-on', gaps=[(559, 156), (564, 156)])
+P.share('popup-closed', 'the popup window closed by a right click', (549, 150, 624, 162), 0x7fff, 0, 0.01,
+        prev='popup-help')
+P.share('popup-none', 'no popup window with the help off', (549, 150, 624, 162), 0x7fff, 0, 0.01, prev='popup-help')
 # The status window's panel under the doll, at (495, 213).
 P.colour_at('status', 'the player\'s status panel', [(510, 230), (780, 230), (510, 360), (780, 360), (600, 340),
             (700, 240)], 0x30a5, prev='paperdoll')

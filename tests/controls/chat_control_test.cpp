@@ -79,7 +79,8 @@ class ChatControls : public mvtest::ForgedArtSuite {
 uint16_t Along(Bitmap16& b, bool vertical, int32_t pos) { return vertical ? b.row(pos)[0] : b.row(0)[pos]; }
 
 TEST_F(ChatControls, StripsTileWholePiecesAndCutTheLastOne) {
-    const uint16_t body[2] = {GetGumpPixel(kChatBorderHArt, {5, 3}), GetGumpPixel(kChatBorderVArt, {3, 5})};
+    const uint16_t body[2] = {GetGumpPixel(kChatBorderHArt, {5, forge::kChatBorderH - 1}),
+                              GetGumpPixel(kChatBorderVArt, {forge::kChatBorderV - 1, 5})};
     const uint16_t marker[2] = {GetGumpPixel(kChatBorderHArt, {0, 0}), GetGumpPixel(kChatBorderVArt, {0, 0})};
     ASSERT_NE(body[0], 0);
     ASSERT_NE(body[0], marker[0]);

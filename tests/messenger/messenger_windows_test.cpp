@@ -634,6 +634,59 @@ TEST_F(MessengerWindowsTest, WebPageHistory) {
     g_inGame = false;
 }
 
+// The rows of a window's frame picture, within columns [left, right), that hold the text colour,
+// as bands of consecutive rows (top, bottom).
+std::vector<std::pair<int32_t, int32_t>> TextBands(const Bitmap16& b, int32_t left, int32_t right) {
+    std::vector<std::pair<int32_t, int32_t>> bands;
+    for (int32_t y = 0; y < b.height; ++y) {
+        bool text = false;
+        for (int32_t x = std::max(left, 0); x < std::min<int32_t>(right, b.width) && !text; ++x)
+            text = b.row(y)[x] == 1;  // the windows' text colour
+        if (!text) continue;
+        if (!bands.empty() && bands.back().second == y)
+            bands.back().second = y + 1;
+        else
+            bands.push_back({y, y + 1});
+    }
+    return bands;
+}
+
+// Over the forged frame a box shows its whole text between its corners, above its buttons.
+TEST_F(MessengerWindowsTest, BoxTextShowsOverTheForgedFrame) {
+    Messenger::OpenGMRequestBox();
+    auto* ask = Find<ConfirmBoxGump>(nullptr);
+    ASSERT_NE(ask, nullptr);
+    ASSERT_FALSE(ask->frames.empty());
+    const auto lines = TextBands(*ask->frames[0], 0, ask->width);
+    // "A GM is requesting a chat session." takes two lines or more at this width.
+    EXPECT_GE(lines.size(), 2u) << "the box is " << ask->width << " x " << ask->height;
+    const int32_t buttonTop = ask->Button(kOk)->y;
+    for (const auto& [top, bottom] : lines) EXPECT_LE(bottom, buttonTop) << "a text row under the buttons at " << top;
+    Click(ask, kCancel);
+}
+
+// Over the forged art a new mail's edit lines (TO, SUBJECT) keep to their rows: the FROM line that
+// the frame draws between them shows whole, not under the edit line above it.
+TEST_F(MessengerWindowsTest, ComposeRowsShowWholeOverTheForgedArt) {
+    MessagesGump* box = Mailbox();
+    auto* compose = new ComposeMessageGump(box, 5, 5, 0, 0, -1, -1, -1);
+    ASSERT_NE(compose->toBox, nullptr);
+    ASSERT_NE(compose->subjectBox, nullptr);
+    ASSERT_FALSE(compose->frames.empty());
+    const HTMLBox* to = compose->toBox;
+    const HTMLBox* subject = compose->subjectBox;
+    EXPECT_LE(to->y + to->height, subject->y) << "the edit lines overlap";
+    // The frame's text where the edit lines stand: the FROM line's value, between the two.
+    const auto rows = TextBands(*compose->frames[0], to->x, to->x + to->width);
+    ASSERT_FALSE(rows.empty());
+    for (const auto& [top, bottom] : rows) {
+        for (const HTMLBox* line : {to, subject})
+            EXPECT_TRUE(bottom <= line->y || top >= line->y + line->height)
+                << "the text rows " << top << " to " << bottom << " under the edit line at " << line->y << ", "
+                << line->height << " high";
+    }
+}
+
 TEST_F(MessengerWindowsTest, GMRequestBoxOpensTheChatOnYesOnly) {
     Messenger::OpenGMRequestBox();
     auto* ask = Find<ConfirmBoxGump>(nullptr);

@@ -65,7 +65,9 @@ constexpr uint32_t kCensorArt = 24871;
 // corner) and a window frame in the same order.
 constexpr uint32_t kTooltipFrameFirst = 3000;
 constexpr uint32_t kDemoFrameFirst = 2600;
-constexpr int kDemoFrameEdge = 44, kDemoFrameSpan = 64;  // the message box layouts fit 44-pixel corners
+// 32-pixel corners: a 150 x 100 message box keeps three lines of text between them, and a
+// window's title fits its top row.
+constexpr int kDemoFrameEdge = 32, kDemoFrameSpan = 64;
 
 std::vector<IndexedItem> ArtItems();
 std::vector<IndexedItem> GumpItems();

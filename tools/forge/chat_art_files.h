@@ -16,8 +16,9 @@ constexpr uint32_t kChatMinimisedArt = 2642, kChatMarkArt = 2643;
 constexpr uint32_t kChatBorderHArt = 2700, kChatBorderVArt = 2701, kChatGripArt = 2703;
 constexpr uint32_t kChatCloseArt = 2708, kChatMinimiseArt = 2710, kChatOkArt = 2714;
 // H is the horizontal piece's height, V the vertical piece's width; a piece is kChatBorderLength
-// long along its strip.
-constexpr int kChatBorderH = 6, kChatBorderV = 6, kChatBorderLength = 32;
+// long along its strip. The messenger's edit lines are 2 H + 18 high in rows 23 apart: with H = 2
+// each keeps to its row and the header line between two of them shows whole.
+constexpr int kChatBorderH = 2, kChatBorderV = 6, kChatBorderLength = 32;
 constexpr int kChatMinimisedWidth = 40, kChatMinimisedHeight = 40, kChatMarkSize = 12;
 constexpr int kChatGripSize = 12, kChatSmallButtonSize = 14, kChatOkWidth = 40, kChatOkHeight = 20;
 

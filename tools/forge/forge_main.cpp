@@ -1,7 +1,8 @@
-// forge --out DIR [--desktop skills|spells|web] [--settings] [--messenger PROGRAM [--messenger-port PORT]]
+// forge --out DIR [--desktop skills|fighting|spells|web] [--settings] [--messenger PROGRAM [--messenger-port PORT]]
 // [--audio [--soundfont SF2]] [--menu-on-death] [--intro-avi] [--movies] [--plain-pictures]: write a small synthetic install folder in the real
 // file formats; with --desktop skills the demo character's saved desktop opens the skills and
-// fighting style windows, with --desktop spells the icons of two spells, with --desktop web
+// fighting style windows, with --desktop fighting the fighting style window alone, with
+// --desktop spells the icons of two spells, with --desktop web
 // the messenger's web page window; with --settings the
 // settings demo's fixture is added; with --messenger its mv.cfg turns the messenger on and points it at PROGRAM (the stand-in messenger) on PORT (5300);
 // with --audio sound and music are on, with the soundfont SF2 (the system's default one without
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (out.empty()) {
-        std::fprintf(stderr, "usage: forge --out DIR [--desktop skills|spells|web] [--settings] [--messenger PROGRAM [--messenger-port PORT]] [--audio [--soundfont SF2]] [--menu-on-death] [--intro-avi] [--movies] [--plain-pictures]\n");
+        std::fprintf(stderr, "usage: forge --out DIR [--desktop skills|fighting|spells|web] [--settings] [--messenger PROGRAM [--messenger-port PORT]] [--audio [--soundfont SF2]] [--menu-on-death] [--intro-avi] [--movies] [--plain-pictures]\n");
         return 2;
     }
     std::string err;
@@ -67,8 +68,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "forge: %s\n", err.c_str());
         return 1;
     }
-    // A saved desktop of the demo character: "skills" (the skills and fighting style windows).
+    // A saved desktop of the demo character: "skills" (the skills and fighting style windows),
+    // "fighting" (the fighting style window alone).
     if (desktop == "skills" && !forge::WriteSkillsDesktop(out, &err)) {
+        std::fprintf(stderr, "forge: %s\n", err.c_str());
+        return 1;
+    }
+    if (desktop == "fighting" && !forge::WriteFightingDesktop(out, &err)) {
         std::fprintf(stderr, "forge: %s\n", err.c_str());
         return 1;
     }

@@ -1,5 +1,5 @@
 // The gump arts of the messenger windows and the mail macro. The window frame is the demo frame
-// 2600-2608 of art_files.h (44-pixel corners); here: the minimised mail icons 4000 (unread mail
+// 2600-2608 of art_files.h (32-pixel corners); here: the minimised mail icons 4000 (unread mail
 // waiting) and 4001, the frame buttons 4002-4031 (normal, hover, pressed: three colours of one
 // hue each, so a probe tells the state). The include-quote toggle uses the check box arts of
 // login_files.h: 211 ticked (its up picture: the quote included), 210 empty.

@@ -122,6 +122,7 @@ LanguageSectionDesc OptionsLanguageSection() {
         t.push_back(std::u16string(u"#CHECKBOX%") + longKeys[i]);
     }
     Tab(t, u'7', u"Help", u"Tooltips and the popup help.");
+    Row(t, u"Show the popup help of what you click", u"#CHECKBOX%PopupHelpEnabled");
     Row(t, u"Show tooltips", u"#CHECKBOX%UseToolTips");
     Row(t, u"Tooltip delay", u"#SLIDER[0-5000]%ToolTipPreDelay");
     Tab(t, u'8', u"Reports", u"What the game tells you.");

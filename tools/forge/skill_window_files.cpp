@@ -82,7 +82,11 @@ void AddSkillWindowArts(std::vector<IndexedItem>& items, bool withSkillArt) {
     add(kSignArt, 240, 160, Rgb(18, 14, 8));
 }
 
-bool WriteSkillsDesktop(const std::string& installDir, std::string* error) {
+namespace {
+
+// The demo character's saved desktop, its records written by fill, in its per-character folder.
+template <class Fill>
+bool WriteDemoDesktop(const std::string& installDir, Fill fill, std::string* error) {
     const ShardDescription shard = ForgedShard();
     if (shard.characters.empty()) return false;
     std::string system;
@@ -91,8 +95,19 @@ bool WriteSkillsDesktop(const std::string& installDir, std::string* error) {
         return false;
     }
     DesktopFileWriter w(shard.entry.serial);
-    w.skills(10, 10, 0, 320, 420).fighting(340, 10, 0);
+    fill(w);
     return w.write(Join(installDir, FileManager::NativeName(system)), error);
+}
+
+}  // namespace
+
+bool WriteSkillsDesktop(const std::string& installDir, std::string* error) {
+    return WriteDemoDesktop(installDir, [](DesktopFileWriter& w) { w.skills(10, 10, 0, 320, 420).fighting(340, 10, 0); },
+                            error);
+}
+
+bool WriteFightingDesktop(const std::string& installDir, std::string* error) {
+    return WriteDemoDesktop(installDir, [](DesktopFileWriter& w) { w.fighting(340, 10, 0); }, error);
 }
 
 }  // namespace forge

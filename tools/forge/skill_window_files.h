@@ -30,5 +30,8 @@ void AddSkillWindowArts(std::vector<IndexedItem>& items, bool withSkillArt);
 // The demo character's saved desktop with the skills window (record 4) and the fighting style
 // window (record 7) open, in its per-character folder of the install (forge --desktop skills).
 bool WriteSkillsDesktop(const std::string& installDir, std::string* error);
+// The demo character's saved desktop with the fighting style window alone at (340, 10) (forge
+// --desktop fighting): the only way the client opens that window is from a saved desktop.
+bool WriteFightingDesktop(const std::string& installDir, std::string* error);
 
 }  // namespace forge

@@ -134,12 +134,15 @@ TEST_F(OptionsScreen, SectionGrammarReadsTabsAndRowsAndStopsWhereItMust) {
     }
     // The forged section: ten tabs; the row whose key no table has is left out.
     OptionsGump* g = Open();
-    const size_t perTab[kOptionsTabCount] = {5, 3, 4, 2, 6, 2, forge::kOptionsLongTabRows, 2, 3, 5};
+    const size_t perTab[kOptionsTabCount] = {5, 3, 4, 2, 6, 2, forge::kOptionsLongTabRows, 3, 3, 5};
     for (int32_t tab = 0; tab < kOptionsTabCount; ++tab) {
         EXPECT_EQ(g->RowsOf(tab).size(), perTab[tab]) << tab;
         EXPECT_FALSE(g->tabTitles[size_t(tab)].empty());
     }
     EXPECT_FALSE(g->restartNotice.empty());
+    // The Help tab's first row switches the popup help (a player turns it on there).
+    ASSERT_FALSE(g->RowsOf(7).empty());
+    EXPECT_EQ(g->RowsOf(7)[0]->key, u"PopupHelpEnabled");
     // Choices after the twelfth are left out.
     std::u16string kind = u"#RADIO[";
     for (int i = 0; i < 13; ++i) kind += (i ? u"|c" : u"c") + std::u16string(1, char16_t(u'a' + i));
