@@ -1,6 +1,7 @@
 #include "scene/draw_manager.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -73,6 +74,29 @@ bool Hit(CDrawItem* item, int32_t X, int32_t Y) {
     return ItemDraw::HitTest(object, static_cast<int32_t>(dx), static_cast<int32_t>(dy));
 }
 
+// Each window cell's bound: the union of its items' screen rectangles (world pixels, empty ones
+// counted as points), taken while the first rectangle of a redraw pass walks every cell. The
+// pass's other rectangles walk only the cells whose bound they touch.
+struct CellBounds {
+    uint64_t pass = 0;  // the redraw pass they were taken in; 0: none
+    std::array<Rect, kDrawOrderCells> bound{};
+    std::array<bool, kDrawOrderCells> listed{};
+};
+CellBounds g_bounds;
+int32_t g_cellsWalked = 0;
+
+// Edges count on both sides: an item that only touches the rectangle is drawn.
+bool Touches(const Rect& s, int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    return s.top <= bottom && top <= s.bottom && s.left <= right && left <= s.right;
+}
+
+void Grow(Rect& bound, const Rect& s) {
+    bound.left = std::min(bound.left, s.left);
+    bound.top = std::min(bound.top, s.top);
+    bound.right = std::max(bound.right, s.right);
+    bound.bottom = std::max(bound.bottom, s.bottom);
+}
+
 }  // namespace
 
 void startup() {
@@ -94,13 +118,24 @@ void drawRect(const Rect& rect) {
             for (int32_t y = r.top; y < r.bottom; ++y)
                 std::memset(target.surface.row(y) + r.left, 0, static_cast<size_t>(r.width()) * sizeof(uint16_t));
     }
-    for (const int32_t cell : DrawOrder()) {
-        CDrawItem* item = Slot(cell);
+    const uint64_t pass = SceneView::RedrawPass();
+    const bool bounded = pass != 0 && g_bounds.pass == pass;
+    const bool learning = pass != 0 && !bounded;
+    g_cellsWalked = 0;
+    const auto& order = DrawOrder();
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (bounded && !(g_bounds.listed[i] && Touches(g_bounds.bound[i], left, top, right, bottom))) continue;
+        CDrawItem* item = Slot(order[i]);
+        ++g_cellsWalked;
+        if (learning) {
+            g_bounds.listed[i] = item != nullptr;
+            if (item) g_bounds.bound[i] = item->screenRect;
+        }
         while (item) {
             CDrawItem* next = item->nextDraw;
             const Rect& s = item->screenRect;
-            // Edges count on both sides: an item that only touches the rectangle is drawn.
-            if (s.top <= bottom && top <= s.bottom && s.left <= right && left <= s.right) {
+            if (learning) Grow(g_bounds.bound[i], s);
+            if (Touches(s, left, top, right, bottom)) {
                 if (!item->IsCulled()) {
                     item->DrawClip(rect);
                 } else if (item->IsObj()) {
@@ -114,7 +149,10 @@ void drawRect(const Rect& rect) {
             item = next;
         }
     }
+    if (learning) g_bounds.pass = pass;
 }
+
+int32_t CellsWalked() { return g_cellsWalked; }
 
 CDrawItem* getObjectAtScreenPoint(int32_t x, int32_t y, bool excludeLand) {
     const Point corner = ViewCorner();

@@ -14,7 +14,11 @@ class CObj;
 namespace DrawManager {
 void startup();
 // Draw every visible item touching rect (view pixels) into SceneView::CurrentTarget().
+// Within one redraw pass the rectangles after the first walk only the cells whose items can
+// touch them.
 void drawRect(const Rect& rect);
+// How many cell lists the last drawRect walked.
+int32_t CellsWalked();
 // The frontmost item whose drawn pixels cover view point (x, y), or null.
 CDrawItem* getObjectAtScreenPoint(int32_t x, int32_t y, bool excludeLand);
 CDrawItem* getNearestLandAt(int32_t x, int32_t y);

@@ -34,6 +34,9 @@ RectPainter g_painter = nullptr;
 // The point the hover test last asked about and the count of changes that may have touched it.
 Point g_watched{INT32_MIN, INT32_MIN};
 uint64_t g_changesUnder = 1;
+// The redraw pass drawing now (0: none) and the last one started.
+uint64_t g_pass = 0;
+uint64_t g_passesStarted = 0;
 
 // The ring's geometry: the frame buffer when there is one. Without one the list still works
 // over a ring of the view's own size (nothing is drawn then).
@@ -307,6 +310,7 @@ void RedrawDirtyRects() {
         const int64_t offset = Offset();
         const int64_t w = ring.size - offset;
         const SceneTarget outside = g_target;
+        g_pass = ++g_passesStarted;
         for (int32_t i = 0; i < g_count; ++i) {
             const Rect r = g_list[i].intersect(v);
             if (r.empty()) continue;
@@ -332,6 +336,7 @@ void RedrawDirtyRects() {
             Painter(r);
             MarkScreenArea(r);
         }
+        g_pass = 0;
         g_target = outside;
     }
     g_invalidated = false;
@@ -344,6 +349,8 @@ void RedrawDirtyRects() {
         g_capacity = kDirtyCapacity;
     }
 }
+
+uint64_t RedrawPass() { return g_pass; }
 
 void SetDrawingSuspended(bool on) { g_suspended = on; }
 bool DrawingSuspended() { return g_suspended; }
@@ -390,5 +397,6 @@ void ResetForTest() {
     g_painter = nullptr;
     g_watched = {INT32_MIN, INT32_MIN};
     ++g_changesUnder;
+    g_pass = 0;
 }
 }  // namespace SceneView

@@ -45,6 +45,10 @@ void InvalidateView();
 void ResetView();
 // The redraw pass of one drawn tick.
 void RedrawDirtyRects();
+// The number of the redraw pass whose rectangles are being painted, new for each pass; 0
+// outside the pass. Nothing in the world moves while one pass paints, so what its first
+// rectangle learnt of the scene holds for the others.
+uint64_t RedrawPass();
 
 // While set (the death fade runs), InvalidateView and the list's overflow do nothing.
 void SetDrawingSuspended(bool on);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/gfx/presentation.h"
 #include "scene/view_buffer.h"
 #include "support/draw_items.h"
 #include "world/draw_map.h"
@@ -77,6 +78,8 @@ class DrawManagerTest : public ::testing::Test {
         DrawManager::clearMap();
         DrawManager::Clip() = {};
         TileData::Clear();
+        SceneView::ResetForTest();
+        ResetPresentationForTest();
     }
     template <class T>
     T* Add(T* item) {
@@ -100,6 +103,74 @@ TEST_F(DrawManagerTest, DrawRectDrawsTouchingItemsBackToFrontAndSkipsCulled) {
     Add(new RecordingItem("culled", K::kDynamic, 32, 32, {100, 100, 140, 140}, true));
     DrawManager::drawRect({100, 100, 140, 140});
     EXPECT_EQ(g_drawn, (std::vector<std::string>{"back", "land", "touches left edge", "touches bottom edge", "front"}));
+}
+
+// An item that paints its rectangle in its own colour into the rectangle being drawn, as the
+// scene's drawers do: only inside the clip.
+class PaintingItem : public TestDrawItem {
+  public:
+    PaintingItem(int32_t x, int32_t y, Rect rect_, uint16_t colour_)
+        : TestDrawItem("painted", K::kDynamic, x, y), rect(rect_), colour(colour_) {}
+    void ComputeScreenRect() override { screenRect = rect; }
+    void DrawClip(const Rect& clip) override {
+        const SceneTarget& t = SceneView::CurrentTarget();
+        const Rect r = rect.intersect(clip);
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            for (int32_t x = r.left; x < r.right; ++x) t.surface.at(t.FromView({x, y})) = colour;
+    }
+    using K = TestDrawItem::Kind;
+    Rect rect;
+    uint16_t colour;
+};
+
+std::vector<int32_t> g_walked;
+void WalkCountingPainter(const Rect& rect) {
+    DrawManager::drawRect(rect);
+    g_walked.push_back(DrawManager::CellsWalked());
+}
+
+// The redraw pass's first rectangle walks every cell; the others only the cells whose items
+// touch them (each cell here holds one item, or two), and the picture they leave is the one a
+// whole redraw draws.
+TEST_F(DrawManagerTest, APassWalksOnlyTheCellsItsLaterRectanglesTouchAndDrawsTheWholePicture) {
+    g_frame.size = {640, 480};
+    g_frame.surface = OwnedSurface16({640, 480});
+    g_frame.ringStart = 0;
+    SceneView::ResetForTest();
+    SceneView::SetRectPainter(WalkCountingPainter);
+    uint16_t colour = 1;
+    // A grid of overlapping items, each taller than its cell's share of the view.
+    for (int32_t i = 0; i < 20; ++i)
+        for (int32_t j = 0; j < 20; ++j)
+            Add(new PaintingItem(20 + i, 20 + j, {i * 32, j * 24, i * 32 + 40, j * 24 + 60}, colour++));
+    // Drawn from a cell far from where it shows (a tall piece of art), over the grid; and an empty
+    // rectangle, which only touches.
+    Add(new PaintingItem(39, 39, {300, 10, 340, 470}, colour++));
+    Add(new PaintingItem(20, 39, {100, 100, 100, 100}, colour++));
+
+    SceneView::DirtyRect({0, 0, 640, 480});
+    SceneView::RedrawDirtyRects();
+    const std::vector<uint16_t> whole(g_frame.surface.data(), g_frame.surface.data() + 640 * 480);
+    ASSERT_EQ(g_walked, (std::vector<int32_t>{DrawManager::kDrawOrderCells}));
+
+    std::fill(g_frame.surface.data(), g_frame.surface.data() + 640 * 480, uint16_t{0x7C00});
+    g_walked.clear();
+    const Rect rects[] = {{0, 0, 640, 8}, {300, 200, 340, 210}, {90, 90, 100, 100}, {600, 470, 640, 480}};
+    for (const Rect& r : rects) SceneView::DirtyRect(r);
+    SceneView::RedrawDirtyRects();
+    // {300, 200, 340, 210}: grid columns 9-10 and rows 6-8, and the tall item's cell.
+    // {90, 90, 100, 100}: columns 2-3 and rows 2-4, and the cell of the empty rectangle at its
+    // corner. {600, 470, 640, 480}: columns 18-19 and rows 18-19 (the tall item's cell among them).
+    EXPECT_EQ(g_walked, (std::vector<int32_t>{DrawManager::kDrawOrderCells, 7, 7, 4}));
+    for (const Rect& r : rects)
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            for (int32_t x = r.left; x < r.right; ++x)
+                ASSERT_EQ(g_frame.surface.data()[y * 640 + x], whole[size_t(y) * 640 + x]) << x << ", " << y;
+
+    // Outside a pass every rectangle walks every cell.
+    SceneView::SetCurrentTarget({g_frame.view(), {}, {}});
+    DrawManager::drawRect({300, 200, 340, 210});
+    EXPECT_EQ(DrawManager::CellsWalked(), DrawManager::kDrawOrderCells);
 }
 
 TEST_F(DrawManagerTest, CulledFoliageIsDrawnTranslucentAndItsFlagsComeBack) {
