@@ -20,8 +20,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "controls/hue_control_gump.h"
@@ -173,6 +175,33 @@ void ResetScreen(CCharCreationGump& g, platform::Random& random) {
     g.DrawPreview();
 }
 
+// A reset now and then (the first of a run among them) is checked against a screen made new from
+// the same random draws: the same values, the same controls in the same order and places, the
+// same preview. Each check costs a construction.
+constexpr uint32_t kCheckEvery = 64;
+void CheckAsMade(CCharCreationGump& kept, platform::Random& random, uint32_t seed) {
+    random.Seed(seed);
+    const auto fresh = std::make_unique<CCharCreationGump>();
+    auto same = [](bool ok, const char* what) {
+        if (ok) return;
+        std::fprintf(stderr, "the reset screen differs from a new one: %s\n", what);
+        std::abort();
+    };
+    same(fresh->female == kept.female && fresh->hairIndex == kept.hairIndex && fresh->facialIndex == kept.facialIndex &&
+             fresh->hairItem == kept.hairItem && fresh->facialItem == kept.facialItem,
+         "its styles");
+    same(fresh->chosen == kept.chosen, "its colours");
+    same(std::string(fresh->nameField->text()) == kept.nameField->text(), "its name");
+    const CGump* a = fresh->firstChild;
+    const CGump* b = kept.firstChild;
+    for (; a && b; a = a->nextSibling, b = b->nextSibling)
+        same(a->x == b->x && a->y == b->y && a->width == b->width && a->visible == b->visible &&
+                 typeid(*a) == typeid(*b),
+             "its controls");
+    same(!a && !b, "its number of controls");
+    same(fresh->frames[0]->pixels == kept.frames[0]->pixels, "its preview");
+}
+
 void Tidy() {
     MouseManager::ReleaseCapture();
     CGumpManager::KillFocus();
@@ -184,11 +213,18 @@ void Tidy() {
     CGumpManager::FlushClosedGumps();
 }
 
-void Reset(platform::Random& random) {
+void Reset(platform::Random& random, uint32_t seed) {
     Tidy();
     Login::ResetStateForTest();
+    random.Seed(seed);
     if (auto* g = dynamic_cast<CCharCreationGump*>(g_screen.get())) {
+        static uint32_t resets = 0;
         ResetScreen(*g, random);
+        if (resets++ % kCheckEvery == 0) {
+            CheckAsMade(*g, random, seed);
+            random.Seed(seed);
+            ResetScreen(*g, random);
+        }
         Login::state().charCreation = g_screen;
         CGumpManager::SetFocus(g->nameField);
         return;
@@ -211,8 +247,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup setup;
     platform::Random& random = platform::GetRandom();
-    random.Seed(size);
-    Reset(random);
+    Reset(random, uint32_t(size));
     fuzzing::CheckSameStart(fuzzing::Growth::Now());
     Reader in{data, size};
     for (int steps = 0; in.more() && steps < 400; ++steps) {
