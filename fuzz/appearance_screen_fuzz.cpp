@@ -40,6 +40,7 @@
 #include "fuzz_bounds.h"
 #include "fuzz_fatal.h"
 #include "fuzz_install.h"
+#include "fuzz_kept_screens.h"
 #include "fuzz_leaks.h"
 #include "fuzz_quarantine.h"
 #include "gumps/gump_manager.h"
@@ -205,12 +206,7 @@ void CheckAsMade(CCharCreationGump& kept, platform::Random& random, uint32_t see
 void Tidy() {
     MouseManager::ReleaseCapture();
     CGumpManager::KillFocus();
-    for (CGump* g = CGumpManager::TopGump(); g;) {
-        CGump* next = g->nextSibling;
-        if (g != g_screen.get()) g->Close();
-        g = next;
-    }
-    CGumpManager::FlushClosedGumps();
+    fuzzing::CloseAllBut(g_screen.get());
 }
 
 void Reset(platform::Random& random, uint32_t seed) {

@@ -34,6 +34,7 @@
 #include "fuzz_bounds.h"
 #include "fuzz_fatal.h"
 #include "fuzz_install.h"
+#include "fuzz_kept_screens.h"
 #include "fuzz_leaks.h"
 #include "fuzz_quarantine.h"
 #include "fuzz_world.h"
@@ -116,12 +117,7 @@ GumpHandle g_selection;
 
 // After an input: every window goes but the selection, and the road forgets it.
 void Tidy() {
-    for (CGump* g = CGumpManager::TopGump(); g;) {
-        CGump* next = g->nextSibling;
-        if (g != g_selection.get()) g->Close();
-        g = next;
-    }
-    CGumpManager::FlushClosedGumps();
+    fuzzing::CloseAllBut(g_selection.get());
     Login::ResetStateForTest();
     g_clientSock.reset();
 }
@@ -209,14 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             st.cities.push_back({uint8_t(40 + i), "City"});
             listed.push_back(uint8_t(40 + i));
         }
-        auto* selection = static_cast<CLoginGump*>(g_selection.get());
-        if (!selection) {
-            selection = new CLoginGump();
-            CGumpManager::AddGump(selection);
-            g_selection = GumpHandle(selection);
-        }
-        selection->x = 0, selection->y = 0;
-        selection->ResetForNewList();
+        CLoginGump* selection = fuzzing::KeptSelection(g_selection);
         st.charSelect = GumpHandle(selection);
         const uint8_t slots = uint8_t(data[0] >> 5);
         for (int32_t s = 0; s < 5; ++s)

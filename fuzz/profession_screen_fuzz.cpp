@@ -26,6 +26,7 @@
 #include "fuzz_bounds.h"
 #include "fuzz_fatal.h"
 #include "fuzz_install.h"
+#include "fuzz_kept_screens.h"
 #include "fuzz_leaks.h"
 #include "fuzz_quarantine.h"
 #include "gumps/gump_manager.h"
@@ -127,15 +128,8 @@ GumpHandle g_selection;
 void Reset(const Settings& settings) {
     g_settings = settings;
     Login::ResetStateForTest();
-    auto* selection = static_cast<CLoginGump*>(g_selection.get());
-    if (!selection) {
-        selection = new CLoginGump();
-        CGumpManager::AddGump(selection);
-        g_selection = GumpHandle(selection);
-    }
-    selection->x = 0, selection->y = 0;
+    CLoginGump* selection = fuzzing::KeptSelection(g_selection);
     selection->visible = 1;
-    selection->ResetForNewList();
     // A character to go back to (the back arrow then makes no connection).
     selection->AddCharacter("Ann", "", 0);
     Login::state().charSelect = GumpHandle(selection);
@@ -147,12 +141,7 @@ void Tidy() {
     MouseManager::ReleaseCapture();
     CGumpManager::SetModal(nullptr);
     CGumpManager::KillFocus();
-    for (CGump* g = CGumpManager::TopGump(); g;) {
-        CGump* next = g->nextSibling;
-        if (g != g_selection.get()) g->Close();
-        g = next;
-    }
-    CGumpManager::FlushClosedGumps();
+    fuzzing::CloseAllBut(g_selection.get());
 }
 
 }  // namespace
