@@ -5,7 +5,8 @@
 // appearance screen and one drop list are open, the top-level windows grew at most a few, the
 // screen's style indexes lie in their tables, and the request it fills holds a sex of 0 or 1, hues
 // in their grids' ranges plus one, hair and facial-hair items of the tables (facial hair 0 for a
-// woman) and a kept name that the name rules accept. Every input starts from a new screen.
+// woman) and a kept name that the name rules accept. Every input starts from the same screen, reset
+// to what its constructor makes, and the same windows (fuzz_bounds.h).
 //
 // Input: records of a selector byte and its data.
 //   0 a click at a screen point (two bytes: x / 2.5 in, y / 2 in), as the mouse manager plays it
@@ -19,9 +20,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
+#include <typeinfo>
+#include <vector>
 
+#include "controls/hue_control_gump.h"
+#include "controls/input_control_gump.h"
 #include "controls/list_box_gump.h"
 #include "core/app/name_rules.h"
 #include "core/files/config.h"
@@ -34,6 +40,7 @@
 #include "fuzz_bounds.h"
 #include "fuzz_fatal.h"
 #include "fuzz_install.h"
+#include "fuzz_kept_screens.h"
 #include "fuzz_leaks.h"
 #include "fuzz_quarantine.h"
 #include "gumps/gump_manager.h"
@@ -137,6 +144,93 @@ void Check(size_t windowsBefore) {
 
 Point At(Reader& in) { return {int32_t(in.byte()) * 5 / 2, int32_t(in.byte()) * 2}; }
 
+// The screen is built once and reset for each input to what its constructor makes: its frame,
+// grids, fields and panels cost more than most inputs do. One that an input closed is made again.
+GumpHandle g_screen;
+// Its controls in the order it made them, front first (a click on a panel raises a grid).
+std::vector<GumpHandle> g_order;
+
+void ResetScreen(CCharCreationGump& g, platform::Random& random) {
+    if (g.female) g.ToggleGender();
+    g.Hide();
+    g.visible = 1;
+    g.hairIndex = 1;
+    g.hairItem = Appearance::kHair[1].femaleItem;
+    g.facialIndex = 0;
+    g.facialItem = 0;
+    // The grids as made: row 0, column 0, but shirt and pants at a random cell (row first), drawn
+    // in the grids' order.
+    for (int32_t c = 0; c < Appearance::kChoices; ++c) {
+        CHueControlGump* grid = g.Grid(Appearance::Choice(c));
+        grid->visible = 0;
+        const bool randomPick = c == Appearance::Shirt || c == Appearance::Pants;
+        grid->selectedRow = randomPick ? int32_t(random.Next() % uint32_t(grid->rows)) : 0;
+        grid->selectedColumn = randomPick ? int32_t(random.Next() % uint32_t(grid->columns)) : 0;
+        grid->selectedHue = uint16_t(grid->hueTable[size_t(grid->selectedRow)][size_t(grid->selectedColumn)]);
+        g.chosen[size_t(c)] = grid->selectedHue;
+    }
+    g.nameField->SetText("");
+    g.nameField->Redraw();
+    for (auto h = g_order.rbegin(); h != g_order.rend(); ++h)
+        if (CGump* child = h->get()) CGump::BringToFront(child, 1);
+    g.DrawPreview();
+}
+
+// A reset now and then (the first of a run among them) is checked against a screen made new from
+// the same random draws: the same values, the same controls in the same order and places, the
+// same preview. Each check costs a construction.
+constexpr uint32_t kCheckEvery = 64;
+void CheckAsMade(CCharCreationGump& kept, platform::Random& random, uint32_t seed) {
+    random.Seed(seed);
+    const auto fresh = std::make_unique<CCharCreationGump>();
+    auto same = [](bool ok, const char* what) {
+        if (ok) return;
+        std::fprintf(stderr, "the reset screen differs from a new one: %s\n", what);
+        std::abort();
+    };
+    same(fresh->female == kept.female && fresh->hairIndex == kept.hairIndex && fresh->facialIndex == kept.facialIndex &&
+             fresh->hairItem == kept.hairItem && fresh->facialItem == kept.facialItem,
+         "its styles");
+    same(fresh->chosen == kept.chosen, "its colours");
+    same(std::string(fresh->nameField->text()) == kept.nameField->text(), "its name");
+    const CGump* a = fresh->firstChild;
+    const CGump* b = kept.firstChild;
+    for (; a && b; a = a->nextSibling, b = b->nextSibling)
+        same(a->x == b->x && a->y == b->y && a->width == b->width && a->visible == b->visible &&
+                 typeid(*a) == typeid(*b),
+             "its controls");
+    same(!a && !b, "its number of controls");
+    same(fresh->frames[0]->pixels == kept.frames[0]->pixels, "its preview");
+}
+
+void Tidy() {
+    MouseManager::ReleaseCapture();
+    CGumpManager::KillFocus();
+    fuzzing::CloseAllBut(g_screen.get());
+}
+
+void Reset(platform::Random& random, uint32_t seed) {
+    Tidy();
+    Login::ResetStateForTest();
+    random.Seed(seed);
+    if (auto* g = dynamic_cast<CCharCreationGump*>(g_screen.get())) {
+        static uint32_t resets = 0;
+        ResetScreen(*g, random);
+        if (resets++ % kCheckEvery == 0) {
+            CheckAsMade(*g, random, seed);
+            random.Seed(seed);
+            ResetScreen(*g, random);
+        }
+        Login::state().charCreation = g_screen;
+        CGumpManager::SetFocus(g->nameField);
+        return;
+    }
+    Login::OpenCharCreationScreen();
+    g_screen = Login::state().charCreation;
+    g_order.clear();
+    for (CGump* c = g_screen.get()->firstChild; c; c = c->nextSibling) g_order.push_back(c->handle());
+}
+
 }  // namespace
 
 // The art, fonts and texts the screen loads stay from one input to the next: the per-input leak
@@ -148,14 +242,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup setup;
-    MouseManager::ReleaseCapture();
-    CGumpManager::KillFocus();
-    CGumpManager::DeleteAllGumps();
-    CGumpManager::FlushClosedGumps();
-    Login::ResetStateForTest();
     platform::Random& random = platform::GetRandom();
-    random.Seed(size);
-    Login::OpenCharCreationScreen();
+    Reset(random, uint32_t(size));
+    fuzzing::CheckSameStart(fuzzing::Growth::Now());
     Reader in{data, size};
     for (int steps = 0; in.more() && steps < 400; ++steps) {
         const size_t before = fuzzing::TopLevelWindows();

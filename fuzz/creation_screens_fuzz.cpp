@@ -7,7 +7,8 @@
 // After every step: at most one map and one tutorial, each the one the road's state holds; the
 // request within its ranges (a slot 0-4, a listed city's byte or 0, stats 10-60 and skills of the
 // table); at most one 0x00 sent between two of the server's answers (0x53, 0x55) or a
-// log-out; the top-level windows grown by a few a step (fuzz_bounds.h).
+// log-out; the top-level windows grown by a few a step and the same windows at each input's start
+// (fuzz_bounds.h).
 //
 // Input: byte 0: bit 0 the advanced choice, bits 1-4 the cities listed (0-15, at most 9 kept),
 // bits 5-7 the selection's slots (a pattern); then records of a selector byte and its data.
@@ -33,6 +34,7 @@
 #include "fuzz_bounds.h"
 #include "fuzz_fatal.h"
 #include "fuzz_install.h"
+#include "fuzz_kept_screens.h"
 #include "fuzz_leaks.h"
 #include "fuzz_quarantine.h"
 #include "fuzz_world.h"
@@ -61,6 +63,9 @@ namespace {
 struct Setup {
     std::string root;
     platform::SteppedClock clock;
+    // The settings as the run starts. The road keeps some of its state in them (the chosen slot,
+    // the player's name, the login key), and an accept changes them: each input starts from these.
+    Settings settings;
     Setup() {
         fuzzing::InstallThrowingFatalHandler();
         fuzzing::InstallWorldInterfaces();
@@ -88,6 +93,7 @@ struct Setup {
         pPlayerObject = new CPlayerMobile(0x100, 400, 0);
         InstallLoginMessages();
         Login::InstallLoginHooks();
+        settings = g_settings;
     }
     ~Setup() {
         std::error_code ec;
@@ -105,13 +111,13 @@ struct Reader {
     }
 };
 
+// The selection window is built once and reset for each input: its frame and fields cost as much
+// as many inputs do. One that an input closed (a log-out) is made again.
+GumpHandle g_selection;
+
+// After an input: every window goes but the selection, and the road forgets it.
 void Tidy() {
-    for (CGump* g = CGumpManager::TopGump(); g;) {
-        CGump* next = g->nextSibling;
-        g->Close();
-        g = next;
-    }
-    CGumpManager::FlushClosedGumps();
+    fuzzing::CloseAllBut(g_selection.get());
     Login::ResetStateForTest();
     g_clientSock.reset();
 }
@@ -186,6 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     try {
         Tidy();
+        g_settings = setup.settings;
         g_clientSock = std::make_unique<CClientSock>();
         g_clientSock->setLoginStreamSuppressed(true);
         g_inGame = false;
@@ -198,8 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             st.cities.push_back({uint8_t(40 + i), "City"});
             listed.push_back(uint8_t(40 + i));
         }
-        auto* selection = new CLoginGump();
-        CGumpManager::AddGump(selection);
+        CLoginGump* selection = fuzzing::KeptSelection(g_selection);
         st.charSelect = GumpHandle(selection);
         const uint8_t slots = uint8_t(data[0] >> 5);
         for (int32_t s = 0; s < 5; ++s)
@@ -213,6 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         st.cityMap = GumpHandle(map);
         CGumpManager::AddGump(map);
         const fuzzing::Growth start = fuzzing::Growth::Now();
+        fuzzing::CheckSameStart(start);
         Reader in{data + 1, size - 1};
         size_t steps = 0, sentSinceAnswer = 0;
         while (in.n > 0) {

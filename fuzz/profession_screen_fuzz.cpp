@@ -26,6 +26,7 @@
 #include "fuzz_bounds.h"
 #include "fuzz_fatal.h"
 #include "fuzz_install.h"
+#include "fuzz_kept_screens.h"
 #include "fuzz_leaks.h"
 #include "fuzz_quarantine.h"
 #include "gumps/gump_manager.h"
@@ -45,6 +46,9 @@ namespace {
 
 struct Setup {
     std::string root;
+    // The settings as the run starts: the road keeps some of its state in them (the chosen slot,
+    // the player's name), and each input starts from these.
+    Settings settings;
     Setup() {
         fuzzing::InstallThrowingFatalHandler();
         platform::SetMessageBoxRecorder([](const std::string&, const std::string&) {});
@@ -65,6 +69,7 @@ struct Setup {
         MouseManager::startup();
         InstallTextWindows();
         Login::InstallLoginHooks();
+        settings = g_settings;
     }
     ~Setup() {
         std::error_code ec;
@@ -116,6 +121,29 @@ void Check() {
         if (s.number < -1 || s.number > 48 || s.value > 50) std::abort();
 }
 
+// The selection window to go back to is built once and reset for each input: its frame and
+// fields cost as much as many inputs do. One that an input closed is made again.
+GumpHandle g_selection;
+
+void Reset(const Settings& settings) {
+    g_settings = settings;
+    Login::ResetStateForTest();
+    CLoginGump* selection = fuzzing::KeptSelection(g_selection);
+    selection->visible = 1;
+    // A character to go back to (the back arrow then makes no connection).
+    selection->AddCharacter("Ann", "", 0);
+    Login::state().charSelect = GumpHandle(selection);
+}
+
+// After an input: every window goes but the selection, and nothing holds the mouse or the keys.
+void Tidy() {
+    if (MouseManager::IsLButtonDown()) MouseManager::OnLButtonUp(0, 0);
+    MouseManager::ReleaseCapture();
+    CGumpManager::SetModal(nullptr);
+    CGumpManager::KillFocus();
+    fuzzing::CloseAllBut(g_selection.get());
+}
+
 }  // namespace
 
 // The art, fonts and texts the screen loads stay from one input to the next: the per-input leak
@@ -127,12 +155,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup setup;
-    Login::ResetStateForTest();
-    // A selection with a character to go back to (the back arrow then makes no connection).
-    auto* selection = new CLoginGump();
-    CGumpManager::AddGump(selection);
-    Login::state().charSelect = GumpHandle(selection);
-    selection->AddCharacter("Ann", "", 0);
+    Reset(setup.settings);
+    fuzzing::CheckSameStart(fuzzing::Growth::Now());
     Login::OpenProfessionScreen();
     Check();
     Reader r{data, size};
@@ -187,11 +211,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CGumpManager::FlushClosedGumps();
         Check();
     }
-    if (MouseManager::IsLButtonDown()) MouseManager::OnLButtonUp(0, 0);
-    MouseManager::ReleaseCapture();
-    CGumpManager::SetModal(nullptr);
-    CGumpManager::KillFocus();
-    CGumpManager::DeleteAllGumps();
-    CGumpManager::FlushClosedGumps();
+    Tidy();
     return 0;
 }
