@@ -33,9 +33,9 @@ std::vector<uint8_t>& Buffer(int i) {
 }
 
 bool CanariesWhole(const std::vector<uint8_t>& b) {
-    for (size_t i = 0; i < kCanary; ++i)
-        if (b[i] != 0xC3 || b[b.size() - 1 - i] != 0xC3) return false;
-    return true;
+    static const std::vector<uint8_t> canary(kCanary, 0xC3);
+    return std::memcmp(b.data(), canary.data(), kCanary) == 0 &&
+           std::memcmp(b.data() + b.size() - kCanary, canary.data(), kCanary) == 0;
 }
 
 }  // namespace

@@ -48,16 +48,26 @@ struct Screen {
     static constexpr int32_t kPitch = kScreenW + 2 * kScreenBorder;
     std::vector<uint16_t> px = std::vector<uint16_t>(size_t(kPitch) * (kScreenH + 2 * kScreenBorder), 0xA5A5);
     Surface16 surface() { return Surface16(&px[size_t(kScreenBorder) * kPitch + kScreenBorder], kScreenW, kScreenH, kPitch); }
+    // The border only: the rows above and below the screen whole, and each screen row's two ends,
+    // each run compared at once with a run of canary pixels.
     void check() const {
-        for (int32_t y = 0; y < kScreenH + 2 * kScreenBorder; ++y)
-            for (int32_t x = 0; x < kPitch; ++x) {
-                const bool inside = x >= kScreenBorder && x < kScreenBorder + kScreenW && y >= kScreenBorder &&
-                                    y < kScreenBorder + kScreenH;
-                if (!inside && px[size_t(y) * kPitch + size_t(x)] != 0xA5A5) {
-                    std::fprintf(stderr, "canary broken: the screen's border at (%d, %d)\n", x, y);
-                    std::abort();
-                }
+        static const std::vector<uint16_t> canaries(kPitch, 0xA5A5);
+        const auto run = [&](int32_t x, int32_t y, int32_t n) {
+            const uint16_t* at = &px[size_t(y) * kPitch + size_t(x)];
+            if (std::memcmp(at, canaries.data(), size_t(n) * 2) == 0) return;
+            int32_t i = 0;
+            while (at[i] == 0xA5A5) ++i;
+            std::fprintf(stderr, "canary broken: the screen's border at (%d, %d)\n", x + i, y);
+            std::abort();
+        };
+        for (int32_t y = 0; y < kScreenH + 2 * kScreenBorder; ++y) {
+            if (y < kScreenBorder || y >= kScreenBorder + kScreenH) {
+                run(0, y, kPitch);
+            } else {
+                run(0, y, kScreenBorder);
+                run(kScreenBorder + kScreenW, y, kScreenBorder);
             }
+        }
     }
 };
 

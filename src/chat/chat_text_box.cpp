@@ -272,13 +272,23 @@ void ChatTextBox::Render() {
     // for good. Frames hold 5-5-5 whatever the display takes (the presentation converts).
     if (background_ < 0) {
         const int64_t art = -int64_t(background_);
-        const Size s = art <= INT32_MAX ? GetGumpSize(int32_t(art)) : Size{};
+        const GumpArtItem item = art <= INT32_MAX ? GetGumpArt(int32_t(art)) : GumpArtItem{};
+        const Size s = item ? item.size : Size{};
         if (s.width <= 0 || s.height <= 0) {
             background_ = 0;
+        } else if (backdrop_.art == art && backdrop_.bytes == item.bytes && backdrop_.length == item.length &&
+                   backdrop_.picture.width == w && backdrop_.picture.height == h &&
+                   backdrop_.picture.pixels.size() == frame->pixels.size()) {
+            // The same art at the same size as the last redraw: its tiling again would be the same.
+            std::memcpy(frame->pixels.data(), backdrop_.picture.pixels.data(), frame->pixels.size() * 2);
         } else {
             FillFrame(*frame, 0);
             for (int32_t ty = 0; ty < h; ty += s.height)
-                for (int32_t tx = 0; tx < w; tx += s.width) DrawGump(CopyPixels, int32_t(art), all, {tx, ty});
+                for (int32_t tx = 0; tx < w; tx += s.width) DrawGumpArt(CopyPixels, item, all, {tx, ty});
+            backdrop_.picture = *frame;
+            backdrop_.art = art;
+            backdrop_.bytes = item.bytes;
+            backdrop_.length = item.length;
         }
     }
     if (background_ >= 0) FillFrame(*frame, uint16_t(background_ & 0x7FFF));

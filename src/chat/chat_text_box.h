@@ -19,6 +19,7 @@
 #include <string>
 
 #include "controls/chat_control.h"
+#include "core/gfx/bitmap16.h"
 
 // One line of a box, owned by it.
 struct ChatLine {
@@ -155,4 +156,13 @@ class ChatTextBox : public ChatControl {
     int32_t background_ = 0;
     std::list<ChatLine> lines_;
     uint32_t renders_ = 0;
+    // The background art as the last redraw tiled it, and the art it was tiled from: a redraw
+    // with the same art at the same size copies it instead of tiling the art again.
+    struct Backdrop {
+        Bitmap16 picture;
+        int64_t art = 0;
+        const uint8_t* bytes = nullptr;
+        uint32_t length = 0;
+    };
+    Backdrop backdrop_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/app/no_coverage.h"
 #include "movie/movie_blocks.h"
 
 namespace movie {
@@ -12,16 +13,16 @@ namespace {
 __extension__ typedef __int128 Wide;
 
 // x cos(pi/4), the constant as a 32-bit fraction.
-inline int64_t MulC4(int64_t x) { return int64_t((Wide(x) * 0x5A82799A) >> 31); }
+MV_NO_COVERAGE inline int64_t MulC4(int64_t x) { return int64_t((Wide(x) * 0x5A82799A) >> 31); }
 // x k in floating point, rounded to the nearest integer.
-inline int64_t MulK(int64_t x, double k) {
+MV_NO_COVERAGE inline int64_t MulK(int64_t x, double k) {
     const double v = double(x) * k;
     return int64_t(v < 0 ? v - 0.5 : v + 0.5);
 }
 
 // The 8-point inverse of the scaled transform: the butterflies of the fast forward transform run
 // backwards, so that inputs prescaled by 1 / (s(r) s(c)) come out as the plain inverse.
-inline void Butterflies(const int64_t o[8], int64_t d[8]) {
+MV_NO_COVERAGE inline void Butterflies(const int64_t o[8], int64_t d[8]) {
     // Odd part.
     const int64_t z13 = o[5] + o[3], z2 = o[5] - o[3], z11 = o[1] + o[7], z4 = o[1] - o[7];
     const int64_t tmp11 = MulC4(z11 - z13);
@@ -46,7 +47,9 @@ inline void Butterflies(const int64_t o[8], int64_t d[8]) {
 
 }  // namespace
 
-void InverseDct(const int32_t coefficients[64], int32_t out[64]) {
+// Arithmetic on a block's coefficients only, not traced by the fuzz build (MV_NO_COVERAGE): its
+// comparisons were most of a movie's time there and say nothing of how the file was read.
+MV_NO_COVERAGE void InverseDct(const int32_t coefficients[64], int32_t out[64]) {
     // 64-bit work: 32-bit inputs grow by 2^5 a pass, and no sum may wrap.
     int64_t mid[64];
     int64_t row[8], res[8];
@@ -76,24 +79,23 @@ bool TargetUsable(const BlockTarget& t) {
 
 namespace {
 
-inline int32_t Clamp(int32_t v, int32_t hi) { return v < 0 ? 0 : v > hi ? hi : v; }
+MV_NO_COVERAGE inline int32_t Clamp(int32_t v, int32_t hi) { return v < 0 ? 0 : v > hi ? hi : v; }
 
 // The 32-bit pair of one pixel: set A by the low 7 bits, set B by the clamped table indexes.
-inline uint32_t PixelA(const MovieColourTables& t, int32_t y, int32_t cb, int32_t cr) {
+MV_NO_COVERAGE inline uint32_t PixelA(const MovieColourTables& t, int32_t y, int32_t cb, int32_t cr) {
     return t.lumaA[y & 127] + t.blueDiffA[cb & 127] + t.redDiffA[cr & 127];
 }
-inline uint32_t PixelB(const MovieColourTables& t, int32_t y, int32_t cb, int32_t cr) {
+MV_NO_COVERAGE inline uint32_t PixelB(const MovieColourTables& t, int32_t y, int32_t cb, int32_t cr) {
     const int32_t k = y + 256;  // |y| stays below 2^24 after the transform's shift
     const int32_t bi = Clamp(cb + 128, 255), ri = Clamp(cr + 128, 255);
     return t.lumaRedB[Clamp(k + t.crRedB[ri], 511)] + t.lumaGreenB[Clamp(k + t.cbGreenB[bi] + t.crGreenB[ri], 511)] +
            t.lumaBlueB[Clamp(k + t.cbBlueB[bi], 511)];
 }
 
+// The loop over a macroblock's pixels (not traced by the fuzz build); the clipping stays traced.
 template <bool SetB>
-void Assemble(const BlockTarget& target, const MovieColourTables& colours, const MacroblockWork& w, int32_t x,
-              int32_t y) {
-    const int32_t cols = std::min(16, target.width - x), rows = std::min(16, target.height - y);
-    if (cols <= 0 || rows <= 0) return;
+MV_NO_COVERAGE void AssembleRows(const BlockTarget& target, const MovieColourTables& colours, const MacroblockWork& w,
+                                 int32_t x, int32_t y, int32_t cols, int32_t rows) {
     for (int32_t j = 0; j < rows; ++j) {
         uint32_t line[16];
         const int32_t* ly = w.pixels[(j >> 3) * 2] + (j & 7) * 8;
@@ -113,6 +115,14 @@ void Assemble(const BlockTarget& target, const MovieColourTables& colours, const
             std::memcpy(out + ptrdiff_t(x) * 2, half, size_t(cols) * 2);
         }
     }
+}
+
+template <bool SetB>
+void Assemble(const BlockTarget& target, const MovieColourTables& colours, const MacroblockWork& w, int32_t x,
+              int32_t y) {
+    const int32_t cols = std::min(16, target.width - x), rows = std::min(16, target.height - y);
+    if (cols <= 0 || rows <= 0) return;
+    AssembleRows<SetB>(target, colours, w, x, y, cols, rows);
 }
 
 }  // namespace

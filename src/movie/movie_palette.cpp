@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/app/no_coverage.h"
 #include "core/files/byte_reader.h"
 
 namespace movie::MovieVideo {
@@ -257,10 +258,11 @@ void BuildPaletteTable(PaletteFrameState& frames, const MoviePixelFormat& f, boo
     }
 }
 
-void CopyFrameToSurface(const PaletteFrameState& b, uint8_t* dest, int32_t pitchBytes, int32_t rows,
-                        bool doubleWidth) {
+namespace {
+
+// The loop over the picture's pixels through the palette, not traced by the fuzz build.
+MV_NO_COVERAGE void CopyRows(const PaletteFrameState& b, uint8_t* dest, int32_t pitchBytes, bool doubleWidth) {
     const int32_t w = b.width, h = b.height;
-    if (!dest || w <= 0 || rows < h || int64_t(pitchBytes) < int64_t(w) * (doubleWidth ? 4 : 2)) return;
     const uint32_t* table = b.paletteTable;
     for (int32_t y = 0; y < h; ++y) {
         const uint8_t* in = b.current.data() + size_t(y) * size_t(w);
@@ -285,6 +287,14 @@ void CopyFrameToSurface(const PaletteFrameState& b, uint8_t* dest, int32_t pitch
             }
         }
     }
+}
+
+}  // namespace
+
+void CopyFrameToSurface(const PaletteFrameState& b, uint8_t* dest, int32_t pitchBytes, int32_t rows, bool doubleWidth) {
+    const int32_t w = b.width, h = b.height;
+    if (!dest || w <= 0 || rows < h || int64_t(pitchBytes) < int64_t(w) * (doubleWidth ? 4 : 2)) return;
+    CopyRows(b, dest, pitchBytes, doubleWidth);
 }
 
 }  // namespace movie::MovieVideo

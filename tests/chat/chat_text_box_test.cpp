@@ -406,4 +406,35 @@ TEST_F(ChatTextBoxes, BackgroundCaretAndFocus) {
     EXPECT_EQ(f.row(0)[0], 0);
 }
 
+// Every pixel of the frame is the art's, tiled from the corner (a transparent pixel shows colour 0).
+::testing::AssertionResult TiledWith(const Bitmap16& f, int32_t art) {
+    const Size s = GetGumpSize(art);
+    if (s.empty()) return ::testing::AssertionFailure() << "art " << art << " is missing";
+    for (int32_t y = 0; y < f.height; ++y)
+        for (int32_t x = 0; x < f.width; ++x)
+            if (f.row(y)[x] != GetGumpPixel(art, {x % s.width, y % s.height}))
+                return ::testing::AssertionFailure() << "art " << art << " differs at (" << x << ", " << y << ")";
+    return ::testing::AssertionSuccess();
+}
+
+// Redraws reuse the tiled art of the last one: it must hold nothing drawn over it, and follow a
+// new art or a new size.
+TEST_F(ChatTextBoxes, ATiledBackgroundFollowsItsArtAndSize) {
+    ChatTextBox* b = Box(10, 40);
+    b->SetBackground(-2700);
+    EXPECT_TRUE(TiledWith(*b->currentBitmap(), 2700));
+    b->AddLine(u"line", 0x7FFF, 0, -1, -1);
+    EXPECT_FALSE(TiledWith(*b->currentBitmap(), 2700)) << "the line shows";
+    b->Clear();
+    EXPECT_TRUE(TiledWith(*b->currentBitmap(), 2700)) << "the cleared line is gone";
+    b->SetBackground(-2701);
+    EXPECT_TRUE(TiledWith(*b->currentBitmap(), 2701));
+    b->SetRect(10, 20, 230, 70);
+    EXPECT_TRUE(TiledWith(*b->currentBitmap(), 2701));
+    b->SetBackground(-2700);
+    EXPECT_TRUE(TiledWith(*b->currentBitmap(), 2700));
+    b->SetRect(10, 20, 70, 230);  // as many pixels in another shape
+    EXPECT_TRUE(TiledWith(*b->currentBitmap(), 2700));
+}
+
 }  // namespace
