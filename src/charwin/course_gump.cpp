@@ -218,8 +218,25 @@ void CCourseGump::Redraw(CCourseGump* w) {
         if (file && file->data()) {
             const CourseDensityWindow win = CourseSourceWindow(file->data(), file->size(), w->x1, w->y1, w->x2, w->y2,
                                                                w->pictureWidth, w->pictureHeight);
-            std::vector<uint8_t> counts;
-            const int32_t highest = CourseDensityCounts(file->data(), file->size(), win, counts);
+            // The counts of the last window walked, kept: a pin's move or an edit redraws the
+            // window over the same part of the picture, and the walk covers the whole image.
+            static struct {
+                const uint8_t* data = nullptr;
+                uint64_t size = 0;
+                CourseDensityWindow win;
+                std::vector<uint8_t> counts;
+                int32_t highest = 1;
+            } last;
+            const auto same = [](const CourseDensityWindow& a, const CourseDensityWindow& b) {
+                return a.sx0 == b.sx0 && a.sx1 == b.sx1 && a.sy0 == b.sy0 && a.sy1 == b.sy1 && a.width == b.width &&
+                       a.height == b.height;
+            };
+            if (last.data != file->data() || last.size != file->size() || !same(last.win, win) || last.counts.empty()) {
+                last.data = file->data(), last.size = file->size(), last.win = win;
+                last.highest = CourseDensityCounts(file->data(), file->size(), win, last.counts);
+            }
+            const std::vector<uint8_t>& counts = last.counts;
+            const int32_t highest = last.highest;
             const HueManager::HueEntry* hue = HueManager::Hue(kDensityHue);
             for (int32_t r = 0; r < w->pictureHeight; ++r) {
                 const int32_t fy = kPictureY + r;

@@ -114,32 +114,38 @@ void CRadarGump::Redraw(CRadarGump* w) {
     w->cornerY = y0;
     const bool far = p.x > kFarAreaX - 1;
     const int32_t level = thelightthingie::LightLevel();
-    std::fill(w->heights.begin(), w->heights.end(), uint8_t(0));
     Bitmap16& pic = *w->frames[0];
-    ClearPixels(pic);
     const uint16_t unknown = static_cast<uint16_t>(Shade(kMarker, level) | 1);
 
-    // Land: the surface wraps, the far area is read only within its bounds.
+    // Land: the surface wraps, the far area is read only within its bounds. Every cell is set.
+    // The cells go a block (8 x 8 cells of the world) at a time: the wrap keeps blocks whole, so
+    // the reader finds each block's record once.
     MapManager::LandCellReader land;
-    for (int32_t r = 0; r < ph; ++r) {
-        uint16_t* row = pic.row(r);
-        uint8_t* hrow = w->heights.data() + size_t(r) * size_t(pw);
-        int32_t y = y0 + r;
-        if (!far) y = y < 0 ? y + MapManager::kSurfaceHeight : y > MapManager::kSurfaceHeight - 1 ? y - MapManager::kSurfaceHeight : y;
-        for (int32_t c = 0; c < pw; ++c) {
-            int32_t x = x0 + c;
-            if (far) {
-                if (x < kFarAreaX || x >= kFarAreaRight || y < 0 || y >= MapManager::kMapHeight) {
-                    row[c] = unknown;
-                    hrow[c] = 0;
-                    continue;
+    for (int32_t r0 = 0, r1 = 0; r0 < ph; r0 = r1) {
+        r1 = std::min(ph, r0 + 8 - ((y0 + r0) & 7));
+        for (int32_t c0 = 0, c1 = 0; c0 < pw; c0 = c1) {
+            c1 = std::min(pw, c0 + 8 - ((x0 + c0) & 7));
+            for (int32_t r = r0; r < r1; ++r) {
+                uint16_t* row = pic.row(r);
+                uint8_t* hrow = w->heights.data() + size_t(r) * size_t(pw);
+                int32_t y = y0 + r;
+                if (!far) y = y < 0 ? y + MapManager::kSurfaceHeight : y > MapManager::kSurfaceHeight - 1 ? y - MapManager::kSurfaceHeight : y;
+                for (int32_t c = c0; c < c1; ++c) {
+                    int32_t x = x0 + c;
+                    if (far) {
+                        if (x < kFarAreaX || x >= kFarAreaRight || y < 0 || y >= MapManager::kMapHeight) {
+                            row[c] = unknown;
+                            hrow[c] = 0;
+                            continue;
+                        }
+                    } else {
+                        x = x < 0 ? x + MapManager::kSurfaceWidth : x > MapManager::kSurfaceWidth - 1 ? x - MapManager::kSurfaceWidth : x;
+                    }
+                    const MapManager::LandCell cell = land.read(x, y);
+                    row[c] = w->LandColour(cell.id, level);
+                    hrow[c] = uint8_t(cell.z + 128);
                 }
-            } else {
-                x = x < 0 ? x + MapManager::kSurfaceWidth : x > MapManager::kSurfaceWidth - 1 ? x - MapManager::kSurfaceWidth : x;
             }
-            const MapManager::LandCell cell = land.read(x, y);
-            row[c] = w->LandColour(cell.id, level);
-            hrow[c] = uint8_t(cell.z + 128);
         }
     }
 
@@ -195,10 +201,12 @@ MV_NO_COVERAGE void CRadarGump::BuildWindowPicture() {
     for (int32_t e = 0; e / 2 < pictureHeight && e < wh; ++e) {
         const int32_t b = e / 2, sx = ww / 2 - 1 - e / 2, sy = (e + 1) / 2;
         const uint16_t* src = frames[0]->row(b);
+        uint16_t* out = windowPicture.pixels.data();
+        const size_t stride = windowPicture.width;
         for (int32_t k = 1; k < pictureWidth; ++k) {
             const int32_t px = sx + k, py = sy + k;
             if (px < 0 || py < 0 || px >= ww || py >= wh) break;
-            uint16_t& dst = windowPicture.row(py)[px];
+            uint16_t& dst = out[size_t(py) * stride + size_t(px)];
             if (dst == kMarker) dst = src[k];
         }
     }
