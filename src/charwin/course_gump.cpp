@@ -1,6 +1,7 @@
 #include "charwin/course_gump.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -218,25 +219,33 @@ void CCourseGump::Redraw(CCourseGump* w) {
         if (file && file->data()) {
             const CourseDensityWindow win = CourseSourceWindow(file->data(), file->size(), w->x1, w->y1, w->x2, w->y2,
                                                                w->pictureWidth, w->pictureHeight);
-            // The counts of the last window walked, kept: a pin's move or an edit redraws the
+            // The counts of the last few windows walked, kept: a pin's move or an edit redraws the
             // window over the same part of the picture, and the walk covers the whole image.
-            static struct {
+            struct Counted {
                 const uint8_t* data = nullptr;
                 uint64_t size = 0;
                 CourseDensityWindow win;
                 std::vector<uint8_t> counts;
                 int32_t highest = 1;
-            } last;
-            const auto same = [](const CourseDensityWindow& a, const CourseDensityWindow& b) {
-                return a.sx0 == b.sx0 && a.sx1 == b.sx1 && a.sy0 == b.sy0 && a.sy1 == b.sy1 && a.width == b.width &&
-                       a.height == b.height;
             };
-            if (last.data != file->data() || last.size != file->size() || !same(last.win, win) || last.counts.empty()) {
-                last.data = file->data(), last.size = file->size(), last.win = win;
-                last.highest = CourseDensityCounts(file->data(), file->size(), win, last.counts);
+            static std::array<Counted, 4> kept;
+            static size_t nextSlot = 0;
+            const auto same = [&](const Counted& k) {
+                return k.data == file->data() && k.size == file->size() && k.win.sx0 == win.sx0 &&
+                       k.win.sx1 == win.sx1 && k.win.sy0 == win.sy0 && k.win.sy1 == win.sy1 &&
+                       k.win.width == win.width && k.win.height == win.height && !k.counts.empty();
+            };
+            Counted* hit = nullptr;
+            for (Counted& k : kept)
+                if (same(k)) hit = &k;
+            if (!hit) {
+                hit = &kept[nextSlot];
+                nextSlot = (nextSlot + 1) % kept.size();
+                hit->data = file->data(), hit->size = file->size(), hit->win = win;
+                hit->highest = CourseDensityCounts(file->data(), file->size(), win, hit->counts);
             }
-            const std::vector<uint8_t>& counts = last.counts;
-            const int32_t highest = last.highest;
+            const std::vector<uint8_t>& counts = hit->counts;
+            const int32_t highest = hit->highest;
             const HueManager::HueEntry* hue = HueManager::Hue(kDensityHue);
             for (int32_t r = 0; r < w->pictureHeight; ++r) {
                 const int32_t fy = kPictureY + r;
