@@ -1,12 +1,13 @@
 // Random sequences of the map, pin, general, quest-arrow and editor messages and of the item
 // messages into a spellbook, with clicks, pin drags, ticks, radar redraws and spell icons, against
 // a live world: the player at the view centre wearing a backpack that holds a spellbook and a map,
-// the map's course window open in edit mode, the spellbook window open, the radar and the quest
-// pointer made at the start of every input. After each step: one radar, one pointer, at most one
-// icon a spell, every course window's map links back to it, no course beyond what a byte numbers
-// (255 pins), the book's window links back to it, its pages are 8 and one a spell held (amounts
-// 1..64, each once) and its spread is an odd one of them, and the windows and objects keep the
-// bounds of fuzz_bounds.h.
+// the map's course window open in edit mode, the spellbook window open, the quest pointer made
+// and the radar open at the start of every input (the radar kept from input to input, reset as a
+// new one stands). After each step: one radar, one pointer, at most one icon a spell, every
+// course window's map links back to it, no course beyond what a byte numbers (255 pins), the
+// book's window links back to it, its pages are 8 and one a spell held (amounts 1..64, each once)
+// and its spread is an odd one of them, and the windows and objects keep the bounds of
+// fuzz_bounds.h.
 //
 // Input: records of a selector byte and its data.
 //   selector % 16 < 8: a message of that id (kIds); the payload from the input as far as it goes,
@@ -57,6 +58,7 @@
 #include "net/packet_length_table.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
+#include "scene/light_manager.h"
 #include "world/draw_map.h"
 #include "world/map_manager.h"
 #include "world/mobile.h"
@@ -126,9 +128,86 @@ CCourseGump* Course() {
     return g && g->IsCourseGump() ? static_cast<CCourseGump*>(g) : nullptr;
 }
 
-void Build() {
-    CGumpManager::DeleteAllGumps();
+CRadarGump* Radar() {
+    CGump* g = CGumpManager::Singles().radar.get();
+    return g && g->IsRadarGump() && !g->IsClosed() ? static_cast<CRadarGump*>(g) : nullptr;
+}
+
+// The radar is built once and kept from input to input: its frame art, its colour table and its
+// first picture cost more than most inputs do. Each input finds it as a new one stands: its
+// first picture (taken from the first one made, or drawn again when the light or the centre
+// differ), its blink, at its place. One that an input moved, shrank or closed is made anew.
+struct RadarStart {
+    std::vector<uint16_t> picture, window;
+    std::vector<uint8_t> heights;
+    int32_t cornerX = 0, cornerY = 0, blinkCounter = 0, redrawCount = 0, level = 0, centreX = 0, centreY = 0;
+    int32_t width = 0, height = 0;
+    uint16_t savedCentre = 0;
+    bool centreSaved = false, taken = false;
+};
+RadarStart g_radarStart;
+uint32_t g_inputs = 0;
+
+void TakeRadarStart(const CRadarGump& r) {
+    RadarStart& s = g_radarStart;
+    s.picture = r.frames[0]->pixels, s.window = r.windowPicture.pixels, s.heights = r.heights;
+    s.cornerX = r.cornerX, s.cornerY = r.cornerY, s.blinkCounter = r.blinkCounter, s.redrawCount = r.redrawCount;
+    s.level = thelightthingie::LightLevel(), s.centreX = MapManager::CenterX(), s.centreY = MapManager::CenterY();
+    s.width = r.width, s.height = r.height;
+    s.savedCentre = r.savedCentre, s.centreSaved = r.centreSaved;
+    s.taken = true;
+}
+
+bool RadarAsMade(const CRadarGump& r) {
+    const RadarStart& s = g_radarStart;
+    return s.taken && r.x == 0 && r.y == 0 && !r.minimised && r.visible && r.width == s.width && r.height == s.height &&
+           r.frames[0] && r.frames[0]->pixels.size() == s.picture.size() && r.windowPicture.pixels.size() == s.window.size() &&
+           r.heights.size() == s.heights.size() && !r.pressed && !r.dragged && r.clickState == 0 && r.pressX == 0 &&
+           r.pressY == 0 && !r.firstChild;
+}
+
+// Every so many inputs the reset radar is drawn again and must match: what the kept picture
+// stands for is what a new radar draws.
+constexpr uint32_t kCheckEvery = 64;
+
+void ResetRadar(CRadarGump& r) {
+    const RadarStart& s = g_radarStart;
+    r.lastRedraw = platform::GetClock().TickCount();
+    if (s.level != thelightthingie::LightLevel() || s.centreX != MapManager::CenterX() ||
+        s.centreY != MapManager::CenterY()) {
+        r.redrawCount = s.redrawCount - 1;
+        CRadarGump::Redraw(&r);
+        return;
+    }
+    r.frames[0]->pixels = s.picture, r.windowPicture.pixels = s.window, r.heights = s.heights;
+    r.cornerX = s.cornerX, r.cornerY = s.cornerY, r.blinkCounter = s.blinkCounter, r.redrawCount = s.redrawCount;
+    r.savedCentre = s.savedCentre, r.centreSaved = s.centreSaved;
+    if (++g_inputs % kCheckEvery) return;
+    r.redrawCount = s.redrawCount - 1;
+    CRadarGump::Redraw(&r);
+    if (r.frames[0]->pixels != s.picture || r.windowPicture.pixels != s.window || r.heights != s.heights ||
+        r.cornerX != s.cornerX || r.cornerY != s.cornerY || r.blinkCounter != s.blinkCounter ||
+        r.redrawCount != s.redrawCount || r.savedCentre != s.savedCentre || r.centreSaved != s.centreSaved) {
+        std::fprintf(stderr, "spellbook messages: the kept radar differs from a new one\n");
+        std::abort();
+    }
+}
+
+// Every window but the kept radar closed and freed.
+void CloseAllButRadar() {
+    CRadarGump* radar = Radar();
+    if (radar && !RadarAsMade(*radar)) radar = nullptr;
+    for (CGump* g = CGumpManager::TopGump(); g;) {
+        CGump* next = g->nextSibling;
+        if (g != radar) g->Close();
+        g = next;
+    }
     CGumpManager::FlushClosedGumps();
+    g_clientSock->clearPendingForTest();  // a course window left in edit mode says so
+}
+
+void Build() {
+    CloseAllButRadar();
     CObjectManager::DeleteAllObjects();
     DrawManager::clearMap();
     if (!pPlayerObject->notPlaced) pPlayerObject->RemoveFromWorld();
@@ -143,7 +222,13 @@ void Build() {
     Dispatch(Writer(0x90).u32(kMap).u16(5021).u16(0).u16(0).u16(1280).u16(1024).u16(160).u16(128).b);
     Dispatch(Writer(0x56).u32(kMap).u8(7).u8(1).u16(0).u16(0).b);
     Dispatch(Writer(0x24).u32(kBook).u16(0xFFFF).b);
-    CGumpManager::OpenGump(nullptr, 5010, nullptr, false);
+    if (CRadarGump* kept = Radar()) {
+        CGump::BringToFront(kept, 0);
+        ResetRadar(*kept);
+    } else {
+        CGumpManager::OpenGump(nullptr, 5010, nullptr, false);
+        if (CRadarGump* made = Radar()) TakeRadarStart(*made);
+    }
     CGumpManager::ShowPointerGump(kCentre + 3, kCentre, 1);
 }
 
@@ -301,8 +386,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Check(start, steps, at);
         }
     } catch (const fuzzing::FatalReport&) {}
-    CGumpManager::DeleteAllGumps();
-    CGumpManager::FlushClosedGumps();
-    g_clientSock->clearPendingForTest();
+    CloseAllButRadar();
     return 0;
 }

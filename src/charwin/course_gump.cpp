@@ -1,6 +1,7 @@
 #include "charwin/course_gump.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -218,8 +219,33 @@ void CCourseGump::Redraw(CCourseGump* w) {
         if (file && file->data()) {
             const CourseDensityWindow win = CourseSourceWindow(file->data(), file->size(), w->x1, w->y1, w->x2, w->y2,
                                                                w->pictureWidth, w->pictureHeight);
-            std::vector<uint8_t> counts;
-            const int32_t highest = CourseDensityCounts(file->data(), file->size(), win, counts);
+            // The counts of the last few windows walked, kept: a pin's move or an edit redraws the
+            // window over the same part of the picture, and the walk covers the whole image.
+            struct Counted {
+                const uint8_t* data = nullptr;
+                uint64_t size = 0;
+                CourseDensityWindow win;
+                std::vector<uint8_t> counts;
+                int32_t highest = 1;
+            };
+            static std::array<Counted, 4> kept;
+            static size_t nextSlot = 0;
+            const auto same = [&](const Counted& k) {
+                return k.data == file->data() && k.size == file->size() && k.win.sx0 == win.sx0 &&
+                       k.win.sx1 == win.sx1 && k.win.sy0 == win.sy0 && k.win.sy1 == win.sy1 &&
+                       k.win.width == win.width && k.win.height == win.height && !k.counts.empty();
+            };
+            Counted* hit = nullptr;
+            for (Counted& k : kept)
+                if (same(k)) hit = &k;
+            if (!hit) {
+                hit = &kept[nextSlot];
+                nextSlot = (nextSlot + 1) % kept.size();
+                hit->data = file->data(), hit->size = file->size(), hit->win = win;
+                hit->highest = CourseDensityCounts(file->data(), file->size(), win, hit->counts);
+            }
+            const std::vector<uint8_t>& counts = hit->counts;
+            const int32_t highest = hit->highest;
             const HueManager::HueEntry* hue = HueManager::Hue(kDensityHue);
             for (int32_t r = 0; r < w->pictureHeight; ++r) {
                 const int32_t fy = kPictureY + r;

@@ -33,11 +33,28 @@ constexpr int32_t kMaxStaticHue = 1024;
 
 int32_t FloorDiv8(int32_t v) { return v >= 0 ? v / 8 : -((-v + 7) / 8); }
 
-MV_NO_COVERAGE uint16_t Shade(uint16_t colour, int32_t level) {
+// The shade tables of one light level, looked up once a redraw.
+struct LevelShade {
+    const uint32_t *red, *green, *plain;
+};
+
+MV_NO_COVERAGE LevelShade ShadeAt(int32_t level) {
     const RadarShadeTables& t = RadarShadeTable();
-    const int32_t l = std::clamp(level, 0, kShadeLevels - 1);
-    return static_cast<uint16_t>(t.red[l][(colour >> 10) & 31] | t.green[l][(colour >> 5) & 31] |
-                                 t.plain[l][colour & 31]);
+    const int32_t l = level < 0 ? 0 : level > kShadeLevels - 1 ? kShadeLevels - 1 : level;
+    return {t.red[l], t.green[l], t.plain[l]};
+}
+
+MV_NO_COVERAGE uint16_t Shade(const LevelShade& s, uint16_t colour) {
+    return static_cast<uint16_t>(s.red[(colour >> 10) & 31] | s.green[(colour >> 5) & 31] | s.plain[colour & 31]);
+}
+
+MV_NO_COVERAGE uint16_t Shade(uint16_t colour, int32_t level) { return Shade(ShadeAt(level), colour); }
+
+// A land tile's colour through a level's shade (CRadarGump::LandColour).
+MV_NO_COVERAGE uint16_t ShadedLand(const std::vector<uint16_t>& colours, const LevelShade& shade, uint16_t tile) {
+    uint16_t c = tile > 0x3FFF || tile == 2 ? CRadarGump::kMarker : colours[tile];
+    if (c == 0x7FFF) c = kBrightest;
+    return static_cast<uint16_t>(Shade(shade, c) | 1);
 }
 
 // The colour table's 16-bit little-endian entries, as far as the file holds whole ones.
@@ -48,6 +65,55 @@ MV_NO_COVERAGE void ReadColours(const std::vector<uint8_t>& bytes, std::vector<u
 
 // The player's cell: the view centre (the map manager follows the player).
 Point PlayerCell() { return {MapManager::CenterX(), MapManager::CenterY()}; }
+
+// The land pass of a redraw: every picture cell and its height from the land under it. The
+// surface wraps, the far area is read only within its bounds. The cells go a block (8 x 8 cells
+// of the world) at a time: the wrap keeps blocks whole, so the reader finds each block's record
+// once. Untraced in the fuzz build (a loop over pixels); the reader that checks the map's bytes
+// is traced.
+struct LandPass {
+    Bitmap16& pic;
+    std::vector<uint8_t>& heights;
+    const std::vector<uint16_t>& colours;
+    LevelShade shade;
+    uint16_t unknown;
+    int32_t pw, ph, x0, y0;
+    bool far;
+};
+
+MV_NO_COVERAGE void DrawLand(const LandPass& p) {
+    const int32_t pw = p.pw, ph = p.ph, x0 = p.x0, y0 = p.y0;
+    const bool far = p.far;
+    const int32_t kFarAreaX = CRadarGump::kFarAreaX, kFarAreaRight = CRadarGump::kFarAreaRight;
+    MapManager::LandCellReader land;
+    for (int32_t r0 = 0, r1 = 0; r0 < ph; r0 = r1) {
+        r1 = std::min(ph, r0 + 8 - ((y0 + r0) & 7));
+        for (int32_t c0 = 0, c1 = 0; c0 < pw; c0 = c1) {
+            c1 = std::min(pw, c0 + 8 - ((x0 + c0) & 7));
+            for (int32_t r = r0; r < r1; ++r) {
+                uint16_t* row = p.pic.row(r);
+                uint8_t* hrow = p.heights.data() + size_t(r) * size_t(pw);
+                int32_t y = y0 + r;
+                if (!far) y = y < 0 ? y + MapManager::kSurfaceHeight : y > MapManager::kSurfaceHeight - 1 ? y - MapManager::kSurfaceHeight : y;
+                for (int32_t c = c0; c < c1; ++c) {
+                    int32_t x = x0 + c;
+                    if (far) {
+                        if (x < kFarAreaX || x >= kFarAreaRight || y < 0 || y >= MapManager::kMapHeight) {
+                            row[c] = p.unknown;
+                            hrow[c] = 0;
+                            continue;
+                        }
+                    } else {
+                        x = x < 0 ? x + MapManager::kSurfaceWidth : x > MapManager::kSurfaceWidth - 1 ? x - MapManager::kSurfaceWidth : x;
+                    }
+                    const MapManager::LandCell cell = land.read(x, y);
+                    row[c] = ShadedLand(p.colours, p.shade, cell.id);
+                    hrow[c] = uint8_t(cell.z + 128);
+                }
+            }
+        }
+    }
+}
 }  // namespace
 
 CRadarGump::CRadarGump(int32_t x_, int32_t y_, int32_t art) : CGump(x_, y_, nullptr, nullptr, 2, 0, 0) {
@@ -85,9 +151,7 @@ CRadarGump::CRadarGump(int32_t x_, int32_t y_, int32_t art) : CGump(x_, y_, null
 CRadarGump::~CRadarGump() = default;
 
 MV_NO_COVERAGE uint16_t CRadarGump::LandColour(uint16_t tile, int32_t level) const {
-    uint16_t c = tile > 0x3FFF || tile == 2 ? kMarker : colours[tile];
-    if (c == 0x7FFF) c = kBrightest;
-    return static_cast<uint16_t>(Shade(c, level) | 1);
+    return ShadedLand(colours, ShadeAt(level), tile);
 }
 
 uint16_t CRadarGump::ItemColour(uint16_t graphic, uint16_t hue, int32_t level) const {
@@ -114,34 +178,11 @@ void CRadarGump::Redraw(CRadarGump* w) {
     w->cornerY = y0;
     const bool far = p.x > kFarAreaX - 1;
     const int32_t level = thelightthingie::LightLevel();
-    std::fill(w->heights.begin(), w->heights.end(), uint8_t(0));
     Bitmap16& pic = *w->frames[0];
-    ClearPixels(pic);
-    const uint16_t unknown = static_cast<uint16_t>(Shade(kMarker, level) | 1);
+    const LevelShade shade = ShadeAt(level);
+    const uint16_t unknown = static_cast<uint16_t>(Shade(shade, kMarker) | 1);
 
-    // Land: the surface wraps, the far area is read only within its bounds.
-    MapManager::LandCellReader land;
-    for (int32_t r = 0; r < ph; ++r) {
-        uint16_t* row = pic.row(r);
-        uint8_t* hrow = w->heights.data() + size_t(r) * size_t(pw);
-        int32_t y = y0 + r;
-        if (!far) y = y < 0 ? y + MapManager::kSurfaceHeight : y > MapManager::kSurfaceHeight - 1 ? y - MapManager::kSurfaceHeight : y;
-        for (int32_t c = 0; c < pw; ++c) {
-            int32_t x = x0 + c;
-            if (far) {
-                if (x < kFarAreaX || x >= kFarAreaRight || y < 0 || y >= MapManager::kMapHeight) {
-                    row[c] = unknown;
-                    hrow[c] = 0;
-                    continue;
-                }
-            } else {
-                x = x < 0 ? x + MapManager::kSurfaceWidth : x > MapManager::kSurfaceWidth - 1 ? x - MapManager::kSurfaceWidth : x;
-            }
-            const MapManager::LandCell cell = land.read(x, y);
-            row[c] = w->LandColour(cell.id, level);
-            hrow[c] = uint8_t(cell.z + 128);
-        }
-    }
+    DrawLand({pic, w->heights, w->colours, shade, unknown, pw, ph, x0, y0, far});
 
     auto place = [&](int32_t c, int32_t r, int32_t z, uint16_t graphic, uint16_t hue) {
         if (c < 0 || r < 0 || c >= pw || r >= ph) return;
@@ -195,10 +236,12 @@ MV_NO_COVERAGE void CRadarGump::BuildWindowPicture() {
     for (int32_t e = 0; e / 2 < pictureHeight && e < wh; ++e) {
         const int32_t b = e / 2, sx = ww / 2 - 1 - e / 2, sy = (e + 1) / 2;
         const uint16_t* src = frames[0]->row(b);
+        uint16_t* out = windowPicture.pixels.data();
+        const size_t stride = windowPicture.width;
         for (int32_t k = 1; k < pictureWidth; ++k) {
             const int32_t px = sx + k, py = sy + k;
             if (px < 0 || py < 0 || px >= ww || py >= wh) break;
-            uint16_t& dst = windowPicture.row(py)[px];
+            uint16_t& dst = out[size_t(py) * stride + size_t(px)];
             if (dst == kMarker) dst = src[k];
         }
     }

@@ -31,16 +31,9 @@ void LoadSkillNames() {
         s.count = n + 1;
     }
     for (int i = 0; i < s.count; ++i) s.sorted[i] = static_cast<uint8_t>(i);
-    // Exchange neighbours until a pass exchanges nothing: names that compare equal keep their order.
-    for (bool swapped = true; swapped;) {
-        swapped = false;
-        for (int i = 0; i + 1 < s.count; ++i) {
-            if (s.name[s.sorted[i]].compare(s.name[s.sorted[i + 1]]) > 0) {
-                std::swap(s.sorted[i], s.sorted[i + 1]);
-                swapped = true;
-            }
-        }
-    }
+    // Names that compare equal keep their order.
+    std::stable_sort(s.sorted.begin(), s.sorted.begin() + s.count,
+                     [&s](uint8_t a, uint8_t b) { return s.name[a].compare(s.name[b]) < 0; });
     g_skillNames = s;
     MVReport::outputText("LoadSkillNames: %d skills.\n", s.count);
 }
