@@ -66,7 +66,12 @@ struct Setup {
         platform::SetClock(&clock);
         platform::fs::SetSavesReachDisk(false);  // Apply saves at every input; the files are thrown away
         const std::string id = std::to_string(std::random_device{}());
-        root = (fs::temp_directory_path() / ("mv-fuzz-options-" + id)).string();
+        // Apply saves five files at every input, two of them into the install: both folders go
+        // beside the run's own files (in memory when the run's folder is), where a save by
+        // renaming costs a fraction of one on disk.
+        const char* runtime = std::getenv("MORAVEL_RUNTIME_DIR");
+        const fs::path base = runtime && *runtime ? fs::path(runtime) : fs::temp_directory_path();
+        root = (base / ("mv-fuzz-options-" + id)).string();
         scratch = root + "-scratch";
         if (!fuzzing::WriteInstall(root)) std::abort();
         fs::create_directories(scratch);

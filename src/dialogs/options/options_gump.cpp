@@ -113,8 +113,7 @@ OptionsGump::OptionsGump(const std::vector<std::u16string>* texts) : CGump(0, 0,
         scrollBar = new OptScrollBar(this);
         scrollBar->Layout(565, 45, 360);
     }
-    SetTab(0);
-    RedrawFrame();
+    SetTab(0);  // draws the frame
     g_screen = this;
     CGumpManager::Singles().options = handle();
 }
@@ -332,15 +331,19 @@ void OptionsGump::RedrawFrame() {
     if (frames.empty() || !frames[0]) return;
     Bitmap16& frame = *frames[0];
     if (frame.pixels.empty()) return;
-    ClearPixels(frame);
-    GumpFrameRecord bg;
-    bg.x = 50;
-    bg.y = 0;
-    bg.width = 550;
-    bg.height = 450;
-    bg.baseArt = kBackgroundArt;
-    bg.target = &frame;
-    DrawGumpFrameRecord(bg);
+    // The background is the same at every tab and scroll: it is drawn once, then copied.
+    if (!background_ || background_->width != frame.width || background_->height != frame.height) {
+        RemakeBitmap(background_, frame.width, frame.height);
+        GumpFrameRecord bg;
+        bg.x = 50;
+        bg.y = 0;
+        bg.width = 550;
+        bg.height = 450;
+        bg.baseArt = kBackgroundArt;
+        bg.target = background_.get();
+        DrawGumpFrameRecord(bg);
+    }
+    std::copy(background_->pixels.begin(), background_->pixels.end(), frame.pixels.begin());
     Surface16 s = frame.view();
     for (int32_t k = 0; k < kOptionsTabCount; ++k) DrawGump(SpanCopy, TabArt(k, k == currentTab), s, TabPosition(k, width));
     if (currentTab >= 0) {

@@ -131,6 +131,8 @@ class OptionsGump : public CGump, public OptionItemOwner, public OptScrollListen
     void OnMacroKeyCaptured(uint32_t virtualKey, uint32_t keyData);
 
   private:
+    // The frame's background (its frame record at the window's size), drawn at the first redraw.
+    std::unique_ptr<Bitmap16> background_;
     void BuildItems(const std::vector<std::u16string>* texts);
     void CreateButtons();
     void BuildFilterPage();

@@ -283,6 +283,20 @@ TEST_F(OptionsScreen, TabsSwitchOnlyOnTheirPixels) {
     EXPECT_EQ(g->currentTab, 7);
 }
 
+// The frame is redrawn from its background at every tab and scroll: nothing of another tab's
+// title, rows or scroll position stays behind.
+TEST_F(OptionsScreen, ATabLooksTheSameHoweverItIsReached) {
+    OptionsGump* g = Open();
+    const std::vector<uint16_t> first = g->frames[0]->pixels;
+    g->SetTab(forge::kOptionsLongTab);
+    EXPECT_NE(g->frames[0]->pixels, first);
+    g->OnOptScrollStep(OptScroll::kDownCommand);
+    EXPECT_EQ(g->firstVisibleRow, 1);
+    g->SetTab(1);
+    g->SetTab(0);
+    EXPECT_EQ(g->frames[0]->pixels, first);
+}
+
 TEST_F(OptionsScreen, TheLongTabScrollsByButtonsAndThumbAndNeverDrawsPast400) {
     OptionsGump* g = Open();
     ASSERT_NE(g->scrollBar, nullptr);
