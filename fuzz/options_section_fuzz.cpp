@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "charwin/hue_picker_sink.h"
+#include "core/app/speech_lists.h"
 #include "core/files/config.h"
 #include "core/files/dhd_cache.h"
 #include "core/files/file_manager.h"
@@ -40,6 +41,7 @@
 #include "fuzz_leaks.h"
 #include "fuzz_quarantine.h"
 #include "gumps/gump_manager.h"
+#include "input/macros.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
@@ -160,6 +162,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CGumpManager::DeleteAllGumps();
     CGumpManager::FlushClosedGumps();
     g_settings = Settings{};
+    // Apply replaces the macros and the filter lists: every input starts with none.
+    Macros().clear();
+    GetSpeechLists() = SpeechLists{};
     for (RestartBoolConfigOption* r = restartBoolConfigOptions; r->key; ++r) r->pending = false;
     SetOptionHuePickerOpener(&FakePicker);
     const fuzzing::Growth start = fuzzing::Growth::Now();
