@@ -195,6 +195,15 @@ TEST_F(OptionsScreen, RowsFollowClicksAndDragsByTheirKind) {
     EXPECT_EQ(radio.current, u"640x480");
     radio.Apply();
     EXPECT_EQ(g_settings.GamePlayWindowSize, "640x480");
+    // The defaults: the default when it is a choice, else the first choice, like the setting.
+    radio.OnClick(0, kUnicodeLineHeight + 25 + 3, 0);
+    radio.ResetToDefault();
+    EXPECT_EQ(radio.current, u"640x480");
+    RadioOptionItem larger(5, u"Size", u"GamePlayWindowSize", &owner, u"#RADIO[1024x768|1280x1024]%GamePlayWindowSize");
+    larger.OnClick(0, kUnicodeLineHeight + 25 + 3, 0);
+    EXPECT_EQ(larger.current, u"1280x1024");
+    larger.ResetToDefault();  // the default 640x480 is none of them
+    EXPECT_EQ(larger.current, u"1024x768");
 
     UnifontOptionItem font(3, u"Chat font", u"ChatFontNumber", &owner);
     EXPECT_EQ(font.value, 2);
