@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/files/config.h"
@@ -152,12 +153,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t at = 0;
     auto next = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
     const size_t layoutLength = size_t(next()) << 8 | next();
-    std::string layout;
-    for (size_t i = 0; i < layoutLength && at < size; ++i) layout.push_back(char(next()));
+    // What is left of the input when a length passes it.
+    auto take = [&](size_t n) {
+        const size_t from = at;
+        at += std::min(n, size - at);
+        return std::pair(data + from, data + at);
+    };
+    const auto [layoutBegin, layoutEnd] = take(layoutLength);
+    const std::string layout(layoutBegin, layoutEnd);
     std::vector<std::u16string> lines(std::min<size_t>(next(), 32));
     for (std::u16string& line : lines) {
-        const size_t n = next();
-        for (size_t i = 0; i < n && at < size; ++i) line.push_back(char16_t(next()));
+        const auto [lineBegin, lineEnd] = take(next());
+        line.assign(lineBegin, lineEnd);  // each byte a Latin-1 unit
     }
     GumpHandle h = (new GenericGump(10, 10, layout, lines, 0x1234, 77))->handle();
     auto live = [&]() { return static_cast<GenericGump*>(h.get()); };

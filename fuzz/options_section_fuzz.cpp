@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "charwin/hue_picker_sink.h"
+#include "core/app/speech_lists.h"
 #include "core/files/config.h"
 #include "core/files/dhd_cache.h"
 #include "core/files/file_manager.h"
@@ -40,6 +41,7 @@
 #include "fuzz_leaks.h"
 #include "fuzz_quarantine.h"
 #include "gumps/gump_manager.h"
+#include "input/macros.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
@@ -66,7 +68,12 @@ struct Setup {
         platform::SetClock(&clock);
         platform::fs::SetSavesReachDisk(false);  // Apply saves at every input; the files are thrown away
         const std::string id = std::to_string(std::random_device{}());
-        root = (fs::temp_directory_path() / ("mv-fuzz-options-" + id)).string();
+        // Apply saves five files at every input, two of them into the install: both folders go
+        // beside the run's own files (in memory when the run's folder is), where a save by
+        // renaming costs a fraction of one on disk.
+        const char* runtime = std::getenv("MORAVEL_RUNTIME_DIR");
+        const fs::path base = runtime && *runtime ? fs::path(runtime) : fs::temp_directory_path();
+        root = (base / ("mv-fuzz-options-" + id)).string();
         scratch = root + "-scratch";
         if (!fuzzing::WriteInstall(root)) std::abort();
         fs::create_directories(scratch);
@@ -155,6 +162,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CGumpManager::DeleteAllGumps();
     CGumpManager::FlushClosedGumps();
     g_settings = Settings{};
+    // Apply replaces the macros and the filter lists: every input starts with none.
+    Macros().clear();
+    GetSpeechLists() = SpeechLists{};
     for (RestartBoolConfigOption* r = restartBoolConfigOptions; r->key; ++r) r->pending = false;
     SetOptionHuePickerOpener(&FakePicker);
     const fuzzing::Growth start = fuzzing::Growth::Now();

@@ -345,10 +345,13 @@ RadioOptionItem::RadioOptionItem(int32_t t, std::u16string l, std::u16string k, 
         }
         if (extra) MVReport::warning("RadioOptionItem: %zu choices after the twelfth are left out.\n", extra);
     }
-    current = WidenSettingText(GetSavedRadioConfigOption(key));
+    current = ChoiceOrFirst(WidenSettingText(GetSavedRadioConfigOption(key)));
+}
+
+std::u16string RadioOptionItem::ChoiceOrFirst(std::u16string value) const {
     bool known = false;
-    for (int32_t i = 0; i < choiceCount; ++i) known = known || SettingTextEqualsNoCase(choices[size_t(i)], current);
-    if (!known && choiceCount > 0) current = choices[0];
+    for (int32_t i = 0; i < choiceCount; ++i) known = known || SettingTextEqualsNoCase(choices[size_t(i)], value);
+    return !known && choiceCount > 0 ? choices[0] : value;
 }
 
 int32_t RadioOptionItem::GetHeight() { return LabelHeight(kOptionWideLabelWidth) + 25 * choiceCount + 1; }
@@ -382,7 +385,7 @@ void RadioOptionItem::Apply() {
 }
 
 void RadioOptionItem::ResetToDefault() {
-    const std::u16string d = WidenSettingText(GetDefaultRadioConfigOption(key));
+    const std::u16string d = ChoiceOrFirst(WidenSettingText(GetDefaultRadioConfigOption(key)));
     if (!SettingTextEqualsNoCase(d, current)) {
         current = d;
         MarkDefaultChanged();

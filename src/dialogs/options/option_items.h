@@ -149,10 +149,16 @@ class RadioOptionItem : public OptionItem {
     void Draw(Bitmap16& frame, int32_t top, const Rect& clip) override;
     void Apply() override;
     bool OnClick(int32_t x, int32_t y, int32_t top) override;
+    // The default too when it is one of the choices, else the first choice.
     void ResetToDefault() override;
     std::u16string current;
     std::array<std::u16string, kMaxRadioChoices> choices;
     int32_t choiceCount = 0;
+
+  private:
+    // The value when it is one of the choices (any case), else the first choice (the value when
+    // there are none).
+    std::u16string ChoiceOrFirst(std::u16string value) const;
 };
 
 class DummyOptionItem : public OptionItem {

@@ -113,8 +113,7 @@ OptionsGump::OptionsGump(const std::vector<std::u16string>* texts) : CGump(0, 0,
         scrollBar = new OptScrollBar(this);
         scrollBar->Layout(565, 45, 360);
     }
-    SetTab(0);
-    RedrawFrame();
+    SetTab(0);  // draws the frame
     g_screen = this;
     CGumpManager::Singles().options = handle();
 }
@@ -332,27 +331,42 @@ void OptionsGump::RedrawFrame() {
     if (frames.empty() || !frames[0]) return;
     Bitmap16& frame = *frames[0];
     if (frame.pixels.empty()) return;
-    ClearPixels(frame);
-    GumpFrameRecord bg;
-    bg.x = 50;
-    bg.y = 0;
-    bg.width = 550;
-    bg.height = 450;
-    bg.baseArt = kBackgroundArt;
-    bg.target = &frame;
-    DrawGumpFrameRecord(bg);
-    Surface16 s = frame.view();
-    for (int32_t k = 0; k < kOptionsTabCount; ++k) DrawGump(SpanCopy, TabArt(k, k == currentTab), s, TabPosition(k, width));
-    if (currentTab >= 0) {
-        OptionTextScope scope;
-        const std::u16string& title = tabTitles[size_t(currentTab)];
-        if (!title.empty()) {
-            const int32_t w = UnicodeCalcInfo(title.c_str()).width;
-            UnicodeRenderText(s, title.c_str(), Point{(width - w) / 2, 20}, kOptionTextColour);
-        }
-        const std::u16string& d = tabDescriptions[size_t(currentTab)];
-        if (!d.empty()) UnicodeDrawStringBuf(s, width - 150, d.c_str(), Point{70, 50}, kOptionTextColour, false);
+    // What only the tab decides is drawn once per tab and copied at every redraw: the frame
+    // record (once for the window), the tabs, the tab's title and description.
+    const auto fits = [&](const std::unique_ptr<Bitmap16>& b) {
+        return b && b->width == frame.width && b->height == frame.height;
+    };
+    if (!fits(background_)) {
+        RemakeBitmap(background_, frame.width, frame.height);
+        GumpFrameRecord bg;
+        bg.x = 50;
+        bg.y = 0;
+        bg.width = 550;
+        bg.height = 450;
+        bg.baseArt = kBackgroundArt;
+        bg.target = background_.get();
+        DrawGumpFrameRecord(bg);
+        tabPicture_.reset();
     }
+    if (!fits(tabPicture_) || tabPictureTab_ != currentTab) {
+        if (!fits(tabPicture_)) RemakeBitmap(tabPicture_, frame.width, frame.height);
+        tabPictureTab_ = currentTab;
+        std::copy(background_->pixels.begin(), background_->pixels.end(), tabPicture_->pixels.begin());
+        Surface16 s = tabPicture_->view();
+        for (int32_t k = 0; k < kOptionsTabCount; ++k)
+            DrawGump(SpanCopy, TabArt(k, k == currentTab), s, TabPosition(k, width));
+        if (currentTab >= 0) {
+            OptionTextScope scope;
+            const std::u16string& title = tabTitles[size_t(currentTab)];
+            if (!title.empty()) {
+                const int32_t w = UnicodeCalcInfo(title.c_str()).width;
+                UnicodeRenderText(s, title.c_str(), Point{(width - w) / 2, 20}, kOptionTextColour);
+            }
+            const std::u16string& d = tabDescriptions[size_t(currentTab)];
+            if (!d.empty()) UnicodeDrawStringBuf(s, width - 150, d.c_str(), Point{70, 50}, kOptionTextColour, false);
+        }
+    }
+    std::copy(tabPicture_->pixels.begin(), tabPicture_->pixels.end(), frame.pixels.begin());
     const Rect clip{0, 0, width, height};
     for (const PlacedRow& p : VisibleRows()) p.row->Draw(frame, p.top, clip);
 }

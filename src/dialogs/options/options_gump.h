@@ -131,6 +131,10 @@ class OptionsGump : public CGump, public OptionItemOwner, public OptScrollListen
     void OnMacroKeyCaptured(uint32_t virtualKey, uint32_t keyData);
 
   private:
+    // The frame's background (its frame record at the window's size), drawn at the first redraw,
+    // and that background with the tabs, title and description of tabPictureTab_.
+    std::unique_ptr<Bitmap16> background_, tabPicture_;
+    int32_t tabPictureTab_ = -1;
     void BuildItems(const std::vector<std::u16string>* texts);
     void CreateButtons();
     void BuildFilterPage();

@@ -1,6 +1,7 @@
 #include "dialogs/server/generic_gump.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <string_view>
@@ -42,7 +43,13 @@ class UnicodeFontScope {
 Size GumpArtSize(int32_t art) { return GetGumpSize(art); }
 Size ItemArtSize(int32_t art) { return SkipDrawHandler::size(GetArt(art)); }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// Space, tab, CR and LF, looked up: the parser asks of every byte of a layout.
+constexpr std::array<bool, 256> kBlanks = [] {
+    std::array<bool, 256> t{};
+    t[' '] = t['\t'] = t['\r'] = t['\n'] = true;
+    return t;
+}();
+bool IsBlank(char c) { return kBlanks[uint8_t(c)]; }
 
 // A number: an optional '-' and digits, saturated to 32 bits. False when the word is none.
 bool ParseNumber(std::string_view word, int32_t& out) {
@@ -82,11 +89,9 @@ class LayoutParser {
         const size_t end = std::min(text.size(), text.find('\0'));
         size_t i = 0;
         while (i < end) {
-            if (text[i] != '{') {
-                ++i;
-                continue;
-            }
-            ++i;
+            const size_t open = text.find('{', i);
+            if (open == std::string::npos || open >= end) break;
+            i = open + 1;
             while (i < end && IsBlank(text[i])) ++i;
             size_t close = text.find('}', i);
             if (close == std::string::npos || close > end) close = end;

@@ -195,6 +195,15 @@ TEST_F(OptionsScreen, RowsFollowClicksAndDragsByTheirKind) {
     EXPECT_EQ(radio.current, u"640x480");
     radio.Apply();
     EXPECT_EQ(g_settings.GamePlayWindowSize, "640x480");
+    // The defaults: the default when it is a choice, else the first choice, like the setting.
+    radio.OnClick(0, kUnicodeLineHeight + 25 + 3, 0);
+    radio.ResetToDefault();
+    EXPECT_EQ(radio.current, u"640x480");
+    RadioOptionItem larger(5, u"Size", u"GamePlayWindowSize", &owner, u"#RADIO[1024x768|1280x1024]%GamePlayWindowSize");
+    larger.OnClick(0, kUnicodeLineHeight + 25 + 3, 0);
+    EXPECT_EQ(larger.current, u"1280x1024");
+    larger.ResetToDefault();  // the default 640x480 is none of them
+    EXPECT_EQ(larger.current, u"1024x768");
 
     UnifontOptionItem font(3, u"Chat font", u"ChatFontNumber", &owner);
     EXPECT_EQ(font.value, 2);
@@ -281,6 +290,20 @@ TEST_F(OptionsScreen, TabsSwitchOnlyOnTheirPixels) {
     const Point tab7 = OptionsGump::TabPosition(7, g->width);
     g->HandleLButtonDown(tab7.x + 30, tab7.y + 30);
     EXPECT_EQ(g->currentTab, 7);
+}
+
+// The frame is redrawn from its background at every tab and scroll: nothing of another tab's
+// title, rows or scroll position stays behind.
+TEST_F(OptionsScreen, ATabLooksTheSameHoweverItIsReached) {
+    OptionsGump* g = Open();
+    const std::vector<uint16_t> first = g->frames[0]->pixels;
+    g->SetTab(forge::kOptionsLongTab);
+    EXPECT_NE(g->frames[0]->pixels, first);
+    g->OnOptScrollStep(OptScroll::kDownCommand);
+    EXPECT_EQ(g->firstVisibleRow, 1);
+    g->SetTab(1);
+    g->SetTab(0);
+    EXPECT_EQ(g->frames[0]->pixels, first);
 }
 
 TEST_F(OptionsScreen, TheLongTabScrollsByButtonsAndThumbAndNeverDrawsPast400) {
