@@ -116,6 +116,16 @@ void Frame(const Canvas& c, int32_t base, const Rect& r, bool noOrnaments) {
     if (!noOrnaments) Ornaments(c, base, r);
 }
 
+// The ornaments Frame adds after its pieces (none when Frame stops before its edges).
+void FrameOrnaments(const Canvas& c, int32_t base, const Rect& r) {
+    if (!c.pixels || r.empty() || GetGumpSize(base + kFrameTop).width <= 0) return;
+    Ornaments(c, base, r);
+}
+
+Rect RectOf(const GumpFrameRecord& record) {
+    return {record.x, record.y, int32_t(int64_t(record.x) + record.width), int32_t(int64_t(record.y) + record.height)};
+}
+
 }  // namespace
 
 bool PlaceOrnamentPair(int32_t length, int32_t sizeA, int32_t sizeB, OrnamentPair& out) {
@@ -156,9 +166,13 @@ void DrawGumpFrame(int32_t baseArt, Bitmap16& target, bool noOrnaments) {
 void DrawGumpFrameRecord(const GumpFrameRecord& record) {
     if (!record.target || record.width <= 0 || record.height <= 0) return;
     const Canvas c(*record.target, record.clip);
-    const Rect r{record.x, record.y, int32_t(int64_t(record.x) + record.width),
-                 int32_t(int64_t(record.y) + record.height)};
-    Frame(c, record.baseArt, r, record.noOrnaments);
+    Frame(c, record.baseArt, RectOf(record), record.noOrnaments);
+}
+
+void DrawGumpFrameOrnaments(const GumpFrameRecord& record) {
+    if (!record.target || record.width <= 0 || record.height <= 0 || record.noOrnaments) return;
+    const Canvas c(*record.target, record.clip);
+    FrameOrnaments(c, record.baseArt, RectOf(record));
 }
 
 void DrawGumpBar(int32_t baseArt, Bitmap16& target) {
