@@ -85,27 +85,39 @@ MV_NO_COVERAGE uint32_t Word(const uint8_t*& p) {
     return word;
 }
 
+// The plain copies need no row buffer: a run is a fill of the target (SpanCopy, skipZero, leaves
+// the target alone under a transparent run), which is most of what tiled backgrounds cost.
+// Columns [from, to) of the row whose runs are [p, end); target points at column `from`.
+MV_NO_COVERAGE void PlainRow(const uint8_t* p, const uint8_t* end, int64_t from, int64_t to, uint16_t* target,
+                             bool skipZero) {
+    int64_t pos = 0;
+    while (pos < to && end - p >= 4) {
+        const uint32_t word = Word(p);
+        const int64_t n = word >> 16;
+        const int64_t a = std::max<int64_t>(pos, from), b = std::min<int64_t>(pos + n, to);
+        const uint16_t colour = uint16_t(word & 0xFFFF);
+        if (a < b && (colour || !skipZero)) std::fill_n(target + (a - from), b - a, colour);
+        pos += n;
+    }
+    if (pos < to && !skipZero)
+        std::fill_n(target + (std::max<int64_t>(pos, from) - from), to - std::max<int64_t>(pos, from), uint16_t(0));
+}
+
+// One row of `width`-wide copies placed from column x0 (x0 <= left) across the target columns
+// [left, right) of `row`, each through SpanCopy.
+MV_NO_COVERAGE void TileRow(const uint8_t* p, const uint8_t* end, int64_t width, int64_t x0, int64_t left,
+                            int64_t right, uint16_t* row) {
+    for (int64_t start = x0 + (left - x0) / width * width; start < right; start += width) {
+        const int64_t from = std::max<int64_t>(left - start, 0), to = std::min<int64_t>(right - start, width);
+        PlainRow(p, end, from, to, row + (start + from), true);
+    }
+}
+
 // Columns [from, to) of row y; target points at the target pixel of column `from`.
 MV_NO_COVERAGE void DrawRow(SpanHandler handler, const GumpArtItem& art, int32_t y, int32_t from, int32_t to, uint16_t* target) {
     const uint8_t *p = nullptr, *end = nullptr;
     if (!RowWords(art, y, p, end)) return;
-    // The plain copies need no row buffer: a run is a fill of the target (SpanCopy leaves the
-    // target alone under a transparent run), which is most of what tiled backgrounds cost.
-    if (handler == SpanCopy || handler == CopyPixels) {
-        const bool skipZero = handler == SpanCopy;
-        int64_t pos = 0;
-        while (pos < to && end - p >= 4) {
-            const uint32_t word = Word(p);
-            const int64_t n = word >> 16;
-            const int64_t a = std::max<int64_t>(pos, from), b = std::min<int64_t>(pos + n, to);
-            const uint16_t colour = uint16_t(word & 0xFFFF);
-            if (a < b && (colour || !skipZero)) std::fill_n(target + (a - from), b - a, colour);
-            pos += n;
-        }
-        if (pos < to && !skipZero)
-            std::fill_n(target + (std::max<int64_t>(pos, from) - from), to - std::max<int64_t>(pos, from), uint16_t(0));
-        return;
-    }
+    if (handler == SpanCopy || handler == CopyPixels) return PlainRow(p, end, from, to, target, handler == SpanCopy);
     RowDecoder out(handler, target);
     int64_t pos = 0;
     while (pos < to && end - p >= 4) {
@@ -161,14 +173,27 @@ uint16_t GumpArtPixel(const GumpArtItem& art, Point p) {
     return 0;
 }
 
-void TileGumpArtRow(const GumpArtItem& art, const Surface16& target, Point at) {
-    if (!art || !target.valid()) return;
-    const int32_t w = art.size.width;
+void TileGumpArt(const GumpArtItem& art, const Surface16& target, Point at, int64_t xEnd, int64_t yEnd) {
+    if (!art || !target.valid() || art.size.empty()) return;
+    const int64_t w = art.size.width, h = art.size.height;
+    // Where the copies that start before `end` end: the last one's right (or bottom) edge.
+    auto reach = [](int64_t from, int64_t step, int64_t end) {
+        end = std::min<int64_t>(end, INT32_MAX);
+        return end <= from ? from : from + ((end - from - 1) / step + 1) * step;
+    };
     const Rect c = target.clip.intersect(target.bounds());
-    int64_t x = at.x;
-    // Copies wholly left of the clip draw nothing: start with the first that can show.
-    if (x + w <= c.left) x += (int64_t(c.left) - x) / w * w;
-    for (; x < c.right; x += w) DrawGumpArt(SpanCopy, art, target, {int32_t(x), at.y});
+    const int64_t left = std::max<int64_t>(c.left, at.x), right = std::min<int64_t>(c.right, reach(at.x, w, xEnd));
+    const int64_t top = std::max<int64_t>(c.top, at.y), bottom = std::min<int64_t>(c.bottom, reach(at.y, h, yEnd));
+    if (left >= right || top >= bottom) return;
+    // A row's runs are found once for all the copies across (DrawGumpArt finds them per copy).
+    for (int64_t y = top; y < bottom; ++y) {
+        const uint8_t *p = nullptr, *end = nullptr;
+        if (RowWords(art, int32_t((y - at.y) % h), p, end)) TileRow(p, end, w, at.x, left, right, target.row(int32_t(y)));
+    }
+}
+
+void TileGumpArtRow(const GumpArtItem& art, const Surface16& target, Point at) {
+    TileGumpArt(art, target, at, INT32_MAX, int64_t(at.y) + 1);
 }
 
 void DrawGumpToBuffer(SpanHandler handler, int32_t gumpId, Point at, uint16_t* pixels, Size target) {
