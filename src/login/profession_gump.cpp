@@ -464,14 +464,13 @@ void ProfessionGump::Redraw() {
     // and copied in at the next ones; the ornaments are placed anew each time.
     const GumpFrameRecord frame{80, 80, 546, 352, kFrameArt, f, false};
     if (background.width != f->width || background.height != f->height) {
-        ClearPixels(*f);
+        background = Bitmap16(f->width, f->height);
         GumpFrameRecord pieces = frame;
+        pieces.target = &background;
         pieces.noOrnaments = true;
         DrawGumpFrameRecord(pieces);
-        background = *f;
-    } else {
-        std::copy(background.pixels.begin(), background.pixels.end(), f->pixels.begin());
     }
+    std::copy(background.pixels.begin(), background.pixels.end(), f->pixels.begin());
     DrawGumpFrameOrnaments(frame);
     const Surface16 all = f->view();
     DrawGump(CopyPixels, kBandArt, all, {145, 57});
