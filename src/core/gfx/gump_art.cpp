@@ -1,6 +1,7 @@
 #include "core/gfx/gump_art.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/app/no_coverage.h"
 #include "core/files/byte_reader.h"
@@ -85,22 +86,43 @@ MV_NO_COVERAGE uint32_t Word(const uint8_t*& p) {
     return word;
 }
 
+// Runs of pictures and frames are often long: a run of one colour is a byte fill (the C
+// library's) when its two bytes agree, else its first pixels and then copies of what is filled,
+// doubling. Both are checked by the sanitizers as a whole, the plain loop pixel by pixel.
+MV_NO_COVERAGE void FillRun(uint16_t* at, int64_t n, uint16_t colour) {
+    constexpr int64_t kFirst = 16;
+    if ((colour >> 8) == (colour & 0xFF)) {
+        std::memset(at, colour & 0xFF, size_t(n) * sizeof *at);
+    } else if (n < 2 * kFirst) {
+        for (int64_t i = 0; i < n; ++i) at[i] = colour;
+    } else {
+        for (int64_t i = 0; i < kFirst; ++i) at[i] = colour;
+        for (int64_t done = kFirst; done < n;) {
+            const int64_t k = done < n - done ? done : n - done;
+            std::memcpy(at + done, at, size_t(k) * sizeof *at);
+            done += k;
+        }
+    }
+}
+
 // The plain copies need no row buffer: a run is a fill of the target (SpanCopy, skipZero, leaves
 // the target alone under a transparent run), which is most of what tiled backgrounds cost.
-// Columns [from, to) of the row whose runs are [p, end); target points at column `from`.
+// Columns [from, to) of the row whose runs are [p, end); target points at column `from`. The
+// words are read in place and the bounds kept in registers: this runs for every row of every
+// copy.
 MV_NO_COVERAGE void PlainRow(const uint8_t* p, const uint8_t* end, int64_t from, int64_t to, uint16_t* target,
                              bool skipZero) {
     int64_t pos = 0;
-    while (pos < to && end - p >= 4) {
-        const uint32_t word = Word(p);
+    for (; pos < to && end - p >= 4; p += 4) {
+        const uint32_t word = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
         const int64_t n = word >> 16;
-        const int64_t a = std::max<int64_t>(pos, from), b = std::min<int64_t>(pos + n, to);
+        const int64_t a = pos > from ? pos : from, b = pos + n < to ? pos + n : to;
         const uint16_t colour = uint16_t(word & 0xFFFF);
-        if (a < b && (colour || !skipZero)) std::fill_n(target + (a - from), b - a, colour);
+        if (a < b && (colour || !skipZero)) FillRun(target + (a - from), b - a, colour);
         pos += n;
     }
-    if (pos < to && !skipZero)
-        std::fill_n(target + (std::max<int64_t>(pos, from) - from), to - std::max<int64_t>(pos, from), uint16_t(0));
+    const int64_t a = pos > from ? pos : from;
+    if (a < to && !skipZero) FillRun(target + (a - from), to - a, 0);
 }
 
 // One row of `width`-wide copies placed from column x0 (x0 <= left) across the target columns
@@ -108,7 +130,7 @@ MV_NO_COVERAGE void PlainRow(const uint8_t* p, const uint8_t* end, int64_t from,
 MV_NO_COVERAGE void TileRow(const uint8_t* p, const uint8_t* end, int64_t width, int64_t x0, int64_t left,
                             int64_t right, uint16_t* row) {
     for (int64_t start = x0 + (left - x0) / width * width; start < right; start += width) {
-        const int64_t from = std::max<int64_t>(left - start, 0), to = std::min<int64_t>(right - start, width);
+        const int64_t from = left > start ? left - start : 0, to = right - start < width ? right - start : width;
         PlainRow(p, end, from, to, row + (start + from), true);
     }
 }
@@ -133,6 +155,26 @@ MV_NO_COVERAGE void DrawRow(SpanHandler handler, const GumpArtItem& art, int32_t
     out.flush();
 }
 
+// The rows v (the art's visible part, in its own coordinates) of the art at `at`, one by one.
+// The loop over the rows is not traced; each row's runs are found by RowWords, which is.
+MV_NO_COVERAGE void DrawRows(SpanHandler handler, const GumpArtItem& art, const Surface16& target, Point at,
+                             const Rect& v) {
+    for (int32_t y = v.top; y < v.bottom; ++y)
+        DrawRow(handler, art, y, v.left, v.right, target.row(at.y + y) + (at.x + v.left));
+}
+
+// The target's rows and columns `part` of the copies tiled from `at` (at.x <= part.left, at.y <=
+// part.top): a row's runs are found once for all the copies across (DrawGumpArt finds them per
+// copy), by RowWords, still traced.
+MV_NO_COVERAGE void TileRows(const GumpArtItem& art, const Surface16& target, Point at, const Rect& part) {
+    const int64_t w = art.size.width, h = art.size.height;
+    for (int64_t y = part.top; y < part.bottom; ++y) {
+        const uint8_t *p = nullptr, *end = nullptr;
+        if (RowWords(art, int32_t((y - at.y) % h), p, end))
+            TileRow(p, end, w, at.x, part.left, part.right, target.row(int32_t(y)));
+    }
+}
+
 }  // namespace
 
 GumpArtItem GetGumpArt(int32_t gumpId) {
@@ -152,8 +194,7 @@ void DrawGumpArt(SpanHandler handler, const GumpArtItem& art, const Surface16& t
     if (!handler || !art) return;
     const Rect v = VisiblePart(target, at, art.size);
     if (v.empty()) return;
-    for (int32_t y = v.top; y < v.bottom; ++y)
-        DrawRow(handler, art, y, v.left, v.right, target.row(at.y + y) + (at.x + v.left));
+    DrawRows(handler, art, target, at, v);
 }
 
 void DrawGump(SpanHandler handler, int32_t gumpId, const Surface16& target, Point at) {
@@ -185,11 +226,7 @@ void TileGumpArt(const GumpArtItem& art, const Surface16& target, Point at, int6
     const int64_t left = std::max<int64_t>(c.left, at.x), right = std::min<int64_t>(c.right, reach(at.x, w, xEnd));
     const int64_t top = std::max<int64_t>(c.top, at.y), bottom = std::min<int64_t>(c.bottom, reach(at.y, h, yEnd));
     if (left >= right || top >= bottom) return;
-    // A row's runs are found once for all the copies across (DrawGumpArt finds them per copy).
-    for (int64_t y = top; y < bottom; ++y) {
-        const uint8_t *p = nullptr, *end = nullptr;
-        if (RowWords(art, int32_t((y - at.y) % h), p, end)) TileRow(p, end, w, at.x, left, right, target.row(int32_t(y)));
-    }
+    TileRows(art, target, at, {int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)});
 }
 
 void TileGumpArtRow(const GumpArtItem& art, const Surface16& target, Point at) {
