@@ -1,7 +1,6 @@
 #include "core/gfx/gump_art.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "core/app/no_coverage.h"
 #include "core/files/byte_reader.h"
@@ -86,23 +85,13 @@ MV_NO_COVERAGE uint32_t Word(const uint8_t*& p) {
     return word;
 }
 
-// Runs of pictures and frames are often long: a run of one colour is a byte fill (the C
-// library's) when its two bytes agree, else its first pixels and then copies of what is filled,
-// doubling. Both are checked by the sanitizers as a whole, the plain loop pixel by pixel.
+// A run of one colour: short ones in place, long ones (pictures and frames have many) by
+// FillPixels, whose byte fills and copies the sanitizer builds check as a whole.
 MV_NO_COVERAGE void FillRun(uint16_t* at, int64_t n, uint16_t colour) {
-    constexpr int64_t kFirst = 16;
-    if ((colour >> 8) == (colour & 0xFF)) {
-        std::memset(at, colour & 0xFF, size_t(n) * sizeof *at);
-    } else if (n < 2 * kFirst) {
+    if (n < 32)
         for (int64_t i = 0; i < n; ++i) at[i] = colour;
-    } else {
-        for (int64_t i = 0; i < kFirst; ++i) at[i] = colour;
-        for (int64_t done = kFirst; done < n;) {
-            const int64_t k = done < n - done ? done : n - done;
-            std::memcpy(at + done, at, size_t(k) * sizeof *at);
-            done += k;
-        }
-    }
+    else
+        FillPixels(at, size_t(n), colour);
 }
 
 // The plain copies need no row buffer: a run is a fill of the target (SpanCopy, skipZero, leaves

@@ -215,6 +215,31 @@ TEST(GumpArt, WiderThanTheRowBufferIsDrawnWhole) {
     c.expectUnchangedOutside({0, 0, w, 1}, kBack, "wide art");
 }
 
+// Runs of every length about the points where a fill changes its way (in place, doubling copies,
+// byte fills), cut by the clip at either end: each pixel of the run and none beside it.
+TEST(GumpArt, LongRunsFillExactly) {
+    for (uint16_t colour : {uint16_t(0x1234), uint16_t(0x2121)})
+        for (uint32_t n : {1u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u, 600u}) {
+            const Gump g = MakeGump({int32_t(n) + 4, 1}, {{{2, 0x0111}, {n, colour}, {2, 0x0222}}});
+            for (SpanHandler h : {SpanCopy, CopyPixels}) {
+                Canvas c(int32_t(n) + 8, 1, kBack);
+                const Rect clip{3, 0, int32_t(n) + 6, 1};
+                DrawGumpArt(h, g.item(), c.surface().clipped(clip), {2, 0});
+                for (int32_t x = 0; x < int32_t(n) + 8; ++x) {
+                    const uint16_t want = x < 3 || x >= int32_t(n) + 6 ? kBack
+                                          : x < 4                    ? 0x0111
+                                          : x < int32_t(n) + 4       ? colour
+                                                                     : 0x0222;
+                    ASSERT_EQ(c.at(x, 0), want) << colour << " " << n << " " << x;
+                }
+            }
+            std::vector<uint16_t> v(n + 2, kBack);
+            FillPixels(v.data() + 1, n, colour);
+            for (size_t i = 0; i < v.size(); ++i)
+                ASSERT_EQ(v[i], i == 0 || i == n + 1 ? kBack : colour) << colour << " " << n << " " << i;
+        }
+}
+
 TEST(GumpArt, RandomBytesNeverWriteOutsideTheClip) {
     std::mt19937 rng(7);
     const Rect clip{1, 1, 7, 6};
