@@ -30,12 +30,12 @@ void Put(const Canvas& c, int32_t art, int32_t x, int32_t y, SpanHandler handler
 // piece (size 0) would never advance, so it draws nothing. Only the copies that reach the
 // canvas's clip are drawn.
 void Repeat(const Canvas& c, int32_t art, bool horizontal, int32_t from, int32_t to, int32_t across, Rect band) {
-    const Size s = GetGumpSize(art);
+    // One piece throughout, looked up once: its bytes stay valid while no other art is looked up.
+    const GumpArtItem item = GetGumpArt(art);
+    const Size s = item ? item.size : Size{};
     const int32_t step = horizontal ? s.width : s.height;
     band = band.intersect(c.clip);
     if (step <= 0 || band.empty()) return;
-    // One piece throughout: its bytes stay valid while no other art is looked up.
-    const GumpArtItem item = GetGumpArt(art);
     const Surface16 target = Surface16(c.pixels, c.size.width, c.size.height, c.size.width).clipped(band);
     if (horizontal)
         TileGumpArt(item, target, {from, across}, to, int64_t(across) + 1);
@@ -45,11 +45,11 @@ void Repeat(const Canvas& c, int32_t art, bool horizontal, int32_t from, int32_t
 
 // Tiles over `area`, clipped to it (and drawn only where they reach the canvas's clip).
 void Tile(const Canvas& c, int32_t art, const Rect& area) {
-    const Size s = GetGumpSize(art);
+    const GumpArtItem item = GetGumpArt(art);
     const Rect part = area.intersect(c.clip);
-    if (s.empty() || part.empty()) return;
+    if (!item || item.size.empty() || part.empty()) return;
     const Surface16 target = Surface16(c.pixels, c.size.width, c.size.height, c.size.width).clipped(part);
-    TileGumpArt(GetGumpArt(art), target, {area.left, area.top}, INT32_MAX, INT32_MAX);
+    TileGumpArt(item, target, {area.left, area.top}, INT32_MAX, INT32_MAX);
 }
 
 void Ornaments(const Canvas& c, int32_t base, const Rect& r) {
