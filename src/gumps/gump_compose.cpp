@@ -26,40 +26,30 @@ void Put(const Canvas& c, int32_t art, int32_t x, int32_t y, SpanHandler handler
     DrawGumpClipped(handler, art, c.clip, {x, y}, c.pixels, c.size);
 }
 
-// The first of the copies placed every `step` from `from` that reaches past `low` (the earlier
-// ones end before it).
-int64_t FirstReaching(int64_t from, int64_t step, int64_t low) {
-    return low > from ? from + (low - from) / step * step : from;
-}
-
 // Copies of one piece from `from` while below `to` along one axis, clipped to `band`. A missing
 // piece (size 0) would never advance, so it draws nothing. Only the copies that reach the
 // canvas's clip are drawn.
 void Repeat(const Canvas& c, int32_t art, bool horizontal, int32_t from, int32_t to, int32_t across, Rect band) {
-    const Size s = GetGumpSize(art);
+    // One piece throughout, looked up once: its bytes stay valid while no other art is looked up.
+    const GumpArtItem item = GetGumpArt(art);
+    const Size s = item ? item.size : Size{};
     const int32_t step = horizontal ? s.width : s.height;
     band = band.intersect(c.clip);
     if (step <= 0 || band.empty()) return;
-    // One piece throughout: its bytes stay valid while no other art is looked up.
-    const GumpArtItem item = GetGumpArt(art);
     const Surface16 target = Surface16(c.pixels, c.size.width, c.size.height, c.size.width).clipped(band);
-    const int64_t end = std::min<int64_t>(to, horizontal ? band.right : band.bottom);
-    for (int64_t at = FirstReaching(from, step, horizontal ? band.left : band.top); at < end; at += step) {
-        const Point p = horizontal ? Point{int32_t(at), across} : Point{across, int32_t(at)};
-        DrawGumpArt(SpanCopy, item, target, p);
-    }
+    if (horizontal)
+        TileGumpArt(item, target, {from, across}, to, int64_t(across) + 1);
+    else
+        TileGumpArt(item, target, {across, from}, int64_t(across) + 1, to);
 }
 
 // Tiles over `area`, clipped to it (and drawn only where they reach the canvas's clip).
 void Tile(const Canvas& c, int32_t art, const Rect& area) {
-    const Size s = GetGumpSize(art);
-    const Rect part = area.intersect(c.clip);
-    if (s.empty() || part.empty()) return;
     const GumpArtItem item = GetGumpArt(art);
+    const Rect part = area.intersect(c.clip);
+    if (!item || item.size.empty() || part.empty()) return;
     const Surface16 target = Surface16(c.pixels, c.size.width, c.size.height, c.size.width).clipped(part);
-    for (int64_t y = FirstReaching(area.top, s.height, part.top); y < part.bottom; y += s.height)
-        for (int64_t x = FirstReaching(area.left, s.width, part.left); x < part.right; x += s.width)
-            DrawGumpArt(SpanCopy, item, target, {int32_t(x), int32_t(y)});
+    TileGumpArt(item, target, {area.left, area.top}, INT32_MAX, INT32_MAX);
 }
 
 void Ornaments(const Canvas& c, int32_t base, const Rect& r) {
@@ -116,6 +106,16 @@ void Frame(const Canvas& c, int32_t base, const Rect& r, bool noOrnaments) {
     if (!noOrnaments) Ornaments(c, base, r);
 }
 
+// The ornaments Frame adds after its pieces (none when Frame stops before its edges).
+void FrameOrnaments(const Canvas& c, int32_t base, const Rect& r) {
+    if (!c.pixels || r.empty() || GetGumpSize(base + kFrameTop).width <= 0) return;
+    Ornaments(c, base, r);
+}
+
+Rect RectOf(const GumpFrameRecord& record) {
+    return {record.x, record.y, int32_t(int64_t(record.x) + record.width), int32_t(int64_t(record.y) + record.height)};
+}
+
 }  // namespace
 
 bool PlaceOrnamentPair(int32_t length, int32_t sizeA, int32_t sizeB, OrnamentPair& out) {
@@ -139,13 +139,8 @@ void DrawTiledGump(int32_t art, Bitmap16& target) {
     const Canvas c(target);
     const Size s = GetGumpSize(art);
     if (!c.pixels || s.empty()) return;
-    for (int32_t y = 0; y < c.size.height; y += s.height)
-        for (int32_t x = 0; x < c.size.width; x += s.width) {
-            if (x + s.width > c.size.width || y + s.height > c.size.height)
-                DrawGumpClipped(SpanCopy, art, {0, 0, c.size.width, c.size.height}, {x, y}, c.pixels, c.size);
-            else
-                DrawGumpToBuffer(SpanCopy, art, {x, y}, c.pixels, c.size);
-        }
+    TileGumpArt(GetGumpArt(art), Surface16(c.pixels, c.size.width, c.size.height, c.size.width), {0, 0}, INT32_MAX,
+                INT32_MAX);
 }
 
 void DrawGumpFrame(int32_t baseArt, Bitmap16& target, bool noOrnaments) {
@@ -156,9 +151,13 @@ void DrawGumpFrame(int32_t baseArt, Bitmap16& target, bool noOrnaments) {
 void DrawGumpFrameRecord(const GumpFrameRecord& record) {
     if (!record.target || record.width <= 0 || record.height <= 0) return;
     const Canvas c(*record.target, record.clip);
-    const Rect r{record.x, record.y, int32_t(int64_t(record.x) + record.width),
-                 int32_t(int64_t(record.y) + record.height)};
-    Frame(c, record.baseArt, r, record.noOrnaments);
+    Frame(c, record.baseArt, RectOf(record), record.noOrnaments);
+}
+
+void DrawGumpFrameOrnaments(const GumpFrameRecord& record) {
+    if (!record.target || record.width <= 0 || record.height <= 0 || record.noOrnaments) return;
+    const Canvas c(*record.target, record.clip);
+    FrameOrnaments(c, record.baseArt, RectOf(record));
 }
 
 void DrawGumpBar(int32_t baseArt, Bitmap16& target) {

@@ -39,6 +39,10 @@ struct GumpFrameRecord {
     Rect clip{0, 0, INT32_MAX, INT32_MAX};
 };
 void DrawGumpFrameRecord(const GumpFrameRecord& record);
+// The ornaments alone of the frame the record draws, placed as DrawGumpFrameRecord places them and
+// from the same random draws: DrawGumpFrameRecord is its pieces (the record with noOrnaments)
+// and then these. A window that keeps its frame's pieces drawn once adds them at each redraw.
+void DrawGumpFrameOrnaments(const GumpFrameRecord& record);
 
 // Pieces base, base + 1, base + 2 across the top of the target; nothing when one is missing.
 void DrawGumpBar(int32_t baseArt, Bitmap16& target);

@@ -460,9 +460,19 @@ void ProfessionGump::ShowDescription() {
 void ProfessionGump::Redraw() {
     Bitmap16* f = frames.empty() ? nullptr : frames[0].get();
     if (!f) return;
-    ClearPixels(*f);
+    // The frame's pieces are the same at every redraw: drawn once over a cleared picture, kept,
+    // and copied in at the next ones; the ornaments are placed anew each time.
+    const GumpFrameRecord frame{80, 80, 546, 352, kFrameArt, f, false};
+    if (background.width != f->width || background.height != f->height) {
+        background = Bitmap16(f->width, f->height);
+        GumpFrameRecord pieces = frame;
+        pieces.target = &background;
+        pieces.noOrnaments = true;
+        DrawGumpFrameRecord(pieces);
+    }
+    std::copy(background.pixels.begin(), background.pixels.end(), f->pixels.begin());
+    DrawGumpFrameOrnaments(frame);
     const Surface16 all = f->view();
-    DrawGumpFrameRecord({80, 80, 546, 352, kFrameArt, f, false});
     DrawGump(CopyPixels, kBandArt, all, {145, 57});
     DrawGump(SpanCopy, kPlaqueArt, all, {222, 44});
     if (statsShown) {

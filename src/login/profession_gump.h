@@ -21,6 +21,7 @@
 #include "controls/scroll_choice_gump.h"
 #include "controls/simple_button_gump.h"
 #include "controls/slider_gump.h"
+#include "core/gfx/bitmap16.h"
 #include "gumps/gump.h"
 #include "login/profession_file.h"
 
@@ -136,6 +137,8 @@ class ProfessionGump : public CGump, public CNotifyTarget {
     std::vector<CProfessionButtonGump*> buttons;
     CButtonGump* nextArrow = nullptr;
     CButtonGump* backArrow = nullptr;
+    // The cleared picture with the frame's pieces, made at the first redraw (Redraw).
+    Bitmap16 background;
 
   private:
     void AddButton(int32_t record, int32_t k);

@@ -116,6 +116,36 @@ TEST_F(GumpCompose, OrnamentsKeepTheirRules) {
     }
 }
 
+// A frame's pieces (the record without ornaments) and then its ornaments alone are the whole
+// frame, from the same random draws (a second frame after each comes out the same too): clipped,
+// unclipped, and for sets whose frame stops early (no top edge) or has no ornament pictures.
+TEST_F(GumpCompose, OrnamentsAloneFinishTheFramesPieces) {
+    const struct {
+        int32_t base;
+        Rect clip;
+    } cases[] = {{int32_t(forge::kFrameSetFirst), {0, 0, INT32_MAX, INT32_MAX}},
+                 {int32_t(forge::kFrameSetFirst), {60, 20, 150, 120}},
+                 {int32_t(forge::kTopOnlyFrameFirst), {0, 0, INT32_MAX, INT32_MAX}},
+                 {int32_t(forge::kTileArt), {0, 0, INT32_MAX, INT32_MAX}}};
+    for (const auto& k : cases) {
+        const GumpFrameRecord whole{7, 5, 200, 160, k.base, nullptr, false, k.clip};
+        mvtest::ScopedRandom random({60, 7, 131, 22, 95, 3, 48});
+        Bitmap16 a(220, 180), b(220, 180);
+        GumpFrameRecord r = whole;
+        r.target = &a;
+        DrawGumpFrameRecord(r);
+        DrawGumpFrameRecord(r);
+        random.Reset();
+        r.target = &b;
+        r.noOrnaments = true;
+        DrawGumpFrameRecord(r);
+        r.noOrnaments = false;
+        DrawGumpFrameOrnaments(r);
+        DrawGumpFrameRecord(r);
+        EXPECT_EQ(a.pixels, b.pixels) << k.base << " " << k.clip.left;
+    }
+}
+
 // Placing a pair always ends and keeps the margins and the distance, whatever the draws and the
 // sizes, also where a first ornament in the middle leaves no room for the second.
 TEST(OrnamentPlacement, AlwaysEndsWithinTheRules) {

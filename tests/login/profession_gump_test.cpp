@@ -128,6 +128,21 @@ TEST_F(ProfessionScreenTest, ConstructionShowsTheTopLevel) {
     EXPECT_FALSE(g->visible);
 }
 
+// A redraw starts from the frame's pieces kept from the first one: the same picture as a drawing
+// made without them from the same random draws (a level with sliders, texts and the picture).
+TEST_F(ProfessionScreenTest, RedrawFromTheKeptFrameIsTheWholeDrawing) {
+    ProfessionGump* g = Open();
+    ASSERT_NE(g, nullptr);
+    Press(ButtonFor(g, "Mage"));
+    mvtest::ScopedRandom random({60, 7, 131, 22, 95, 3, 48});
+    g->Redraw();
+    const std::vector<uint16_t> kept = g->frames[0]->pixels;
+    random.Reset();
+    g->background = {};
+    g->Redraw();
+    EXPECT_EQ(g->frames[0]->pixels, kept);
+}
+
 TEST_F(ProfessionScreenTest, DescriptionsFromTheSection) {
     const struct {
         int32_t number;

@@ -19,8 +19,18 @@ Bitmap16& RemakeBitmap(std::unique_ptr<Bitmap16>& slot, uint16_t w, uint16_t h) 
 MV_NO_COVERAGE void FillPixels(uint16_t* at, size_t count, uint16_t colour) {
     if (count == 0) return;
     // Black (and any colour of two equal bytes) is a byte fill: the C library's, at memory speed.
-    if ((colour >> 8) == (colour & 0xFF))
+    if ((colour >> 8) == (colour & 0xFF)) {
         std::memset(at, colour & 0xFF, count * sizeof *at);
-    else
-        std::fill_n(at, count, colour);
+        return;
+    }
+    // Any other colour: the first pixels, then copies of what is filled, doubling; the C library's
+    // copies too (the sanitizer builds check a copy as a whole, a plain loop pixel by pixel).
+    constexpr size_t kFirst = 16;
+    const size_t first = count < kFirst ? count : kFirst;
+    for (size_t i = 0; i < first; ++i) at[i] = colour;
+    for (size_t done = first; done < count;) {
+        const size_t k = done < count - done ? done : count - done;
+        std::memcpy(at + done, at, k * sizeof *at);
+        done += k;
+    }
 }

@@ -85,27 +85,50 @@ MV_NO_COVERAGE uint32_t Word(const uint8_t*& p) {
     return word;
 }
 
+// A run of one colour: short ones in place, long ones (pictures and frames have many) by
+// FillPixels, whose byte fills and copies the sanitizer builds check as a whole.
+MV_NO_COVERAGE void FillRun(uint16_t* at, int64_t n, uint16_t colour) {
+    if (n < 32)
+        for (int64_t i = 0; i < n; ++i) at[i] = colour;
+    else
+        FillPixels(at, size_t(n), colour);
+}
+
+// The plain copies need no row buffer: a run is a fill of the target (SpanCopy, skipZero, leaves
+// the target alone under a transparent run), which is most of what tiled backgrounds cost.
+// Columns [from, to) of the row whose runs are [p, end); target points at column `from`. The
+// words are read in place and the bounds kept in registers: this runs for every row of every
+// copy.
+MV_NO_COVERAGE void PlainRow(const uint8_t* p, const uint8_t* end, int64_t from, int64_t to, uint16_t* target,
+                             bool skipZero) {
+    int64_t pos = 0;
+    for (; pos < to && end - p >= 4; p += 4) {
+        const uint32_t word = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+        const int64_t n = word >> 16;
+        const int64_t a = pos > from ? pos : from, b = pos + n < to ? pos + n : to;
+        const uint16_t colour = uint16_t(word & 0xFFFF);
+        if (a < b && (colour || !skipZero)) FillRun(target + (a - from), b - a, colour);
+        pos += n;
+    }
+    const int64_t a = pos > from ? pos : from;
+    if (a < to && !skipZero) FillRun(target + (a - from), to - a, 0);
+}
+
+// One row of `width`-wide copies placed from column x0 (x0 <= left) across the target columns
+// [left, right) of `row`, each through SpanCopy.
+MV_NO_COVERAGE void TileRow(const uint8_t* p, const uint8_t* end, int64_t width, int64_t x0, int64_t left,
+                            int64_t right, uint16_t* row) {
+    for (int64_t start = x0 + (left - x0) / width * width; start < right; start += width) {
+        const int64_t from = left > start ? left - start : 0, to = right - start < width ? right - start : width;
+        PlainRow(p, end, from, to, row + (start + from), true);
+    }
+}
+
 // Columns [from, to) of row y; target points at the target pixel of column `from`.
 MV_NO_COVERAGE void DrawRow(SpanHandler handler, const GumpArtItem& art, int32_t y, int32_t from, int32_t to, uint16_t* target) {
     const uint8_t *p = nullptr, *end = nullptr;
     if (!RowWords(art, y, p, end)) return;
-    // The plain copies need no row buffer: a run is a fill of the target (SpanCopy leaves the
-    // target alone under a transparent run), which is most of what tiled backgrounds cost.
-    if (handler == SpanCopy || handler == CopyPixels) {
-        const bool skipZero = handler == SpanCopy;
-        int64_t pos = 0;
-        while (pos < to && end - p >= 4) {
-            const uint32_t word = Word(p);
-            const int64_t n = word >> 16;
-            const int64_t a = std::max<int64_t>(pos, from), b = std::min<int64_t>(pos + n, to);
-            const uint16_t colour = uint16_t(word & 0xFFFF);
-            if (a < b && (colour || !skipZero)) std::fill_n(target + (a - from), b - a, colour);
-            pos += n;
-        }
-        if (pos < to && !skipZero)
-            std::fill_n(target + (std::max<int64_t>(pos, from) - from), to - std::max<int64_t>(pos, from), uint16_t(0));
-        return;
-    }
+    if (handler == SpanCopy || handler == CopyPixels) return PlainRow(p, end, from, to, target, handler == SpanCopy);
     RowDecoder out(handler, target);
     int64_t pos = 0;
     while (pos < to && end - p >= 4) {
@@ -119,6 +142,26 @@ MV_NO_COVERAGE void DrawRow(SpanHandler handler, const GumpArtItem& art, int32_t
     // A row whose runs end early is transparent to the width.
     if (pos < to) out.put(0, to - std::max<int64_t>(pos, from));
     out.flush();
+}
+
+// The rows v (the art's visible part, in its own coordinates) of the art at `at`, one by one.
+// The loop over the rows is not traced; each row's runs are found by RowWords, which is.
+MV_NO_COVERAGE void DrawRows(SpanHandler handler, const GumpArtItem& art, const Surface16& target, Point at,
+                             const Rect& v) {
+    for (int32_t y = v.top; y < v.bottom; ++y)
+        DrawRow(handler, art, y, v.left, v.right, target.row(at.y + y) + (at.x + v.left));
+}
+
+// The target's rows and columns `part` of the copies tiled from `at` (at.x <= part.left, at.y <=
+// part.top): a row's runs are found once for all the copies across (DrawGumpArt finds them per
+// copy), by RowWords, still traced.
+MV_NO_COVERAGE void TileRows(const GumpArtItem& art, const Surface16& target, Point at, const Rect& part) {
+    const int64_t w = art.size.width, h = art.size.height;
+    for (int64_t y = part.top; y < part.bottom; ++y) {
+        const uint8_t *p = nullptr, *end = nullptr;
+        if (RowWords(art, int32_t((y - at.y) % h), p, end))
+            TileRow(p, end, w, at.x, part.left, part.right, target.row(int32_t(y)));
+    }
 }
 
 }  // namespace
@@ -140,8 +183,7 @@ void DrawGumpArt(SpanHandler handler, const GumpArtItem& art, const Surface16& t
     if (!handler || !art) return;
     const Rect v = VisiblePart(target, at, art.size);
     if (v.empty()) return;
-    for (int32_t y = v.top; y < v.bottom; ++y)
-        DrawRow(handler, art, y, v.left, v.right, target.row(at.y + y) + (at.x + v.left));
+    DrawRows(handler, art, target, at, v);
 }
 
 void DrawGump(SpanHandler handler, int32_t gumpId, const Surface16& target, Point at) {
@@ -161,14 +203,23 @@ uint16_t GumpArtPixel(const GumpArtItem& art, Point p) {
     return 0;
 }
 
-void TileGumpArtRow(const GumpArtItem& art, const Surface16& target, Point at) {
-    if (!art || !target.valid()) return;
-    const int32_t w = art.size.width;
+void TileGumpArt(const GumpArtItem& art, const Surface16& target, Point at, int64_t xEnd, int64_t yEnd) {
+    if (!art || !target.valid() || art.size.empty()) return;
+    const int64_t w = art.size.width, h = art.size.height;
+    // Where the copies that start before `end` end: the last one's right (or bottom) edge.
+    auto reach = [](int64_t from, int64_t step, int64_t end) {
+        end = std::min<int64_t>(end, INT32_MAX);
+        return end <= from ? from : from + ((end - from - 1) / step + 1) * step;
+    };
     const Rect c = target.clip.intersect(target.bounds());
-    int64_t x = at.x;
-    // Copies wholly left of the clip draw nothing: start with the first that can show.
-    if (x + w <= c.left) x += (int64_t(c.left) - x) / w * w;
-    for (; x < c.right; x += w) DrawGumpArt(SpanCopy, art, target, {int32_t(x), at.y});
+    const int64_t left = std::max<int64_t>(c.left, at.x), right = std::min<int64_t>(c.right, reach(at.x, w, xEnd));
+    const int64_t top = std::max<int64_t>(c.top, at.y), bottom = std::min<int64_t>(c.bottom, reach(at.y, h, yEnd));
+    if (left >= right || top >= bottom) return;
+    TileRows(art, target, at, {int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)});
+}
+
+void TileGumpArtRow(const GumpArtItem& art, const Surface16& target, Point at) {
+    TileGumpArt(art, target, at, INT32_MAX, int64_t(at.y) + 1);
 }
 
 void DrawGumpToBuffer(SpanHandler handler, int32_t gumpId, Point at, uint16_t* pixels, Size target) {

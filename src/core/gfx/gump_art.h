@@ -38,6 +38,10 @@ void DrawGump(SpanHandler handler, int32_t gumpId, const Surface16& target, Poin
 uint16_t GumpArtPixel(const GumpArtItem& art, Point p);
 // Copies of the art side by side from `at` on to the right edge of the target's clip.
 void TileGumpArtRow(const GumpArtItem& art, const Surface16& target, Point at);
+// Copies of the art through SpanCopy at at + (i * width, j * height) for every i, j >= 0 whose
+// copy starts left of xEnd and above yEnd, clipped to the target's clip: the same pixels as
+// DrawGumpArt for each copy.
+void TileGumpArt(const GumpArtItem& art, const Surface16& target, Point at, int64_t xEnd, int64_t yEnd);
 
 void DrawGumpToBuffer(SpanHandler handler, int32_t gumpId, Point at, uint16_t* pixels, Size target);
 // clip: right and bottom exclusive.

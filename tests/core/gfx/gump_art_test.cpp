@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <optional>
@@ -214,6 +215,31 @@ TEST(GumpArt, WiderThanTheRowBufferIsDrawnWhole) {
     c.expectUnchangedOutside({0, 0, w, 1}, kBack, "wide art");
 }
 
+// Runs of every length about the points where a fill changes its way (in place, doubling copies,
+// byte fills), cut by the clip at either end: each pixel of the run and none beside it.
+TEST(GumpArt, LongRunsFillExactly) {
+    for (uint16_t colour : {uint16_t(0x1234), uint16_t(0x2121)})
+        for (uint32_t n : {1u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u, 600u}) {
+            const Gump g = MakeGump({int32_t(n) + 4, 1}, {{{2, 0x0111}, {n, colour}, {2, 0x0222}}});
+            for (SpanHandler h : {SpanCopy, CopyPixels}) {
+                Canvas c(int32_t(n) + 8, 1, kBack);
+                const Rect clip{3, 0, int32_t(n) + 6, 1};
+                DrawGumpArt(h, g.item(), c.surface().clipped(clip), {2, 0});
+                for (int32_t x = 0; x < int32_t(n) + 8; ++x) {
+                    const uint16_t want = x < 3 || x >= int32_t(n) + 6 ? kBack
+                                          : x < 4                    ? 0x0111
+                                          : x < int32_t(n) + 4       ? colour
+                                                                     : 0x0222;
+                    ASSERT_EQ(c.at(x, 0), want) << colour << " " << n << " " << x;
+                }
+            }
+            std::vector<uint16_t> v(n + 2, kBack);
+            FillPixels(v.data() + 1, n, colour);
+            for (size_t i = 0; i < v.size(); ++i)
+                ASSERT_EQ(v[i], i == 0 || i == n + 1 ? kBack : colour) << colour << " " << n << " " << i;
+        }
+}
+
 TEST(GumpArt, RandomBytesNeverWriteOutsideTheClip) {
     std::mt19937 rng(7);
     const Rect clip{1, 1, 7, 6};
@@ -251,6 +277,37 @@ TEST(GumpArt, TileRowRepeatsToTheClipsRightEdge) {
     Canvas c(40, 2, kBack);
     TileGumpArtRow(GumpArtItem{}, c.surface(), {0, 0});  // missing art: returns, draws nothing
     c.expectUnchangedOutside({}, kBack, "missing art");
+}
+
+// A tiling is the copies drawn one by one: with transparent pixels over the old ones, copies cut
+// by the clip on every side, starts left of and above the clip, the ends cutting off copies, a
+// row whose table entry lies outside the item, and none at all when an end is at the start.
+TEST(GumpArt, TilingIsEachCopyDrawn) {
+    Gump g = GumpFromGrid({7, 5}, Pattern);
+    g.bytes[8] = 0xF0;  // row 2's offset far outside the item: skipped in every copy
+    const struct {
+        Point at;
+        int64_t xEnd, yEnd;
+        Rect clip;
+    } cases[] = {{{0, 0}, INT32_MAX, INT32_MAX, {0, 0, 40, 30}},  {{3, 2}, INT32_MAX, INT32_MAX, {5, 4, 33, 27}},
+                 {{-20, -13}, INT32_MAX, INT32_MAX, {1, 2, 39, 29}}, {{2, 1}, 23, 12, {0, 0, 40, 30}},
+                 {{2, 6}, 30, 7, {4, 0, 31, 30}},                    {{9, 3}, 10, INT32_MAX, {0, 5, 40, 26}},
+                 {{4, 4}, 4, INT32_MAX, {0, 0, 40, 30}},             {{4, 4}, INT32_MAX, 4, {0, 0, 40, 30}}};
+    for (const auto& k : cases) {
+        Canvas tiled(40, 30, kBack), copies(40, 30, kBack);
+        TileGumpArt(g.item(), tiled.surface().clipped(k.clip), k.at, k.xEnd, k.yEnd);
+        for (int64_t y = k.at.y; y < std::min<int64_t>(k.yEnd, 40); y += 5)
+            for (int64_t x = k.at.x; x < std::min<int64_t>(k.xEnd, 50); x += 7)
+                DrawGumpArt(SpanCopy, g.item(), copies.surface().clipped(k.clip), {int32_t(x), int32_t(y)});
+        bool same = true;
+        for (int32_t y = 0; y < 30; ++y)
+            for (int32_t x = 0; x < 40; ++x) same &= tiled.at(x, y) == copies.at(x, y);
+        EXPECT_TRUE(same) << k.at.x << ", " << k.at.y << " to " << k.xEnd << ", " << k.yEnd;
+    }
+    Canvas c(10, 10, kBack);
+    TileGumpArt(GumpArtItem{}, c.surface(), {0, 0}, INT32_MAX, INT32_MAX);
+    TileGumpArt(GumpArtItem{g.bytes.data(), uint32_t(g.bytes.size()), {0, 5}}, c.surface(), {0, 0}, 10, 10);
+    c.expectUnchangedOutside({}, kBack, "missing or empty art");
 }
 
 // Through the data cache on a forged install: the sizes the tooltip frame requires, and a missing
