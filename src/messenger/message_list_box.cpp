@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/app/no_coverage.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/unicode_font.h"
 #include "gumps/gump_manager.h"
@@ -367,6 +368,9 @@ namespace {
 
 HTMLBox* MakeText(CGump* row, int32_t value, int32_t flags, std::u16string_view text) {
     auto* box = new HTMLBox(row, value, flags, 0);
+    // No picture until the row places the box: the text is laid out once, at its size, not first
+    // into the 1 x 1 picture a new box starts with.
+    box->SetRect(0, 0, 0, 0);
     box->SetHTML(text);
     box->placeholderShown = 0;
     return box;
@@ -378,12 +382,15 @@ bool ShiftAlone() {
     return held.shift && !held.ctrl && !held.alt;
 }
 
-void Invert(Bitmap16& frame, const Rect& rect) {
-    const Rect r = rect.intersect({0, 0, frame.width, frame.height});
+MV_NO_COVERAGE void InvertPixels(Bitmap16& frame, const Rect& r) {
     for (int32_t py = r.top; py < r.bottom; ++py) {
         uint16_t* row = frame.row(py);
         for (int32_t px = r.left; px < r.right; ++px) row[px] = row[px] == 0 ? 1 : uint16_t(~row[px] & 0x7fff);
     }
+}
+
+void Invert(Bitmap16& frame, const Rect& rect) {
+    InvertPixels(frame, rect.intersect({0, 0, frame.width, frame.height}));
 }
 
 // A row's buffer goes on screen with pixel 0 left out (the list's background shows between the

@@ -404,6 +404,10 @@ TEST_F(HtmlBox, KeptFramesPaintAsAFreshFrameOverAClearedPicture) {
     std::vector<Case> cases;  // more sizes than are kept, each twice, two arts at one size
     for (uint16_t i = 0; i < 20; ++i) cases.push_back({uint16_t(30 + 5 * i), uint16_t(40 + 3 * i), &arts});
     cases.push_back({30, 40, &other});
+    cases.push_back({640, 480, &arts});  // the large ones: one is kept
+    cases.push_back({640, 480, &arts});
+    cases.push_back({700, 500, &arts});
+    cases.push_back({640, 480, &other});
     for (int round = 0; round < 2; ++round)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
