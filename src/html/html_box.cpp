@@ -78,6 +78,22 @@ void HTMLBox::SetRect(int32_t px, int32_t py, int32_t w, int32_t h) {
     Redraw();
 }
 
+void HTMLBox::SetRectFrom(const HTMLBox& drawn, int32_t px, int32_t py) {
+    const Bitmap16* picture = drawn.frames.empty() ? nullptr : drawn.frames[0].get();
+    const bool same = picture && !picture->pixels.empty() && picture->width == drawn.width &&
+                      picture->height == drawn.height && document && drawn.document &&
+                      document->links().empty() && drawn.document->links().empty() && flags == drawn.flags &&
+                      highlighted == drawn.highlighted && scrollY == drawn.scrollY && caret == drawn.caret &&
+                      selectionEnd == drawn.selectionEnd && !scrollBar && !drawn.scrollBar;
+    if (!same) return SetRect(px, py, drawn.width, drawn.height);
+    x = normalX = px;
+    y = normalY = py;
+    Bitmap16& frame = NewFrame(drawn.width, drawn.height);
+    std::copy(picture->pixels.begin(), picture->pixels.end(), frame.pixels.begin());
+    textRect = drawn.textRect;
+    contentHeight = drawn.contentHeight;
+}
+
 void HTMLBox::SetHTML(std::u16string_view text) {
     document = std::make_unique<HTMLDocument>(text, static_cast<uint32_t>(flags));
     contentHeight = 100;
