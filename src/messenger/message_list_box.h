@@ -123,8 +123,9 @@ std::u16string AddressDisplayText(std::u16string_view name, std::u16string_view 
 // MessageCaptionBox (the caption line of one group of the mailbox) and AddressRowBox (one
 // address-book entry). Each is a chat control with text boxes as children; the list makes them
 // for the visible lines only, anew at every rebuild (a caption unchanged since the last build
-// copies its picture from the old one instead of laying its text out again). A row knows the record it shows by its table
-// index at build time and by its message id, and hands clicks to its list. Main thread only.
+// copies its picture from the old one instead of laying its text out again). A row knows the
+// record it shows by its table index at build time and by its message id, and hands clicks to
+// its list. Main thread only.
 #include <cstdint>
 #include <string_view>
 

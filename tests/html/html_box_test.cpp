@@ -438,8 +438,7 @@ TEST_F(HtmlBox, PlacedFromADrawnTwinShowsWhatItsOwnDrawingShows) {
         {"the twin highlighted", kRow, kRow, 0, 1, u"Subject"},
         {"another colour", kRow, kRow | 0x1000, 0, 0, u"Subject"},
         {"a framed box", framed, framed, 0, 0, u"one\ntwo"},
-        {"links", HTMLBoxFlag::kReadOnly | HTMLBoxFlag::kNoScrollBar, HTMLBoxFlag::kReadOnly | HTMLBoxFlag::kNoScrollBar,
-         0, 0, u"<a href=\"http://x/\">link</a>"},
+        {"links", framed, framed, 0, 0, u"<a href=\"http://x/\">link</a>"},
         {"a scroll bar", HTMLBoxFlag::kReadOnly, HTMLBoxFlag::kReadOnly, 0, 0, u"text"},
     };
     for (const Case& c : cases) {
