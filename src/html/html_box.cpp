@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/app/mv_report.h"
+#include "core/app/no_coverage.h"
 #include "core/gfx/graphic_manager.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/main_window.h"
@@ -77,6 +78,22 @@ void HTMLBox::SetRect(int32_t px, int32_t py, int32_t w, int32_t h) {
     Redraw();
 }
 
+void HTMLBox::SetRectFrom(const HTMLBox& drawn, int32_t px, int32_t py) {
+    const Bitmap16* picture = drawn.frames.empty() ? nullptr : drawn.frames[0].get();
+    const bool same = picture && !picture->pixels.empty() && picture->width == drawn.width &&
+                      picture->height == drawn.height && document && drawn.document &&
+                      document->links().empty() && drawn.document->links().empty() && flags == drawn.flags &&
+                      highlighted == drawn.highlighted && scrollY == drawn.scrollY && caret == drawn.caret &&
+                      selectionEnd == drawn.selectionEnd && !scrollBar && !drawn.scrollBar;
+    if (!same) return SetRect(px, py, drawn.width, drawn.height);
+    x = normalX = px;
+    y = normalY = py;
+    Bitmap16& frame = NewFrame(drawn.width, drawn.height);
+    std::copy(picture->pixels.begin(), picture->pixels.end(), frame.pixels.begin());
+    textRect = drawn.textRect;
+    contentHeight = drawn.contentHeight;
+}
+
 void HTMLBox::SetHTML(std::u16string_view text) {
     document = std::make_unique<HTMLDocument>(text, static_cast<uint32_t>(flags));
     contentHeight = 100;
@@ -105,15 +122,22 @@ void HTMLBox::Redraw() {
     if (highlighted) InvertRect(textRect);
 }
 
-void HTMLBox::InvertRect(const Rect& rect) {
-    if (frames.empty() || !frames[0]) return;
-    Bitmap16& frame = *frames[0];
-    const Rect r = rect.intersect({0, 0, frame.width, frame.height});
-    const uint16_t mask = GraphicManager::uses565() ? 0xffff : 0x7fff;
+namespace {
+
+// r lies inside the frame.
+MV_NO_COVERAGE void InvertPixels(Bitmap16& frame, const Rect& r, uint16_t mask) {
     for (int32_t py = r.top; py < r.bottom; ++py) {
         uint16_t* row = frame.row(py);
         for (int32_t px = r.left; px < r.right; ++px) row[px] = row[px] == 0 ? 1 : uint16_t(~row[px] & mask);
     }
+}
+
+}  // namespace
+
+void HTMLBox::InvertRect(const Rect& rect) {
+    if (frames.empty() || !frames[0]) return;
+    Bitmap16& frame = *frames[0];
+    InvertPixels(frame, rect.intersect({0, 0, frame.width, frame.height}), GraphicManager::uses565() ? 0xffff : 0x7fff);
 }
 
 void HTMLBox::Draw(const Rect& dirty) {

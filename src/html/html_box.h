@@ -38,6 +38,11 @@ class HTMLBox : public ChatControl {
     ~HTMLBox() override;
 
     void SetRect(int32_t x, int32_t y, int32_t width, int32_t height);
+    // SetRect at drawn's size, taking drawn's picture in place of laying the text out again: for a
+    // box made anew with the same text and flags as drawn (a list line rebuilt unchanged). When
+    // anything that decides the picture differs (flags, highlight, scroll, caret, links, a scroll
+    // bar), the box is drawn as SetRect draws it.
+    void SetRectFrom(const HTMLBox& drawn, int32_t x, int32_t y);
     void SetHTML(std::u16string_view text);
     void Redraw();
 

@@ -82,9 +82,12 @@ void TiledFrameCache::PaintCleared(Bitmap16& bitmap, const FrameArts& arts, int3
 }  // namespace
 
 void PaintClearedShared(Bitmap16& bitmap, const FrameArts& arts, int32_t width, int32_t height) {
-    constexpr size_t kKept = 16, kMostPixels = size_t(1) << 18;
+    constexpr size_t kKept = 16, kMostPixels = size_t(1) << 18, kMostLargePixels = size_t(1) << 20;
     static std::array<TiledFrameCache, kKept> kept;
+    static TiledFrameCache large;  // one window-sized picture (a 640 x 480 web page) beside the small ones
     static size_t next = 0;
+    if (bitmap.pixels.size() > kMostPixels && bitmap.pixels.size() <= kMostLargePixels)
+        return large.PaintCleared(bitmap, arts, width, height);
     if (bitmap.pixels.size() > kMostPixels) {
         ClearPixels(bitmap);
         PaintTiledFrame(bitmap, arts, width, height);

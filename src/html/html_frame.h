@@ -17,5 +17,6 @@ void PaintTiledFrame(Bitmap16& bitmap, const FrameArts& arts, int32_t width, int
 // The bitmap cleared to 0 and the frame painted over width x height of it, through a few painted
 // frames kept for the whole process (main thread only): a window opened again, or a list repainted
 // at each change of its lines, copies its frame instead of tiling the nine pieces again. At most 16
-// are kept, each of at most 262,144 pixels (larger pictures are painted each time).
+// are kept of at most 262,144 pixels each, and one of at most 1,048,576 (a window-sized picture);
+// larger pictures are painted each time.
 void PaintClearedShared(Bitmap16& bitmap, const FrameArts& arts, int32_t width, int32_t height);

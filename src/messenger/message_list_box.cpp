@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/app/no_coverage.h"
 #include "core/gfx/gump_art.h"
 #include "core/gfx/unicode_font.h"
 #include "gumps/gump_manager.h"
@@ -150,7 +151,20 @@ void MessageListBox::DeleteRows() {
 }
 
 void MessageListBox::BuildRows() {
-    DeleteRows();
+    // The old lines go once the new ones are made (in the same order as DeleteRows): a caption
+    // whose text and colour are unchanged copies the old one's picture.
+    std::vector<CGump*> oldAbove, oldRows, oldBelow;
+    oldAbove.swap(captionsAbove);
+    oldRows.swap(openRows);
+    oldBelow.swap(captionsBelow);
+    auto drawnCaption = [&](const std::u16string& text, int32_t flags) -> const MessageCaptionBox* {
+        for (const std::vector<CGump*>* old : {&oldAbove, &oldBelow})
+            for (CGump* g : *old) {
+                const auto* c = static_cast<const MessageCaptionBox*>(g);
+                if (c->box && c->box->flags == flags && c->text == text) return c;
+            }
+        return nullptr;
+    };
     const int32_t count = MessengerStore::MessageCount();
     const int32_t anchor = AnchorIndex();
     const int32_t end = EndIndex();
@@ -183,7 +197,7 @@ void MessageListBox::BuildRows() {
         if (visible(rowY) && captions.size() < kListRowCapacity) {
             auto* caption = new MessageCaptionBox(this, first, head->id, text, anyUnread ? 0 : 1);
             caption->isOpenGroup = open ? 1 : 0;
-            caption->SetRect(rowRect(rowY));
+            caption->SetRect(rowRect(rowY), drawnCaption(text, anyUnread ? RowFlag::kUnread : RowFlag::kRead));
             captions.push_back(caption);
         }
         rowY += kRow, ++rows;
@@ -202,6 +216,8 @@ void MessageListBox::BuildRows() {
         first = last + 1;
     }
     contentHeight = ContentHeight(rows * kRow + inner.top - inner.bottom + kRow);
+    for (auto* table : {&oldAbove, &oldRows, &oldBelow})
+        for (CGump* g : *table) CGumpManager::DeleteGump(g);
 }
 
 void MessageListBox::RowClicked(int32_t index, bool shift) {
@@ -367,6 +383,9 @@ namespace {
 
 HTMLBox* MakeText(CGump* row, int32_t value, int32_t flags, std::u16string_view text) {
     auto* box = new HTMLBox(row, value, flags, 0);
+    // No picture until the row places the box: the text is laid out once, at its size, not first
+    // into the 1 x 1 picture a new box starts with.
+    box->SetRect(0, 0, 0, 0);
     box->SetHTML(text);
     box->placeholderShown = 0;
     return box;
@@ -378,12 +397,15 @@ bool ShiftAlone() {
     return held.shift && !held.ctrl && !held.alt;
 }
 
-void Invert(Bitmap16& frame, const Rect& rect) {
-    const Rect r = rect.intersect({0, 0, frame.width, frame.height});
+MV_NO_COVERAGE void InvertPixels(Bitmap16& frame, const Rect& r) {
     for (int32_t py = r.top; py < r.bottom; ++py) {
         uint16_t* row = frame.row(py);
         for (int32_t px = r.left; px < r.right; ++px) row[px] = row[px] == 0 ? 1 : uint16_t(~row[px] & 0x7fff);
     }
+}
+
+void Invert(Bitmap16& frame, const Rect& rect) {
+    InvertPixels(frame, rect.intersect({0, 0, frame.width, frame.height}));
 }
 
 // A row's buffer goes on screen with pixel 0 left out (the list's background shows between the
@@ -442,19 +464,23 @@ void MessageRowBox::HandleLButtonDown(int32_t px, int32_t py) {
 
 // ---- MessageCaptionBox ----
 
-MessageCaptionBox::MessageCaptionBox(MessageListBox* list, int32_t index_, int32_t id_, std::u16string_view text,
+MessageCaptionBox::MessageCaptionBox(MessageListBox* list, int32_t index_, int32_t id_, std::u16string_view text_,
                                      int32_t allRead)
-    : ChatControl(list), index(index_), id(id_), list_(list) {
+    : ChatControl(list), index(index_), id(id_), text(text_), list_(list) {
     debugName = "MessageCaptionBox";
     box = MakeText(this, 0, allRead ? RowFlag::kRead : RowFlag::kUnread, text);
 }
 
 MessageCaptionBox::~MessageCaptionBox() = default;
 
-void MessageCaptionBox::SetRect(const Rect& r) {
+void MessageCaptionBox::SetRect(const Rect& r, const MessageCaptionBox* drawn) {
     PlaceRow(this, rect, r);
     NewFrame(r.width(), r.height());
-    box->SetRect(15, 0, std::max(1, r.width() - 17), r.height());
+    const int32_t w = std::max(1, r.width() - 17);
+    if (drawn && drawn->box && drawn->box->width == w && drawn->box->height == height)
+        box->SetRectFrom(*drawn->box, 15, 0);
+    else
+        box->SetRect(15, 0, w, r.height());
 }
 
 void MessageCaptionBox::Draw(const Rect& dirty) { DrawSeeThrough(this, dirty); }

@@ -122,8 +122,10 @@ std::u16string AddressDisplayText(std::u16string_view name, std::u16string_view 
 // The rows of the messenger's lists: MessageRowBox (one mail: sender, subject, date),
 // MessageCaptionBox (the caption line of one group of the mailbox) and AddressRowBox (one
 // address-book entry). Each is a chat control with text boxes as children; the list makes them
-// for the visible lines only, anew at every rebuild. A row knows the record it shows by its table
-// index at build time and by its message id, and hands clicks to its list. Main thread only.
+// for the visible lines only, anew at every rebuild (a caption unchanged since the last build
+// copies its picture from the old one instead of laying its text out again). A row knows the
+// record it shows by its table index at build time and by its message id, and hands clicks to
+// its list. Main thread only.
 #include <cstdint>
 #include <string_view>
 
@@ -168,7 +170,9 @@ class MessageCaptionBox : public ChatControl {
   public:
     MessageCaptionBox(MessageListBox* list, int32_t index, int32_t id, std::u16string_view text, int32_t allRead);
     ~MessageCaptionBox() override;
-    void SetRect(const Rect& rect);
+    // drawn: the caption of the last build with this text and colour, whose picture is taken when
+    // the size is the same.
+    void SetRect(const Rect& rect, const MessageCaptionBox* drawn = nullptr);
 
     void Draw(const Rect& dirty) override;
     void HandleLButtonDown(int32_t px, int32_t py) override;
@@ -178,6 +182,7 @@ class MessageCaptionBox : public ChatControl {
 
     int32_t index = -1;  // the group's first record
     int32_t id = -1;
+    std::u16string text;
     HTMLBox* box = nullptr;
     Rect rect;
     uint8_t isOpenGroup = 0;

@@ -404,6 +404,10 @@ TEST_F(HtmlBox, KeptFramesPaintAsAFreshFrameOverAClearedPicture) {
     std::vector<Case> cases;  // more sizes than are kept, each twice, two arts at one size
     for (uint16_t i = 0; i < 20; ++i) cases.push_back({uint16_t(30 + 5 * i), uint16_t(40 + 3 * i), &arts});
     cases.push_back({30, 40, &other});
+    cases.push_back({640, 480, &arts});  // the large ones: one is kept
+    cases.push_back({640, 480, &arts});
+    cases.push_back({700, 500, &arts});
+    cases.push_back({640, 480, &other});
     for (int round = 0; round < 2; ++round)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
@@ -414,4 +418,49 @@ TEST_F(HtmlBox, KeptFramesPaintAsAFreshFrameOverAClearedPicture) {
             PaintClearedShared(kept, *c.arts, c.w - 8, c.h);
             EXPECT_EQ(kept.pixels, fresh.pixels);
         }
+}
+
+// A box placed from a drawn twin shows what a box drawn itself at that size shows: the twin's
+// picture when text, flags and state agree, its own drawing when anything that decides the
+// picture differs (the highlight, links, a scroll bar).
+TEST_F(HtmlBox, PlacedFromADrawnTwinShowsWhatItsOwnDrawingShows) {
+    constexpr int32_t kRow = 0x01B7;  // frameless one-line read-only plain text, fitted
+    const int32_t framed = HTMLBoxFlag::kReadOnly | HTMLBoxFlag::kNoScrollBar;
+    struct Case {
+        const char* name;
+        int32_t flags, twinFlags;
+        uint8_t highlighted, twinHighlighted;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"a row's text", kRow, kRow, 0, 0, u"3 Messages from a name far too long to be shown whole here"},
+        {"a highlighted row", kRow, kRow, 1, 1, u"Subject"},
+        {"the twin highlighted", kRow, kRow, 0, 1, u"Subject"},
+        {"another colour", kRow, kRow | 0x1000, 0, 0, u"Subject"},
+        {"a framed box", framed, framed, 0, 0, u"one\ntwo"},
+        {"links", framed, framed, 0, 0, u"<a href=\"http://x/\">link</a>"},
+        {"a scroll bar", HTMLBoxFlag::kReadOnly, HTMLBoxFlag::kReadOnly, 0, 0, u"text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HTMLBox* twin = Make(c.twinFlags, c.text, 180, 18);
+        twin->highlighted = c.twinHighlighted;
+        twin->Redraw();
+        HTMLBox* fresh = Make(c.flags, c.text, 180, 18);
+        fresh->highlighted = c.highlighted;
+        fresh->Redraw();
+        auto* placed = new HTMLBox(window, 7, c.flags, 0);
+        placed->SetHTML(c.text);
+        placed->highlighted = c.highlighted;
+        placed->SetRectFrom(*twin, 10, 20);
+        EXPECT_EQ(placed->x, 10);
+        EXPECT_EQ(placed->y, 20);
+        EXPECT_EQ(placed->textRect, fresh->textRect);
+        EXPECT_EQ(placed->contentHeight, fresh->contentHeight);
+        ASSERT_EQ(placed->width, fresh->width);
+        ASSERT_EQ(placed->height, fresh->height);
+        EXPECT_EQ(placed->frames[0]->pixels, fresh->frames[0]->pixels);
+        std::u16string address;
+        EXPECT_EQ(placed->document->LinkAt(12, 5, address), fresh->document->LinkAt(12, 5, address));
+    }
 }

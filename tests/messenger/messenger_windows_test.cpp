@@ -240,6 +240,41 @@ TEST_F(MessengerWindowsTest, GroupsItalicsOpenGroupAndShiftRanges) {
     EXPECT_EQ(list->AnchorIndex(), -1);
 }
 
+// A caption rebuilt unchanged takes the old one's picture: after each rebuild every caption shows
+// what a box drawn anew with its text and flags shows (captions of one style and of two).
+TEST_F(MessengerWindowsTest, RebuiltCaptionsShowWhatFreshOnesShow) {
+    MessagesGump* box = Mailbox();
+    MessageListBox* list = box->messageList;
+    auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        size_t seen = 0;
+        for (auto* table : {&list->captionsAbove, &list->captionsBelow})
+            for (CGump* g : *table) {
+                auto* c = static_cast<MessageCaptionBox*>(g);
+                auto* fresh = new HTMLBox(list, 0, c->box->flags, 0);
+                fresh->SetRect(c->box->x, c->box->y, c->box->width, c->box->height);
+                fresh->SetHTML(c->text);
+                EXPECT_EQ(c->box->frames[0]->pixels, fresh->frames[0]->pixels) << N(c->text);
+                CGumpManager::DeleteGump(fresh);
+                ++seen;
+            }
+        EXPECT_EQ(seen, 2u);
+    };
+    std::vector<Mail> allRead = kMailbox;
+    for (Mail& m : allRead) m.read = 1;
+    const std::vector<Mail>* lists[] = {&kMailbox, &allRead};
+    for (const std::vector<Mail>* mails : lists) {
+        LoadList(*mails);
+        check("the list");
+        Press(list->captionsAbove.at(1));  // Alice's group opens under her caption
+        check("the second group open");
+        Press(list->captionsAbove.at(0));  // Bob's opens: Alice's caption goes below
+        check("the first group open");
+        Press(list->captionsAbove.at(0));  // and closes
+        check("no group open");
+    }
+}
+
 TEST_F(MessengerWindowsTest, ScrollsBy18AndMakesRowsOnlyForVisibleLines) {
     MessagesGump* box = Mailbox();
     std::vector<Mail> many;
