@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "controls/button_gump.h"
 #include "core/app/player_data.h"
 #include "core/files/config.h"
 #include "core/gfx/font_manager.h"
+#include "core/gfx/graphic_manager.h"
 #include "core/gfx/gump_art.h"
 #include "core/text/language_manager.h"
 #include "dialogs/text/waiting_gump.h"
@@ -381,6 +383,20 @@ TEST_F(CreationMapTest, TutorialPagesSkipMissingPicturesBothWaysAndSendOnce) {
     }
     EXPECT_EQ(back, (std::vector<int32_t>{7, 5, 4, 3, 1, 0, -1}));
     EXPECT_TRUE(Login::state().cityMap);
+}
+
+TEST_F(CreationMapTest, ATutorialOpenedOnAPageWithoutPictureShowsTheFillAndTheSamePanelInEveryState) {
+    FillValidRequest();
+    auto* t = new CTutorialGump(2);  // 3gen has no picture
+    CGumpManager::AddGump(t);
+    const uint16_t fill = GraphicManager::makePixel(CTutorialGump::kFillRed, CTutorialGump::kFillGreen,
+                                                    CTutorialGump::kFillBlue);
+    EXPECT_EQ(t->frames[0]->pixels, std::vector<uint16_t>(640 * 480, fill));
+    ASSERT_NE(t->panel, nullptr);
+    ASSERT_GE(t->panel->frames.size(), 2u);
+    EXPECT_NE(t->panel->frames[0]->pixels, std::vector<uint16_t>(t->panel->frames[0]->pixels.size(), 0));
+    for (const auto& f : t->panel->frames) EXPECT_EQ(f->pixels, t->panel->frames[0]->pixels);
+    CGumpManager::DeleteGump(t);
 }
 
 // Every answer of the server ends the creation: the tutorial goes for each code, and the next
