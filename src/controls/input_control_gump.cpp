@@ -631,8 +631,16 @@ void CHoverInputControlGump::HandleMouseMoveAway() {
 }
 
 void CHoverInputControlGump::DrawBackground(Bitmap16& frame) {
+    if (frame.width == backgroundWidth_ && frame.height == backgroundHeight_ &&
+        background_.size() == frame.pixels.size() && !background_.empty()) {
+        std::copy(background_.begin(), background_.end(), frame.pixels.begin());
+        return;
+    }
     ClearPixels(frame);
     DrawGumpFrame(kHoverFrameArt, frame, true);
+    background_ = frame.pixels;
+    backgroundWidth_ = frame.width;
+    backgroundHeight_ = frame.height;
 }
 
 int32_t CHoverInputControlGump::TextHue() const {

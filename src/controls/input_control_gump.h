@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gumps/gump.h"
 
@@ -216,6 +217,11 @@ class CHoverInputControlGump : public CInputControlGump {
     void DrawBackground(Bitmap16& frame) override;
     int32_t TextHue() const override;
     void DrawExtras(Bitmap16& frame) override;
+
+  private:
+    // The frame behind the text as last drawn for this size: every redraw starts from a copy.
+    std::vector<uint16_t> background_;
+    uint16_t backgroundWidth_ = 0, backgroundHeight_ = 0;
 };
 
 class CUnicodeInputControlGump : public BasicInputControl<char16_t, InputControl::kTextRoom16> {

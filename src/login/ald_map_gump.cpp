@@ -200,8 +200,9 @@ void CAldMapGump::SetCityText(const std::optional<std::u16string>& text) {
     if (!text) return;
     textBox = new HTMLBox(this, 0, kTextBoxFlags, 0);
     CGumpManager::AddGump(textBox, this);
-    textBox->SetRect(kTextBoxRect.left, kTextBoxRect.top, kTextBoxRect.width(), kTextBoxRect.height());
+    // The text first: the box is drawn once, when it takes its place and size.
     textBox->SetHTML(*text);
+    textBox->SetRect(kTextBoxRect.left, kTextBoxRect.top, kTextBoxRect.width(), kTextBoxRect.height());
 }
 
 std::optional<std::u16string> CityTextFromEntries(const CityTextEntry& entryAt, int count, int32_t position) {

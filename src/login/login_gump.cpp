@@ -48,12 +48,11 @@ CLoginGump::CLoginGump() : CGump(0, 0, nullptr, nullptr, 1, kLoginScreen.width, 
         f->marginX = i == 3 ? 11 : 22;
         f->marginY = 0;
         f->tooltipNumber = kEmptyTooltip;
+        f->selected = i == selected ? 1 : 0;
         f->Redraw();
         CGumpManager::AddGump(f, this);
         slotFields[size_t(i)] = f;
     }
-    slotFields[size_t(selected)]->selected = 1;
-    slotFields[size_t(selected)]->Redraw();
 
     newButton = AddButton(this, w + 180, 350, 5533, 5535, 5534, &BtnCharSelectNew, 100025);
     deleteButton = AddButton(this, w + 398, 350, 5530, 5532, 5531, &BtnCharSelectDelete, 100024);
@@ -105,13 +104,26 @@ void CLoginGump::RemoveAllCharacters() {
 }
 
 void CLoginGump::ResetForNewList() {
-    RemoveAllCharacters();
+    // As RemoveAllCharacters leaves the fields, each drawn once: those that were emptied or whose
+    // selection changes (the others already show what they hold).
+    std::array<bool, kSlots> changed{};
+    for (int32_t i = 0; i < count; ++i) {
+        CHoverInputControlGump* f = slotFields[size_t(i)];
+        f->SetText("");
+        f->tooltipNumber = kEmptyTooltip;
+        f->editable = 0;
+        slotIndex[size_t(i)] = -1;
+        changed[size_t(i)] = true;
+    }
+    count = 0;
     const int32_t sel = Login::state().selectedSlot;
     selected = sel >= 0 && sel < kSlots ? sel : 0;
     for (int32_t i = 0; i < kSlots; ++i) {
         CHoverInputControlGump* f = slotFields[size_t(i)];
-        f->selected = i == selected ? 1 : 0;
-        f->Redraw();
+        const int32_t want = i == selected ? 1 : 0;
+        if (f->selected != want) changed[size_t(i)] = true;
+        f->selected = want;
+        if (changed[size_t(i)]) f->Redraw();
     }
     BringToFront(this, 1);
 }

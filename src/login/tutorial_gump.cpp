@@ -46,16 +46,21 @@ CTutorialGump::CTutorialGump(int32_t first) : CGump(0, 0, nullptr, nullptr, 1, k
     debugName = "tutorial gump";
     page = std::clamp(first, 0, kPages - 1);
     RemakeBitmap(frames[0], uint16_t(kTutorialScreen.width), uint16_t(kTutorialScreen.height));
-    FillPixels(frames[0]->pixels.data(), frames[0]->pixels.size(),
-               GraphicManager::makePixel(kFillRed, kFillGreen, kFillBlue));
-    LoadPage(page);
+    // A page that is read covers every pixel; one that is not leaves the fill.
+    if (!LoadPage(page))
+        FillPixels(frames[0]->pixels.data(), frames[0]->pixels.size(),
+                   GraphicManager::makePixel(kFillRed, kFillGreen, kFillBlue));
 
     panel = CButtonGump::FromRect(kPanel.left, kPanel.top, kPanel.right - 1, kPanel.bottom - 1, 0,
                                   CButtonGump::kPush, 0, nullptr, 0);
     panel->ownBitmaps = 1;
+    // Every state of the panel shows the same frame: drawn once, copied to the others.
     for (auto& f : panel->frames) {
         RemakeBitmap(f, uint16_t(panel->width), uint16_t(panel->height));
-        DrawGumpFrame(kPanelFrameArt, *f, true);
+        if (&f == &panel->frames[0])
+            DrawGumpFrame(kPanelFrameArt, *f, true);
+        else
+            f->pixels = panel->frames[0]->pixels;
     }
     CGumpManager::AddGump(panel, this);
     nextArrow = AddButton(this, 610, 445, 5540, 5542, 5541, &BtnTutorialNext);

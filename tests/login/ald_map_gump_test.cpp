@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "controls/button_gump.h"
+#include "controls/thumb_gump.h"
 #include "core/app/player_data.h"
 #include "core/files/config.h"
 #include "core/gfx/font_manager.h"
+#include "core/gfx/graphic_manager.h"
 #include "core/gfx/gump_art.h"
 #include "core/text/language_manager.h"
 #include "dialogs/text/waiting_gump.h"
@@ -160,6 +163,34 @@ TEST_F(CreationMapTest, TheHitRuleTakesTheNameBoxAboveAndBelowItsPosition) {
     // The window takes points 200 to the right of and 150 below its frame.
     EXPECT_TRUE(map->HitTest(639 + 200, 479 + 150));
     EXPECT_FALSE(map->HitTest(640 + 200, 10));
+}
+
+TEST_F(CreationMapTest, TheCityTextBoxShowsWhatABoxPlacedBeforeItsTextShows) {
+    CAldMapGump* map = Map();
+    ASSERT_NE(map, nullptr);
+    for (int32_t city : {2, 4}) {
+        SCOPED_TRACE(city);
+        if (city != map->chosen) Click(map, OnName(city));
+        const HTMLBox* box = map->textBox;
+        ASSERT_NE(box, nullptr);
+        const std::optional<std::u16string> text = LoadCityText(city);
+        ASSERT_TRUE(text);
+        auto* placedFirst = new HTMLBox(map, 0, CAldMapGump::kTextBoxFlags, 0);
+        CGumpManager::AddGump(placedFirst, map);
+        const Rect r = CAldMapGump::kTextBoxRect;
+        placedFirst->SetRect(r.left, r.top, r.width(), r.height());
+        placedFirst->SetHTML(*text);
+        EXPECT_EQ(box->x, placedFirst->x);
+        EXPECT_EQ(box->y, placedFirst->y);
+        EXPECT_EQ(box->contentHeight, placedFirst->contentHeight);
+        EXPECT_TRUE(box->frames[0]->pixels == placedFirst->frames[0]->pixels);
+        ASSERT_TRUE(box->scrollBar && placedFirst->scrollBar && box->scrollBar->thumb && placedFirst->scrollBar->thumb);
+        EXPECT_EQ(box->scrollBar->height, placedFirst->scrollBar->height);
+        EXPECT_EQ(box->scrollBar->thumb->y, placedFirst->scrollBar->thumb->y);
+        EXPECT_TRUE(box->scrollBar->frames[0]->pixels == placedFirst->scrollBar->frames[0]->pixels);
+        CGumpManager::DeleteGump(placedFirst);
+        CGumpManager::FlushClosedGumps();
+    }
 }
 
 TEST_F(CreationMapTest, StartsOnCityTwoWithItsTextAndAPressChoosesAnother) {
@@ -381,6 +412,20 @@ TEST_F(CreationMapTest, TutorialPagesSkipMissingPicturesBothWaysAndSendOnce) {
     }
     EXPECT_EQ(back, (std::vector<int32_t>{7, 5, 4, 3, 1, 0, -1}));
     EXPECT_TRUE(Login::state().cityMap);
+}
+
+TEST_F(CreationMapTest, ATutorialOpenedOnAPageWithoutPictureShowsTheFillAndTheSamePanelInEveryState) {
+    FillValidRequest();
+    auto* t = new CTutorialGump(2);  // 3gen has no picture
+    CGumpManager::AddGump(t);
+    const uint16_t fill = GraphicManager::makePixel(CTutorialGump::kFillRed, CTutorialGump::kFillGreen,
+                                                    CTutorialGump::kFillBlue);
+    EXPECT_EQ(t->frames[0]->pixels, std::vector<uint16_t>(640 * 480, fill));
+    ASSERT_NE(t->panel, nullptr);
+    ASSERT_GE(t->panel->frames.size(), 2u);
+    EXPECT_NE(t->panel->frames[0]->pixels, std::vector<uint16_t>(t->panel->frames[0]->pixels.size(), 0));
+    for (const auto& f : t->panel->frames) EXPECT_EQ(f->pixels, t->panel->frames[0]->pixels);
+    CGumpManager::DeleteGump(t);
 }
 
 // Every answer of the server ends the creation: the tutorial goes for each code, and the next

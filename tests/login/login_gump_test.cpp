@@ -91,6 +91,36 @@ TEST_F(CharacterSelectionTest, CharactersFillTheFirstPositionsAndARemovalClosesT
     EXPECT_EQ(Names(g), std::vector<std::string>(5, ""));
 }
 
+TEST_F(CharacterSelectionTest, AResetForANewListShowsWhatANewSelectionShows) {
+    Login::state().selectedSlot = 1;
+    CLoginGump* kept = Open({"Aria", "Bram", "Cole"});
+    kept->slotFields[4]->HandleMouseMove(1, 1);
+    kept->slotFields[4]->HandleMouseMoveAway();
+    for (int32_t remembered : {3, 1, 0}) {
+        SCOPED_TRACE(remembered);
+        Login::state().selectedSlot = remembered;
+        kept->ResetForNewList();
+        kept->AddCharacter("Dana", "", 2);
+        auto* fresh = new CLoginGump();
+        CGumpManager::AddGump(fresh);
+        fresh->AddCharacter("Dana", "", 2);
+        EXPECT_EQ(kept->count, 1);
+        EXPECT_EQ(kept->selected, remembered);
+        EXPECT_EQ(kept->slotIndex, fresh->slotIndex);
+        for (size_t i = 0; i < 5; ++i) {
+            const CHoverInputControlGump *a = kept->slotFields[i], *b = fresh->slotFields[i];
+            EXPECT_EQ(std::string(a->text()), b->text()) << i;
+            EXPECT_EQ(a->selected, b->selected) << i;
+            EXPECT_EQ(a->tooltipNumber, b->tooltipNumber) << i;
+            EXPECT_EQ(a->editable, b->editable) << i;
+            EXPECT_TRUE(a->frames[0]->pixels == b->frames[0]->pixels) << "field " << i << " shows another picture";
+        }
+        CGumpManager::DeleteGump(fresh);
+        CGumpManager::FlushClosedGumps();
+        kept->AddCharacter("Eli", "", 0);
+    }
+}
+
 TEST_F(CharacterSelectionTest, FiveCharactersFillEveryFieldAndASixthIsIgnored) {
     CLoginGump* g = Open({"A", "B", "C", "D", "E"});
     EXPECT_EQ(g->count, 5);

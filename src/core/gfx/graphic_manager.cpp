@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -364,14 +365,64 @@ TgaResult DecodeTGA(ByteReader& r, Bitmap16& target) {
     return TgaResult::Read;
 }
 
+namespace {
+
+// Pictures LoadTGA decoded, each with the bytes it came from, newest last: the tutorial reads its
+// pages again at every turn, and a file whose bytes are the same as a kept one's gives the kept
+// pixels without decoding them again. Bounded in count and bytes, oldest dropped first.
+struct DecodedPicture {
+    std::vector<uint8_t> bytes;
+    uint16_t width = 0, height = 0;
+    std::vector<uint16_t> pixels;
+    size_t Cost() const { return bytes.size() + pixels.size() * sizeof(uint16_t); }
+};
+constexpr size_t kMaxDecodedPictures = 10;
+constexpr size_t kMaxDecodedBytes = size_t(8) << 20;
+std::mutex g_decodedMutex;
+std::vector<DecodedPicture> g_decoded;
+
+bool TakeDecoded(const std::vector<uint8_t>& bytes, Bitmap16& target) {
+    std::lock_guard lock(g_decodedMutex);
+    for (size_t i = 0; i < g_decoded.size(); ++i) {
+        DecodedPicture& d = g_decoded[i];
+        if (d.width != target.width || d.height != target.height || d.bytes != bytes) continue;
+        target.pixels = d.pixels;
+        std::rotate(g_decoded.begin() + ptrdiff_t(i), g_decoded.begin() + ptrdiff_t(i) + 1, g_decoded.end());
+        return true;
+    }
+    return false;
+}
+
+void KeepDecoded(std::vector<uint8_t>&& bytes, const Bitmap16& picture) {
+    DecodedPicture d{std::move(bytes), picture.width, picture.height, picture.pixels};
+    if (d.Cost() > kMaxDecodedBytes) return;
+    std::lock_guard lock(g_decodedMutex);
+    size_t total = d.Cost();
+    for (const DecodedPicture& k : g_decoded) total += k.Cost();
+    size_t drop = 0;
+    while (drop < g_decoded.size() && (g_decoded.size() - drop >= kMaxDecodedPictures || total > kMaxDecodedBytes))
+        total -= g_decoded[drop++].Cost();
+    g_decoded.erase(g_decoded.begin(), g_decoded.begin() + ptrdiff_t(drop));
+    g_decoded.push_back(std::move(d));
+}
+
+}  // namespace
+
+size_t KeptDecodedPictures() {
+    std::lock_guard lock(g_decodedMutex);
+    return g_decoded.size();
+}
+
 int LoadTGA(const std::string& path, Bitmap16& target) {
     // At most the header, the ID field and a one-pixel packet head before every 24-bit pixel.
     const size_t limit = kTgaHeaderBytes + 255 + size_t{target.width} * target.height * 4;
     auto bytes = ReadFilePrefix(path, limit);
     if (!bytes) return 0;
+    if (TakeDecoded(*bytes, target)) return 1;
     ByteReader r(bytes->data(), bytes->size());
     switch (DecodeTGA(r, target)) {
         case TgaResult::Read:
+            KeepDecoded(std::move(*bytes), target);
             return 1;
         case TgaResult::WrongSize:
             return 0;

@@ -158,7 +158,11 @@ TgaResult DecodeTGA(ByteReader& bytes, Bitmap16& target);
 // 1 when the picture at `path` (through the file manager) was read into target, whose width and
 // height the caller set; 0 otherwise: quietly for a missing file or another size, with the
 // "Invalid TGA file." box for a kind it cannot read or a file that ends early.
+// A picture read before whose bytes are unchanged is not decoded again (the last few kept, up to
+// 8 MB with the bytes they came from).
 int LoadTGA(const std::string& path, Bitmap16& target);
+// How many decoded pictures LoadTGA keeps (tests).
+size_t KeptDecodedPictures();
 
 // ---- the animated-art step ----------------------------------------------------------------------
 

@@ -615,3 +615,38 @@ TEST_F(GraphicTables, LoadTgaReadsThroughTheFileManagerAndBoxesOnlyInvalidFiles)
 }
 
 }  // namespace
+
+TEST_F(GraphicTables, LoadTgaGivesAChangedFileItsNewPixelsAndKeepsFewPictures) {
+    Start();
+    auto flat = [](uint8_t r, uint8_t g, uint8_t b) {
+        Tga t;
+        for (int i = 0; i < 4; ++i) Bgr(t.data, r, g, b);
+        return t.bytes();
+    };
+    const uint16_t red = GraphicManager::makePixel(255, 0, 0), blue = GraphicManager::makePixel(0, 0, 255);
+    Bitmap16 pic(2, 2);
+    Put("page.tga", flat(255, 0, 0));
+    ASSERT_EQ(LoadTGA("page.tga", pic), 1);
+    EXPECT_EQ(pic.pixels, std::vector<uint16_t>(4, red));
+    pic.pixels.assign(4, 7);  // drawing on the target leaves the kept picture as it was
+    ASSERT_EQ(LoadTGA("page.tga", pic), 1);
+    EXPECT_EQ(pic.pixels, std::vector<uint16_t>(4, red));
+
+    Put("page.tga", flat(0, 0, 255));
+    ASSERT_EQ(LoadTGA("page.tga", pic), 1);
+    EXPECT_EQ(pic.pixels, std::vector<uint16_t>(4, blue));
+    Put("page.tga", flat(255, 0, 0));
+    ASSERT_EQ(LoadTGA("page.tga", pic), 1);
+    EXPECT_EQ(pic.pixels, std::vector<uint16_t>(4, red));
+    Bitmap16 wider(3, 2);
+    wider.pixels.assign(6, 9);
+    EXPECT_EQ(LoadTGA("page.tga", wider), 0);  // the same bytes, another size
+    EXPECT_EQ(wider.pixels, std::vector<uint16_t>(6, 9));
+
+    for (uint8_t i = 1; i <= 30; ++i) {
+        Put("page.tga", flat(uint8_t(8 * i), 0, 0));
+        ASSERT_EQ(LoadTGA("page.tga", pic), 1);
+        EXPECT_EQ(pic.pixels, std::vector<uint16_t>(4, GraphicManager::makePixel(8 * i, 0, 0)));
+    }
+    EXPECT_LE(KeptDecodedPictures(), 10u);
+}
