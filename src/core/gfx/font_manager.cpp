@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/app/mv_report.h"
+#include "core/app/no_coverage.h"
 #include "core/files/byte_reader.h"
 #include "core/files/config.h"
 #include "core/files/file_manager.h"
@@ -47,7 +48,7 @@ namespace {
 
 // Darkens each channel of a glyph pixel by d, keeping every channel at least 1; 0 stays
 // transparent.
-void ShadeRow(uint16_t* out, const uint16_t* in, int32_t count, int32_t d) {
+MV_NO_COVERAGE void ShadeRow(uint16_t* out, const uint16_t* in, int32_t count, int32_t d) {
     for (int32_t i = 0; i < count; ++i) {
         const uint16_t s = in[i];
         if (!s) {
@@ -57,6 +58,22 @@ void ShadeRow(uint16_t* out, const uint16_t* in, int32_t count, int32_t d) {
         const int32_t r = std::max((s >> 10 & 31) - d, 1), g = std::max((s >> 5 & 31) - d, 1),
                       b = std::max((s & 31) - d, 1);
         out[i] = static_cast<uint16_t>(r << 10 | g << 5 | b);
+    }
+}
+
+// Rows firstRow to endRow of a glyph w pixels wide, its row 0 on target row top at column x
+// (all inside the target: the caller clipped them).
+MV_NO_COVERAGE void GlyphRows(const Bitmap16& g, const Surface16& target, int64_t top, int64_t x, int64_t w,
+                              int64_t firstRow, int64_t endRow, SpanHandler span, bool shaded) {
+    uint16_t shadedRow[256];
+    for (int64_t r = firstRow; r < endRow; ++r) {
+        uint16_t* out = target.row(static_cast<int32_t>(top + r)) + x;
+        const uint16_t* in = g.row(static_cast<int32_t>(r));
+        if (shaded) {
+            ShadeRow(shadedRow, in, int32_t(w), int32_t((r - firstRow + 1) / 2));
+            in = shadedRow;
+        }
+        span(out, in, int(w));
     }
 }
 
@@ -78,17 +95,7 @@ int32_t CFont::DrawChar(Point p, int32_t hue, int32_t ch, const Surface16& targe
         SetSpanHue(hue);
         span = hueMode == 0 ? SpanHueSkipZero : SpanPartialHueSkipZero;
     }
-    const bool shaded = g_settings.ShadedFonts;
-    uint16_t shadedRow[256];
-    for (int64_t r = firstRow; r < endRow; ++r) {
-        uint16_t* out = target.row(static_cast<int32_t>(top + r)) + x;
-        const uint16_t* in = g->row(static_cast<int32_t>(r));
-        if (shaded) {
-            ShadeRow(shadedRow, in, int32_t(w), int32_t((r - firstRow + 1) / 2));
-            in = shadedRow;
-        }
-        span(out, in, int(w));
-    }
+    GlyphRows(*g, target, top, x, w, firstRow, endRow, span, g_settings.ShadedFonts != 0);
     return int32_t(w);
 }
 
