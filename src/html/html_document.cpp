@@ -510,14 +510,6 @@ int32_t HTMLDocument::WordWidth(size_t run, size_t pos) const {
     return static_cast<int32_t>(std::min<int64_t>(w, INT32_MAX));
 }
 
-int32_t HTMLDocument::WidthAhead(size_t run, size_t pos) const {
-    const Pen pen = Pen::Current();
-    int64_t w = 0;
-    Cursor c(*this, run, pos);
-    for (int i = 0; i < 3 && !c.End() && c.Unit() != kNewline; ++i, c.Next()) w += pen.Advance(c.Unit());
-    return static_cast<int32_t>(w);
-}
-
 bool HTMLDocument::RunFits(const HTMLRun& run, uint32_t style, int32_t width) const {
     UnicodeSetStyle(style);
     const Pen pen = Pen::Current();
@@ -598,6 +590,46 @@ int32_t HTMLDocument::Render(const Surface16& buffer, const Rect* clipRect, int3
     char16_t previous = 0;
     bool lineHasUnits = false;
     const size_t count = (flags_ & kHtmlDocFirstRunOnly) ? 1 : runs_.size();
+    // The width of the next three units from a unit (fewer before a newline or the end), in the
+    // current run's pen, for the dots of a shortened text. Kept as a running sum: asked at the
+    // next unit of the same run, it drops the first unit and measures only the one after the last.
+    struct {
+        bool valid = false;
+        size_t run = 0, pos = 0;
+        int n = 0;
+        bool stopped = false;
+        int64_t sum = 0;
+        int32_t advances[3] = {};
+    } ahead;
+    Cursor aheadEnd(*this, 0, 0);
+    auto widthAhead = [&](size_t ri, size_t i, const Pen& pen) {
+        if (ahead.valid && ahead.run == ri && ahead.pos + 1 == i && ahead.n > 0) {
+            ahead.sum -= ahead.advances[0];
+            ahead.advances[0] = ahead.advances[1];
+            ahead.advances[1] = ahead.advances[2];
+            --ahead.n;
+        } else {
+            aheadEnd.at = {ri, i};
+            aheadEnd.Settle();
+            ahead.n = 0;
+            ahead.sum = 0;
+            ahead.stopped = false;
+        }
+        while (ahead.n < 3 && !ahead.stopped) {
+            if (aheadEnd.End() || aheadEnd.Unit() == kNewline) {
+                ahead.stopped = true;
+                break;
+            }
+            const int32_t a = pen.Advance(aheadEnd.Unit());
+            ahead.advances[ahead.n++] = a;
+            ahead.sum += a;
+            aheadEnd.Next();
+        }
+        ahead.valid = true;
+        ahead.run = ri;
+        ahead.pos = i;
+        return static_cast<int32_t>(ahead.sum);
+    };
 
     for (size_t ri = 0; ri < count; ++ri) {
         const HTMLRun& run = *runs_[ri];
@@ -651,7 +683,7 @@ int32_t HTMLDocument::Render(const Surface16& buffer, const Rect* clipRect, int3
             if (skipLine) continue;
             char16_t shown = u;
             if (dots) {
-                if (dotsLeft == 0 && x + WidthAhead(ri, i) >= limit) dotsLeft = 3;
+                if (dotsLeft == 0 && x + widthAhead(ri, i, pen) >= limit) dotsLeft = 3;
                 if (dotsLeft > 0) {
                     shown = u'.';
                     if (--dotsLeft == 0) skipLine = true;

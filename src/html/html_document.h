@@ -108,7 +108,6 @@ class HTMLDocument {
                 int32_t indent);
     int32_t LineStartX(size_t run, size_t pos, int32_t available) const;
     int32_t WordWidth(size_t run, size_t pos) const;
-    int32_t WidthAhead(size_t run, size_t pos) const;
     bool RunFits(const HTMLRun& run, uint32_t style, int32_t width) const;
     // Lays out the first run as an editable box does: each unit's cell left-top, and the end.
     bool LayoutFirstRun(const Rect& textRect, int32_t scrollY, std::vector<Point>& cells) const;

@@ -282,6 +282,42 @@ TEST_F(HtmlRender, WrapAlignmentMarginsAndDots) {
     }
 }
 
+// The dots of a shortened line start at the first unit whose next three units (of mixed widths
+// here: a 4, . 2, space 8) would reach the limit; before it the units are drawn as they are.
+TEST_F(HtmlRender, DotsStartWhereTheNextThreeUnitsReachTheLimit) {
+    const char16_t* kTexts[] = {u"a.a.a.a.a.a.a.a.", u"aa aa aa aa", u"..a..a..a..a..a..", u"a a.a  aaaaaaa",
+                                u".....a a a a", u"a..a..a..a..a.."};
+    const auto advance = [](char16_t u) { return u == u'a' ? 4 : u == u'.' ? 2 : 8; };
+    for (const char16_t* text : kTexts) {
+        for (const int limit : {30, 33, 37, 41}) {
+            const std::u16string t(text);
+            std::vector<int> x(t.size() + 1, 0);
+            for (size_t i = 0; i < t.size(); ++i) x[i + 1] = x[i] + advance(t[i]);
+            size_t dotsAt = t.size();
+            for (size_t i = 0; i < t.size() && dotsAt == t.size(); ++i) {
+                int ahead = 0;
+                for (size_t j = i; j < std::min(t.size(), i + 3); ++j) ahead += advance(t[j]);
+                if (x[i] + ahead >= limit) dotsAt = i;
+            }
+            std::vector<uint16_t> row7(kW, 0), row11(kW, 0);
+            for (size_t i = 0; i < dotsAt; ++i) {
+                if (t[i] == u'a')
+                    for (int c = x[i]; c < x[i] + 3 && c < limit; ++c) row7[size_t(c)] = row11[size_t(c)] = 1;
+                if (t[i] == u'.' && x[i] < limit) row11[size_t(x[i])] = 1;
+            }
+            for (int d = 0; d < 3 && dotsAt < t.size(); ++d)
+                if (x[dotsAt] + 2 * d < limit) row11[size_t(x[dotsAt] + 2 * d)] = 1;
+            px.assign(px.size(), 0);
+            HTMLDocument doc(t, kHtmlDocDots);
+            Draw(doc, {0, 0, limit, kH});
+            std::vector<uint16_t> got7(kW, 0), got11(kW, 0);
+            for (int c = 0; c < kW; ++c) got7[size_t(c)] = At(c, 7) != 0, got11[size_t(c)] = At(c, 11) != 0;
+            EXPECT_EQ(got7, row7) << Narrow(t) << " " << limit;
+            EXPECT_EQ(got11, row11) << Narrow(t) << " " << limit;
+        }
+    }
+}
+
 TEST_F(HtmlRender, FitFontDropsBigThenTakesSmall) {
     const struct {
         const char16_t* html;

@@ -1,5 +1,6 @@
 #include "core/gfx/pixel_memory.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -69,7 +70,15 @@ MV_NO_COVERAGE std::vector<uint16_t> TakePixelMemory(size_t n) {
         std::memset(v.data(), 0, n * sizeof(uint16_t));
         return v;
     }
-    v.assign(n, 0);
+    // A fresh picture is filled from a block of zeros: each piece is one memory copy, where a fill
+    // of n units would store them one at a time in the sanitizer build.
+    static constexpr size_t kZeroUnits = 4096;
+    static const uint16_t zeros[kZeroUnits] = {};
+    v.reserve(n);
+    while (v.size() < n) {
+        const size_t piece = std::min(kZeroUnits, n - v.size());
+        v.insert(v.end(), zeros, zeros + piece);
+    }
     return v;
 }
 

@@ -1,6 +1,7 @@
 #include "core/gfx/unicode_font.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -20,12 +21,26 @@ constexpr char16_t kSpace = 0x20;
 constexpr char16_t kLineFeed = 10;
 constexpr char16_t kCarriageReturn = 13;
 
+struct Glyph {
+    const uint8_t* rows = nullptr;
+    int32_t xOffset = 0, yOffset = 0, width = 0, height = 0;
+};
+
+// A glyph found and checked in a slot's bytes, which do not change while they are in the slot.
+struct KnownGlyph {
+    bool known = false;
+    char16_t unit = 0;
+    Glyph glyph;
+};
+constexpr size_t kKnownGlyphs = 256;  // by the unit's low byte
+
 struct FontSlot {
     std::unique_ptr<CMMF> map;
     const uint8_t* data = nullptr;
     uint64_t size = 0;
     std::string path;
     std::vector<bool> reported;  // units whose bad glyph was logged already
+    std::array<KnownGlyph, kKnownGlyphs> known{};
 };
 
 struct EngineState {
@@ -40,11 +55,6 @@ struct EngineState {
 };
 
 EngineState g_state;
-
-struct Glyph {
-    const uint8_t* rows = nullptr;
-    int32_t xOffset = 0, yOffset = 0, width = 0, height = 0;
-};
 
 void EnsureLoaded() {
     if (!g_state.loaded) UnicodeLoadFonts();
@@ -73,11 +83,17 @@ void ReportBadGlyph(FontSlot& f, char16_t unit, const char* why) {
 }
 
 // The glyph of a unit in the current font, checked against the file: its table entry, header
-// and every row byte must lie inside the view.
+// and every row byte must lie inside the view. A glyph that passed is remembered in the slot (a
+// unit without one is looked up, and reported, as before each time).
 bool FindGlyph(char16_t unit, Glyph& g) {
     EnsureLoaded();
     FontSlot& f = g_state.fonts[g_state.font];
     if (!f.data) return false;
+    KnownGlyph& known = f.known[unit % kKnownGlyphs];
+    if (known.known && known.unit == unit) {
+        g = known.glyph;
+        return true;
+    }
     ByteReader r(f.data, static_cast<size_t>(f.size));
     if (!r.seek(uint64_t(unit) * 4)) return false;
     const uint32_t offset = r.u32le();
@@ -100,6 +116,7 @@ bool FindGlyph(char16_t unit, Glyph& g) {
         ReportBadGlyph(f, unit, "has rows past the end of the file");
         return false;
     }
+    known = {true, unit, g};
     return true;
 }
 

@@ -117,7 +117,8 @@ int32_t UnicodeCharsThatFitInBox(const char16_t* text, int32_t width, int32_t bo
 
 // ---- for tests and fuzzing ----------------------------------------------------------------------
 
-// Use bytes the caller keeps alive as font `slot` (null empties it); marks the fonts loaded.
+// Use bytes the caller keeps alive, and unchanged, as font `slot` (null empties it); marks the
+// fonts loaded. Attach them again after changing them: the glyphs found in them are remembered.
 void UnicodeAttachFontForTest(int32_t slot, const uint8_t* data, uint64_t size);
 // The path font `slot` was mapped from ("" when none).
 const char* UnicodeFontPathForTest(int32_t slot);

@@ -279,6 +279,35 @@ TEST_F(UnicodeFont, MalformedGlyphsAreMissingAndNeverReadOutsideTheFile) {
     EXPECT_EQ(UnicodeGetCharWidth('a'), 6);
 }
 
+// Glyphs found are remembered per font slot by the unit's low byte: units sharing it, other
+// fonts and bytes attached again in a slot still give each its own glyph.
+TEST_F(UnicodeFont, RememberedGlyphsStayTheirUnitsAndTheirFonts) {
+    const struct {
+        int font;
+        char16_t unit;
+        int32_t width;  // 0: no glyph
+    } kLookups[] = {
+        {1, u'a', 5}, {1, char16_t(0x161), 0}, {1, u'a', 5}, {1, char16_t(0x4E61), 0}, {0, u'a', 3},
+        {1, u'a', 5}, {2, u'a', 7},            {1, kIdeo, 11}, {1, char16_t(0x100), 0}, {1, kIdeo, 11},
+        {0, kIdeo, 11}, {1, char16_t(0x4F00), 0}, {1, u'b', 5},
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& l : kLookups) {
+            UnicodeSetFont(l.font);
+            UnicodeGlyphInfo info;
+            const uint8_t* rows = UnicodeGetGlyph(l.unit, &info);
+            EXPECT_EQ(rows != nullptr, l.width > 0) << l.font << " " << int(l.unit);
+            EXPECT_EQ(info.width, l.width) << l.font << " " << int(l.unit);
+        }
+    }
+    // Slot 1 given font 2's bytes: its letters are 7 wide from then on.
+    UnicodeSetFont(1);
+    ASSERT_EQ(UnicodeGetCharWidth('a'), 6);
+    UnicodeAttachFontForTest(1, fonts_[2]->data.get(), fonts_[2]->size);
+    UnicodeSetFont(1);
+    EXPECT_EQ(UnicodeGetCharWidth('a'), 8);
+}
+
 TEST_F(UnicodeFont, RendererPixelsForPlainItalicBoldUnderlineAndCompact) {
     // Plain: the block at columns 0-4, rows 7-11 (its y offset); nothing on the underline row.
     Surface16 t = Target();
