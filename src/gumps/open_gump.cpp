@@ -176,6 +176,7 @@ constexpr std::array<TooltipSection, 9> kTooltipSections{{{"gt_5400", 5400},
 
 struct TooltipTexts {
     bool loaded = false;
+    uint32_t generation = 0;  // the language manager's, when the sections were looked up
     std::array<LanguageSection*, kTooltipSections.size()> sections{};
     std::unordered_map<int32_t, std::u16string> cache;  // node-based: the pointers handed out stay
 };
@@ -188,8 +189,11 @@ TooltipTexts& Tooltips() {
 const std::u16string* GetTooltipText(int32_t number) {
     if (number < 0) return nullptr;
     TooltipTexts& t = Tooltips();
+    // The sections of an earlier start are freed: look them up again, and the texts with them.
+    if (t.loaded && t.generation != LanguageManager::generation()) t.loaded = false, t.cache.clear();
     if (!t.loaded) {
         t.loaded = true;
+        t.generation = LanguageManager::generation();
         for (size_t i = 0; i < kTooltipSections.size(); ++i) {
             const char* n = kTooltipSections[i].name;
             t.sections[i] = LanguageManager::loadSection(n, static_cast<const char*>(nullptr), n, false, false, false);

@@ -159,6 +159,19 @@ TEST_F(OpenGumpTest, TooltipTextsComeFromTheSectionThatCoversTheNumber) {
     LanguageManager::shutdown();
 }
 
+// A shutdown frees the sections the texts were looked up in: after a new start they are looked up
+// again (not read from the freed ones).
+TEST_F(OpenGumpTest, TooltipTextsAfterTheLanguagesStartAgain) {
+    LanguageManager::startup();
+    ASSERT_NE(CGumpManager::GetTooltipText(1013), nullptr);
+    LanguageManager::shutdown();
+    LanguageManager::startup();
+    const std::u16string* text = CGumpManager::GetTooltipText(1014);  // a text not asked for before
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(*text, forge::TooltipText("gt_1010", 4));
+    LanguageManager::shutdown();
+}
+
 TEST(ContainerTables, ArtAndItemAreaByGraphic) {
     const std::pair<int32_t, int32_t> arts[] = {{3643, 9},   {3644, 68},  {3647, 68}, {3648, 66}, {2620, 81},
                                                 {2635, 81},  {2636, 78},  {3703, 62}, {6871, 62}, {4006, 2330},

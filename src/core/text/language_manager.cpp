@@ -15,6 +15,7 @@
 namespace {
 
 bool g_started = false;
+uint32_t g_generation = 0;
 std::deque<std::unique_ptr<LanguageCode>> g_codes;
 const LanguageCode* g_default = nullptr;
 const LanguageCode* g_user = nullptr;
@@ -119,6 +120,7 @@ void startup() {
 
 void shutdown() {
     // Everything is freed even after a start that did not finish.
+    ++g_generation;
     g_sections.clear();
     g_misses.clear();
     g_codes.clear();
@@ -129,6 +131,8 @@ void shutdown() {
 }
 
 bool isStarted() { return g_started; }
+
+uint32_t generation() { return g_generation; }
 
 void setUserLanguageCodeString(const char* code) {
     std::string c = CodeOf(code);

@@ -38,6 +38,9 @@ constexpr size_t kMaxCodeChunkSize = 1024;
 void startup();
 void shutdown();
 bool isStarted();
+// Counts the shutdowns: a caller that keeps section pointers compares it before using them again
+// (a shutdown frees every section; a later startup loads new ones).
+uint32_t generation();
 
 // The section of file and section name (callers pass the same name for both) in a language (a
 // code text or a record; null means the user's). force reloads; report makes a missing section
