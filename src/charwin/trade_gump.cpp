@@ -63,6 +63,12 @@ CTradeGump::CTradeGump(CMobile* partner, uint32_t ownContainer, uint32_t partner
             MVReport::warning("CTradeGump: 0x%08x is no known container; no pane.\n", serial);
             return {};
         }
+        // A container has one window: a second pane (both sides one container, or a container that
+        // another trade or window shows) would take it from the first, which kept pointing at it.
+        if (c->containerGump.get()) {
+            MVReport::warning("CTradeGump: 0x%08x is shown in another window; no pane.\n", serial);
+            return {};
+        }
         auto* p = new CContainerGump(at.x, at.y, nullptr, c, 1, pane.width, pane.height, kPaneArt);
         p->tradeWindow = handle();
         p->ownTradePane = own;

@@ -148,6 +148,17 @@ TEST_F(TradeGumpTest, AnUnknownContainerGetsNoPaneAndTheWindowClosesItself) {
     EXPECT_TRUE(Sent().empty());
 }
 
+// A container has one window: an open that names one container for both sides gets one pane,
+// and the pane keeps its container's link.
+TEST_F(TradeGumpTest, OneContainerForBothSidesGetsOnePane) {
+    Dispatch(TradeMessage(0, kPartner, kOwnBox, kOwnBox, "Partner"));
+    CTradeGump* t = Window();
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(t->OwnPane());
+    EXPECT_FALSE(t->PartnerPane());
+    EXPECT_EQ(ContainerOf(kOwnBox)->containerGump.get(), t->OwnPane());
+}
+
 TEST_F(TradeGumpTest, BadOpensAndNamesAreRefusedOrCut) {
     struct Case {
         const char* what;
