@@ -378,10 +378,12 @@ bool ParseLine(const std::string& line, Step& s, std::string& why) {
             if (s.word.empty()) return why = "wait bark TEXT", false;
             return true;
         }
-        if (what == "window") {
-            s.op = Op::WaitWindow;
+        if (what == "window" || what == "no-window") {
+            s.op = what == "window" ? Op::WaitWindow : Op::WaitNoWindow;
             if (w.size() != 3 || !IsKindWindowName(w[2]))
-                return why = "wait window skills|fighting|profile|sign|editgroup|options|course|radar|pointer|spellicon N|spellbook|...", false;
+                return why = "wait " + what +
+                             " skills|fighting|profile|sign|editgroup|options|course|radar|pointer|spellicon N|spellbook|...",
+                       false;
             s.word = w[2];
             return true;
         }
@@ -904,6 +906,8 @@ bool Met(const Step& s, Runner& r) {
             CGump* g = KindWindow(s.word);
             return g && !g->minimised;
         }
+        case Op::WaitNoWindow:
+            return KindWindow(s.word) == nullptr;
         case Op::WaitSpellbook: {
             CGump* g = KindWindow("spellbook");
             if (!g) return false;
@@ -975,6 +979,7 @@ bool IsWait(Op op) {
         case Op::WaitNoStackWindow:
         case Op::WaitPaperdoll:
         case Op::WaitWindow:
+        case Op::WaitNoWindow:
         case Op::WaitPins:
         case Op::WaitSpellbook:
         case Op::WaitItemIn:

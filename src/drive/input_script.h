@@ -47,6 +47,7 @@
 //                               "tips", "deathmenu",
 //                               "course" (a map), "radar", "pointer" (the quest arrow, shown),
 //                               "spellicon N" (the icon of spell N, 0 to 63), "spellbook"
+//   wait no-window KIND         no window of that kind is open (a server's close has taken it)
 //   wait pins N                 the open map's course holds N pins
 //   wait spellbook minimised | wait spellbook spread N
 //                               the spellbook window stands minimised / open at spread N
@@ -134,6 +135,7 @@ enum class Op {
     WaitProfession,
     WaitAppearance,
     WaitWindow,
+    WaitNoWindow,
     WaitPins,
     WaitSpellbook,
     Key,

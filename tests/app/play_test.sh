@@ -189,7 +189,8 @@ wait frames 3
 shot trade
 type close-trade
 enter
-wait frames 10
+wait no-window trade
+wait frames 3
 say the dye tub's hue picker
 double item 0x40003300
 wait window hue
