@@ -1157,14 +1157,32 @@ struct MessengerInput {
     }
 };
 
+// Mail i of a list, with its id and every header the list sends.
+std::string MailText(int id, int i) {
+    return std::to_string(id) + "\r\nTo: <a@x> \"" + std::string(i % 3 ? "Ann" : "") + "\" ()\r\nFrom: <b" +
+           std::to_string(i % 2) + "@x> \"Bo" + std::to_string(i % 2) + "\" ()\r\nDate: Tue Mar  " +
+           std::to_string(1 + i % 9) + " 10:00:00 2026\r\nSubject: s" + std::to_string(id) + "\r\nRead: " +
+           std::to_string(i % 2) + "\r\n";
+}
+
 std::string MailList(int first, int count) {
     std::string t = "/s\r\n";
+    for (int i = 0; i < count; ++i) t += MailText(first + i, i);
+    return t;
+}
+
+// A long list in few bytes: every thirtieth mail with all its headers, the others only their id and
+// recipient (the mailbox groups by the recipient's name), so that the inputs grown from it stay
+// small: an input costs about its length, and a list of 300 full mails made the fuzzer's inputs
+// 10-20 KB on average (130-250 a second alone), where a piece of the list tests the same code.
+std::string ShortMailList(int first, int count) {
+    std::string t = "/s\r\n";
     for (int i = 0; i < count; ++i) {
-        const int id = first + i;
-        t += std::to_string(id) + "\r\nTo: <a@x> \"" + std::string(i % 3 ? "Ann" : "") + "\" ()\r\nFrom: <b" +
-             std::to_string(i % 2) + "@x> \"Bo" + std::to_string(i % 2) + "\" ()\r\nDate: Tue Mar  " +
-             std::to_string(1 + i % 9) + " 10:00:00 2026\r\nSubject: s" + std::to_string(id) + "\r\nRead: " +
-             std::to_string(i % 2) + "\r\n";
+        if (i % 30 == 0) {
+            t += MailText(first + i, i / 30);
+            continue;
+        }
+        t += std::to_string(first + i) + "\r\nTo: \"" + std::string(i % 3 ? "Ann" : "") + "\"\r\n";
     }
     return t;
 }
@@ -1197,7 +1215,7 @@ void MessengerWindowsSeeds(const std::string& out) {
     Put(out, t, "web", web.bytes);
     // Hostile: a long list past the table, scrolling, long fields.
     MessengerInput big;
-    big.Step({1, 0}).Line(MailList(1, 300), 255).Step({7, 1}).Step({7, 3}).Step({7, 0, 200}).Step({2, 0});
+    big.Step({1, 0}).Line(ShortMailList(1, 300), 255).Step({7, 1}).Step({7, 3}).Step({7, 0, 200}).Step({2, 0});
     big.Line("/s\r\n5\r\nTo: <" + std::string(400, 'a') + "> \"" + std::string(400, 'n') + "\r\nSubject: " +
              std::string(600, 's') + "\r\n").Step({9});
     Put(out, t, "hostile", big.bytes);
