@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,18 @@ uint16_t ClosedPort() {
     const uint16_t port = l.port();
     l.close();
     return port;
+}
+
+// N different such ports: all taken at once, then given back (one taken and given back at a time
+// may come again, and a server listed twice is tried twice).
+template <size_t N>
+std::array<uint16_t, N> ClosedPorts() {
+    std::array<platform::TcpListener, N> held;
+    std::array<uint16_t, N> ports{};
+    for (size_t i = 0; i < N; ++i)
+        if (held[i].listen({platform::kLoopback, 0})) ports[i] = held[i].port();
+    for (platform::TcpListener& l : held) l.close();
+    return ports;
 }
 
 std::string Entry(uint16_t port) { return "127.0.0.1," + std::to_string(port); }
@@ -55,8 +68,10 @@ class ConnectToLogin : public ::testing::Test {
 TEST_F(ConnectToLogin, EachLoginServerOnceThenTheBackups) {
     platform::TcpListener backup;
     ASSERT_TRUE(backup.listen({platform::kLoopback, 0}));
-    const uint16_t refusing[3] = {ClosedPort(), ClosedPort(), ClosedPort()};
-    const uint16_t deadBackup = ClosedPort();
+    const std::array<uint16_t, 4> closed = ClosedPorts<4>();
+    const uint16_t refusing[3] = {closed[0], closed[1], closed[2]};
+    const uint16_t deadBackup = closed[3];
+    for (uint16_t p : closed) ASSERT_NE(p, 0);
     for (uint16_t p : refusing) AddLoginServer(false, Entry(p));
     AddLoginServer(true, Entry(deadBackup));
     AddLoginServer(true, Entry(backup.port()));
