@@ -5,6 +5,7 @@
 
 #include "core/files/config.h"
 #include "forge/art_files.h"
+#include "forge/char_data_files.h"
 #include "forge/control_files.h"
 #include "forge/forge.h"
 #include "forge/macro_files.h"
@@ -197,6 +198,11 @@ bool WriteSettingsFixture(const std::string& installDir, std::string* error) {
     }
     if (!WriteFile(Join(installDir, "ignore.lst"), IgnoreListBytes(ignore), error)) return false;
     if (!WriteFile(Join(installDir, "mvobscene.lst"), ObsceneListBytes(words), error)) return false;
+    // The first character speaks in hue 1153, which the defaults' random speech colours (1 to 1000)
+    // never draw: a line in the new colour always differs from one before.
+    if (!WriteCharData(Join(installDir, "chardata.mul"),
+                       CharDataFile{{1153, 33, 690, 690, 1153}, {549, 34, 549, 549, 40}}, error))
+        return false;
 
     const std::string macroPath = Join(installDir, "macros.txt");
     std::string text;
