@@ -14,6 +14,7 @@
 #include "core/files/config.h"
 #include "core/files/dhd_cache.h"
 #include "core/files/file_manager.h"
+#include "demo/demo_support.h"
 #include "forge/data_files.h"
 #include "forge/forge.h"
 
@@ -35,11 +36,12 @@ struct Install {
 
     Install() {
         std::mt19937 rng(99);
-        dir = (fs::temp_directory_path() / ("mv-dhd-bench-" + std::to_string(rng()))).string();
+        // A folder of its own: the normal and the sanitizer builds' benchmarks may run at once.
+        dir = demo::FreshTempFolder("mv-dhd-bench-");
         forge::Options o;
         o.cdLayout = true;
         std::string err;
-        if (!forge::WriteInstall(dir, o, &err)) std::abort();
+        if (dir.empty() || !forge::WriteInstall(dir, o, &err)) std::abort();
         std::vector<forge::IndexedItem> items;
         for (uint32_t id = 0; id < kItems; ++id)
             items.push_back({id, std::vector<uint8_t>(100 + rng() % 4000, static_cast<uint8_t>(id)), id});

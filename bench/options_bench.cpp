@@ -100,8 +100,12 @@ BENCHMARK(BM_ConfigLinesParsedReference);
 // The whole save: the global file and the character data, each replaced atomically with its fsync.
 void BM_SaveConfigOptions(benchmark::State& state) {
     const std::filesystem::path before = std::filesystem::current_path();
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "moravel-options-save-bench";
-    std::filesystem::create_directories(dir);
+    // A folder of its own: the normal and the sanitizer builds' benchmarks may run at once.
+    const std::string dir = demo::FreshTempFolder("moravel-options-save-bench-");
+    if (dir.empty()) {
+        state.SkipWithError("cannot make a temporary folder");
+        return;
+    }
     std::filesystem::current_path(dir);
     {
         std::string error;

@@ -96,8 +96,8 @@ TEST(ShardDescription, LongTextsAreCutAndTheLogHoldsNoPassword) {
 }
 
 TEST(ShardDescription, TheForgedFileIsTheOwnersOnly) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "mv_shard_description_test";
-    std::filesystem::remove_all(dir);
+    // Under the test's own work folder: the normal and the sanitizer builds' tests run at once.
+    const std::filesystem::path dir = mvtest::MakeTempDir("shard-description");
     std::string error;
     ASSERT_TRUE(forge::WriteShardFiles(dir.string(), &error)) << error;
     const auto perms = std::filesystem::status(dir / forge::kShardDescriptionFile).permissions();
