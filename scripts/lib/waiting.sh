@@ -28,3 +28,22 @@ wait_log_line() {
   # tail ends with the client (--pid) or when grep has gone and it writes again.
   timeout "$left" grep -a -q -m 1 -F -- "$text" < <(exec tail -n +1 -F --pid="$pid" "$WAIT_LOG" 2>/dev/null)
 }
+
+# free_port LOW HIGH: prints a port from LOW to HIGH that nothing listens on now (for a stand-in
+# the client starts later, so that no second try can be made when the port is taken); prints
+# nothing when none of 64 draws was free. Draw from above the ports the system hands out to
+# connections (32768 to 60999) and those the test servers use (20000 to 39999).
+free_port() {
+  python3 -c '
+import random, socket, sys
+for _ in range(64):
+    p = random.randint(int(sys.argv[1]), int(sys.argv[2]))
+    with socket.socket() as s:
+        try:
+            s.bind(("0.0.0.0", p))
+        except OSError:
+            continue
+    print(p)
+    break
+' "$1" "$2"
+}
