@@ -65,6 +65,9 @@ struct MovieOptions {
     uint32_t soundOnly = 0;
     uint32_t durationMs = 0;
     uint32_t framesShown = 0;
+    // The frame counter's value when the last frame put on the screen was presented: that frame's
+    // number from 0 (a late frame is passed without being shown, so this can stand behind).
+    uint32_t framesOnScreen = 0;
     uint32_t lateness = 0;
     uint32_t stateWord = 0;
     int32_t threadPriority = 0;

@@ -697,6 +697,7 @@ bool PlaybackPass(MovieOptions& o) {
             MovieVideo::RenderFrame(o, s.video, e.kind, payload);
             DrawSubtitle(s);
             MovieVideo::Present(o, s.video);
+            o.framesOnScreen = o.framesShown;
         } else if (e.kind == 1 || e.kind == 2) {
             MovieVideo::RenderFrame(o, s.video, e.kind, payload);
         }
@@ -749,6 +750,7 @@ MovieOptions* Play(const std::string& fileName, MovieOptions& o) {
     auto state = std::make_unique<MoviePlayerState>();
     state->options = &o;
     o.framesShown = 0;
+    o.framesOnScreen = 0;
     if (!(o.flags & kColourLevel)) o.colourLevel = 100;
     if (OpenFile(fileName, *state) != 0) {
         MVReport::warning("MoviePlayer::Play: '%s' cannot be opened.\n", fileName.c_str());

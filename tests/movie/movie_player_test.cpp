@@ -46,9 +46,10 @@ struct File {
     }
 };
 
-// What the abort callback saw of each frame: its number, first and last payload byte, lateness.
+// What the abort callback saw of each frame: its number, first and last payload byte, lateness,
+// the frame counter and the number of the frame on the screen.
 struct Seen {
-    std::vector<uint32_t> frames, lateness;
+    std::vector<uint32_t> frames, lateness, counter, onScreen;
     std::vector<uint8_t> first, last;
     uint32_t sleepAt = UINT32_MAX, sleepMs = 0;
     uint32_t abortAt = UINT32_MAX;
@@ -63,6 +64,8 @@ int Watch() {
     g_seen->first.push_back(e.bytes ? e.data[0] : 0);
     g_seen->last.push_back(e.bytes ? e.data[e.bytes - 1] : 0);
     g_seen->lateness.push_back(g_options->lateness);
+    g_seen->counter.push_back(g_options->framesShown);
+    g_seen->onScreen.push_back(g_options->framesOnScreen);
     if (g_seen->frames.size() == g_seen->sleepAt) platform::GetClock().SleepMs(g_seen->sleepMs);
     return g_seen->frames.size() == g_seen->abortAt ? 1 : 0;
 }
@@ -321,6 +324,17 @@ TEST_F(MoviePlayerTest, ASlowFrameMakesTheLoopLateUntilItCatchesUp) {
     const uint32_t worst = *std::max_element(seen.lateness.begin(), seen.lateness.end());
     EXPECT_GT(worst, 1u);
     EXPECT_LE(seen.lateness.back(), 1u);
+    // A late frame is passed unshown: the screen keeps the last one shown, and the frame on the
+    // screen (what a wait for a movie frame reads) stays behind the counter until one is shown.
+    for (size_t i = 0; i < seen.frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (seen.lateness[i] <= 1) {
+            EXPECT_EQ(seen.onScreen[i], seen.counter[i]);
+        } else {
+            EXPECT_LT(seen.onScreen[i], seen.counter[i]);
+            EXPECT_EQ(seen.onScreen[i], seen.onScreen[i - 1]);
+        }
+    }
 }
 
 TEST_F(MoviePlayerTest, AChunkLargerThanTheStreamIsWrittenInParts) {
