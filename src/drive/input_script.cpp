@@ -1396,7 +1396,12 @@ void Run(bool atPresent) {
         if (s.op == Op::Shot) {
             if (!atPresent) return;  // taken of the next frame shown
             const std::string file = r.writeShot ? r.writeShot(s.word) : std::string();
-            Log(LineWords(s) + ": " + (file.empty() ? "no picture written" : file) + " (" + PlayerWords() + ")");
+            // Of the intro, the frame the picture holds: a late frame is passed unshown.
+            const std::string movie = MainWindowState().introPlaying
+                                          ? "movie frame on the screen " + std::to_string(IntroMovieFrameOnScreen()) + ", "
+                                          : std::string();
+            Log(LineWords(s) + ": " + (file.empty() ? "no picture written" : file) + " (" + movie + PlayerWords() +
+                ")");
             Advance(r);
             continue;
         }

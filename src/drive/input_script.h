@@ -60,7 +60,7 @@
 //   wait gm-line TEXT           a line of the GM chat window's log contains TEXT (UTF-8)
 //   wait avi-frame N            the intro's fall-back movie has shown N pictures; a script that
 //                               opens with it starts at once, and the movie's loop runs it
-//   wait movie-frame N          the intro movie plays and frame N or a later one is on the screen
+//   wait movie-frame N          the intro movie plays and has shown N frames
 //   wait movie-ended            an intro movie has ended and none plays
 //                               (a script that opens with a movie step, or "key space", starts at
 //                               once and runs from the movie's pump while the intro plays)

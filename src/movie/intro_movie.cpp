@@ -58,7 +58,8 @@ int FollowFrameBuffer() {
 
 }  // namespace
 
-uint32_t IntroMovieFrame() { return g_playing ? g_options.framesOnScreen : 0; }
+uint32_t IntroMovieFrame() { return g_playing ? g_options.framesShown : 0; }
+uint32_t IntroMovieFrameOnScreen() { return g_playing ? g_options.framesOnScreen : 0; }
 uint32_t IntroMoviesEnded() { return g_ended; }
 const movie::MovieOptions& IntroMovieOptions() { return g_options; }
 void SetIntroPumpHook(IntroPumpHook hook) { g_hook = hook; }

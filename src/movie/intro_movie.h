@@ -15,9 +15,11 @@ void PlayIntroMovie();
 // The player's abort callback, called after each frame: 1 ends the movie.
 int IntroMessagePump();
 
-// While the intro plays, the number (from 0) of the last frame put on the screen (0 otherwise):
-// frames passed late, unshown, do not count; how many intros have ended.
+// While the intro plays, the frames it has passed and the number (from 0) of the last one put on
+// the screen, which stands behind when late frames were passed unshown (0 otherwise); how many
+// intros have ended.
 uint32_t IntroMovieFrame();
+uint32_t IntroMovieFrameOnScreen();
 uint32_t IntroMoviesEnded();
 // The record of the last playback (tests).
 const movie::MovieOptions& IntroMovieOptions();
